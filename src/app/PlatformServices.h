@@ -1,0 +1,79 @@
+// The services that the core and the windows ask of the desktop: message boxes, questions,
+// file dialogs and the clipboard. The program installs a Qt implementation, the command line
+// one that writes to standard error, and the tests a scripted one, so that nothing in the
+// core ever opens a modal box by itself.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class TMessageKind { Information, Warning, Error, Confirmation };
+enum class TButtons { OK, YesNo, YesCancel, YesNoCancel };
+enum class TAnswer { OK, Yes, No, Cancel };
+
+// State of an open or save dialog, in and out: Filter holds "caption|pattern" pairs joined by
+// '|' ("Varidex (*.vrz)|*.vrz|Comma delimited (*.csv)|*.csv"); FilterIndex counts from 1.
+struct TFileDialog {
+    std::string Title;
+    std::string Filter;
+    int FilterIndex = 1;
+    std::string FileName;
+    std::string InitialDir;
+    std::string DefaultExt;
+};
+
+// A bitmap in 0xAARRGGBB pixels, row by row from the top.
+struct TImage {
+    int Width = 0;
+    int Height = 0;
+    std::vector<std::uint32_t> Pixels;
+};
+
+class IPlatformServices {
+public:
+    virtual ~IPlatformServices() = default;
+
+    // A modal box with one OK button.
+    virtual void ShowMessage(const std::string& text, TMessageKind kind) = 0;
+    // A modal question; returns the button chosen (Cancel when the box was closed).
+    virtual TAnswer Ask(const std::string& text, TButtons buttons, TMessageKind kind) = 0;
+    // File dialogs; false when cancelled. On true, FileName and FilterIndex hold the choice.
+    virtual bool RunOpenDialog(TFileDialog& dialog) = 0;
+    virtual bool RunSaveDialog(TFileDialog& dialog) = 0;
+
+    virtual std::string ClipboardText() = 0;
+    virtual void SetClipboardText(const std::string& text) = 0;
+    virtual void SetClipboardImage(const TImage& image) = 0;
+};
+
+// The services in use. Until a program or test installs its own, messages go to standard
+// error, questions are answered Cancel and the clipboard is private to the process.
+IPlatformServices& Platform();
+// Installs services (not owned); nullptr restores the standard-error services.
+void SetPlatform(IPlatformServices* services);
+
+// Writes messages to standard error, one per line; questions get a fixed answer.
+class TConsolePlatformServices : public IPlatformServices {
+public:
+    TAnswer Answer = TAnswer::Cancel;
+
+    void ShowMessage(const std::string& text, TMessageKind kind) override;
+    TAnswer Ask(const std::string& text, TButtons buttons, TMessageKind kind) override;
+    bool RunOpenDialog(TFileDialog& dialog) override;
+    bool RunSaveDialog(TFileDialog& dialog) override;
+    std::string ClipboardText() override;
+    void SetClipboardText(const std::string& text) override;
+    void SetClipboardImage(const TImage& image) override;
+
+private:
+    std::string clipboard_;
+};
+
+// Locale number settings, read once at start-up by the program; tests set them directly.
+struct TLocaleFormat {
+    char DecimalSeparator = '.';
+    char ThousandSeparator = ',';
+};
+const TLocaleFormat& LocaleFormat();
+void SetLocaleFormat(const TLocaleFormat& format);

@@ -1,0 +1,68 @@
+// The design of an experiment: up to three factors A, B, C, their levels and names, which of
+// them vary within subjects, and how conditions map onto sheet columns.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum TDesignKind : int {
+    OneBetween = 0,
+    TwoBetween = 1,
+    ThreeBetween = 2,
+    OneWithin = 3,
+    TwoWithin = 4,
+    ThreeWithin = 5,
+    OneWithinOneBetween = 6,
+    OneWithinTwoBetween = 7,
+    TwoWithinOneBetween = 8,
+};
+constexpr int DesignKindCount = 9;
+
+// "1 Between Subject Factor", ... in kind order.
+const std::string& DesignKindText(int kind);
+
+struct TFactor {
+    std::string Name;
+    int Levels = 0;                      // 2..50 when used, 0 when absent
+    std::vector<std::string> LevelNames; // may hold more names than Levels (kept for later)
+    bool Within = false;
+};
+
+struct TDesign {
+    int Kind = ThreeBetween;
+    std::array<TFactor, 3> Factors;      // A, B, C
+    int Observations = 9;
+
+    // Kind 2 with A, B, C at two levels, named "A", "B", "C", levels "a1", "a2", ...
+    TDesign();
+
+    TFactor& A() { return Factors[0]; }
+    TFactor& B() { return Factors[1]; }
+    TFactor& C() { return Factors[2]; }
+    const TFactor& A() const { return Factors[0]; }
+    const TFactor& B() const { return Factors[1]; }
+    const TFactor& C() const { return Factors[2]; }
+
+    // Sets factor f's level count; names of new levels default to "a3", "b1", ...; names of
+    // dropped levels are removed when the count is 2 or more (an absent factor keeps its names).
+    void SetLevels(int factor, int levels);
+    // Sets the kind, re-applies its within flags and the level-count invariants
+    // (B used exactly with two or three factors, C exactly with three).
+    void ApplyKind(int kind);
+};
+
+int FactorCountOf(int kind);
+std::array<bool, 3> WithinFlagsOf(int kind);
+// Derives the kind from the used factors and their within flags; shows
+// "WARNING: unsupported mixed design." for combinations outside the nine kinds.
+int KindFromFactors(const TDesign& design);
+// Level count with an absent factor (0 or 1 level) counted as 1.
+int EffectiveLevels(const TFactor& factor);
+std::int64_t ConditionCount(const TDesign& design);
+// Condition j (1-based) to 0-based levels a, b, c, and back.
+void ConditionLevels(const TDesign& design, std::int64_t j, int& a, int& b, int& c);
+std::int64_t ConditionIndex(const TDesign& design, int a, int b, int c);
+std::int64_t WithinBlockSize(const TDesign& design);
+bool SameWithinBlock(const TDesign& design, std::int64_t j, std::int64_t k);

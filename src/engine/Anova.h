@@ -1,0 +1,51 @@
+// The ANOVA engine: sums of squares, degrees of freedom, error terms, F tests and the report
+// lines for the nine design kinds of balanced designs.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/Matrix.h"
+
+// One tested effect as reported, for callers that want numbers rather than text
+// (the JSON report). Epsilons and corrected p values are NaN where not computed.
+struct TEffectResult {
+    int Term = 0;               // 1..7
+    std::string Label;          // "A", "A*B", ...
+    double DF = 0, ErrorDF = 0, SS = 0, ErrorSS = 0;
+    double F = 0, P = 1, ErrorMS = 0;
+    double GreenhouseGeisserEpsilon, GreenhouseGeisserP;
+    double HuynhFeldtEpsilon, HuynhFeldtP;
+};
+
+struct TANOVAModel {
+    std::string AName, BName, CName;
+    std::int32_t DesignKind = 0;
+    std::int32_t ALevels = 0, BLevels = 0, CLevels = 0;
+    std::int32_t FactorCount = 0;
+    const TMatrix* Data = nullptr;           // not owned
+    std::array<double, 8> EffectSS{};
+    std::array<double, 8> BetweenTerm{};
+    std::array<double, 8> SubjectTerm{};
+    std::array<double, 8> EffectDF{};
+    std::array<double, 8> ErrorDF{};
+    std::array<double, 8> ErrorSS{};
+    // Filled by RunANOVA in report order.
+    std::vector<TEffectResult> Results;
+};
+
+// Validates the model (showing its messages), computes every effect and appends the report
+// to lines. errorDf and errorMS receive the pooled error term (0 and 0 when refused and for
+// mixed designs).
+void RunANOVA(std::vector<std::string>& lines, TANOVAModel& model, double& errorDf,
+              double& errorMS);
+
+// The checks of RunANOVA; shows its message and returns false on refusal. labelWidth is the
+// length of the longest effect label.
+bool ValidateModel(TANOVAModel& model, int& labelWidth);
+
+// F test of one effect against its error term.
+void EffectTest(double ss, double df, double errorSS, double errorDF, double& F, double& p,
+                double& errorMS);

@@ -1,0 +1,68 @@
+#include "sheet/Sheet.h"
+
+#include <algorithm>
+
+void TSheet::Resize(int colCount, int rowCount) {
+    colCount = std::max(colCount, 0);
+    rowCount = std::max(rowCount, 0);
+    if (colCount == cols_ && rowCount == rows_) return;
+    std::vector<std::string> cells(static_cast<std::size_t>(colCount) * rowCount);
+    const int keepCols = std::min(cols_, colCount);
+    const int keepRows = std::min(rows_, rowCount);
+    for (int r = 0; r < keepRows; ++r)
+        for (int c = 0; c < keepCols; ++c)
+            cells[static_cast<std::size_t>(r) * colCount + c] =
+                std::move(cells_[static_cast<std::size_t>(r) * cols_ + c]);
+    cells_ = std::move(cells);
+    rowHeights_.resize(rowCount, -1);
+    colWidths_.resize(colCount, -1);
+    cols_ = colCount;
+    rows_ = rowCount;
+    ++revision_;
+}
+
+const std::string& TSheet::Cell(int col, int row) const {
+    static const std::string empty;
+    if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return empty;
+    return cells_[static_cast<std::size_t>(row) * cols_ + col];
+}
+
+void TSheet::SetCell(int col, int row, std::string text) {
+    if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return;
+    cells_[static_cast<std::size_t>(row) * cols_ + col] = std::move(text);
+    ++revision_;
+}
+
+void TSheet::SetDefaultRowHeight(int height) {
+    defaultRowHeight_ = height;
+    std::fill(rowHeights_.begin(), rowHeights_.end(), -1);
+    ++revision_;
+}
+
+int TSheet::RowHeight(int row) const {
+    if (row < 0 || row >= rows_) return 0;
+    return rowHeights_[row] < 0 ? defaultRowHeight_ : rowHeights_[row];
+}
+
+void TSheet::SetRowHeight(int row, int height) {
+    if (row < 0 || row >= rows_) return;
+    rowHeights_[row] = height;
+    ++revision_;
+}
+
+void TSheet::SetDefaultColWidth(int width) {
+    defaultColWidth_ = width;
+    std::fill(colWidths_.begin(), colWidths_.end(), -1);
+    ++revision_;
+}
+
+int TSheet::ColWidth(int col) const {
+    if (col < 0 || col >= cols_) return 0;
+    return colWidths_[col] < 0 ? defaultColWidth_ : colWidths_[col];
+}
+
+void TSheet::SetColWidth(int col, int width) {
+    if (col < 0 || col >= cols_) return;
+    colWidths_[col] = width;
+    ++revision_;
+}

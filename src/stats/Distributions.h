@@ -1,0 +1,25 @@
+// Probability functions shared by the ANOVA engine and the results: the incomplete beta
+// function behind every p value, table look-ups of critical values, summary statistics and
+// t tests. All functions are pure apart from StatError's message.
+#pragma once
+
+#include <string>
+
+double LogGamma(double x);
+double Betacf(double a, double b, double x);
+// Regularised incomplete beta function I_x(a, b).
+double Betai(double a, double b, double x);
+// Shows "Stat Unit Error: " + text in an information box; the computation goes on.
+void StatError(const std::string& text);
+
+double TCrit95(int df);
+// Critical values of the studentized range of k means; 666.0 in both when there is none.
+void TukeyQCrit(int df, int k, double& crit05, double& crit01);
+
+void SummaryStats(double n, double sumSq, double sum, double& mean, double& variance,
+                  double& sd, double& se);
+double PooledCI95(int n, int df, double ms);
+void CI95Bounds(int n, double sd, double mean, double& lower, double& upper);
+void OneSampleT(double n, double sumSq, double sum, double& t, double& p, double& df);
+void TwoSampleT(double n1, double n2, double sumSq1, double sumSq2, double sum1, double sum2,
+                double& t, double& p, double& df);

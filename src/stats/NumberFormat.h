@@ -1,0 +1,27 @@
+// Number formatting shared by every report, and the one locale-aware text-to-number parser
+// used by the sheet, the paste command and anywhere else a typed number is read.
+#pragma once
+
+#include <string>
+
+#include "app/PlatformServices.h"
+
+// value with exactly `decimals` decimals (ties to even on the scaled value; a positive value
+// never prints as zero; the locale's decimal separator). Past ±2147483647 after scaling, the
+// general format with 15 significant digits.
+std::string FormatFixed(double value, int decimals);
+
+// The first min(length, width) characters of text, padded with blanks to exactly width.
+std::string PadText(const std::string& text, int width);
+
+// General number format: up to 15 significant digits, trailing zeros dropped, plain notation
+// for ordinary magnitudes, the locale's decimal separator.
+std::string FormatGeneral(double value);
+std::string FormatGeneral(double value, const TLocaleFormat& format);
+
+// Converts text under the locale's number format. Fails when the text holds the thousands
+// separator (when it differs from the decimal separator) or, with a decimal separator other
+// than a point, a point. Surrounding blanks are ignored; the rest must be an optional sign,
+// digits with at most one decimal separator and an optional exponent.
+bool TextToNumber(const std::string& text, double& value);
+bool TextToNumber(const std::string& text, double& value, const TLocaleFormat& format);
