@@ -1,0 +1,87 @@
+// The state and commands of the main window without any widget: the data sheet, the design,
+// the state flags, the recent-file list and the cell buffer, and the commands that change
+// them (open, save, design, new, key entry, paste, recent files, close). The main window
+// is a thin view over one TDocument; the command line drives one without any window.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "design/Design.h"
+#include "sheet/CellBuffer.h"
+#include "sheet/Sheet.h"
+
+// What the document asks of the window that shows it. Every method has a do-nothing
+// default so that a headless document needs no view.
+class IDocumentView {
+public:
+    virtual ~IDocumentView() = default;
+    virtual void CaptionChanged(const std::string& /*caption*/) {}
+    virtual void DesignButtonChanged(const std::string& /*caption*/) {}
+    // Texts, counts or header rows of the sheet changed.
+    virtual void SheetChanged() {}
+    // The design changed from outside the design dialog (a file was opened, the kind derived).
+    virtual void DesignChanged() {}
+    // Refit the sheet's columns to the window (FormResize).
+    virtual void FitColumns() {}
+    // Rebuild the recent-file menu (UpdateMRUMenu).
+    virtual void RecentFilesChanged() {}
+    // Show the design dialog modally on Design; true when it was closed with OK.
+    virtual bool RunDesignDialog() { return false; }
+};
+
+class TDocument {
+public:
+    static constexpr int RecentFileCount = 5;
+
+    explicit TDocument(IDocumentView* view = nullptr);
+    void SetView(IDocumentView* view);
+
+    TSheet Sheet{9, 15};
+    TDesign Design;
+    bool DataModified = false;
+    bool DesignUnspecified = false;
+    bool CellFreshlySelected = false;
+    int TransformCode = 0;
+    // Place 1 (the most recent) is RecentFiles[0]; an empty text is a free place.
+    std::array<std::string, RecentFileCount> RecentFiles;
+    std::unique_ptr<TCellBuffer> Buffer;   // null before the first analysis
+    std::string Caption = "Varidex";
+    std::string DesignButtonCaption;
+    // The open dialog's current file name (set by the recent-file and drop commands).
+    std::string OpenDialogFileName;
+
+    // Main window.
+    void ANOVABtnLabelUpdate();
+    void UpdateLabels();
+    // Design command; false when the dialog was cancelled.
+    bool DesignBtnClick();
+    void NewBtnClick();
+    bool CheckSave2Close();
+    // Exit: true when the program may close.
+    bool Quit1Click();
+
+    // Data files.
+    void OpenTextFile(const std::string& name);
+    void OpenBtnClick();
+    bool Save1Click();
+
+    // Recent and dropped files.
+    void AddMRU(const std::string& name);
+    void MRUClick(int place);   // 1..5
+    void FormDropFiles(const std::vector<std::string>& names);
+
+    // Sheet editing.
+    void DataGridSelectCell(int col, int row);
+    void DataGridKeyPress(char c);
+    void Copy1Click();
+    void Paste1Click();
+    void Selectall1Click();
+    void Clearallcells1Click();
+
+private:
+    IDocumentView* view_;
+    IDocumentView noView_;
+};
