@@ -1,0 +1,44 @@
+// Routines shared by every sheet-like grid (four fixed header rows, one label column): the
+// data sheet of the main window and the results window's descriptive grid. Header labelling
+// from the design, column names, the status-bar text of the selection, column and row sizing,
+// selecting all data cells and copying the selection as tab-delimited text.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "design/Design.h"
+#include "sheet/Sheet.h"
+
+// Writes the header rows and the observation numbers. While the design is known the column
+// count becomes the design's condition count + 1; while designUnspecified is true only the
+// observation numbers are written, rows 0..2 are emptied and rows 1 and 2 hidden.
+// A grid with fewer than 4 rows or 2 columns is left alone.
+void LabelSheetHeaders(TSheet& grid, const TDesign& design, bool designUnspecified);
+
+// Bijective base-26 column name: 1 -> "A", 26 -> "Z", 27 -> "AA", 703 -> "AAA".
+// Empty for n < 1.
+std::string ColumnLetters(std::int64_t n, bool lowerCase = false);
+
+// The two status-bar panels for the grid's selection. A selection that touches a header row
+// or the label column (or no selection) is removed, panel0 emptied and panel1 left unchanged.
+// One cell: "B3 = 4.5" and the cell's level names; a range: "5R x 3C" and an empty panel1.
+void SelectionStatus(TSheet& grid, std::string& panel0, std::string& panel1);
+
+// Column widths for a grid of the given client width and font height (pixels, sign ignored):
+// the label column gets 6 x |fontHeight| + 6, the data columns share the rest but never get
+// less than the label column.
+void FitSheetColumns(TSheet& grid, int clientWidth, int fontHeight);
+
+// Default row height from the font: |fontHeight x pixelsPerInch / 96| rounded, + 8.
+// Hidden rows (height 0) stay hidden.
+void SetSheetRowHeight(TSheet& grid, int fontHeight, double pixelsPerInch);
+
+// Selects every data cell (columns 1.., rows 4..); no selection when there are none.
+void SelectAllData(TSheet& grid);
+
+// The selected cells as text: cells of a row joined by tabs, every row ended by CR LF.
+// Selects all data cells first when nothing is selected.
+std::string SelectionText(TSheet& grid);
+// Puts SelectionText on the clipboard.
+void CopySelection(TSheet& grid);
