@@ -1,0 +1,172 @@
+// The design model: kinds, factor level bookkeeping, and the mapping of conditions onto
+// sheet columns (A varies slowest, C fastest; within factors trail the between factors).
+#include "design/Design.h"
+
+#include <algorithm>
+
+#include "app/PlatformServices.h"
+
+namespace {
+
+constexpr int MaxLevels = 50;
+
+int ValidKind(int kind) { return std::clamp(kind, 0, DesignKindCount - 1); }
+
+bool IsUsed(const TFactor& factor) { return factor.Levels > 1; }
+
+void WarnUnsupported() {
+    Platform().ShowMessage("WARNING: unsupported mixed design.", TMessageKind::Warning);
+}
+
+}  // namespace
+
+const std::string& DesignKindText(int kind) {
+    static const std::string texts[DesignKindCount] = {
+        "1 Between Subject Factor",
+        "2 Between Subject Factors",
+        "3 Between Subject Factors",
+        "1 Within Subject Factor",
+        "2 Within Subject Factors",
+        "3 Within Subject Factors",
+        "2 Factors 1 Within, 1 Between",
+        "3 Factors 1 Within, 2 Between",
+        "3 Factors 2 Within, 1 Between",
+    };
+    static const std::string none;
+    if (kind < 0 || kind >= DesignKindCount)
+        return none;
+    return texts[kind];
+}
+
+TDesign::TDesign() {
+    static const char* names[3] = {"A", "B", "C"};
+    for (int f = 0; f < 3; ++f) {
+        Factors[f].Name = names[f];
+        SetLevels(f, 2);
+    }
+}
+
+void TDesign::SetLevels(int factor, int levels) {
+    if (factor < 0 || factor > 2)
+        return;
+    TFactor& f = Factors[factor];
+    levels = std::clamp(levels, 0, MaxLevels);
+    f.Levels = levels;
+    if (levels < 2)
+        return;  // an absent factor keeps its names, so that they come back with it
+    const char letter = static_cast<char>('a' + factor);
+    const auto count = static_cast<std::size_t>(levels);
+    if (f.LevelNames.size() > count)
+        f.LevelNames.resize(count);
+    while (f.LevelNames.size() < count)
+        f.LevelNames.push_back(letter + std::to_string(f.LevelNames.size() + 1));
+}
+
+void TDesign::ApplyKind(int kind) {
+    Kind = ValidKind(kind);
+    const std::array<bool, 3> within = WithinFlagsOf(Kind);
+    for (int f = 0; f < 3; ++f)
+        Factors[f].Within = within[f];
+    const int n = FactorCountOf(Kind);
+    if (n >= 2) {
+        if (B().Levels < 2)
+            SetLevels(1, 2);
+    } else {
+        SetLevels(1, 0);
+    }
+    if (n >= 3) {
+        if (C().Levels < 2)
+            SetLevels(2, 2);
+    } else {
+        SetLevels(2, 0);
+    }
+}
+
+int FactorCountOf(int kind) {
+    kind = ValidKind(kind);
+    if (kind == TwoWithinOneBetween)
+        return 3;
+    int n = kind % 3 + 1;
+    if (kind == OneWithinOneBetween || kind == OneWithinTwoBetween)
+        ++n;
+    return n;
+}
+
+std::array<bool, 3> WithinFlagsOf(int kind) {
+    kind = ValidKind(kind);
+    const bool a = kind >= OneWithin && kind <= ThreeWithin;
+    const bool b = kind == TwoWithin || kind == ThreeWithin || kind == OneWithinOneBetween ||
+                   kind == TwoWithinOneBetween;
+    const bool c = kind == ThreeWithin || kind == OneWithinTwoBetween || kind == TwoWithinOneBetween;
+    return {a, b, c};
+}
+
+int KindFromFactors(const TDesign& design) {
+    const int n = static_cast<int>(std::count_if(design.Factors.begin(), design.Factors.end(), IsUsed));
+    const bool wA = design.A().Within;
+    const bool wB = design.B().Within;
+    const bool wC = design.C().Within;
+    switch (n) {
+    case 1:
+        return wA ? OneWithin : OneBetween;
+    case 2:
+        if (wA && wB)
+            return TwoWithin;
+        if (!wA && !wB)
+            return TwoBetween;
+        if (wB)
+            return OneWithinOneBetween;
+        WarnUnsupported();
+        return OneWithinOneBetween;
+    case 3:
+        if (wA && wB && wC)
+            return ThreeWithin;
+        if (!wA && !wB && !wC)
+            return ThreeBetween;
+        if (!wA && !wB && wC)
+            return OneWithinTwoBetween;
+        if (!wA && wB && wC)
+            return TwoWithinOneBetween;
+        WarnUnsupported();
+        return TwoWithinOneBetween;
+    default:
+        WarnUnsupported();
+        return TwoWithinOneBetween;
+    }
+}
+
+int EffectiveLevels(const TFactor& factor) { return IsUsed(factor) ? factor.Levels : 1; }
+
+std::int64_t ConditionCount(const TDesign& design) {
+    return static_cast<std::int64_t>(EffectiveLevels(design.A())) * EffectiveLevels(design.B()) *
+           EffectiveLevels(design.C());
+}
+
+void ConditionLevels(const TDesign& design, std::int64_t j, int& a, int& b, int& c) {
+    const std::int64_t na = EffectiveLevels(design.A());
+    const std::int64_t nb = EffectiveLevels(design.B());
+    const std::int64_t nc = EffectiveLevels(design.C());
+    const std::int64_t i = j - 1;
+    a = static_cast<int>((i / (nb * nc)) % na);
+    b = static_cast<int>((i / nc) % nb);
+    c = static_cast<int>(i % nc);
+}
+
+std::int64_t ConditionIndex(const TDesign& design, int a, int b, int c) {
+    const std::int64_t nb = EffectiveLevels(design.B());
+    const std::int64_t nc = EffectiveLevels(design.C());
+    return a * nb * nc + b * nc + c + 1;
+}
+
+std::int64_t WithinBlockSize(const TDesign& design) {
+    std::int64_t size = 1;
+    for (const TFactor& f : design.Factors)
+        if (IsUsed(f) && f.Within)
+            size *= f.Levels;
+    return size;
+}
+
+bool SameWithinBlock(const TDesign& design, std::int64_t j, std::int64_t k) {
+    const std::int64_t size = WithinBlockSize(design);
+    return (j - 1) / size == (k - 1) / size;
+}

@@ -1,0 +1,286 @@
+// Probability functions: log gamma, the regularised incomplete beta function behind every
+// p value, table look-ups of critical values, summary statistics and t tests.
+#include "stats/Distributions.h"
+
+#include <cmath>
+
+#include "app/PlatformServices.h"
+
+namespace {
+
+constexpr int BetacfMaxIterations = 100;
+constexpr double BetacfTolerance = 3e-7;
+constexpr double NoCriticalValue = 666.0;
+
+// A variance computed as (sumSq - sum^2/n)/(n - 1) can come out slightly below zero through
+// cancellation when all values are (nearly) equal; such a variance is zero.
+double NonNegative(double x) { return x < 0.0 ? 0.0 : x; }
+
+// Rows of the studentized-range tables: error df 5..20, 24, 30, 40, 60, 120.
+constexpr int TukeyRows = 21;
+constexpr int TukeyRowDf[TukeyRows] = {5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
+                                       16, 17, 18, 19, 20, 24, 30, 40, 60, 120};
+
+// Upper 5% points of the studentized range q(0.95; k, df), k = 2..10, two decimals, from the
+// standard published table (Pearson & Hartley, Biometrika Tables for Statisticians, vol. 1,
+// table 29, after Harter). Every entry agrees with R's qtukey(0.95, k, df) rounded to two
+// decimals.
+constexpr double Tukey05[TukeyRows][9] = {
+    {3.64, 4.60, 5.22, 5.67, 6.03, 6.33, 6.58, 6.80, 6.99},  // 5
+    {3.46, 4.34, 4.90, 5.30, 5.63, 5.90, 6.12, 6.32, 6.49},  // 6
+    {3.34, 4.16, 4.68, 5.06, 5.36, 5.61, 5.82, 6.00, 6.16},  // 7
+    {3.26, 4.04, 4.53, 4.89, 5.17, 5.40, 5.60, 5.77, 5.92},  // 8
+    {3.20, 3.95, 4.41, 4.76, 5.02, 5.24, 5.43, 5.59, 5.74},  // 9
+    {3.15, 3.88, 4.33, 4.65, 4.91, 5.12, 5.30, 5.46, 5.60},  // 10
+    {3.11, 3.82, 4.26, 4.57, 4.82, 5.03, 5.20, 5.35, 5.49},  // 11
+    {3.08, 3.77, 4.20, 4.51, 4.75, 4.95, 5.12, 5.27, 5.39},  // 12
+    {3.06, 3.73, 4.15, 4.45, 4.69, 4.88, 5.05, 5.19, 5.32},  // 13
+    {3.03, 3.70, 4.11, 4.41, 4.64, 4.83, 4.99, 5.13, 5.25},  // 14
+    {3.01, 3.67, 4.08, 4.37, 4.59, 4.78, 4.94, 5.08, 5.20},  // 15
+    {3.00, 3.65, 4.05, 4.33, 4.56, 4.74, 4.90, 5.03, 5.15},  // 16
+    {2.98, 3.63, 4.02, 4.30, 4.52, 4.70, 4.86, 4.99, 5.11},  // 17
+    {2.97, 3.61, 4.00, 4.28, 4.49, 4.67, 4.82, 4.96, 5.07},  // 18
+    {2.96, 3.59, 3.98, 4.25, 4.47, 4.65, 4.79, 4.92, 5.04},  // 19
+    {2.95, 3.58, 3.96, 4.23, 4.45, 4.62, 4.77, 4.90, 5.01},  // 20
+    {2.92, 3.53, 3.90, 4.17, 4.37, 4.54, 4.68, 4.81, 4.92},  // 24
+    {2.89, 3.49, 3.85, 4.10, 4.30, 4.46, 4.60, 4.72, 4.82},  // 30
+    {2.86, 3.44, 3.79, 4.04, 4.23, 4.39, 4.52, 4.63, 4.73},  // 40
+    {2.83, 3.40, 3.74, 3.98, 4.16, 4.31, 4.44, 4.55, 4.65},  // 60
+    {2.80, 3.36, 3.68, 3.92, 4.10, 4.24, 4.36, 4.47, 4.56},  // 120
+};
+
+// Upper 1% points q(0.99; k, df) of the same published table.
+constexpr double Tukey01[TukeyRows][9] = {
+    {5.70, 6.98, 7.80, 8.42, 8.91, 9.32, 9.67, 9.97, 10.24},  // 5
+    {5.24, 6.33, 7.03, 7.56, 7.97, 8.32, 8.61, 8.87, 9.10},   // 6
+    {4.95, 5.92, 6.54, 7.01, 7.37, 7.68, 7.94, 8.17, 8.37},   // 7
+    {4.75, 5.64, 6.20, 6.62, 6.96, 7.24, 7.47, 7.68, 7.86},   // 8
+    {4.60, 5.43, 5.96, 6.35, 6.66, 6.91, 7.13, 7.33, 7.49},   // 9
+    {4.48, 5.27, 5.77, 6.14, 6.43, 6.67, 6.87, 7.05, 7.21},   // 10
+    {4.39, 5.15, 5.62, 5.97, 6.25, 6.48, 6.67, 6.84, 6.99},   // 11
+    {4.32, 5.05, 5.50, 5.84, 6.10, 6.32, 6.51, 6.67, 6.81},   // 12
+    {4.26, 4.96, 5.40, 5.73, 5.98, 6.19, 6.37, 6.53, 6.67},   // 13
+    {4.21, 4.89, 5.32, 5.63, 5.88, 6.08, 6.26, 6.41, 6.54},   // 14
+    {4.17, 4.84, 5.25, 5.56, 5.80, 5.99, 6.16, 6.31, 6.44},   // 15
+    {4.13, 4.79, 5.19, 5.49, 5.72, 5.92, 6.08, 6.22, 6.35},   // 16
+    {4.10, 4.74, 5.14, 5.43, 5.66, 5.85, 6.01, 6.15, 6.27},   // 17
+    {4.07, 4.70, 5.09, 5.38, 5.60, 5.79, 5.94, 6.08, 6.20},   // 18
+    {4.05, 4.67, 5.05, 5.33, 5.55, 5.73, 5.89, 6.02, 6.14},   // 19
+    {4.02, 4.64, 5.02, 5.29, 5.51, 5.69, 5.84, 5.97, 6.09},   // 20
+    {3.96, 4.55, 4.91, 5.17, 5.37, 5.54, 5.69, 5.81, 5.92},   // 24
+    {3.89, 4.45, 4.80, 5.05, 5.24, 5.40, 5.54, 5.65, 5.76},   // 30
+    {3.82, 4.37, 4.70, 4.93, 5.11, 5.26, 5.39, 5.50, 5.60},   // 40
+    {3.76, 4.28, 4.59, 4.82, 4.99, 5.13, 5.25, 5.36, 5.45},   // 60
+    {3.70, 4.20, 4.50, 4.71, 4.87, 5.01, 5.12, 5.21, 5.30},   // 120
+};
+
+int TukeyRowIndex(int df) {
+    int rowDf;
+    if (df <= 20)
+        rowDf = df;
+    else if (df < 24)
+        rowDf = 20;
+    else if (df < 30)
+        rowDf = 24;
+    else if (df < 40)
+        rowDf = 30;
+    else if (df < 60)
+        rowDf = 40;
+    else if (df < 120)
+        rowDf = 60;
+    else
+        rowDf = 120;
+    for (int i = 0; i < TukeyRows; ++i)
+        if (TukeyRowDf[i] == rowDf)
+            return i;
+    return -1;
+}
+
+}  // namespace
+
+void StatError(const std::string& text) {
+    Platform().ShowMessage("Stat Unit Error: " + text, TMessageKind::Information);
+}
+
+// Six-term Lanczos series.
+double LogGamma(double xx) {
+    const double x = xx - 1.0;
+    double tmp = x + 5.5;
+    tmp = (x + 0.5) * std::log(tmp) - tmp;
+    double ser = 1.0;
+    ser += 76.18009173 / (x + 1.0);
+    ser -= 86.50532033 / (x + 2.0);
+    ser += 24.01409822 / (x + 3.0);
+    ser -= 1.231739516 / (x + 4.0);
+    ser += 0.00120858003 / (x + 5.0);
+    ser -= 5.36382e-6 / (x + 6.0);
+    return tmp + std::log(2.50662827465 * ser);
+}
+
+// Continued fraction of the incomplete beta function, evaluated through the recurrence of its
+// convergents, renormalised at every step.
+double Betacf(double a, double b, double x) {
+    double am = 1.0;
+    double bm = 1.0;
+    double az = 1.0;
+    const double qab = a + b;
+    const double qap = a + 1.0;
+    const double qam = a - 1.0;
+    double bz = 1.0 - qab * x / qap;
+    for (int m = 1; m <= BetacfMaxIterations; ++m) {
+        const double em = m;
+        const double tem = em + em;
+        double d = em * (b - m) * x / ((qam + tem) * (a + tem));
+        const double ap = az + d * am;
+        const double bp = bz + d * bm;
+        d = -(a + em) * (qab + em) * x / ((a + tem) * (qap + tem));
+        const double app = ap + d * az;
+        const double bpp = bp + d * bz;
+        const double aold = az;
+        am = ap / bpp;
+        bm = bp / bpp;
+        az = app / bpp;
+        bz = 1.0;
+        if (std::fabs(az - aold) < BetacfTolerance * std::fabs(az))
+            return az;
+    }
+    StatError("Error in Betacf function: a or b to big or itmax to small.");
+    return az;
+}
+
+double Betai(double a, double b, double x) {
+    if (a <= 0.0 || b <= 0.0)
+        return 1.0;
+    if (x < 0.0 || x > 1.0) {
+        // No caller builds such an x; after the report the argument is clamped, so the
+        // result is that of the nearer end of [0, 1]: 0 below, 1 above.
+        StatError("Error in Betai function: p<0 or p>1.");
+        return x < 0.0 ? 0.0 : 1.0;
+    }
+    double bt = 0.0;
+    if (x != 0.0 && x != 1.0)
+        bt = std::exp(LogGamma(a + b) - LogGamma(a) - LogGamma(b) + a * std::log(x) +
+                      b * std::log(1.0 - x));
+    if (x < (a + 1.0) / (a + b + 2.0))
+        return bt * Betacf(a, b, x) / a;
+    return 1.0 - bt * Betacf(b, a, 1.0 - x) / b;
+}
+
+double TCrit95(int df) {
+    static constexpr double small[30] = {
+        12.706, 4.303, 3.182, 2.776, 2.571, 2.447, 2.365, 2.306, 2.262, 2.228,
+        2.201,  2.179, 2.160, 2.145, 2.131, 2.120, 2.110, 2.101, 2.093, 2.086,
+        2.080,  2.074, 2.069, 2.064, 2.060, 2.056, 2.052, 2.048, 2.045,
+    };
+    if (df < 1 || df >= 1000)
+        return 1.962;
+    if (df <= 29)
+        return small[df - 1];
+    if (df <= 39)
+        return 2.042;
+    if (df <= 49)
+        return 2.021;
+    if (df <= 59)
+        return 2.009;
+    if (df <= 79)
+        return 2.000;
+    if (df <= 99)
+        return 1.990;
+    if (df <= 119)
+        return 1.984;
+    if (df <= 139)
+        return 1.980;
+    if (df <= 149)
+        return 1.977;
+    if (df <= 159)
+        return 1.976;
+    if (df <= 179)
+        return 1.975;
+    if (df <= 199)
+        return 1.973;
+    return 1.972;
+}
+
+void TukeyQCrit(int df, int k, double& crit05, double& crit01) {
+    crit05 = NoCriticalValue;
+    crit01 = NoCriticalValue;
+    if (k < 2 || k > 10 || df < 5)
+        return;
+    const int row = TukeyRowIndex(df);
+    if (row < 0)
+        return;
+    crit05 = Tukey05[row][k - 2];
+    crit01 = Tukey01[row][k - 2];
+}
+
+void SummaryStats(double n, double sumSq, double sum, double& mean, double& variance, double& sd,
+                  double& se) {
+    mean = 0.0;
+    variance = 0.0;
+    sd = 0.0;
+    se = 0.0;
+    if (n > 0.0)
+        mean = sum / n;
+    if (n > 1.0) {
+        variance = NonNegative((sumSq - sum * sum / n) / (n - 1.0));
+        sd = std::sqrt(variance);
+        se = sd / std::sqrt(n);
+    }
+}
+
+double PooledCI95(int n, int df, double ms) {
+    if (n < 1)
+        return 0.0;
+    return TCrit95(df) * std::sqrt(std::fabs(ms) / n);
+}
+
+void CI95Bounds(int n, double sd, double mean, double& lower, double& upper) {
+    lower = 0.0;
+    upper = 0.0;
+    if (n < 1)
+        return;
+    const double c = TCrit95(n - 1);
+    const double half = std::fabs(sd) / std::sqrt(static_cast<double>(n)) * c;
+    lower = mean - half;
+    upper = mean + half;
+}
+
+void OneSampleT(double n, double sumSq, double sum, double& t, double& p, double& df) {
+    df = n - 1.0;
+    t = 0.0;
+    p = 1.0;
+    if (sumSq == 0.0 || sum == 0.0 || df == 0.0 || n == 0.0)
+        return;
+    const double se = std::sqrt(NonNegative((sumSq - sum * sum / n) / (n * df)));
+    if (se == 0.0) {
+        p = -1.0;  // all values equal and not zero
+        return;
+    }
+    t = (sum / n) / se;
+    p = Betai(df / 2.0, 0.5, df / (t * t + df));
+}
+
+void TwoSampleT(double n1, double n2, double sumSq1, double sumSq2, double sum1, double sum2,
+                double& t, double& p, double& df) {
+    t = 0.0;
+    p = 1.0;
+    df = 0.0;
+    if (n1 == 0.0 || n2 == 0.0 || n1 + n2 - 2.0 < 1.0)
+        return;
+    const double mean1 = sum1 / n1;
+    const double mean2 = sum2 / n2;
+    df = n1 + n2 - 2.0;
+    if (n1 == n2 && mean1 == mean2 && sumSq1 == sumSq2 && sum1 * sum1 == sum2 * sum2)
+        return;
+    if (n1 < 1.0 || n2 == 0.0 || df == 0.0)
+        return;
+    const double pooled =
+        NonNegative(((sumSq1 - sum1 * sum1 / n1) + (sumSq2 - sum2 * sum2 / n2)) / df);
+    const double se = std::sqrt((1.0 / n1 + 1.0 / n2) * pooled);
+    if (se != 0.0)
+        t = (mean1 - mean2) / se;
+    if (t * t + df == 0.0 || t == 0.0)
+        return;
+    const double r = std::nearbyint(df);
+    p = Betai(r / 2.0, 0.5, r / (t * t + df));
+}

@@ -1,0 +1,271 @@
+// Number formatting for every report, and the one text-to-number parser. Nothing here reads
+// the C library's locale: the decimal separator comes from TLocaleFormat, digits are produced
+// by std::to_chars and read by std::from_chars, which are locale-independent.
+#include "stats/NumberFormat.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <system_error>
+
+namespace {
+
+constexpr double FixedLimit = 2147483647.0;
+
+// Plain notation is used for decimal exponents from SmallestPlainExponent up to
+// LargestPlainExponent; beyond them the exponent form "1.5E-7", "1E15" is shorter and
+// cannot hide digits.
+constexpr int SmallestPlainExponent = -5;
+constexpr int LargestPlainExponent = 14;
+constexpr int GeneralDigits = 15;
+
+// Rounds to the nearest integer, an exact half to the even neighbour, without depending on
+// the floating-point environment's rounding mode.
+double RoundHalfEven(double s) {
+    const double lower = std::floor(s);
+    const double fraction = s - lower;
+    if (fraction > 0.5)
+        return lower + 1.0;
+    if (fraction < 0.5)
+        return lower;
+    return std::fmod(lower, 2.0) == 0.0 ? lower : lower + 1.0;
+}
+
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Number of bytes of the UTF-8 character starting with lead byte c (1 for a stray byte).
+std::size_t Utf8Length(unsigned char c) {
+    if (c >= 0xF0 && c <= 0xF7)
+        return 4;
+    if (c >= 0xE0)
+        return c <= 0xEF ? 3 : 1;
+    if (c >= 0xC2)
+        return 2;
+    return 1;
+}
+
+bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+}  // namespace
+
+std::string FormatGeneral(double value) { return FormatGeneral(value, LocaleFormat()); }
+
+std::string FormatGeneral(double value, const TLocaleFormat& format) {
+    if (std::isnan(value))
+        return "NaN";
+    if (std::isinf(value))
+        return value > 0 ? "Inf" : "-Inf";
+    if (value == 0.0)
+        return "0";
+
+    // d.dddddddddddddde±x with 15 significant digits, correctly rounded.
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                      std::chars_format::scientific, GeneralDigits - 1);
+    const std::string text(buffer, result.ptr);
+    const bool negative = text[0] == '-';
+    const std::size_t ePos = text.find('e');
+    std::string digits;
+    for (std::size_t i = negative ? 1 : 0; i < ePos; ++i)
+        if (IsDigit(text[i]))
+            digits += text[i];
+    int exponent = 0;
+    for (std::size_t i = ePos + 1; i < text.size(); ++i)
+        if (IsDigit(text[i]))
+            exponent = exponent * 10 + (text[i] - '0');
+    if (text[ePos + 1] == '-')
+        exponent = -exponent;
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+
+    std::string out = negative ? "-" : "";
+    const int digitCount = static_cast<int>(digits.size());
+    if (exponent < SmallestPlainExponent || exponent > LargestPlainExponent) {
+        out += digits[0];
+        if (digitCount > 1) {
+            out += format.DecimalSeparator;
+            out.append(digits, 1, std::string::npos);
+        }
+        out += 'E';
+        out += std::to_string(exponent);
+    } else if (exponent < 0) {
+        out += '0';
+        out += format.DecimalSeparator;
+        out.append(static_cast<std::size_t>(-exponent - 1), '0');
+        out += digits;
+    } else if (digitCount <= exponent + 1) {
+        out += digits;
+        out.append(static_cast<std::size_t>(exponent + 1 - digitCount), '0');
+    } else {
+        out.append(digits, 0, static_cast<std::size_t>(exponent + 1));
+        out += format.DecimalSeparator;
+        out.append(digits, static_cast<std::size_t>(exponent + 1), std::string::npos);
+    }
+    return out;
+}
+
+std::string FormatFixed(double value, int decimals) {
+    if (std::isnan(value))
+        return "NaN";
+    double m = 1.0;
+    for (int i = 0; i < decimals; ++i) {
+        m *= 10.0;
+        if (std::isinf(m))
+            break;
+    }
+    const double s = value * m;
+    if (s > FixedLimit || s < -FixedLimit || std::isnan(s))
+        return FormatGeneral(value);
+
+    double r = RoundHalfEven(s);
+    if (r == 0.0 && value > 0.0)
+        r = 1.0;  // a positive value never prints as zero
+
+    // r is an integer of at most ten digits: write its digits and place the separator.
+    const std::int64_t units = static_cast<std::int64_t>(r);
+    const bool negative = units < 0;
+    std::string digits = std::to_string(negative ? -units : units);
+    const int places = decimals > 0 ? decimals : 0;
+    if (digits.size() < static_cast<std::size_t>(places) + 1)
+        digits.insert(0, static_cast<std::size_t>(places) + 1 - digits.size(), '0');
+    std::string out = negative ? "-" : "";
+    out.append(digits, 0, digits.size() - static_cast<std::size_t>(places));
+    if (places > 0) {
+        out += LocaleFormat().DecimalSeparator;
+        out.append(digits, digits.size() - static_cast<std::size_t>(places), std::string::npos);
+    }
+    return out;
+}
+
+std::string PadText(const std::string& text, int width) {
+    if (width <= 0)
+        return std::string();
+    // Counts characters, not bytes, so that a UTF-8 name is neither cut inside a character
+    // nor padded short.
+    std::string out;
+    std::size_t pos = 0;
+    int count = 0;
+    while (pos < text.size() && count < width) {
+        std::size_t len = Utf8Length(static_cast<unsigned char>(text[pos]));
+        std::size_t valid = 1;
+        while (valid < len && pos + valid < text.size() &&
+               IsContinuation(static_cast<unsigned char>(text[pos + valid])))
+            ++valid;
+        if (valid < len)
+            len = 1;  // a broken sequence counts byte by byte
+        out.append(text, pos, len);
+        pos += len;
+        ++count;
+    }
+    out.append(static_cast<std::size_t>(width - count), ' ');
+    return out;
+}
+
+bool TextToNumber(const std::string& text, double& value) {
+    return TextToNumber(text, value, LocaleFormat());
+}
+
+bool TextToNumber(const std::string& text, double& value, const TLocaleFormat& format) {
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && IsBlank(text[begin]))
+        ++begin;
+    while (end > begin && IsBlank(text[end - 1]))
+        --end;
+    if (begin == end)
+        return false;
+
+    // Checked after trimming, so that a blank used as thousands separator still allows
+    // surrounding blanks.
+    const char decimal = format.DecimalSeparator;
+    for (std::size_t i = begin; i < end; ++i) {
+        const char c = text[i];
+        if (c == format.ThousandSeparator && format.ThousandSeparator != decimal)
+            return false;
+        if (c == '.' && decimal != '.')
+            return false;
+    }
+
+    // Optional sign, digits with at most one decimal separator, optional exponent. The text
+    // is rebuilt as "digits.digits" so that std::from_chars reads it whatever the separator.
+    std::size_t i = begin;
+    bool negative = false;
+    if (text[i] == '+' || text[i] == '-') {
+        negative = text[i] == '-';
+        ++i;
+    }
+    std::string intPart;
+    std::string fracPart;
+    bool separatorSeen = false;
+    for (; i < end; ++i) {
+        const char c = text[i];
+        if (IsDigit(c))
+            (separatorSeen ? fracPart : intPart) += c;
+        else if (c == decimal && !separatorSeen)
+            separatorSeen = true;
+        else
+            break;
+    }
+    if (intPart.empty() && fracPart.empty())
+        return false;
+    std::string exponentPart;
+    if (i < end) {
+        if (text[i] != 'e' && text[i] != 'E')
+            return false;
+        ++i;
+        if (i < end && (text[i] == '+' || text[i] == '-'))
+            exponentPart += text[i++];
+        std::size_t exponentDigits = 0;
+        for (; i < end && IsDigit(text[i]); ++i) {
+            exponentPart += text[i];
+            ++exponentDigits;
+        }
+        if (exponentDigits == 0 || i < end)
+            return false;
+    }
+
+    std::string plain = intPart.empty() ? "0" : intPart;
+    if (!fracPart.empty())
+        plain += '.' + fracPart;
+    if (!exponentPart.empty())
+        plain += 'e' + exponentPart;
+
+    double parsed = 0.0;
+    const char* last = plain.data() + plain.size();
+    const auto result = std::from_chars(plain.data(), last, parsed, std::chars_format::general);
+    if (result.ec == std::errc::result_out_of_range) {
+        // Too large is an error; too small to represent reads as zero. Which of the two it is
+        // follows from the decimal position of the leading non-zero digit.
+        long long magnitude = 0;
+        const std::size_t lead = intPart.find_first_not_of('0');
+        if (lead != std::string::npos) {
+            magnitude = static_cast<long long>(intPart.size() - lead) - 1;
+        } else {
+            const std::size_t fracLead = fracPart.find_first_not_of('0');
+            if (fracLead == std::string::npos)
+                magnitude = -1;  // all zeros: cannot overflow
+            else
+                magnitude = -static_cast<long long>(fracLead) - 1;
+        }
+        long long exponent = 0;
+        bool exponentNegative = false;
+        for (char c : exponentPart) {
+            if (c == '-')
+                exponentNegative = true;
+            else if (IsDigit(c) && exponent < 1000000000LL)
+                exponent = exponent * 10 + (c - '0');
+        }
+        magnitude += exponentNegative ? -exponent : exponent;
+        if (magnitude >= 0)
+            return false;
+        parsed = 0.0;
+    } else if (result.ec != std::errc() || result.ptr != last) {
+        return false;
+    }
+    if (!std::isfinite(parsed))
+        return false;
+    value = negative ? -parsed : parsed;
+    return true;
+}
