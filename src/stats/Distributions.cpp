@@ -3,6 +3,7 @@
 #include "stats/Distributions.h"
 
 #include <cmath>
+#include <limits>
 
 #include "app/PlatformServices.h"
 
@@ -12,9 +13,17 @@ constexpr int BetacfMaxIterations = 100;
 constexpr double BetacfTolerance = 3e-7;
 constexpr double NoCriticalValue = 666.0;
 
-// A variance computed as (sumSq - sum^2/n)/(n - 1) can come out slightly below zero through
-// cancellation when all values are (nearly) equal; such a variance is zero.
-double NonNegative(double x) { return x < 0.0 ? 0.0 : x; }
+// Sum of squared deviations from the mean, sumSq - sum^2/n. When all values are equal the
+// exact result is 0, but the two running sums carry rounding errors of up to about
+// n * eps * sumSq, so the difference can come out slightly negative (a NaN after the square
+// root) or slightly positive (a standard deviation of 1e-9 that prints as 0.0001). A result
+// within that rounding bound cannot be told from zero and counts as zero.
+double SquaredDeviations(double n, double sumSq, double sum) {
+    const double ss = sumSq - sum * sum / n;
+    if (std::isnan(ss))
+        return ss;
+    return ss > n * std::numeric_limits<double>::epsilon() * sumSq ? ss : 0.0;
+}
 
 // Rows of the studentized-range tables: error df 5..20, 24, 30, 40, 60, 120.
 constexpr int TukeyRows = 21;
@@ -222,7 +231,7 @@ void SummaryStats(double n, double sumSq, double sum, double& mean, double& vari
     if (n > 0.0)
         mean = sum / n;
     if (n > 1.0) {
-        variance = NonNegative((sumSq - sum * sum / n) / (n - 1.0));
+        variance = SquaredDeviations(n, sumSq, sum) / (n - 1.0);
         sd = std::sqrt(variance);
         se = sd / std::sqrt(n);
     }
@@ -251,7 +260,7 @@ void OneSampleT(double n, double sumSq, double sum, double& t, double& p, double
     p = 1.0;
     if (sumSq == 0.0 || sum == 0.0 || df == 0.0 || n == 0.0)
         return;
-    const double se = std::sqrt(NonNegative((sumSq - sum * sum / n) / (n * df)));
+    const double se = std::sqrt(SquaredDeviations(n, sumSq, sum) / (n * df));
     if (se == 0.0) {
         p = -1.0;  // all values equal and not zero
         return;
@@ -275,7 +284,7 @@ void TwoSampleT(double n1, double n2, double sumSq1, double sumSq2, double sum1,
     if (n1 < 1.0 || n2 == 0.0 || df == 0.0)
         return;
     const double pooled =
-        NonNegative(((sumSq1 - sum1 * sum1 / n1) + (sumSq2 - sum2 * sum2 / n2)) / df);
+        (SquaredDeviations(n1, sumSq1, sum1) + SquaredDeviations(n2, sumSq2, sum2)) / df;
     const double se = std::sqrt((1.0 / n1 + 1.0 / n2) * pooled);
     if (se != 0.0)
         t = (mean1 - mean2) / se;
