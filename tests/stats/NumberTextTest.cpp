@@ -1,0 +1,304 @@
+// Tests of the report number formats and of the one text-to-number parser.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+
+#include "app/PlatformServices.h"
+#include "stats/NumberFormat.h"
+
+namespace {
+
+const TLocaleFormat PointLocale{'.', ','};
+const TLocaleFormat CommaLocale{',', '.'};
+
+// Sets the process-wide locale format for one test and restores the previous one.
+class LocaleScope {
+public:
+    explicit LocaleScope(const TLocaleFormat& format) : saved_(LocaleFormat()) {
+        SetLocaleFormat(format);
+    }
+    ~LocaleScope() { SetLocaleFormat(saved_); }
+
+private:
+    TLocaleFormat saved_;
+};
+
+constexpr double Inf = std::numeric_limits<double>::infinity();
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+
+TEST(FormatFixedTest, FixedDecimals) {
+    LocaleScope scope(PointLocale);
+    struct Case {
+        double value;
+        int decimals;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {3.14159, 2, "3.14"},
+        {2.5, 0, "2"},            // ties to even on the scaled value
+        {3.5, 0, "4"},
+        {-2.5, 0, "-2"},
+        {0.125, 2, "0.12"},       // 12.5 exactly
+        {0.375, 2, "0.38"},       // 37.5 exactly
+        {2.675, 2, "2.68"},       // 2.675 * 100 rounds to exactly 267.5: even 268
+        {0.00001, 4, "0.0001"},   // a positive value never prints as zero
+        {0.00003, 2, "0.01"},
+        {0.4, 0, "1"},
+        {0, 4, "0.0000"},
+        {-0.0, 2, "0.00"},
+        {-0.00001, 4, "0.0000"},  // no minus sign on a zero
+        {-1, 4, "-1.0000"},
+        {-0.6, 0, "-1"},
+        {12, 0, "12"},
+        {12.75, -3, "13"},        // no decimals below zero
+        {0.05, 1, "0.1"},         // 0.5 scaled: 0.05 is a little above 0.05 in binary
+        {1234.5678, 3, "1234.568"},
+        {-0.045, 2, "-0.04"},     // -4.5 exactly after scaling: ties to even
+        {2147483647, 0, "2147483647"},
+        {-2147483647, 0, "-2147483647"},
+        {214748.3647, 4, "214748.3647"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatFixed(c.value, c.decimals), c.expected)
+            << c.value << " with " << c.decimals << " decimals";
+}
+
+TEST(FormatFixedTest, PastTheLimitUsesGeneralFormat) {
+    LocaleScope scope(PointLocale);
+    struct Case {
+        double value;
+        int decimals;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {30000000, 2, "30000000"},      // s = 3000000000
+        {2147483648.0, 0, "2147483648"},
+        {-2147483648.0, 0, "-2147483648"},
+        {300000.12345, 4, "300000.12345"},
+        {0.5, 12, "0.5"},
+        {1.0, 400, "1"},                // the scale overflows to infinity
+        {1e20, 2, "1E20"},
+        {Inf, 2, "Inf"},
+        {-Inf, 0, "-Inf"},
+        {NaN, 4, "NaN"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatFixed(c.value, c.decimals), c.expected)
+            << c.value << " with " << c.decimals << " decimals";
+}
+
+TEST(FormatFixedTest, UsesLocaleDecimalSeparator) {
+    LocaleScope scope(CommaLocale);
+    EXPECT_EQ(FormatFixed(3.14159, 2), "3,14");
+    EXPECT_EQ(FormatFixed(-0.5, 4), "-0,5000");
+    EXPECT_EQ(FormatFixed(12, 0), "12");
+    EXPECT_EQ(FormatFixed(30000000.25, 2), "30000000,25");
+}
+
+TEST(FormatGeneralTest, SignificantDigitsAndNotation) {
+    struct Case {
+        double value;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {0, "0"},
+        {-0.0, "0"},
+        {1, "1"},
+        {-2.5, "-2.5"},
+        {0.1 + 0.2, "0.3"},                          // 15 digits hide the binary error
+        {1.0 / 3, "0.333333333333333"},
+        {123456789012345.0, "123456789012345"},
+        {99999999999999.99, "100000000000000"},      // rounds up within plain range
+        {999999999999999.9, "1E15"},                 // rounds up into exponent range
+        {1e15, "1E15"},
+        {1234567890123456.0, "1.23456789012346E15"},
+        {-1e100, "-1E100"},
+        {0.00001, "0.00001"},
+        {-0.000025, "-0.000025"},
+        {0.000001, "1E-6"},
+        {1.5e-7, "1.5E-7"},
+        {5e-324, "4.94065645841247E-324"},
+        {Inf, "Inf"},
+        {-Inf, "-Inf"},
+        {NaN, "NaN"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatGeneral(c.value, PointLocale), c.expected) << c.value;
+    EXPECT_EQ(FormatGeneral(-1234.5, CommaLocale), "-1234,5");
+    EXPECT_EQ(FormatGeneral(1.5e-7, CommaLocale), "1,5E-7");
+}
+
+TEST(FormatGeneralTest, RoundTripsThroughTheParser) {
+    const double values[] = {1.0 / 3, -2.0 / 7, 1e-5, 6.02214076e23, 123.456, -9.87654321e-12,
+                             314159.265358979, 1e15, 5e-324};
+    for (const TLocaleFormat& format : {PointLocale, CommaLocale})
+        for (double v : values) {
+            const std::string text = FormatGeneral(v, format);
+            double back = 0;
+            ASSERT_TRUE(TextToNumber(text, back, format)) << text;
+            EXPECT_NEAR(back, v, std::fabs(v) * 1e-14) << text;
+        }
+}
+
+TEST(PadTextTest, TruncatesAndPads) {
+    struct Case {
+        const char* text;
+        int width;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"abc", 5, "abc  "},
+        {"abcdef", 3, "abc"},
+        {"abc", 0, ""},
+        {"abc", -4, ""},
+        {"", 2, "  "},
+        {"abc", 3, "abc"},
+        // Characters, not bytes: a UTF-8 letter is never cut and counts as one column.
+        {"\xC3\xA9t\xC3\xA9", 5, "\xC3\xA9t\xC3\xA9  "},
+        {"\xC3\xA9t\xC3\xA9", 1, "\xC3\xA9"},
+        {"\xE2\x82\xAC" "5", 2, "\xE2\x82\xAC" "5"},
+        // A broken sequence counts byte by byte and is never read past the end.
+        {"a\xC3", 3, "a\xC3 "},
+        {"\xF0\x9F", 1, "\xF0"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PadText(c.text, c.width), c.expected) << c.text << " / " << c.width;
+}
+
+struct ParseCase {
+    const char* text;
+    bool ok;
+    double value;
+};
+
+void CheckParse(const ParseCase& c, const TLocaleFormat& format) {
+    double value = -12345.0;
+    const bool ok = TextToNumber(c.text, value, format);
+    EXPECT_EQ(ok, c.ok) << "[" << c.text << "]";
+    if (ok && c.ok) {
+        EXPECT_EQ(value, c.value) << "[" << c.text << "]";
+    }
+    if (!ok) {
+        EXPECT_EQ(value, -12345.0) << "a failed conversion leaves the value alone: [" << c.text << "]";
+    }
+}
+
+TEST(TextToNumberTest, PointLocale) {
+    const ParseCase cases[] = {
+        {"1.5", true, 1.5},
+        {"  -2e3 ", true, -2000},
+        {"\t+7\r\n", true, 7},
+        {".5", true, 0.5},
+        {"5.", true, 5},
+        {"-0", true, -0.0},
+        {"1E-2", true, 0.01},
+        {"1e+2", true, 100},
+        {"0001.2500", true, 1.25},
+        {"12345678901234567890", true, 12345678901234567890.0},
+        {"1e-400", true, 0},          // below the smallest double: zero
+        {"0.0000e999999999", true, 0},
+        {"1e400", false, 0},          // overflow
+        {"9e99999999999999999999", false, 0},
+        {"", false, 0},
+        {"   ", false, 0},
+        {".", false, 0},
+        {"+", false, 0},
+        {"-.e1", false, 0},
+        {"1e", false, 0},
+        {"1e+", false, 0},
+        {"e5", false, 0},
+        {"1.2.3", false, 0},
+        {"1,5", false, 0},            // thousands separator
+        {"1,000", false, 0},
+        {"--1", false, 0},
+        {"+-1", false, 0},
+        {"- 1", false, 0},
+        {"1 2", false, 0},
+        {"1.5x", false, 0},
+        {"1.5 x", false, 0},
+        {"0x10", false, 0},
+        {"0x1p3", false, 0},
+        {"inf", false, 0},
+        {"-Infinity", false, 0},
+        {"nan", false, 0},
+        {"NaN(123)", false, 0},
+        {"1d5", false, 0},
+        {"\xEF\xBC\x91", false, 0},   // a full-width digit one
+        {"1e5.5", false, 0},
+    };
+    for (const ParseCase& c : cases)
+        CheckParse(c, PointLocale);
+}
+
+TEST(TextToNumberTest, CommaLocale) {
+    const ParseCase cases[] = {
+        {"1,5", true, 1.5},
+        {"-0,25e1", true, -2.5},
+        {",5", true, 0.5},
+        {"3", true, 3},
+        {"1.5", false, 0},            // a point with a comma decimal separator
+        {"1.000,5", false, 0},
+        {"1,5,0", false, 0},
+    };
+    for (const ParseCase& c : cases)
+        CheckParse(c, CommaLocale);
+}
+
+TEST(TextToNumberTest, SeparatorVariants) {
+    // Blank as thousands separator: surrounding blanks are still allowed.
+    const TLocaleFormat blankThousands{',', ' '};
+    CheckParse({" 1,5 ", true, 1.5}, blankThousands);
+    CheckParse({"1 500", false, 0}, blankThousands);
+    // The same character for both: it is the decimal separator.
+    const TLocaleFormat same{'.', '.'};
+    CheckParse({"2.25", true, 2.25}, same);
+    // The one-argument form follows the current locale format.
+    LocaleScope scope(CommaLocale);
+    double v = 0;
+    EXPECT_TRUE(TextToNumber("2,5", v));
+    EXPECT_EQ(v, 2.5);
+    EXPECT_FALSE(TextToNumber("2.5", v));
+}
+
+TEST(TextToNumberTest, DoesNotDependOnTheProcessLocale) {
+    const char* previous = std::setlocale(LC_ALL, nullptr);
+    const std::string saved = previous ? previous : "C";
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8") && !std::setlocale(LC_ALL, "de_DE"))
+        GTEST_SKIP() << "no German locale installed";
+    double v = 0;
+    EXPECT_TRUE(TextToNumber("1.5", v, PointLocale));
+    EXPECT_EQ(v, 1.5);
+    EXPECT_EQ(FormatGeneral(1.5, PointLocale), "1.5");
+    std::setlocale(LC_ALL, saved.c_str());
+}
+
+// Random texts from the characters that matter to the grammar, plus arbitrary bytes: the
+// parser must never crash, and anything it accepts is a finite number.
+TEST(TextToNumberTest, RandomTextsNeverCrashOrYieldNonFinite) {
+    const std::string alphabet = "0123456789+-.,eE \txXnNaAiIfF\x80\xC3";
+    std::mt19937 rng(12345);
+    std::uniform_int_distribution<int> length(0, 24);
+    std::uniform_int_distribution<int> pick(0, static_cast<int>(alphabet.size()) - 1);
+    std::uniform_int_distribution<int> anyByte(0, 255);
+    int accepted = 0;
+    for (int i = 0; i < 50000; ++i) {
+        std::string text;
+        const int n = length(rng);
+        for (int k = 0; k < n; ++k)
+            text += (k % 7 == 6) ? static_cast<char>(anyByte(rng)) : alphabet[pick(rng)];
+        for (const TLocaleFormat& format : {PointLocale, CommaLocale}) {
+            double v = 0;
+            if (TextToNumber(text, v, format)) {
+                ++accepted;
+                EXPECT_TRUE(std::isfinite(v)) << "[" << text << "]";
+            }
+        }
+    }
+    EXPECT_GT(accepted, 0);
+}
+
+}  // namespace
