@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,10 @@ struct TEffectResult {
     std::string Label;          // "A", "A*B", ...
     double DF = 0, ErrorDF = 0, SS = 0, ErrorSS = 0;
     double F = 0, P = 1, ErrorMS = 0;
-    double GreenhouseGeisserEpsilon, GreenhouseGeisserP;
-    double HuynhFeldtEpsilon, HuynhFeldtP;
+    double GreenhouseGeisserEpsilon = std::numeric_limits<double>::quiet_NaN();
+    double GreenhouseGeisserP = std::numeric_limits<double>::quiet_NaN();
+    double HuynhFeldtEpsilon = std::numeric_limits<double>::quiet_NaN();
+    double HuynhFeldtP = std::numeric_limits<double>::quiet_NaN();
 };
 
 struct TANOVAModel {

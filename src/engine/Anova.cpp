@@ -1,0 +1,508 @@
+// The ANOVA engine for balanced designs: raw terms, sums of squares, error terms and F tests
+// for the nine design kinds, written as report lines in the order the results window shows.
+//
+// Every sum of squares is a signed sum of raw terms, each a sum of squared marginal totals
+// divided by the number of values in one total. The raw terms are formed from the data centred
+// on the grand mean: a common shift of all values changes no sum of squares, and on centred
+// data the raw terms have the size of the variation instead of the size of the values, so their
+// differences keep their digits when the values share many leading digits (1e6 + 0.4).
+#include "engine/Anova.h"
+
+#include <algorithm>
+#include <array>
+#include <cfloat>
+#include <cmath>
+#include <cstddef>
+#include <initializer_list>
+
+#include "app/PlatformServices.h"
+#include "design/Design.h"
+#include "engine/AnovaReport.h"
+#include "engine/Sphericity.h"
+#include "stats/Distributions.h"
+
+namespace {
+
+// Neumaier's compensated summation: long sums of squares keep nearly all their digits, so a
+// sum of squares that is 0 in exact arithmetic comes out within a few units in the last place
+// of its largest raw term, below the noise limit of CombineTerms.
+class TAccurateSum {
+public:
+    void Add(double x) {
+        const double t = sum_ + x;
+        if (std::fabs(sum_) >= std::fabs(x))
+            compensation_ += (sum_ - t) + x;
+        else
+            compensation_ += (x - t) + sum_;
+        sum_ = t;
+    }
+    double Value() const { return sum_ + compensation_; }
+
+private:
+    double sum_ = 0.0;
+    double compensation_ = 0.0;
+};
+
+// The factors each term involves, one bit per factor: 1 = A, 2 = B, 4 = C.
+constexpr int TermFactors[8] = {0, 1, 2, 4, 3, 5, 6, 7};
+
+// Level counts (an absent factor counts 1) and the data's size.
+struct TShape {
+    int A = 1, B = 1, C = 1;
+    std::int32_t Rows = 0, Cols = 0;
+
+    int CellCount(int term) const {
+        const int f = TermFactors[term];
+        return ((f & 1) ? A : 1) * ((f & 2) ? B : 1) * ((f & 4) ? C : 1);
+    }
+    // The marginal cell of term that condition j (0-based) belongs to.
+    int CellOf(int term, std::int32_t j) const {
+        const int a = static_cast<int>((j / (static_cast<std::int64_t>(B) * C)) % A);
+        const int b = (j / C) % B;
+        const int c = j % C;
+        const int f = TermFactors[term];
+        int cell = 0;
+        if (f & 1)
+            cell = a;
+        if (f & 2)
+            cell = cell * B + b;
+        if (f & 4)
+            cell = cell * C + c;
+        return cell;
+    }
+    double ConditionsPerCell(int term) const {
+        return static_cast<double>(Cols) / CellCount(term);
+    }
+};
+
+// The raw terms of one data matrix, computed from a centred copy of it.
+class TRawTerms {
+public:
+    TRawTerms(const TMatrix& data, const TShape& shape) : shape_(shape) { Centre(data); }
+
+    // The centred between-cells term [t]: Σ over cells of (cell total)² / (m × n).
+    double Between(int term) const {
+        const int cells = shape_.CellCount(term);
+        cellTotals_.assign(static_cast<std::size_t>(cells), 0.0);
+        for (std::int32_t j = 0; j < shape_.Cols; ++j)
+            cellTotals_[shape_.CellOf(term, j)] += columnTotals_[j];
+        TAccurateSum sum;
+        for (double total : cellTotals_)
+            sum.Add(total * total);
+        return sum.Value() / (shape_.ConditionsPerCell(term) * shape_.Rows);
+    }
+
+    // The centred subject-by-cell term {t}: Σ over rows and cells of (row's cell sum)² / m.
+    double Subject(int term) const {
+        const double perCell = shape_.ConditionsPerCell(term);
+        if (perCell == 1.0)
+            return totalSS_;  // every cell is one condition: the sum of all squares
+        const std::size_t n = static_cast<std::size_t>(shape_.Rows);
+        rowCellSums_.assign(static_cast<std::size_t>(shape_.CellCount(term)) * n, 0.0);
+        const double* z = centred_.Data();
+        for (std::int32_t j = 0; j < shape_.Cols; ++j) {
+            const double* column = z + static_cast<std::size_t>(j) * n;
+            double* target = rowCellSums_.data() + shape_.CellOf(term, j) * n;
+            for (std::size_t r = 0; r < n; ++r)
+                target[r] += column[r];
+        }
+        TAccurateSum sum;
+        for (double s : rowCellSums_)
+            sum.Add(s * s);
+        return sum.Value() / perCell;
+    }
+
+    // Σ of the squared centred values: the total sum of squares.
+    double TotalSS() const { return totalSS_; }
+    const TMatrix& Centred() const { return centred_; }
+
+    // A raw term as the uncentred data give it: with x = z + c and N values, each of its
+    // squared totals grows by 2c × (its part of the centred grand total) plus its share of c²N.
+    double Uncentred(double centredTerm) const {
+        const double count = static_cast<double>(shape_.Rows) * shape_.Cols;
+        return centredTerm + shift_ * (2.0 * grandTotal_ + shift_ * count);
+    }
+
+private:
+    // Subtracts the first value, which is exact for values sharing their leading digits, then
+    // the mean of the differences; both data sets x and x + offset give the same centred data.
+    void Centre(const TMatrix& data) {
+        const std::size_t n = static_cast<std::size_t>(data.Rows());
+        const std::size_t count = n * static_cast<std::size_t>(data.Cols());
+        const double* x = data.Data();
+        const double origin = x[0];
+        TAccurateSum differences;
+        for (std::size_t i = 0; i < count; ++i)
+            differences.Add(x[i] - origin);
+        const double mean = differences.Value() / static_cast<double>(count);
+        shift_ = origin + mean;
+
+        centred_ = TMatrix(data.Rows(), data.Cols());
+        double* z = centred_.Data();
+        columnTotals_.assign(static_cast<std::size_t>(data.Cols()), 0.0);
+        TAccurateSum squares;
+        TAccurateSum grand;
+        for (std::int32_t j = 0; j < data.Cols(); ++j) {
+            TAccurateSum column;
+            for (std::size_t r = 0; r < n; ++r) {
+                const std::size_t i = static_cast<std::size_t>(j) * n + r;
+                const double v = (x[i] - origin) - mean;
+                z[i] = v;
+                column.Add(v);
+                squares.Add(v * v);
+            }
+            columnTotals_[j] = column.Value();
+            grand.Add(columnTotals_[j]);
+        }
+        totalSS_ = squares.Value();
+        grandTotal_ = grand.Value();
+    }
+
+    TShape shape_;
+    TMatrix centred_;
+    std::vector<double> columnTotals_;
+    double totalSS_ = 0.0;
+    double grandTotal_ = 0.0;
+    double shift_ = 0.0;
+    // Scratch space, reused from term to term.
+    mutable std::vector<double> cellTotals_;
+    mutable std::vector<double> rowCellSums_;
+};
+
+// A sum of squares as a signed sum of raw terms. Where it is 0 in exact arithmetic, rounding
+// leaves a residue of a few units in the last place of the terms (or, for terms that are
+// themselves near 0, of the total sum of squares); that residue would print as a positive
+// number or an enormous F, so it is taken as 0.
+double CombineTerms(double totalSS, std::initializer_list<double> terms) {
+    constexpr double NoiseUlps = 64.0;
+    TAccurateSum sum;
+    double size = totalSS;
+    double absolute = 0.0;
+    for (double t : terms) {
+        sum.Add(t);
+        absolute += std::fabs(t);
+    }
+    size = std::max(size, absolute);
+    const double value = sum.Value();
+    return std::fabs(value) <= NoiseUlps * DBL_EPSILON * size ? 0.0 : value;
+}
+
+std::string EffectLabel(const TANOVAModel& model, int term) {
+    const int f = TermFactors[term];
+    std::string label;
+    auto append = [&label](const std::string& name) {
+        if (!label.empty())
+            label += "*";
+        label += name;
+    };
+    if (f & 1)
+        append(model.AName);
+    if (f & 2)
+        append(model.BName);
+    if (f & 4)
+        append(model.CName);
+    return label;
+}
+
+// The effects of a design with the given number of factors, in report order.
+std::vector<int> EffectsOf(int factorCount) {
+    if (factorCount <= 1)
+        return {1};
+    if (factorCount == 2)
+        return {1, 2, 4};
+    return {1, 2, 3, 4, 5, 6, 7};
+}
+
+// The raw terms a design with the given number of factors computes.
+std::vector<int> TermsOf(int factorCount) {
+    std::vector<int> terms{0};
+    for (int e : EffectsOf(factorCount))
+        terms.push_back(e);
+    return terms;
+}
+
+__extension__ typedef unsigned __int128 TWideCount;
+
+std::string WideToString(TWideCount value) {
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(value % 10)));
+        value /= 10;
+    } while (value != 0);
+    return digits;
+}
+
+bool IsWithinKind(int kind) { return kind >= OneWithin && kind <= ThreeWithin; }
+
+}  // namespace
+
+bool ValidateModel(TANOVAModel& model, int& labelWidth) {
+    labelWidth = 0;
+    const TMatrix* data = model.Data;
+    if (!data || data->Cols() < 2 || data->Rows() < 2) {
+        Platform().ShowMessage("ANOVA error: must have at least 2 observations and 2 levels.",
+                               TMessageKind::Information);
+        return false;
+    }
+    labelWidth = LabelLength(model.AName);
+    if (model.ALevels < 2) {
+        Platform().ShowMessage("ANOVA error: First factor must have at least two levels.",
+                               TMessageKind::Information);
+        return false;
+    }
+    if (model.BLevels < 2)
+        model.BLevels = 1;
+    if (model.CLevels < 2)
+        model.CLevels = 1;
+    if (model.BLevels < 2) {
+        model.CLevels = 1;
+        model.FactorCount = 1;
+    } else {
+        labelWidth += 1 + LabelLength(model.BName);
+        if (model.CLevels < 2) {
+            model.FactorCount = 2;
+        } else {
+            model.FactorCount = 3;
+            labelWidth += 1 + LabelLength(model.CName);
+        }
+    }
+    // Level counts may come from anywhere; their product is formed wide enough never to wrap.
+    const TWideCount conditions = static_cast<TWideCount>(model.ALevels) *
+                                  static_cast<TWideCount>(model.BLevels) *
+                                  static_cast<TWideCount>(model.CLevels);
+    if (conditions != static_cast<TWideCount>(data->Cols())) {
+        Platform().ShowMessage("Error: model describes data with " + WideToString(conditions) +
+                                   " columns",
+                               TMessageKind::Information);
+        return false;
+    }
+    return true;
+}
+
+void EffectTest(double ss, double df, double errorSS, double errorDF, double& F, double& p,
+                double& errorMS) {
+    F = 0.0;
+    p = 1.0;
+    errorMS = 0.0;
+    if (!(df > 0) || !(errorDF > 0) || !(errorSS > 0) || std::isnan(ss))
+        return;
+    errorMS = errorSS / errorDF;
+    F = (ss / df) / errorMS;
+    // A negative effect sum of squares can only be rounding of a zero one: no effect.
+    if (!(F > 0)) {
+        F = 0.0;
+        return;
+    }
+    p = Betai(errorDF / 2, df / 2, errorDF / (df * F + errorDF));
+}
+
+void RunANOVA(std::vector<std::string>& lines, TANOVAModel& model, double& errorDf,
+              double& errorMS) {
+    errorDf = 0.0;
+    errorMS = 0.0;
+    model.Results.clear();
+    int labelWidth = 0;
+    if (!ValidateModel(model, labelWidth))
+        return;
+    const int kind = model.DesignKind;
+    if (kind < 0 || kind > 8)
+        return;
+
+    const TMatrix& data = *model.Data;
+    const int factorCount = model.FactorCount;
+    const TShape shape{model.ALevels, model.BLevels, model.CLevels, data.Rows(), data.Cols()};
+    const TRawTerms raw(data, shape);
+    const std::vector<int> effects = EffectsOf(factorCount);
+    const std::vector<int> terms = TermsOf(factorCount);
+
+    // Centred between-cells terms. All eight are cheap (one entry per condition), and with an
+    // absent factor counted as one level they stay meaningful in every formula below; the
+    // model keeps the conventional values of the ones this design needs.
+    std::array<double, 8> between{};
+    for (int t = 0; t < 8; ++t)
+        between[t] = raw.Between(t);
+    model.BetweenTerm.fill(0.0);
+    for (int t : terms)
+        model.BetweenTerm[t] = raw.Uncentred(between[t]);
+
+    lines.push_back(AnovaHeadline(kind));
+
+    const double S = raw.TotalSS();
+    auto combine = [S](std::initializer_list<double> list) { return CombineTerms(S, list); };
+    const auto& b = between;
+
+    std::array<double, 8>& ss = model.EffectSS;
+    ss.fill(0.0);
+    ss[1] = combine({b[1], -b[0]});
+    if (factorCount >= 2) {
+        ss[2] = combine({b[2], -b[0]});
+        ss[4] = combine({b[4], -b[1], -b[2], b[0]});
+    }
+    if (factorCount >= 3) {
+        ss[3] = combine({b[3], -b[0]});
+        ss[5] = combine({b[5], -b[1], -b[3], b[0]});
+        ss[6] = combine({b[6], -b[2], -b[3], b[0]});
+        ss[7] = combine({b[7], -b[4], -b[5], -b[6], b[1], b[2], b[3], -b[0]});
+    }
+
+    const double n = shape.Rows;
+    const double A = shape.A;
+    const double B = shape.B;
+    const double C = shape.C;
+    std::array<double, 8>& df = model.EffectDF;
+    df.fill(0.0);
+    df[1] = A - 1;
+    if (factorCount >= 2) {
+        df[2] = B - 1;
+        df[4] = (A - 1) * (B - 1);
+    }
+    if (factorCount >= 3) {
+        df[3] = C - 1;
+        df[5] = (A - 1) * (C - 1);
+        df[6] = (B - 1) * (C - 1);
+        df[7] = (A - 1) * (B - 1) * (C - 1);
+    }
+
+    // Within-cells sum of squares and df.
+    const int full = effects.back();
+    const double W = combine({S, -b[full]});
+    const double D = A * B * C * (n - 1);
+
+    std::array<double, 8>& errorSS = model.ErrorSS;
+    std::array<double, 8>& errorDF = model.ErrorDF;
+    errorSS.fill(0.0);
+    errorDF.fill(0.0);
+    model.SubjectTerm.fill(0.0);
+    auto exists = [&effects](int e) {
+        return std::find(effects.begin(), effects.end(), e) != effects.end();
+    };
+    auto setError = [&](std::initializer_list<int> targets, double value, double dfValue) {
+        for (int e : targets)
+            if (exists(e)) {
+                errorSS[e] = value;
+                errorDF[e] = dfValue;
+            }
+    };
+
+    if (kind <= ThreeBetween) {
+        for (int e : effects)
+            setError({e}, W, D);
+    } else {
+        std::array<double, 8> subject{};
+        std::array<bool, 8> known{};
+        auto s = [&](int t) {
+            if (!known[t]) {
+                subject[t] = raw.Subject(t);
+                known[t] = true;
+            }
+            return subject[t];
+        };
+        for (int t : terms)
+            model.SubjectTerm[t] = raw.Uncentred(s(t));
+
+        switch (kind) {
+        case OneWithin:
+        case TwoWithin:
+        case ThreeWithin:
+            setError({1}, combine({s(1), -b[1], -s(0), b[0]}), (n - 1) * (A - 1));
+            if (factorCount >= 2) {
+                setError({2}, combine({s(2), -b[2], -s(0), b[0]}), (n - 1) * (B - 1));
+                setError({4},
+                         combine({s(4), -b[4], -s(1), -s(2), b[1], b[2], s(0), -b[0]}),
+                         (A - 1) * (B - 1) * (n - 1));
+            }
+            if (factorCount >= 3) {
+                setError({3}, combine({s(3), -b[3], -s(0), b[0]}), (n - 1) * (C - 1));
+                setError({5},
+                         combine({s(5), -b[5], -s(1), -s(3), b[1], b[3], s(0), -b[0]}),
+                         (A - 1) * (C - 1) * (n - 1));
+                setError({6},
+                         combine({s(6), -b[6], -s(2), -s(3), b[2], b[3], s(0), -b[0]}),
+                         (B - 1) * (C - 1) * (n - 1));
+                setError({7},
+                         combine({s(7), -b[7], -s(4), -s(5), -s(6), b[4], b[5], b[6], s(1),
+                                  s(2), s(3), -b[1], -b[2], -b[3], -s(0), b[0]}),
+                         (A - 1) * (B - 1) * (C - 1) * (n - 1));
+            }
+            break;
+        case OneWithinOneBetween:
+            setError({1}, combine({s(1), -b[1]}), A * (n - 1));
+            if (factorCount >= 2)
+                setError({2, 4}, combine({s(4), -b[4], -s(1), b[1]}), A * (B - 1) * (n - 1));
+            break;
+        case OneWithinTwoBetween:
+            setError({1, 2, 4}, combine({s(4), -b[4]}), A * B * (n - 1));
+            if (factorCount >= 3)
+                setError({3, 5, 6, 7}, combine({s(7), -b[7], -s(4), b[4]}),
+                         A * B * (C - 1) * (n - 1));
+            break;
+        case TwoWithinOneBetween:
+            setError({1}, combine({s(1), -b[1]}), A * (n - 1));
+            if (factorCount >= 2)
+                setError({2, 4}, combine({s(4), -b[4], -s(1), b[1]}), A * (B - 1) * (n - 1));
+            if (factorCount >= 3) {
+                setError({3, 5}, combine({s(5), -b[5], -s(1), b[1]}), A * (C - 1) * (n - 1));
+                setError({6, 7}, combine({s(7), -b[7], -s(4), -s(5), b[4], b[5], s(1), -b[1]}),
+                         A * (B - 1) * (C - 1) * (n - 1));
+            }
+            break;
+        default:
+            break;
+        }
+    }
+
+    // Effect lines, each main effect of a within design followed by its sphericity step, and
+    // the A*B interaction by the note.
+    const bool within = IsWithinKind(kind);
+    const std::array<int, 4> levelsOf{0, shape.A, shape.B, shape.C};
+    for (int e : effects) {
+        TEffectResult result;
+        result.Term = e;
+        result.Label = EffectLabel(model, e);
+        result.DF = df[e];
+        result.ErrorDF = errorDF[e];
+        result.SS = ss[e];
+        result.ErrorSS = errorSS[e];
+        EffectTest(ss[e], df[e], errorSS[e], errorDF[e], result.F, result.P, result.ErrorMS);
+        lines.push_back(EffectLine(result.Label, labelWidth, result.DF, result.ErrorDF, result.F,
+                                   result.P, result.SS, result.ErrorMS));
+        bool step = false;
+        if (within && e <= 3)
+            step = levelsOf[e] > 2;
+        else if (within && e == 4)
+            step = shape.A > 2 || shape.B > 2;
+        if (step) {
+            TSphericityResult sphericity;
+            if (SphericityStep(lines, model, e, &sphericity, &raw.Centred())) {
+                result.GreenhouseGeisserEpsilon = sphericity.GreenhouseGeisserEpsilon;
+                result.GreenhouseGeisserP = sphericity.GreenhouseGeisserP;
+                result.HuynhFeldtEpsilon = sphericity.HuynhFeldtEpsilon;
+                result.HuynhFeldtP = sphericity.HuynhFeldtP;
+            }
+        }
+        model.Results.push_back(result);
+    }
+
+    if (factorCount == 2) {
+        const double remainder = combine({W, -errorSS[1], -errorSS[2], -errorSS[4]});
+        lines.push_back(EffectSizeSummaryLine(errorSS[1], errorSS[2], errorSS[4], remainder));
+        for (int e : effects) {
+            const double total = ss[e] + W;
+            lines.push_back(EtaLine(EffectLabel(model, e), total > 0 ? ss[e] / total : 0.0));
+        }
+    }
+
+    if (kind <= ThreeBetween) {
+        errorMS = W / D;
+        errorDf = std::nearbyint(D);
+    } else if (within) {
+        double sumSS = 0.0;
+        double sumDF = 0.0;
+        for (int e : effects) {
+            sumSS += errorSS[e];
+            sumDF += errorDF[e];
+        }
+        errorDf = sumDF;
+        errorMS = sumDF != 0 ? sumSS / sumDF : 0.0;
+    }
+}

@@ -1,0 +1,34 @@
+// The text of the ANOVA report: one function per kind of line, so that the engine decides
+// what is written and in which order, and this file how each line looks.
+#pragma once
+
+#include <string>
+
+// "ANOVA: Design " followed by the design kind's text.
+std::string AnovaHeadline(int designKind);
+
+// Degrees of freedom as a whole number (ties to even), in plain decimal digits.
+std::string FormatDegreesOfFreedom(double df);
+
+// An F ratio with 0 decimals above 100, 1 above 10, 2 above 1, otherwise 3.
+std::string FormatFRatio(double F);
+
+// The length of a label as PadText counts it (characters, not bytes).
+int LabelLength(const std::string& label);
+
+// label padded to labelWidth, then "F(df,errorDf) = F p<p SS=ss MSe=errorMS".
+std::string EffectLine(const std::string& label, int labelWidth, double df, double errorDf,
+                       double F, double p, double ss, double errorMS);
+
+// " Greenhouse-Geisser{eps} p<p Huynh-Feldt{eps} p<p".
+std::string SphericityLine(double ggEpsilon, double ggP, double hfEpsilon, double hfP);
+
+// The note written under the A*B interaction of a within design.
+const std::string& InteractionSphericityNote();
+
+// The four error sums of squares of a two-factor design's effect-size block, joined by ": ".
+std::string EffectSizeSummaryLine(double errorA, double errorB, double errorAB,
+                                  double remainder);
+
+// "Eta " + label + " = " + value.
+std::string EtaLine(const std::string& label, double value);

@@ -1,0 +1,137 @@
+// Sphericity corrections of within-subject main effects: Box's (Greenhouse-Geisser) epsilon
+// from the covariance matrix of the factor's level sums, the Huynh-Feldt epsilon derived from
+// it, and the F probabilities on the epsilon-scaled degrees of freedom.
+#include "engine/Sphericity.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/AnovaReport.h"
+#include "stats/Distributions.h"
+
+namespace {
+
+int UsedLevels(std::int32_t levels) { return levels < 1 ? 1 : levels; }
+
+}  // namespace
+
+double GreenhouseGeisserEpsilon(const TMatrix& m) {
+    const std::int32_t k = m.Cols();
+    if (k < 3 || m.Rows() < 2)
+        return 1.0;
+    TMatrix covariance(k, k);
+    covariance.VarianceCovariance(m);
+
+    // Double-centre the covariance matrix (subtract row and column means, add back the grand
+    // mean). Then epsilon = trace² / ((k - 1) * sum of squares), the same quantity as
+    // k²(mean diagonal - mean)² / ((k - 1)(Q - 2kR + k² mean²)) written with the plain
+    // reductions; the centred form does not lose digits when the subjects' own levels vary
+    // much more than their responses to the factor.
+    std::vector<double> rowMeans(static_cast<std::size_t>(k), 0.0);
+    for (std::int32_t j = 1; j <= k; ++j) {
+        double sum = 0.0;
+        for (std::int32_t l = 1; l <= k; ++l)
+            sum += covariance.GetElement(j, l);
+        rowMeans[j - 1] = sum / k;
+    }
+    double grandMean = 0.0;
+    for (double r : rowMeans)
+        grandMean += r;
+    grandMean /= k;
+    TMatrix centred(k, k);
+    for (std::int32_t j = 1; j <= k; ++j)
+        for (std::int32_t l = 1; l <= k; ++l)
+            centred.SetElement(j, l, covariance.GetElement(j, l) - rowMeans[j - 1] -
+                                         rowMeans[l - 1] + grandMean);
+
+    const double diagonalMean = centred.DiagonalMean();
+    const double sumOfSquares = centred.SumOfSquares();
+    const double denominator = (k - 1) * sumOfSquares;
+    // No variation left: the levels differ by the same amount in every subject, so there is
+    // nothing to correct.
+    if (!(denominator > 0))
+        return 1.0;
+    return static_cast<double>(k) * k * diagonalMean * diagonalMean / denominator;
+}
+
+double HuynhFeldtEpsilon(double ggEpsilon, int k1, int n) {
+    const double numerator = static_cast<double>(n) * k1 * ggEpsilon - 2.0;
+    const double denominator = k1 * (n - 1 - k1 * ggEpsilon);
+    if (denominator == 0 || std::isnan(numerator) || std::isnan(denominator))
+        return 1.0;
+    return std::clamp(numerator / denominator, 0.0, 1.0);
+}
+
+double CorrectedFProbability(double F, double df1, double df2, double epsilon) {
+    const double d1 = df1 * epsilon;
+    const double d2 = df2 * epsilon;
+    const double denominator = d1 * F + d2;
+    if (!(denominator > 0))
+        return 1.0;
+    return Betai(d2 / 2, d1 / 2, d2 / denominator);
+}
+
+TMatrix LevelSumsMatrix(const TANOVAModel& model, int factor, const TMatrix* data) {
+    const TMatrix& source = data ? *data : *model.Data;
+    const int a = UsedLevels(model.ALevels);
+    const int b = UsedLevels(model.BLevels);
+    const int c = UsedLevels(model.CLevels);
+    const int levels = factor == 1 ? a : factor == 2 ? b : c;
+    const std::int32_t n = source.Rows();
+    TMatrix sums(n, levels);
+    double* out = sums.Data();
+    std::fill(out, out + static_cast<std::size_t>(n) * levels, 0.0);
+    const double* in = source.Data();
+    for (std::int32_t j = 0; j < source.Cols(); ++j) {
+        int level = 0;
+        if (factor == 1)
+            level = static_cast<int>((j / (static_cast<std::int64_t>(b) * c)) % a);
+        else if (factor == 2)
+            level = (j / c) % b;
+        else
+            level = j % c;
+        const double* column = in + static_cast<std::size_t>(j) * n;
+        double* target = out + static_cast<std::size_t>(level) * n;
+        for (std::int32_t r = 0; r < n; ++r)
+            target[r] += column[r];
+    }
+    return sums;
+}
+
+bool SphericityStep(std::vector<std::string>& lines, const TANOVAModel& model, int effect,
+                    TSphericityResult* result, const TMatrix* data) {
+    if (model.DesignKind < 3 || model.DesignKind > 5 || effect < 1 || effect > 7)
+        return false;
+    const double df = model.EffectDF[effect];
+    const double errorDf = model.ErrorDF[effect];
+    const double ss = model.EffectSS[effect];
+    const double errorSS = model.ErrorSS[effect];
+    // Sums of squares are never negative; a negative one is rounding of a zero one.
+    if (!(df >= 2) || !(errorDf >= 1) || !(errorSS > 0) || !(ss > 0))
+        return false;
+    if (effect > 3) {
+        lines.push_back(InteractionSphericityNote());
+        return false;
+    }
+    const TMatrix* source = data ? data : model.Data;
+    if (!source)
+        return false;
+
+    const double F = (ss / df) / (errorSS / errorDf);
+    const double gg = (effect == 1 && model.FactorCount == 1)
+                          ? GreenhouseGeisserEpsilon(*source)
+                          : GreenhouseGeisserEpsilon(LevelSumsMatrix(model, effect, source));
+    TSphericityResult r;
+    r.GreenhouseGeisserEpsilon = gg;
+    r.GreenhouseGeisserP = CorrectedFProbability(F, df, errorDf, gg);
+    const int k1 = static_cast<int>(std::lround(df + 1)) - 1;
+    r.HuynhFeldtEpsilon = HuynhFeldtEpsilon(gg, k1, source->Rows());
+    r.HuynhFeldtP = CorrectedFProbability(F, df, errorDf, r.HuynhFeldtEpsilon);
+    lines.push_back(SphericityLine(r.GreenhouseGeisserEpsilon, r.GreenhouseGeisserP,
+                                   r.HuynhFeldtEpsilon, r.HuynhFeldtP));
+    if (result)
+        *result = r;
+    return true;
+}
