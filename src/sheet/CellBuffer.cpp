@@ -1,0 +1,61 @@
+#include "sheet/CellBuffer.h"
+
+#include <bit>
+#include <limits>
+#include <string>
+
+#include "app/PlatformServices.h"
+#include "sheet/Sheet.h"
+#include "sheet/SheetRoutines.h"
+#include "stats/NumberFormat.h"
+
+bool IsMissingValue(double x) {
+    constexpr std::uint64_t exponentBits = 0x7FF0000000000000ULL;
+    return (std::bit_cast<std::uint64_t>(x) & exponentBits) == exponentBits;
+}
+
+bool GetCellValue(const TCellBuffer* buffer, int i, int j, double& value) {
+    if (buffer == nullptr) return false;
+    if (i < 1 || j < 1 || i > buffer->DataRows || j > buffer->DataColumns) return false;
+    const std::size_t p =
+        static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(buffer->DataColumns) +
+        static_cast<std::size_t>(j - 1);
+    if (p >= buffer->Values.size()) return false;
+    const double x = buffer->Values[p];
+    if (IsMissingValue(x)) return false;
+    value = x;
+    return true;
+}
+
+void ReadCells2Buffer(TSheet& sheet, TCellBuffer& buffer) {
+    const int columns = sheet.ColCount() > TSheet::FixedCols ? sheet.ColCount() - TSheet::FixedCols : 0;
+    const int rows = sheet.RowCount() > TSheet::FixedRows ? sheet.RowCount() - TSheet::FixedRows : 0;
+    const std::size_t count = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
+
+    // Release the previous storage before the new one is taken, so that two large buffers
+    // never exist at once.
+    buffer.Values = std::vector<double>();
+    buffer.DataColumns = columns;
+    buffer.DataRows = rows;
+    buffer.Values.assign(count, std::numeric_limits<double>::quiet_NaN());
+
+    const TLocaleFormat& format = LocaleFormat();
+    std::size_t p = 0;
+    for (int i = 1; i <= rows; ++i) {
+        const int row = i - 1 + TSheet::FixedRows;
+        for (int j = 1; j <= columns; ++j, ++p) {
+            const std::string& text = sheet.Cell(j, row);
+            if (text.empty()) continue;
+            double value;
+            if (TextToNumber(text, value, format)) {
+                buffer.Values[p] = value;
+            } else {
+                Platform().ShowMessage("Cell " + ColumnLetters(j) + std::to_string(i) +
+                                           ": Unable to convert the string " + text +
+                                           " to a number",
+                                       TMessageKind::Warning);
+                sheet.SetCell(j, row, std::string());
+            }
+        }
+    }
+}

@@ -1,0 +1,118 @@
+#include "sheet/Editing.h"
+
+#include <cmath>
+#include <string_view>
+
+#include "app/PlatformServices.h"
+#include "sheet/SheetRoutines.h"
+#include "stats/NumberFormat.h"
+
+namespace {
+
+constexpr char Backspace = 8;
+constexpr char CarriageReturn = 13;
+constexpr char Delete = 127;
+
+bool IsDataCell(const TSheet& grid, int col, int row) {
+    return col >= TSheet::FixedCols && row >= TSheet::FixedRows && col < grid.ColCount() &&
+           row < grid.RowCount();
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The characters of a pasted cell text that survive: digits, signs of a number and the few
+// control characters that key entry accepts too.
+std::string KeptCharacters(std::string_view text, char decimalSeparator) {
+    std::string kept;
+    kept.reserve(text.size());
+    for (char c : text) {
+        if (IsDigit(c) || c == '-' || c == 'E' || c == 'e' || c == Backspace ||
+            c == CarriageReturn || c == Delete || c == decimalSeparator)
+            kept += c;
+    }
+    return kept;
+}
+
+void PasteCell(TSheet& grid, int col, int row, std::string_view text, const TLocaleFormat& format) {
+    if (col >= grid.ColCount()) return;
+    std::string kept = KeptCharacters(text, format.DecimalSeparator);
+    if (kept.empty()) return;
+    if (kept.find_first_of("Ee") != std::string::npos) {
+        // A number in exponent form is written out in full; one that does not convert (or
+        // overflows) leaves the cell as it was.
+        double value;
+        if (TextToNumber(kept, value, format) && std::isfinite(value))
+            grid.SetCell(col, row, FormatGeneral(value, format));
+        return;
+    }
+    grid.SetCell(col, row, std::move(kept));
+}
+
+}  // namespace
+
+void SheetKeyPress(TSheet& grid, char c, bool& cellFreshlySelected, bool& dataModified) {
+    const bool accepted = IsDigit(c) || c == LocaleFormat().DecimalSeparator || c == Backspace ||
+                          c == Delete || c == CarriageReturn || (c == '-' && cellFreshlySelected);
+    if (!accepted) return;
+    const TGridRect s = grid.Selection;
+    if (s.Top != s.Bottom || s.Left != s.Right || !IsDataCell(grid, s.Left, s.Top)) return;
+
+    dataModified = true;
+    std::string text = cellFreshlySelected ? std::string() : grid.Cell(s.Left, s.Top);
+    cellFreshlySelected = false;
+    if (c == Backspace || c == Delete) {
+        if (!text.empty()) text.pop_back();
+    } else if (c == CarriageReturn) {
+        return;
+    } else {
+        text += c;
+    }
+    grid.SetCell(s.Left, s.Top, std::move(text));
+}
+
+void PasteText(TSheet& grid, const std::string& text) {
+    if (!IsDataCell(grid, grid.Selection.Left, grid.Selection.Top)) SelectAllData(grid);
+    if (grid.Selection.Empty()) return;
+    const TLocaleFormat& format = LocaleFormat();
+    const int left = grid.Selection.Left;
+    int row = grid.Selection.Top;
+
+    std::string_view rest(text);
+    while (!rest.empty() && row < grid.RowCount()) {
+        // A line ends at CR LF; the rest starts at that line feed, which the character filter
+        // then drops. A line feed alone does not end a line.
+        std::string_view line;
+        bool last;
+        const std::size_t end = rest.find("\r\n");
+        if (end == std::string_view::npos) {
+            line = rest;
+            last = true;
+        } else {
+            line = rest.substr(0, end);
+            last = end + 2 == rest.size();
+            rest.remove_prefix(end + 1);
+        }
+
+        int col = left;
+        while (!line.empty()) {
+            const std::size_t tab = line.find('\t');
+            if (tab == std::string_view::npos) {
+                PasteCell(grid, col, row, line, format);
+                line = std::string_view();
+            } else {
+                PasteCell(grid, col, row, line.substr(0, tab), format);
+                line.remove_prefix(tab + 1);
+            }
+            ++col;
+        }
+
+        ++row;
+        if (last) break;
+    }
+}
+
+void ClearAllCells(TSheet& grid) {
+    for (int r = TSheet::FixedRows; r < grid.RowCount(); ++r)
+        for (int c = TSheet::FixedCols; c < grid.ColCount(); ++c)
+            if (!grid.Cell(c, r).empty()) grid.SetCell(c, r, std::string());
+}

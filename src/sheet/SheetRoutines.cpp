@@ -1,0 +1,166 @@
+#include "sheet/SheetRoutines.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <vector>
+
+#include "app/PlatformServices.h"
+
+namespace {
+
+constexpr int FirstDataRow = TSheet::FixedRows;   // rows 0..3 are headers
+constexpr int FirstDataCol = TSheet::FixedCols;   // column 0 holds the labels
+
+const std::string& LevelName(const TFactor& factor, int level) {
+    static const std::string none;
+    if (level < 0 || level >= static_cast<int>(factor.LevelNames.size())) return none;
+    return factor.LevelNames[static_cast<std::size_t>(level)];
+}
+
+}  // namespace
+
+std::string ColumnLetters(std::int64_t n, bool lowerCase) {
+    std::string letters;
+    const char first = lowerCase ? 'a' : 'A';
+    while (n > 0) {
+        std::int64_t d = n % 26;
+        if (d == 0) d = 26;
+        letters.insert(letters.begin(), static_cast<char>(first + d - 1));
+        n = (n - 1) / 26;
+    }
+    return letters;
+}
+
+void LabelSheetHeaders(TSheet& grid, const TDesign& design, bool designUnspecified) {
+    if (grid.RowCount() < FirstDataRow || grid.ColCount() < 2) return;
+
+    for (int r = FirstDataRow; r < grid.RowCount(); ++r)
+        grid.SetCell(0, r, std::to_string(r - FirstDataRow + 1));
+
+    if (designUnspecified) {
+        for (int c = 0; c < grid.ColCount(); ++c)
+            for (int r = 0; r < 3; ++r) grid.SetCell(c, r, std::string());
+        grid.SetRowHeight(1, 0);
+        grid.SetRowHeight(2, 0);
+        return;
+    }
+
+    const TFactor& a = design.A();
+    const TFactor& b = design.B();
+    const TFactor& c = design.C();
+    const int cLevels = (c.Levels <= 0 || c.LevelNames.empty()) ? 1 : c.Levels;
+    const int bLevels = b.Levels <= 0 ? 1 : b.Levels;
+    const int aLevels = std::max(a.Levels, 1);
+    const std::int64_t conditions = std::int64_t{aLevels} * bLevels * cLevels;
+    if (conditions >= std::numeric_limits<int>::max()) return;
+    const int n = static_cast<int>(conditions);
+
+    // The column count follows the design: new columns are empty, columns at the right that
+    // the design no longer has are dropped with their texts.
+    grid.SetColCount(n + 1);
+
+    for (int col = 0; col < grid.ColCount(); ++col)
+        for (int r = 0; r < 3; ++r) grid.SetCell(col, r, std::string());
+
+    if (cLevels > 1) {
+        grid.SetCell(0, 2, c.Name);
+        for (int j = 1; j <= n; ++j) grid.SetCell(j, 2, LevelName(c, (j - 1) % cLevels));
+        grid.SetRowHeight(2, grid.DefaultRowHeight());
+    } else {
+        grid.SetRowHeight(2, 0);
+    }
+
+    if (bLevels > 1) {
+        grid.SetCell(0, 1, b.Name);
+        for (int j = 1; j <= n; ++j)
+            grid.SetCell(j, 1, LevelName(b, ((j - 1) / cLevels) % bLevels));
+        grid.SetRowHeight(1, grid.DefaultRowHeight());
+    } else {
+        grid.SetRowHeight(1, 0);
+    }
+
+    grid.SetCell(0, 0, a.Name);
+    const int perLevelOfA = bLevels * cLevels;
+    for (int j = 1; j <= n; ++j) grid.SetCell(j, 0, LevelName(a, (j - 1) / perLevelOfA));
+
+    // Row 3: the column letters, followed by the within block's letters when blocks span
+    // more than one column.
+    const std::int64_t blockSize = std::max<std::int64_t>(WithinBlockSize(design), 1);
+    std::int64_t block = 1;
+    for (int j = 1; j < grid.ColCount(); ++j) {
+        std::string text = ColumnLetters(j);
+        if (blockSize > 1) text += ColumnLetters(block, true);
+        grid.SetCell(j, 3, std::move(text));
+        if (j % blockSize == 0) ++block;
+    }
+}
+
+void SelectionStatus(TSheet& grid, std::string& panel0, std::string& panel1) {
+    const TGridRect s = grid.Selection;
+    if (s.Top < FirstDataRow || s.Left < FirstDataCol) {
+        grid.Selection = TGridRect{};
+        panel0.clear();
+        return;
+    }
+    if (s.Top == s.Bottom && s.Left == s.Right) {
+        panel0 = ColumnLetters(s.Left) + grid.Cell(0, s.Top) + " = " + grid.Cell(s.Left, s.Top);
+        panel1 = grid.Cell(s.Left, 0) + " " + grid.Cell(s.Left, 1) + " " + grid.Cell(s.Left, 2);
+    } else {
+        panel0 = std::to_string(std::int64_t{s.Bottom} - s.Top + 1) + "R x " +
+                 std::to_string(std::int64_t{s.Right} - s.Left + 1) + "C";
+        panel1.clear();
+    }
+}
+
+void FitSheetColumns(TSheet& grid, int clientWidth, int fontHeight) {
+    const int n = grid.ColCount() - 1;
+    if (n < 1) {
+        grid.SetColWidth(0, clientWidth);
+        return;
+    }
+    const int labelWidth = 6 * std::abs(fontHeight) + 6;
+    const int dataWidth = std::max((clientWidth - labelWidth) / n, labelWidth);
+    grid.SetDefaultColWidth(dataWidth);
+    grid.SetColWidth(0, labelWidth);
+}
+
+void SetSheetRowHeight(TSheet& grid, int fontHeight, double pixelsPerInch) {
+    const int height =
+        static_cast<int>(std::lround(std::fabs(fontHeight * pixelsPerInch / 96.0))) + 8;
+    // A new default height applies to every row, but rows hidden for absent factors stay hidden.
+    std::vector<int> hidden;
+    for (int r = 0; r < grid.RowCount(); ++r)
+        if (grid.RowHeight(r) == 0) hidden.push_back(r);
+    grid.SetDefaultRowHeight(height);
+    for (int r : hidden) grid.SetRowHeight(r, 0);
+}
+
+void SelectAllData(TSheet& grid) {
+    if (grid.ColCount() <= FirstDataCol || grid.RowCount() <= FirstDataRow) {
+        grid.Selection = TGridRect{};
+        return;
+    }
+    grid.Selection = TGridRect{FirstDataCol, FirstDataRow, grid.ColCount() - 1, grid.RowCount() - 1};
+}
+
+std::string SelectionText(TSheet& grid) {
+    if (grid.Selection.Empty()) SelectAllData(grid);
+    const TGridRect s = grid.Selection;
+    if (s.Empty()) return std::string();
+    // Only cells inside the sheet can be copied.
+    const int right = std::min(s.Right, grid.ColCount() - 1);
+    const int bottom = std::min(s.Bottom, grid.RowCount() - 1);
+    std::string text;
+    for (int r = s.Top; r <= bottom; ++r) {
+        for (int c = s.Left; c <= right; ++c) {
+            if (c > s.Left) text += '\t';
+            text += grid.Cell(c, r);
+        }
+        text += "\r\n";
+    }
+    return text;
+}
+
+void CopySelection(TSheet& grid) { Platform().SetClipboardText(SelectionText(grid)); }

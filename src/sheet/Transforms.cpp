@@ -1,0 +1,113 @@
+#include "sheet/Transforms.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "app/PlatformServices.h"
+
+namespace {
+
+constexpr double Pi = 3.141592653589793;
+
+constexpr std::array<TTransformItem, 8> Items{{
+    {-3, "Reciprocal1", "-Reciprocal", "Transform applied: INVERSE RECIPROCAL", "-reciprocal"},
+    {-2, "Log1", "-Log", "Transform applied: INVERSE LOGARITHM", "-log"},
+    {-1, "Sq1", "-Sqrt", "Transform applied: INVERSE SQUARE ROOT", "-sqrt"},
+    {0, "None1", "None", "", "none"},
+    {1, "Sqrt1", "Sqrt", "Transform applied: SQUARE ROOT", "sqrt"},
+    {2, "Log2", "Log", "Transform applied: LOGARITHM", "log"},
+    {3, "Reciprocal2", "Reciprocal", "Transform applied: RECIPROCAL", "reciprocal"},
+    {4, "ArcSinMenu", "Arcsin [for % data between 0..100]", "Transform applied: ARCSIN", "arcsin"},
+}};
+
+const TTransformItem* ItemOf(int code) {
+    for (const TTransformItem& item : Items)
+        if (item.Tag == code) return &item;
+    return nullptr;
+}
+
+// Applies f to every value that is present; empty cells (NaN, infinities) keep their value,
+// so no formula can turn an empty cell into a number.
+template <class F>
+void TransformValues(std::vector<double>& values, F f) {
+    for (double& v : values)
+        if (!IsMissingValue(v)) v = f(v);
+}
+
+}  // namespace
+
+const std::array<TTransformItem, 8>& TransformItems() { return Items; }
+
+bool TransformFromName(const std::string& name, int& code) {
+    for (const TTransformItem& item : Items) {
+        if (name == item.Option) {
+            code = item.Tag;
+            return true;
+        }
+    }
+    return false;
+}
+
+void ApplyTransform(TCellBuffer& buffer, int transformCode, std::vector<std::string>& lines) {
+    const TTransformItem* item = ItemOf(transformCode);
+    if (item == nullptr || transformCode == 0) return;
+    const std::int64_t cells = std::int64_t{buffer.DataRows} * buffer.DataColumns;
+    if (cells <= 0 || buffer.Values.empty()) return;
+
+    bool any = false, negative = false;
+    double min = 0, max = 0;
+    for (double v : buffer.Values) {
+        if (IsMissingValue(v)) continue;
+        if (!any) {
+            min = max = v;
+            any = true;
+        } else {
+            if (v < min) min = v;
+            if (v > max) max = v;
+        }
+        if (v < 0) negative = true;
+    }
+
+    if (negative) {
+        Platform().ShowMessage("No transform applied: some negative values.", TMessageKind::Warning);
+    } else if (transformCode == 4 && max > 100) {
+        Platform().ShowMessage("Unable to compute ArcSin transform: data must be in the range 0..100.",
+                               TMessageKind::Warning);
+    } else {
+        lines.emplace_back(item->ResultsLine);
+        std::vector<double>& values = buffer.Values;
+        switch (transformCode) {
+            case -3:
+                TransformValues(values, [top = max + 1](double v) { return 1.0 / (top - v); });
+                break;
+            case -2:
+                TransformValues(values, [top = max + 1](double v) { return std::log(top - v); });
+                break;
+            case -1:
+                TransformValues(values, [top = max + 1](double v) { return std::sqrt(top - v); });
+                break;
+            case 1:
+                TransformValues(values, [](double v) { return std::sqrt(v); });
+                break;
+            case 2:
+                TransformValues(values, [](double v) { return std::log(v); });
+                break;
+            case 3: {
+                const double shift = min > 0 ? 0.0 : 1.0 - min;
+                TransformValues(values, [shift](double v) { return 1.0 / (shift + v); });
+                break;
+            }
+            case 4: {
+                // Percentages when any value exceeds 1, proportions otherwise; both map to 0..1.
+                const double k = max > 1 ? 0.01 : 1.0;
+                TransformValues(values, [k](double v) {
+                    const double x = k * v;
+                    if (x == 1) return 1.0;
+                    return 2.0 / Pi * std::asin(std::sqrt(x));
+                });
+                break;
+            }
+        }
+    }
+    lines.emplace_back();
+}

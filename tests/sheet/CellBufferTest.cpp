@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "app/ScriptedPlatformServices.h"
+#include "sheet/CellBuffer.h"
+#include "sheet/Sheet.h"
+
+namespace {
+
+// Restores the point locale after a test that changes it.
+struct TLocaleGuard {
+    TLocaleFormat Saved = LocaleFormat();
+    explicit TLocaleGuard(TLocaleFormat format) { SetLocaleFormat(format); }
+    ~TLocaleGuard() { SetLocaleFormat(Saved); }
+};
+
+TSheet SheetWithRows(const std::vector<std::vector<std::string>>& rows) {
+    TSheet sheet(static_cast<int>(rows.front().size()) + 1, static_cast<int>(rows.size()) + 4);
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t c = 0; c < rows[r].size(); ++c)
+            sheet.SetCell(static_cast<int>(c) + 1, static_cast<int>(r) + 4, rows[r][c]);
+    return sheet;
+}
+
+}  // namespace
+
+TEST(IsMissingValue, NonFiniteOnly) {
+    EXPECT_TRUE(IsMissingValue(std::numeric_limits<double>::quiet_NaN()));
+    EXPECT_TRUE(IsMissingValue(-std::numeric_limits<double>::quiet_NaN()));
+    EXPECT_TRUE(IsMissingValue(std::numeric_limits<double>::infinity()));
+    EXPECT_TRUE(IsMissingValue(-std::numeric_limits<double>::infinity()));
+    EXPECT_TRUE(IsMissingValue(std::log(0.0)));
+    for (double x : {0.0, -0.0, 1.0, -2.5, std::numeric_limits<double>::max(),
+                     std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::lowest()})
+        EXPECT_FALSE(IsMissingValue(x)) << x;
+}
+
+TEST(ReadCells2Buffer, ValuesMessagesInVisitingOrderAndEmptiedCells) {
+    TScriptedPlatformServices platform;
+    TSheet sheet = SheetWithRows({{"1", "", "x"}, {"2.5", "-", "3"}});
+    TCellBuffer buffer;
+    ReadCells2Buffer(sheet, buffer);
+
+    EXPECT_EQ(buffer.DataColumns, 3);
+    EXPECT_EQ(buffer.DataRows, 2);
+    ASSERT_EQ(buffer.Values.size(), 6u);
+    const double expected[] = {1, NAN, NAN, 2.5, NAN, 3};
+    for (int k = 0; k < 6; ++k) {
+        if (std::isnan(expected[k]))
+            EXPECT_TRUE(std::isnan(buffer.Values[k])) << k;
+        else
+            EXPECT_EQ(buffer.Values[k], expected[k]) << k;
+    }
+    // An empty cell is the quiet NaN FFF8000000000000 or its positive twin.
+    std::uint64_t bits;
+    std::memcpy(&bits, &buffer.Values[1], sizeof bits);
+    EXPECT_EQ(bits & 0x7FF8000000000000ULL, 0x7FF8000000000000ULL);
+
+    EXPECT_EQ(platform.MessageTexts(),
+              (std::vector<std::string>{"Cell C1: Unable to convert the string x to a number",
+                                        "Cell B2: Unable to convert the string - to a number"}));
+    EXPECT_EQ(sheet.Cell(3, 4), "");
+    EXPECT_EQ(sheet.Cell(2, 5), "");
+    EXPECT_EQ(sheet.Cell(1, 5), "2.5");
+
+    // The emptied cells read as empty next time, without a message.
+    platform.Messages.clear();
+    ReadCells2Buffer(sheet, buffer);
+    EXPECT_TRUE(platform.Messages.empty());
+}
+
+TEST(ReadCells2Buffer, LocaleConversion) {
+    const struct {
+        char Decimal, Thousands;
+        const char* Text;
+        bool Converts;
+        double Value;
+    } cases[] = {
+        {',', '.', "2,5", true, 2.5},
+        {',', '.', "2.5", false, 0},
+        {',', ' ', "2.5", false, 0},
+        {'.', ',', "2.5", true, 2.5},
+        {'.', ',', "2,5", false, 0},
+        {'.', ',', "1,000", false, 0},
+        {'.', ',', " -3.25e1 ", true, -32.5},
+        {'.', ',', "1..2", false, 0},
+        {'.', ',', "1e", false, 0},
+    };
+    for (const auto& c : cases) {
+        TLocaleGuard locale({c.Decimal, c.Thousands});
+        TScriptedPlatformServices platform;
+        TSheet sheet = SheetWithRows({{c.Text}});
+        TCellBuffer buffer;
+        ReadCells2Buffer(sheet, buffer);
+        double value = 0;
+        EXPECT_EQ(GetCellValue(&buffer, 1, 1, value), c.Converts) << c.Text << " with " << c.Decimal;
+        if (c.Converts) {
+            EXPECT_EQ(value, c.Value) << c.Text;
+            EXPECT_TRUE(platform.Messages.empty()) << c.Text;
+            EXPECT_EQ(sheet.Cell(1, 4), c.Text);
+        } else {
+            EXPECT_EQ(platform.MessageTexts(),
+                      std::vector<std::string>{std::string("Cell A1: Unable to convert the string ") +
+                                               c.Text + " to a number"});
+            EXPECT_EQ(sheet.Cell(1, 4), "");
+        }
+    }
+}
+
+TEST(ReadCells2Buffer, MessageNamesColumnLettersBeyondZ) {
+    TScriptedPlatformServices platform;
+    TSheet sheet(30, 16);
+    sheet.SetCell(28, 15, "?");
+    TCellBuffer buffer;
+    ReadCells2Buffer(sheet, buffer);
+    EXPECT_EQ(platform.MessageTexts(),
+              std::vector<std::string>{"Cell AB12: Unable to convert the string ? to a number"});
+}
+
+TEST(ReadCells2Buffer, ReplacesThePreviousBuffer) {
+    TScriptedPlatformServices platform;
+    TCellBuffer buffer;
+    TSheet big(9, 15);
+    big.SetCell(8, 14, "7");
+    ReadCells2Buffer(big, buffer);
+    ASSERT_EQ(buffer.Values.size(), 88u);
+
+    TSheet small = SheetWithRows({{"4"}});
+    ReadCells2Buffer(small, buffer);
+    EXPECT_EQ(buffer.Values.size(), 1u);
+    EXPECT_EQ(buffer.DataColumns, 1);
+    EXPECT_EQ(buffer.DataRows, 1);
+
+    TSheet none(1, 3);   // no data cells at all
+    ReadCells2Buffer(none, buffer);
+    EXPECT_EQ(buffer.DataColumns, 0);
+    EXPECT_EQ(buffer.DataRows, 0);
+    EXPECT_TRUE(buffer.Values.empty());
+    double value;
+    EXPECT_FALSE(GetCellValue(&buffer, 1, 1, value));
+}
+
+TEST(GetCellValue, PresentOnlyInsideTheBufferAndWhenFinite) {
+    double value = -1;
+    EXPECT_FALSE(GetCellValue(nullptr, 1, 1, value));   // before any analysis run
+    EXPECT_EQ(value, -1);
+
+    TCellBuffer buffer;
+    buffer.DataColumns = 2;
+    buffer.DataRows = 3;
+    buffer.Values = {1, 2, 3, std::log(0.0), std::numeric_limits<double>::quiet_NaN(),
+                     std::numeric_limits<double>::infinity()};
+    const struct {
+        int I, J;
+        bool Present;
+        double Value;
+    } cases[] = {
+        {1, 1, true, 1}, {1, 2, true, 2}, {2, 1, true, 3},
+        {2, 2, false, 0},   // log 0
+        {3, 1, false, 0},   // NaN
+        {3, 2, false, 0},   // +inf
+        {4, 1, false, 0}, {0, 1, false, 0}, {1, 0, false, 0}, {1, 3, false, 0}, {-1, -1, false, 0},
+    };
+    for (const auto& c : cases) {
+        value = -99;
+        EXPECT_EQ(GetCellValue(&buffer, c.I, c.J, value), c.Present) << c.I << "," << c.J;
+        EXPECT_EQ(value, c.Present ? c.Value : -99) << c.I << "," << c.J;
+    }
+
+    // Counts larger than the storage never read past it.
+    buffer.DataRows = 100;
+    EXPECT_FALSE(GetCellValue(&buffer, 50, 1, value));
+}
+
+// Run with --gtest_also_run_disabled_tests to time reading the largest sheet.
+TEST(ReadCells2Buffer, DISABLED_LargeSheetTiming) {
+    TScriptedPlatformServices platform;
+    const int columns = 2000, rows = 9999;
+    TSheet sheet(columns + 1, rows + 4);
+    for (int r = 4; r < rows + 4; ++r)
+        for (int c = 1; c <= columns; ++c)
+            sheet.SetCell(c, r, std::to_string((r * 7 + c) % 1000) + ".25");
+    TCellBuffer buffer;
+    const auto start = std::chrono::steady_clock::now();
+    ReadCells2Buffer(sheet, buffer);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    std::printf("ReadCells2Buffer of %d x %d cells: %.3f s\n", columns, rows, took.count());
+    double value;
+    ASSERT_TRUE(GetCellValue(&buffer, rows, columns, value));
+    EXPECT_EQ(value, ((rows + 3) * 7 + columns) % 1000 + 0.25);
+    EXPECT_TRUE(platform.Messages.empty());
+}

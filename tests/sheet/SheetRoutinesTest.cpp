@@ -1,0 +1,279 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/ScriptedPlatformServices.h"
+#include "design/Design.h"
+#include "sheet/SheetRoutines.h"
+
+namespace {
+
+TDesign MakeDesign(int kind, int a, int b, int c) {
+    TDesign design;
+    design.ApplyKind(kind);
+    design.SetLevels(0, a);
+    design.SetLevels(1, b);
+    design.SetLevels(2, c);
+    return design;
+}
+
+std::vector<std::string> Row(const TSheet& grid, int row) {
+    std::vector<std::string> texts;
+    for (int c = 1; c < grid.ColCount(); ++c) texts.push_back(grid.Cell(c, row));
+    return texts;
+}
+
+}  // namespace
+
+TEST(ColumnLetters, BijectiveBase26) {
+    const struct {
+        std::int64_t N;
+        const char* Upper;
+        const char* Lower;
+    } cases[] = {
+        {1, "A", "a"},     {2, "B", "b"},     {26, "Z", "z"},      {27, "AA", "aa"},
+        {52, "AZ", "az"},  {53, "BA", "ba"},  {702, "ZZ", "zz"},   {703, "AAA", "aaa"},
+        {18278, "ZZZ", "zzz"}, {18279, "AAAA", "aaaa"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ColumnLetters(c.N), c.Upper) << c.N;
+        EXPECT_EQ(ColumnLetters(c.N, true), c.Lower) << c.N;
+    }
+    EXPECT_EQ(ColumnLetters(0), "");
+    EXPECT_EQ(ColumnLetters(-5), "");
+    // The largest count never overflows: 2^63 - 1 has 14 letters.
+    EXPECT_EQ(ColumnLetters(INT64_MAX).size(), 14u);
+}
+
+TEST(LabelSheetHeaders, MixedDesignOneWithinOneBetween) {
+    TSheet grid(9, 15);
+    TDesign design = MakeDesign(OneWithinOneBetween, 2, 3, 0);
+    LabelSheetHeaders(grid, design, false);
+
+    ASSERT_EQ(grid.ColCount(), 7);
+    EXPECT_EQ(grid.RowCount(), 15);
+    EXPECT_EQ(grid.Cell(0, 0), "A");
+    EXPECT_EQ(grid.Cell(0, 1), "B");
+    EXPECT_EQ(grid.Cell(0, 2), "");
+    EXPECT_EQ(Row(grid, 0), (std::vector<std::string>{"a1", "a1", "a1", "a2", "a2", "a2"}));
+    EXPECT_EQ(Row(grid, 1), (std::vector<std::string>{"b1", "b2", "b3", "b1", "b2", "b3"}));
+    EXPECT_EQ(Row(grid, 2), (std::vector<std::string>(6, "")));
+    EXPECT_EQ(Row(grid, 3), (std::vector<std::string>{"Aa", "Ba", "Ca", "Db", "Eb", "Fb"}));
+    EXPECT_GT(grid.RowHeight(0), 0);
+    EXPECT_GT(grid.RowHeight(1), 0);
+    EXPECT_EQ(grid.RowHeight(2), 0);
+    EXPECT_EQ(grid.Cell(0, 3), "");
+    EXPECT_EQ(grid.Cell(0, 4), "1");
+    EXPECT_EQ(grid.Cell(0, 14), "11");
+}
+
+TEST(LabelSheetHeaders, TwoWithinOneBetweenBlocks) {
+    TSheet grid(9, 15);
+    TDesign design = MakeDesign(TwoWithinOneBetween, 2, 3, 2);
+    LabelSheetHeaders(grid, design, false);
+
+    ASSERT_EQ(grid.ColCount(), 13);
+    EXPECT_EQ(Row(grid, 3), (std::vector<std::string>{"Aa", "Ba", "Ca", "Da", "Ea", "Fa", "Gb", "Hb",
+                                                      "Ib", "Jb", "Kb", "Lb"}));
+    EXPECT_EQ(Row(grid, 2), (std::vector<std::string>{"c1", "c2", "c1", "c2", "c1", "c2", "c1", "c2",
+                                                      "c1", "c2", "c1", "c2"}));
+    EXPECT_EQ(Row(grid, 1), (std::vector<std::string>{"b1", "b1", "b2", "b2", "b3", "b3", "b1", "b1",
+                                                      "b2", "b2", "b3", "b3"}));
+    EXPECT_EQ(grid.Cell(7, 0), "a2");
+    EXPECT_EQ(grid.Cell(0, 2), "C");
+    EXPECT_GT(grid.RowHeight(1), 0);
+    EXPECT_GT(grid.RowHeight(2), 0);
+}
+
+TEST(LabelSheetHeaders, RowThreeLettersByKind) {
+    const struct {
+        int Kind;
+        std::vector<std::string> Letters;
+    } cases[] = {
+        {TwoBetween, {"A", "B", "C", "D"}},
+        {TwoWithin, {"Aa", "Ba", "Ca", "Da"}},
+        {OneWithinOneBetween, {"Aa", "Ba", "Cb", "Db"}},
+    };
+    for (const auto& c : cases) {
+        TSheet grid(9, 15);
+        LabelSheetHeaders(grid, MakeDesign(c.Kind, 2, 2, 0), false);
+        EXPECT_EQ(Row(grid, 3), c.Letters) << "kind " << c.Kind;
+        EXPECT_EQ(grid.RowHeight(2), 0) << "kind " << c.Kind;
+    }
+}
+
+TEST(LabelSheetHeaders, OneFactorHidesRowsOneAndTwo) {
+    TSheet grid(3, 6);
+    TDesign design = MakeDesign(OneBetween, 4, 0, 0);
+    design.A().Name = "Dose";
+    LabelSheetHeaders(grid, design, false);
+    ASSERT_EQ(grid.ColCount(), 5);
+    EXPECT_EQ(grid.Cell(0, 0), "Dose");
+    EXPECT_EQ(Row(grid, 0), (std::vector<std::string>{"a1", "a2", "a3", "a4"}));
+    EXPECT_EQ(grid.Cell(0, 1), "");
+    EXPECT_EQ(grid.RowHeight(1), 0);
+    EXPECT_EQ(grid.RowHeight(2), 0);
+}
+
+TEST(LabelSheetHeaders, ShrinkingDesignDropsRightColumnsAndTheirTexts) {
+    TSheet grid(9, 15);
+    LabelSheetHeaders(grid, MakeDesign(TwoBetween, 3, 2, 0), false);
+    ASSERT_EQ(grid.ColCount(), 7);
+    for (int c = 1; c <= 6; ++c) grid.SetCell(c, 4, std::to_string(c));
+
+    LabelSheetHeaders(grid, MakeDesign(TwoBetween, 2, 2, 0), false);
+    ASSERT_EQ(grid.ColCount(), 5);
+    EXPECT_EQ(Row(grid, 4), (std::vector<std::string>{"1", "2", "3", "4"}));
+
+    // Growing again brings empty columns, not the old texts.
+    LabelSheetHeaders(grid, MakeDesign(TwoBetween, 3, 2, 0), false);
+    EXPECT_EQ(grid.Cell(5, 4), "");
+    EXPECT_EQ(grid.Cell(6, 4), "");
+}
+
+TEST(LabelSheetHeaders, UnspecifiedDesignKeepsColumnsAndLetters) {
+    TSheet grid(9, 15);
+    LabelSheetHeaders(grid, MakeDesign(ThreeBetween, 2, 2, 2), false);
+    ASSERT_EQ(grid.RowHeight(1), grid.DefaultRowHeight());
+    grid.SetColCount(12);   // as an opened file without a design would
+
+    LabelSheetHeaders(grid, MakeDesign(TwoWithin, 2, 2, 0), true);
+    EXPECT_EQ(grid.ColCount(), 12);
+    for (int c = 0; c < 12; ++c)
+        for (int r = 0; r < 3; ++r) EXPECT_EQ(grid.Cell(c, r), "") << c << "," << r;
+    EXPECT_GT(grid.RowHeight(0), 0);
+    EXPECT_EQ(grid.RowHeight(1), 0);
+    EXPECT_EQ(grid.RowHeight(2), 0);
+    EXPECT_EQ(grid.Cell(8, 3), "H");   // previous letters stay
+    EXPECT_EQ(grid.Cell(9, 3), "");    // a new column has none
+    EXPECT_EQ(grid.Cell(0, 4), "1");
+}
+
+TEST(LabelSheetHeaders, TooSmallGridIsLeftAlone) {
+    for (auto [cols, rows] : {std::pair{1, 15}, std::pair{9, 3}, std::pair{0, 0}}) {
+        TSheet grid(cols, rows);
+        grid.SetCell(0, 0, "keep");
+        LabelSheetHeaders(grid, TDesign(), false);
+        EXPECT_EQ(grid.ColCount(), cols);
+        EXPECT_EQ(grid.Cell(0, 0), cols > 0 && rows > 0 ? "keep" : "");
+    }
+}
+
+TEST(LabelSheetHeaders, MissingLevelNamesGiveEmptyLabels) {
+    TSheet grid(9, 6);
+    TDesign design = MakeDesign(TwoBetween, 2, 2, 0);
+    design.B().LevelNames = {"only"};
+    LabelSheetHeaders(grid, design, false);
+    EXPECT_EQ(Row(grid, 1), (std::vector<std::string>{"only", "", "only", ""}));
+}
+
+TEST(SelectionStatus, Examples) {
+    TSheet grid(9, 15);
+    LabelSheetHeaders(grid, MakeDesign(TwoBetween, 2, 2, 0), false);
+    grid.SetCell(2, 6, "4.5");
+
+    std::string panel0 = "old", panel1 = "old";
+    grid.Selection = {2, 6, 2, 6};
+    SelectionStatus(grid, panel0, panel1);
+    EXPECT_EQ(panel0, "B3 = 4.5");
+    EXPECT_EQ(panel1, "a1 b2 ");
+
+    grid.Selection = {1, 4, 3, 8};
+    SelectionStatus(grid, panel0, panel1);
+    EXPECT_EQ(panel0, "5R x 3C");
+    EXPECT_EQ(panel1, "");
+    EXPECT_EQ(grid.Selection, (TGridRect{1, 4, 3, 8}));
+
+    // A header cell, the label column or no selection at all: the selection goes, panel 1 stays.
+    for (TGridRect header : {TGridRect{2, 0, 2, 0}, TGridRect{0, 5, 2, 5}, TGridRect{1, 3, 1, 6},
+                             TGridRect{}}) {
+        std::string left = "x", right = "kept";
+        grid.Selection = header;
+        SelectionStatus(grid, left, right);
+        EXPECT_TRUE(grid.Selection.Empty());
+        EXPECT_EQ(grid.Selection, TGridRect{});
+        EXPECT_EQ(left, "");
+        EXPECT_EQ(right, "kept");
+    }
+}
+
+TEST(SheetSizing, FitColumnsAndRowHeight) {
+    TSheet grid(9, 15);
+    SetSheetRowHeight(grid, 20, 96);
+    EXPECT_EQ(grid.DefaultRowHeight(), 28);
+    SetSheetRowHeight(grid, -20, 144);   // a negative height means pixels too
+    EXPECT_EQ(grid.DefaultRowHeight(), 38);
+    SetSheetRowHeight(grid, 11, 120);    // 13.75 rounds to 14
+    EXPECT_EQ(grid.DefaultRowHeight(), 22);
+
+    FitSheetColumns(grid, 1207, 20);
+    EXPECT_EQ(grid.ColWidth(0), 126);
+    EXPECT_EQ(grid.ColWidth(1), 135);    // (1207 - 126) div 8
+    EXPECT_EQ(grid.ColWidth(8), 135);
+    EXPECT_EQ(grid.DefaultColWidth(), 135);
+
+    FitSheetColumns(grid, 500, -20);     // too narrow: never below the label column
+    EXPECT_EQ(grid.ColWidth(0), 126);
+    EXPECT_EQ(grid.ColWidth(3), 126);
+
+    TSheet labelsOnly(1, 15);
+    FitSheetColumns(labelsOnly, 700, 20);
+    EXPECT_EQ(labelsOnly.ColWidth(0), 700);
+}
+
+TEST(SheetSizing, RowHeightKeepsHiddenRowsHidden) {
+    TSheet grid(9, 15);
+    LabelSheetHeaders(grid, MakeDesign(OneBetween, 3, 0, 0), false);
+    ASSERT_EQ(grid.RowHeight(1), 0);
+    SetSheetRowHeight(grid, 20, 96);
+    EXPECT_EQ(grid.RowHeight(0), 28);
+    EXPECT_EQ(grid.RowHeight(1), 0);
+    EXPECT_EQ(grid.RowHeight(2), 0);
+    EXPECT_EQ(grid.RowHeight(4), 28);
+}
+
+TEST(SelectAllData, CoversEveryDataCell) {
+    TSheet grid(9, 15);
+    SelectAllData(grid);
+    EXPECT_EQ(grid.Selection, (TGridRect{1, 4, 8, 14}));
+    TSheet noData(9, 4);
+    SelectAllData(noData);
+    EXPECT_TRUE(noData.Selection.Empty());
+}
+
+TEST(CopySelection, TabsAndLineEnds) {
+    TScriptedPlatformServices platform;
+    TSheet grid(4, 6);
+    grid.SetCell(1, 4, "1");
+    grid.SetCell(2, 4, "2.5");
+    grid.SetCell(3, 5, "x");
+
+    // Nothing selected: every data cell, CR LF after the last row too.
+    CopySelection(grid);
+    EXPECT_EQ(platform.Clipboard, "1\t2.5\t\r\n\t\tx\r\n");
+    EXPECT_EQ(grid.Selection, (TGridRect{1, 4, 3, 5}));
+
+    grid.Selection = {2, 4, 2, 4};
+    CopySelection(grid);
+    EXPECT_EQ(platform.Clipboard, "2.5\r\n");
+
+    grid.Selection = {2, 5, 3, 5};
+    EXPECT_EQ(SelectionText(grid), "\tx\r\n");
+}
+
+TEST(CopySelection, SelectionBeyondTheSheetIsCut) {
+    TSheet grid(4, 6);
+    grid.SetCell(3, 5, "z");
+    grid.Selection = {3, 5, 1000000, 2000000000};
+    EXPECT_EQ(SelectionText(grid), "z\r\n");
+}
+
+TEST(Sheet, ShrinkingKeepsSelectionInside) {
+    TSheet grid(9, 15);
+    grid.Selection = {2, 5, 8, 14};
+    grid.SetRowCount(10);
+    EXPECT_EQ(grid.Selection, (TGridRect{2, 5, 8, 9}));
+    grid.SetColCount(2);
+    EXPECT_TRUE(grid.Selection.Empty());
+}
