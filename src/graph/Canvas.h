@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/PlatformServices.h"
+
 struct TRGBColor {
     int R = 0, G = 0, B = 0;
     bool operator==(const TRGBColor&) const = default;
@@ -63,4 +65,16 @@ public:
     virtual void TextOut(int x, int y, const std::string& text) = 0;
     virtual int TextWidth(const std::string& text) = 0;
     virtual int TextHeight(const std::string& text) = 0;
+};
+
+// A canvas that holds a picture which can be handed out: as a bitmap for the clipboard or as a
+// PNG file.
+class IPicture : public ICanvas {
+public:
+    // False while the image has no pixels (never sized, or sized to nothing).
+    virtual bool HasPicture() const = 0;
+    virtual TImage ToImage() const = 0;
+    // Writes the picture as PNG to path, replacing the file only once the new one is complete.
+    // On failure returns false with the reason in error; an existing file is left as it was.
+    virtual bool SavePng(const std::string& path, std::string& error) const = 0;
 };

@@ -1,0 +1,237 @@
+#include "graph/GraphData.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "app/PlatformServices.h"
+#include "design/Design.h"
+#include "engine/Anova.h"
+#include "sheet/Sheet.h"
+#include "stats/NumberFormat.h"
+
+namespace {
+
+const std::string& EmptyText() {
+    static const std::string empty;
+    return empty;
+}
+
+std::string CutName(const std::string& name) {
+    return name.size() > TGraphData::MaxNameLength ? name.substr(0, TGraphData::MaxNameLength)
+                                                   : name;
+}
+
+// Name of level i (from 1) of factor f; empty when the design holds no such name.
+std::string LevelName(const TDesign& design, int f, int i) {
+    const auto& names = design.Factors[static_cast<std::size_t>(f)].LevelNames;
+    if (i < 1 || static_cast<std::size_t>(i) > names.size()) return {};
+    return names[static_cast<std::size_t>(i) - 1];
+}
+
+// Roles of the factors (0 A, 1 B, 2 C) in each arrangement.
+struct TArrangement {
+    int Horizontal, Line, Held;
+};
+constexpr std::array<TArrangement, 6> Arrangements{{
+    {0, 1, 2},   // AxB
+    {1, 0, 2},   // BxA
+    {0, 2, 1},   // AxC
+    {2, 0, 1},   // CxA
+    {1, 2, 0},   // BxC
+    {2, 1, 0},   // CxB
+}};
+
+// Reads one descriptive cell as the number it shows; reports a cell that is not one.
+bool ReadCell(const TSheet& table, int col, int row, float& value) {
+    const std::string& text = table.Cell(col, row);
+    double number = 0;
+    if (!TextToNumber(text, number)) {
+        Platform().ShowMessage("\"" + text + "\" is an invalid float", TMessageKind::Error);
+        return false;
+    }
+    value = static_cast<float>(number);
+    return true;
+}
+
+}  // namespace
+
+void TGraphData::Reset(int positionCount, int columnCount) {
+    positionCount = std::clamp(positionCount, 0, MaxPositions);
+    columnCount = std::clamp(columnCount, 0, MaxColumns);
+    PositionCount = positionCount;
+    ColumnCount = columnCount;
+    storedPositions_ = positionCount;
+    storedColumns_ = columnCount;
+    values_.assign(static_cast<std::size_t>(positionCount) * columnCount,
+                   std::numeric_limits<float>::quiet_NaN());
+    PositionNames.assign(static_cast<std::size_t>(positionCount) + 1, std::string());
+    LineNames.assign(static_cast<std::size_t>(columnCount) + 1, std::string());
+}
+
+float TGraphData::Value(int p, int k) const {
+    if (p < 1 || k < 1 || p > storedPositions_ || k > storedColumns_)
+        return std::numeric_limits<float>::quiet_NaN();
+    return values_[static_cast<std::size_t>(p - 1) * storedColumns_ + (k - 1)];
+}
+
+void TGraphData::SetValue(int p, int k, float value) {
+    if (p < 1 || k < 1 || p > storedPositions_ || k > storedColumns_) return;
+    values_[static_cast<std::size_t>(p - 1) * storedColumns_ + (k - 1)] = value;
+}
+
+void TGraphData::SetPositionName(int p, const std::string& name) {
+    if (p < 1 || static_cast<std::size_t>(p) >= PositionNames.size()) return;
+    PositionNames[static_cast<std::size_t>(p)] = CutName(name);
+}
+
+void TGraphData::SetLineName(int k, const std::string& name) {
+    if (k < 1 || static_cast<std::size_t>(k) >= LineNames.size()) return;
+    LineNames[static_cast<std::size_t>(k)] = CutName(name);
+}
+
+const std::string& TGraphData::PositionName(int p) const {
+    if (p < 1 || static_cast<std::size_t>(p) >= PositionNames.size()) return EmptyText();
+    return PositionNames[static_cast<std::size_t>(p)];
+}
+
+const std::string& TGraphData::LineName(int k) const {
+    if (k < 1 || static_cast<std::size_t>(k) >= LineNames.size()) return EmptyText();
+    return LineNames[static_cast<std::size_t>(k)];
+}
+
+TGraphData& GraphData() {
+    static TGraphData data;
+    return data;
+}
+
+TGraphOptions& GraphOptions() {
+    static TGraphOptions options;
+    return options;
+}
+
+const std::array<std::string, 6>& ArrangementTexts() {
+    static const std::array<std::string, 6> texts{"AxB", "BxA", "AxC", "CxA", "BxC", "CxB"};
+    return texts;
+}
+
+const std::array<std::string, 5>& ErrorTexts() {
+    static const std::array<std::string, 5> texts{"No Error Bars", "Standard Deviation",
+                                                  "Standard Error", "Variance",
+                                                  "Confidence Intervals"};
+    return texts;
+}
+
+bool ReadGraf(TGraphData& data, TGraphOptions& options, const TGraphSelection& selection,
+              const TANOVAModel& model, const TDesign& design, const TSheet& descriptive) {
+    const int errorIndex = std::clamp(selection.ErrorIndex, 0, 4);
+    data.Ready = false;
+
+    // A factor the design does not use counts as one level.
+    const std::array<int, 3> levels{std::max(1, static_cast<int>(model.ALevels)),
+                                    std::max(1, static_cast<int>(model.BLevels)),
+                                    std::max(1, static_cast<int>(model.CLevels))};
+    const std::array<const std::string*, 3> factorNames{&model.AName, &model.BName,
+                                                        &model.CName};
+    const bool oneFactor = model.FactorCount <= 1;
+    const bool threeFactors = model.FactorCount == 3;
+
+    int arrangement = std::clamp(selection.Arrangement, 0, 5);
+    if (oneFactor) arrangement = 0;
+    const TArrangement roles = Arrangements[static_cast<std::size_t>(arrangement)];
+    // The window keeps the held level inside the held factor's levels; a value from elsewhere
+    // is brought inside so that it never reads another condition's column.
+    const int held = threeFactors ? std::clamp(selection.HeldLevel, 1, levels[roles.Held]) : 1;
+
+    const int lineCount = oneFactor ? 1 : std::min(levels[roles.Line], TGraphData::MaxLines);
+    data.Reset(levels[roles.Horizontal], 2 * lineCount);
+    const int n = data.ColumnCount / 2;
+    if (oneFactor)
+        data.SetLineName(1, model.AName);
+    else
+        for (int i = 1; i <= n; ++i) data.SetLineName(i, LevelName(design, roles.Line, i));
+    for (int p = 1; p <= data.PositionCount; ++p)
+        data.SetPositionName(p, LevelName(design, roles.Horizontal, p));
+
+    std::string caption = model.AName;
+    if (!oneFactor) {
+        caption = *factorNames[std::min(roles.Horizontal, roles.Line)] + "*" +
+                  *factorNames[std::max(roles.Horizontal, roles.Line)];
+        if (threeFactors) caption += " at " + LevelName(design, roles.Held, held);
+    }
+    options.Caption = caption;
+
+    const int meanRow = 4;
+    const int errorRow = meanRow + errorIndex;
+    for (int l = 1; l <= n; ++l) {
+        for (int p = 1; p <= data.PositionCount; ++p) {
+            std::array<int, 3> lv{};
+            lv[static_cast<std::size_t>(roles.Horizontal)] = p;
+            lv[static_cast<std::size_t>(roles.Line)] = l;
+            lv[static_cast<std::size_t>(roles.Held)] = held;
+            const int column = oneFactor ? p
+                                         : (lv[0] - 1) * levels[1] * levels[2] +
+                                               (lv[1] - 1) * levels[2] + lv[2];
+            float mean = 0, error = 0;
+            if (!ReadCell(descriptive, column, meanRow, mean)) return false;
+            if (!ReadCell(descriptive, column, errorRow, error)) return false;
+            data.SetValue(p, l, mean);
+            data.SetValue(p, n + l, error);
+        }
+    }
+
+    const bool ranged = AutoRange(data, options);
+    data.Ready = true;
+    return ranged;
+}
+
+double AutoTickSpacing(double range) {
+    if (!(range >= 0)) return 0;   // not a number
+    if (range == 0) return 0;
+    if (range <= 1) return 0.1;
+    if (range <= 10) return 1;
+    if (range <= 100) return 10;
+    if (range <= 250) return 25;
+    if (range <= 500) return 50;
+    if (range <= 1000) return 100;
+    if (range <= 2500) return 250;
+    if (range <= 5000) return 500;
+    if (range <= 10000) return 1000;
+    return 0;
+}
+
+bool AutoRange(const TGraphData& data, TGraphOptions& options) {
+    if (data.ColumnCount < 1 || data.PositionCount < 1) return false;
+    // Values that are not numbers are skipped; a table without any number keeps the old range.
+    bool any = false;
+    double lo = 0, hi = 0;
+    for (int p = 1; p <= data.PositionCount; ++p) {
+        for (int k = 1; k <= data.ColumnCount; ++k) {
+            const double v = data.Value(p, k);
+            if (std::isnan(v)) continue;
+            if (!any) {
+                lo = hi = v;
+                any = true;
+            } else if (v < lo) {
+                lo = v;
+            } else if (v > hi) {
+                hi = v;
+            }
+        }
+    }
+    if (!any) return false;
+
+    const double s = AutoTickSpacing(hi - lo);
+    double minimum = lo, maximum = hi;
+    if (s != 0) {
+        if (lo != 0) {
+            minimum = std::trunc(lo / s) * s;
+            if (lo < 0) minimum -= s;
+        }
+        if (hi != 0) maximum = std::trunc((hi + s) / s) * s;
+    }
+    options.RangeMin = minimum;
+    options.RangeMax = maximum;
+    options.TickSpacing = s;
+    return true;
+}

@@ -1,0 +1,61 @@
+// Draws the graph table as a framed line graph with vertical labels, grid lines, captions,
+// position labels, error bars, markers and a legend, then optionally hands the picture to the
+// clipboard or writes it as a PNG file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "graph/Canvas.h"
+#include "graph/GraphData.h"
+
+// Line k (from 1) is drawn with marker Shape[k], filled in its colour when Fill[k], in Color[k].
+struct TLineStyles {
+    static constexpr int Capacity = 2000;
+    std::vector<int> Shape;          // index 0 unused
+    std::vector<bool> Fill;
+    std::vector<TRGBColor> Color;
+};
+
+// Palette index 1..10 to its colour, or to its grey level when grayscale; black otherwise.
+TRGBColor PaletteColor(int index, bool grayscale);
+TLineStyles LoadLineStyles(const TGraphOptions& options);
+// Marker of shape 1..8 centred on (x, y) with radius r, outlined by the current pen and (shapes
+// 1 to 5) filled by the current brush. Other shapes draw nothing.
+void DrawMarker(ICanvas& canvas, int shape, int x, int y, int r);
+// Decimals of the vertical labels for a tick spacing.
+int TickDecimals(double spacing);
+// The path a picture is saved under: the extension replaced by ".png", or ".png" appended.
+std::string PngFileName(const std::string& fileName);
+
+// What the graph window contributes to a draw.
+struct TGraphDrawRequest {
+    int ClientWidth = 0;    // size of the image area
+    int ClientHeight = 0;
+    int ErrorIndex = 0;     // error bars when 1 or more
+    std::string FileName;   // save as PNG when not empty
+    bool Copy = false;      // put a double-size picture on the clipboard
+};
+
+// The geometry of the last draw, and what became of it.
+struct TGraphLayout {
+    bool Drawn = false;         // false when the table was not ready or empty
+    bool ErrorBars = false;
+    int Width = 0, Height = 0;  // picture size
+    int Thickness = 0, Gap = 0, Radius = 0, HalfRow = 0;
+    int Left = 0, Top = 0, Right = 0, Bottom = 0;
+    int LegendWidth = 0, SwatchLength = 0, LabelWidth = 0;
+    int Step = 0, Decimals = 0, Positions = 0, Lines = 0;
+    double Lo = 0, Hi = 0, Scale = 1;
+    bool Copied = false;        // the picture went to the clipboard
+    std::string SavedAs;        // the file written, empty when none
+    bool OutputFailed = false;  // a copy or save was asked for and did not happen
+
+    // Horizontal pixel of position p.
+    int PositionX(int p) const;
+    // Pixel of table value (p, k).
+    TCanvasPoint PlotPoint(const TGraphData& data, int p, int k) const;
+};
+
+TGraphLayout DrawGraph(IPicture& picture, const TGraphData& data, const TGraphOptions& options,
+                       const TGraphDrawRequest& request);
