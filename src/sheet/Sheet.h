@@ -22,7 +22,8 @@ public:
 
     int ColCount() const { return cols_; }
     int RowCount() const { return rows_; }
-    // Changing a count keeps the texts of the cells that remain; new cells are empty.
+    // Changing a count keeps the texts of the cells that remain; new cells are empty. The
+    // selection is cut to the new size, or dropped when its top left cell is gone.
     void SetColCount(int count) { Resize(count, rows_); }
     void SetRowCount(int count) { Resize(cols_, count); }
     void Resize(int colCount, int rowCount);
