@@ -1,0 +1,99 @@
+#include "files/DataBlock.h"
+
+#include <algorithm>
+#include <climits>
+
+TBlockChar ClassifyBlockChar(char ch) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '\r' || c == '\n') return TBlockChar::LineEnd;
+    if ((c >= '0' && c <= '9') || c == '.' || c == '-' || c == 8 || c == 127)
+        return TBlockChar::Number;
+    if (c >= 0x80 && c <= 0xBF) return TBlockChar::Continuation;
+    return TBlockChar::Separator;
+}
+
+TDataBlockSize MeasureDataBlock(std::string_view block) {
+    TDataBlockSize size;
+    std::int64_t separators = 0;
+    const auto endLine = [&] {
+        if (separators > 0) {
+            size.Widest = std::max(size.Widest, separators + 1);
+            ++size.Lines;
+            separators = 0;
+        }
+    };
+    for (const char c : block) {
+        switch (ClassifyBlockChar(c)) {
+            case TBlockChar::Separator: ++separators; break;
+            case TBlockChar::LineEnd: endLine(); break;
+            case TBlockChar::Number:
+            case TBlockChar::Continuation: break;
+        }
+    }
+    endLine();   // the end of the text ends the last line
+    return size;
+}
+
+bool DataBlockFits(const TDataBlockSize& size) {
+    if (size.Lines > INT_MAX - TSheet::FixedRows || size.Widest > INT_MAX - TSheet::FixedCols)
+        return false;
+    return size.Lines * size.Widest <= MaxDataBlockCells;
+}
+
+void ReadDataBlock(TSheet& sheet, std::string_view block, char decimalSeparator) {
+    const TDataBlockSize size = MeasureDataBlock(block);
+    const int lines = static_cast<int>(size.Lines);
+    const int widest = static_cast<int>(size.Widest);
+    sheet.Resize(widest + TSheet::FixedCols, lines + TSheet::FixedRows);
+    for (int r = TSheet::FixedRows; r < lines + TSheet::FixedRows; ++r)
+        for (int c = 1; c <= widest; ++c) sheet.SetCell(c, r, std::string());
+
+    int col = 0, row = 1;
+    std::string token;
+    const auto store = [&] {
+        ++col;
+        if (decimalSeparator == ',') std::replace(token.begin(), token.end(), '.', ',');
+        sheet.SetCell(col, row + TSheet::FixedRows - 1, std::move(token));
+        token.clear();
+    };
+    const auto endLine = [&] {
+        if (col > 0) {
+            store();
+            ++row;
+            col = 0;
+        }
+        token.clear();   // a line without separators leaves no trace
+    };
+    for (const char c : block) {
+        switch (ClassifyBlockChar(c)) {
+            case TBlockChar::Number: token.push_back(c); break;
+            case TBlockChar::Separator: store(); break;
+            case TBlockChar::LineEnd: endLine(); break;
+            case TBlockChar::Continuation: break;
+        }
+    }
+    endLine();
+}
+
+std::string DataBlockText(const TSheet& sheet, char separator) {
+    std::string text;
+    for (int r = TSheet::FixedRows; r < sheet.RowCount(); ++r) {
+        if (r > TSheet::FixedRows) text += "\r\n";
+        for (int c = 1; c < sheet.ColCount(); ++c) {
+            if (c > 1) text.push_back(separator);
+            text += sheet.Cell(c, r);
+        }
+    }
+    return text;
+}
+
+std::string DataFileText(const TSheet& sheet, TFileFormat format, char decimalSeparator) {
+    const bool decimalComma = decimalSeparator == ',';
+    const char separator = format == TFileFormat::CommaDelimited && !decimalComma ? ',' : '\t';
+    std::string text = DataBlockText(sheet, separator);
+    if (decimalComma) {
+        std::replace(text.begin(), text.end(), ',', '.');
+        std::replace(text.begin(), text.end(), '\t', ',');
+    }
+    return text + "\r\n";
+}

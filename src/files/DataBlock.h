@@ -1,0 +1,44 @@
+// The data block shared by the native and the delimited text files: one line per data row of
+// the sheet, fields separated by single separator characters. The reader classifies every
+// character: line ends (CR, LF), number characters (digits, '.', '-', backspace, delete) and
+// separators (everything else, a multi-byte UTF-8 character counting once).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "files/FileFormat.h"
+#include "sheet/Sheet.h"
+
+enum class TBlockChar { LineEnd, Number, Separator, Continuation };
+// Continuation marks the second and later bytes of a UTF-8 character; they belong to the
+// character before them and are skipped.
+TBlockChar ClassifyBlockChar(char c);
+
+struct TDataBlockSize {
+    std::int64_t Lines = 0;    // lines holding at least one separator
+    std::int64_t Widest = 0;   // fields of the widest such line
+};
+
+// Pass 1 of the reader: the sheet size that the block needs.
+TDataBlockSize MeasureDataBlock(std::string_view block);
+
+// The most data cells a file may bring into the sheet.
+constexpr std::int64_t MaxDataBlockCells = 10'000'000;
+// False when a block of that size is too large for the sheet.
+bool DataBlockFits(const TDataBlockSize& size);
+
+// Reads the block into the sheet: row count := lines + 4, column count := widest + 1, every
+// data cell emptied and then filled field by field. With a decimal comma every '.' of a field
+// becomes ','. The header rows and the label column keep their texts. The size must fit.
+void ReadDataBlock(TSheet& sheet, std::string_view block, char decimalSeparator);
+
+// The sheet's data cells, rows from row 4 down joined by CR LF (none after the last), the
+// cells of a row (columns 1..) joined by separator.
+std::string DataBlockText(const TSheet& sheet, char separator);
+
+// The data block as a file of the format carries it: a tab between fields (a comma for the
+// comma-delimited format in a locale with a decimal point); in a locale with a decimal comma
+// every ',' becomes '.' and then every tab ','. Followed by CR LF.
+std::string DataFileText(const TSheet& sheet, TFileFormat format, char decimalSeparator);

@@ -1,0 +1,167 @@
+// The data-block reader's character classes and both of its passes, and the block writer.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "files/DataBlock.h"
+
+namespace {
+
+using TRows = std::vector<std::vector<std::string>>;
+
+// The data cells of the sheet, row by row.
+TRows DataCells(const TSheet& sheet) {
+    TRows rows;
+    for (int r = TSheet::FixedRows; r < sheet.RowCount(); ++r) {
+        rows.emplace_back();
+        for (int c = 1; c < sheet.ColCount(); ++c) rows.back().push_back(sheet.Cell(c, r));
+    }
+    return rows;
+}
+
+struct TReadCase {
+    const char* Name;
+    std::string Text;
+    TRows Cells;
+};
+
+class ReadDataBlockCases : public testing::TestWithParam<TReadCase> {};
+
+TEST_P(ReadDataBlockCases, FillsTheSheet) {
+    const TReadCase& c = GetParam();
+    TSheet sheet(3, 7);
+    sheet.SetCell(1, 5, "old");
+    ReadDataBlock(sheet, c.Text, '.');
+    EXPECT_EQ(DataCells(sheet), c.Cells);
+    const std::size_t width = c.Cells.empty() ? 0 : c.Cells.front().size();
+    EXPECT_EQ(sheet.ColCount(), static_cast<int>(width) + 1);
+    EXPECT_EQ(sheet.RowCount(), static_cast<int>(c.Cells.size()) + 4);
+    const TDataBlockSize size = MeasureDataBlock(c.Text);
+    EXPECT_EQ(size.Lines, static_cast<std::int64_t>(c.Cells.size()));
+    EXPECT_EQ(size.Widest, static_cast<std::int64_t>(width));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ReadDataBlockCases,
+    testing::Values(
+        TReadCase{"EmptyFieldBetweenCommas", "1,,3", {{"1", "", "3"}}},
+        TReadCase{"BlankAfterCommaIsASeparator", "1, 2", {{"1", "", "2"}}},
+        TReadCase{"ExponentSplits", "1e5", {{"1", "5"}}},
+        TReadCase{"QuotesSeparate", "\"1.5\"", {{"", "1.5", ""}}},
+        TReadCase{"PlusSeparates", "+1.5", {{"", "1.5"}}},
+        TReadCase{"MinusStays", "-1.5,2", {{"-1.5", "2"}}},
+        TReadCase{"LetterAloneIsARowOfTwoEmptyCells", "1,2\r\nx\r\n", {{"1", "2"}, {"", ""}}},
+        TReadCase{"NumberAloneAddsNoRow", "1,2\r\n7\r\n3,4\r\n", {{"1", "2"}, {"3", "4"}}},
+        TReadCase{"BlankLinesAddNoRows", "1,2\r\n\r\n\r\n3,4\r\n\n", {{"1", "2"}, {"3", "4"}}},
+        TReadCase{"LastLineWithoutLineEnd", "1,2\r\n3,4", {{"1", "2"}, {"3", "4"}}},
+        TReadCase{"AnyLineEnd", "1\t2\n3\t4\r5\t6\r\n", {{"1", "2"}, {"3", "4"}, {"5", "6"}}},
+        TReadCase{"ShortLinesArePaddedWithEmptyCells", "1,2,3\r\n4,5", {{"1", "2", "3"},
+                                                                      {"4", "5", ""}}},
+        TReadCase{"TitleLetters", "A,B,C\r\n1,2\r\n",
+                  {{"", "", "", "", "", ""}, {"1", "2", "", "", "", ""}}},
+        TReadCase{"DigitsInTitles", "cond1,cond2",
+                  {{"", "", "", "", "1", "", "", "", "", "2"}}},
+        TReadCase{"DecimalCommaWithSemicolons", "1,5;2,5", {{"1", "5", "2", "5"}}},
+        TReadCase{"TwoBlanksMakeAnEmptyCell", "1  2", {{"1", "", "2"}}},
+        TReadCase{"MultiByteCharacterSeparatesOnce", "1\xC3\xA9" "2", {{"1", "2"}}},
+        TReadCase{"EmptyRowsOfSeparators", "1\t2\r\n\t\r\n\t\r\n", {{"1", "2"}, {"", ""},
+                                                                   {"", ""}}},
+        TReadCase{"NothingAtAll", "", {}}),
+    [](const testing::TestParamInfo<TReadCase>& info) { return std::string(info.param.Name); });
+
+TEST(ReadDataBlock, KeepsHeaderRowsAndLabelsAndEmptiesOldCells) {
+    TSheet sheet(4, 8);
+    sheet.SetCell(0, 0, "A");
+    sheet.SetCell(2, 3, "B");
+    sheet.SetCell(3, 6, "stale");
+    ReadDataBlock(sheet, "1,2,3\r\n4,5\r\n6,7\r\n", '.');
+    EXPECT_EQ(sheet.Cell(0, 0), "A");
+    EXPECT_EQ(sheet.Cell(2, 3), "B");
+    EXPECT_EQ(sheet.Cell(3, 5), "");
+    EXPECT_EQ(sheet.RowCount(), 7);
+}
+
+TEST(ReadDataBlock, DecimalCommaLocaleTurnsPointsIntoCommas) {
+    TSheet sheet;
+    ReadDataBlock(sheet, "2.5,3\r\n-0.25,1.5\r\n", ',');
+    EXPECT_EQ(DataCells(sheet), (TRows{{"2,5", "3"}, {"-0,25", "1,5"}}));
+}
+
+TEST(ReadDataBlock, CharacterClasses) {
+    for (char c : std::string("0123456789.-\x08\x7F"))
+        EXPECT_EQ(ClassifyBlockChar(c), TBlockChar::Number) << int(c);
+    for (char c : std::string("\r\n")) EXPECT_EQ(ClassifyBlockChar(c), TBlockChar::LineEnd);
+    for (char c : std::string("\t,; aEe+\"'x/"))
+        EXPECT_EQ(ClassifyBlockChar(c), TBlockChar::Separator) << c;
+    EXPECT_EQ(ClassifyBlockChar('\xC3'), TBlockChar::Separator);
+    EXPECT_EQ(ClassifyBlockChar('\xA9'), TBlockChar::Continuation);
+}
+
+TEST(DataBlockFits, RefusesSheetsBeyondTheCellLimit) {
+    EXPECT_TRUE(DataBlockFits({1000, 1000}));
+    EXPECT_TRUE(DataBlockFits({MaxDataBlockCells, 1}));
+    EXPECT_FALSE(DataBlockFits({MaxDataBlockCells / 2 + 1, 2}));
+    EXPECT_FALSE(DataBlockFits({1, std::int64_t{1} << 40}));
+}
+
+TEST(DataBlockText, JoinsCellsAndRowsWithoutFinalLineEnd) {
+    TSheet sheet(4, 7);
+    sheet.SetCell(0, 4, "1");   // labels are not data
+    sheet.SetCell(1, 4, "1.5");
+    sheet.SetCell(3, 4, "3");
+    sheet.SetCell(2, 5, "-2");
+    EXPECT_EQ(DataBlockText(sheet, '\t'), "1.5\t\t3\r\n\t-2\t\r\n\t\t");
+    EXPECT_EQ(DataBlockText(TSheet(1, 6), ','), "\r\n");
+}
+
+struct TFileTextCase {
+    const char* Name;
+    TFileFormat Format;
+    char Decimal;
+    std::string Expected;
+};
+
+class DataFileTextCases : public testing::TestWithParam<TFileTextCase> {};
+
+TEST_P(DataFileTextCases, SeparatorAndDecimalMark) {
+    const TFileTextCase& c = GetParam();
+    TSheet sheet(3, 6);
+    const std::string half = c.Decimal == ',' ? "2,5" : "2.5";
+    sheet.SetCell(1, 4, half);
+    sheet.SetCell(2, 4, "3");
+    sheet.SetCell(1, 5, "1");
+    EXPECT_EQ(DataFileText(sheet, c.Format, c.Decimal), c.Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, DataFileTextCases,
+    testing::Values(
+        TFileTextCase{"PointCsv", TFileFormat::CommaDelimited, '.', "2.5,3\r\n1,\r\n"},
+        TFileTextCase{"PointTxt", TFileFormat::TabDelimited, '.', "2.5\t3\r\n1\t\r\n"},
+        TFileTextCase{"PointNative", TFileFormat::Native, '.', "2.5\t3\r\n1\t\r\n"},
+        TFileTextCase{"CommaCsv", TFileFormat::CommaDelimited, ',', "2.5,3\r\n1,\r\n"},
+        TFileTextCase{"CommaTxt", TFileFormat::TabDelimited, ',', "2.5,3\r\n1,\r\n"},
+        TFileTextCase{"CommaNative", TFileFormat::Native, ',', "2.5,3\r\n1,\r\n"}),
+    [](const testing::TestParamInfo<TFileTextCase>& info) {
+        return std::string(info.param.Name);
+    });
+
+TEST(DataBlock, WrittenBlockReadsBackToTheSameCellsInBothLocales) {
+    for (const char decimal : {'.', ','}) {
+        TSheet sheet(4, 8);
+        const std::string sep(1, decimal);
+        sheet.SetCell(1, 4, "1" + sep + "25");
+        sheet.SetCell(3, 4, "-7");
+        sheet.SetCell(2, 5, "0" + sep + "5");
+        // rows 6 and 7 stay empty and must come back as empty rows
+        for (TFileFormat format :
+             {TFileFormat::Native, TFileFormat::CommaDelimited, TFileFormat::TabDelimited}) {
+            TSheet back;
+            ReadDataBlock(back, DataFileText(sheet, format, decimal), decimal);
+            EXPECT_EQ(DataCells(back), DataCells(sheet)) << decimal << int(format);
+        }
+    }
+}
+
+}  // namespace
