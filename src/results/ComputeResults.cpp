@@ -1,0 +1,24 @@
+#include "results/ComputeResults.h"
+
+#include "design/ComputeAnova.h"
+#include "results/Descriptives.h"
+#include "sheet/Transforms.h"
+
+bool ComputeResults(TSheet& sheet, const TDesign& design, bool designUnspecified,
+                    int transformCode, std::unique_ptr<TCellBuffer>& buffer, TResults& results) {
+    results.Clear();
+    if (!buffer) buffer = std::make_unique<TCellBuffer>();
+    ReadCells2Buffer(sheet, *buffer);
+    if (transformCode != 0 && !buffer->Values.empty())
+        ApplyTransform(*buffer, transformCode, results.Memo.Lines);
+
+    double errorDf = 0, errorMS = 0;
+    if (!ComputeANOVA(buffer.get(), design, results.Memo, errorDf, errorMS, &results.Effects))
+        return false;
+
+    const bool withinOnly =
+        design.Kind == OneWithin || design.Kind == TwoWithin || design.Kind == ThreeWithin;
+    DescriptiveStats(buffer.get(), design, designUnspecified, withinOnly, errorDf, errorMS,
+                     results);
+    return true;
+}

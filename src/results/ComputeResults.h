@@ -1,0 +1,17 @@
+// One analysis run, from the sheet's texts to the results text and the descriptive grid.
+#pragma once
+
+#include <memory>
+
+#include "design/Design.h"
+#include "results/Results.h"
+#include "sheet/CellBuffer.h"
+#include "sheet/Sheet.h"
+
+// Clears the results text, reads the sheet into a new cell buffer (reporting and emptying
+// unreadable cells), applies the transform (code -3..4, 0 for none), runs the ANOVA and the
+// descriptive statistics with the pairwise comparisons. False when the ANOVA could not run
+// (fewer than two data columns or rows, or an empty cell); the results then hold only what was
+// written before (transform lines) and the grid keeps the previous run's values.
+bool ComputeResults(TSheet& sheet, const TDesign& design, bool designUnspecified,
+                    int transformCode, std::unique_ptr<TCellBuffer>& buffer, TResults& results);

@@ -1,0 +1,170 @@
+#include "results/Descriptives.h"
+
+#include <cmath>
+#include <vector>
+
+#include "app/PlatformServices.h"
+#include "results/Pairwise.h"
+#include "sheet/SheetRoutines.h"
+#include "stats/Distributions.h"
+#include "stats/NumberFormat.h"
+
+namespace {
+
+const char* const PlainLabels[] = {"Mean", "StDev", "SE", "Var", "CI95%", "N", "Skew", "zSkew"};
+const char* const NormalisedLabels[] = {"Mean",   "nStDev", "nSE",  "nVar",
+                                        "nCI95%", "N",      "Skew", "zSkew"};
+
+enum TStatRow { MeanRow = 4, SDRow, SERow, VarRow, CIRow, NRow, SkewRow, ZSkewRow };
+
+// Half-width of the 95% interval: from the ANOVA's error term when there is one, otherwise from
+// the condition's own SD. The bounds are taken around 0, so the half-width keeps its digits
+// whatever the mean.
+double ConfidenceHalfWidth(double n, double sd, double errorDf, double errorMS) {
+    const int count = static_cast<int>(std::lround(n));
+    if (errorDf != 0) return PooledCI95(count, static_cast<int>(std::lround(errorDf)), errorMS);
+    double lower = 0, upper = 0;
+    CI95Bounds(count, sd, 0.0, lower, upper);
+    return (upper - lower) / 2;
+}
+
+}  // namespace
+
+void Skewness(const TCellBuffer* buffer, int j, double shift, double meanOffset, double sd,
+              double& skew, double& zSkew) {
+    skew = 0;
+    zSkew = 0;
+    const int rows = buffer ? buffer->DataRows : 0;
+    int n = 0;
+    for (int r = 1; r <= rows; ++r) {
+        double v = 0;
+        if (GetCellValue(buffer, r, j, v)) ++n;
+    }
+    if (rows < 3 || n < 3 || sd == 0 || !std::isfinite(sd)) return;
+    double cubes = 0;
+    for (int r = 1; r <= rows; ++r) {
+        double v = 0;
+        if (!GetCellValue(buffer, r, j, v)) continue;
+        const double z = ((v - shift) - meanOffset) / sd;
+        cubes += z * z * z;
+    }
+    skew = static_cast<double>(n) / (static_cast<double>(n - 1) * (n - 2)) * cubes;
+    zSkew = skew / std::sqrt(6.0 / n);
+}
+
+void DescriptiveStats(const TCellBuffer* buffer, const TDesign& design, bool designUnspecified,
+                      bool withinOnly, double errorDf, double errorMS, TResults& results) {
+    const int cols = buffer ? buffer->DataColumns : 0;
+    const int rows = buffer ? buffer->DataRows : 0;
+    TSheet& grid = results.Grid;
+    results.WithinOnly = withinOnly;
+    results.ErrorDf = errorDf;
+    results.ErrorMS = errorMS;
+    results.Conditions.clear();
+    results.Pairs.clear();
+
+    grid.SetRowCount(TResults::GridRows);
+    grid.SetColCount(cols + 1);
+    LabelSheetHeaders(grid, design, designUnspecified);
+    const char* const* labels = withinOnly ? NormalisedLabels : PlainLabels;
+    for (int k = 0; k < 8; ++k) grid.SetCell(0, MeanRow + k, labels[k]);
+
+    if (cols < 2) {
+        Platform().ShowMessage("You need more than 1 column to analyze.",
+                               TMessageKind::Information);
+        return;
+    }
+
+    // First pass. Each condition's sums are taken relative to its first value, and the row
+    // sums relative to the first value of the whole buffer, so that values sharing many
+    // leading digits do not lose their differences in the squares.
+    std::vector<TConditionSums> sums(static_cast<std::size_t>(cols));
+    std::vector<double> rowCount(static_cast<std::size_t>(rows), 0.0);
+    std::vector<double> rowSum(static_cast<std::size_t>(rows), 0.0);
+    bool haveGlobalRef = false;
+    double globalRef = 0;
+    for (int r = 1; r <= rows; ++r) {
+        for (int j = 1; j <= cols; ++j) {
+            double v = 0;
+            if (!GetCellValue(buffer, r, j, v)) continue;
+            TConditionSums& s = sums[static_cast<std::size_t>(j - 1)];
+            if (s.N == 0) s.Ref = v;
+            if (!haveGlobalRef) {
+                globalRef = v;
+                haveGlobalRef = true;
+            }
+            const double x = v - s.Ref;
+            s.N += 1;
+            s.Sum += x;
+            s.SumSq += x * x;
+            rowCount[static_cast<std::size_t>(r - 1)] += 1;
+            rowSum[static_cast<std::size_t>(r - 1)] += v - globalRef;
+        }
+    }
+
+    for (int j = 1; j <= cols; ++j) {
+        const TConditionSums& s = sums[static_cast<std::size_t>(j - 1)];
+        TConditionResult c;
+        c.Column = j;
+        c.Name = ConditionName(design, j);
+        c.N = s.N;
+        double meanOffset = 0;
+        SummaryStats(s.N, s.SumSq, s.Sum, meanOffset, c.Variance, c.SD, c.SE);
+        c.Mean = s.N > 0 ? s.Ref + meanOffset : 0.0;
+        c.CI = ConfidenceHalfWidth(s.N, c.SD, errorDf, errorMS);
+        Skewness(buffer, j, s.Ref, meanOffset, c.SD, c.Skew, c.ZSkew);
+
+        grid.SetCell(j, MeanRow, FormatFixed(c.Mean, 2));
+        grid.SetCell(j, SDRow, FormatFixed(c.SD, 2));
+        grid.SetCell(j, SERow, FormatFixed(c.SE, 2));
+        grid.SetCell(j, VarRow, FormatFixed(c.Variance, 2));
+        grid.SetCell(j, CIRow, FormatFixed(c.CI, 2));
+        grid.SetCell(j, NRow, FormatFixed(c.N, 0));
+        grid.SetCell(j, SkewRow, FormatFixed(c.Skew, 3));
+        grid.SetCell(j, ZSkewRow, FormatFixed(c.ZSkew, 3));
+        results.Conditions.push_back(std::move(c));
+    }
+
+    // Grand mean, relative to the buffer's first value.
+    double total = 0, count = 0;
+    for (std::size_t r = 0; r < rowSum.size(); ++r) {
+        total += rowSum[r];
+        count += rowCount[r];
+    }
+    const double grandOffset = count > 0 ? total / count : 0.0;
+
+    PairwiseComparisons(buffer, design, withinOnly, errorMS, sums, results);
+
+    if (!withinOnly) return;
+
+    // Second pass: every subject's values are moved by the difference between the grand mean
+    // and that subject's own mean, which removes the spread between subjects.
+    std::vector<TConditionSums> normalised(sums.size());
+    for (std::size_t j = 0; j < sums.size(); ++j) normalised[j].Ref = sums[j].Ref;
+    for (int r = 1; r <= rows; ++r) {
+        const double n = rowCount[static_cast<std::size_t>(r - 1)];
+        if (!(n > 0)) continue;
+        const double offset = grandOffset - rowSum[static_cast<std::size_t>(r - 1)] / n;
+        for (int j = 1; j <= cols; ++j) {
+            double v = 0;
+            if (!GetCellValue(buffer, r, j, v)) continue;
+            TConditionSums& s = normalised[static_cast<std::size_t>(j - 1)];
+            const double x = (v - s.Ref) + offset;
+            s.N += 1;
+            s.SumSq += x * x;
+            s.Sum += x;
+        }
+    }
+    for (int j = 1; j <= cols; ++j) {
+        const TConditionSums& s = normalised[static_cast<std::size_t>(j - 1)];
+        TConditionResult& c = results.Conditions[static_cast<std::size_t>(j - 1)];
+        double meanOffset = 0;
+        SummaryStats(s.N, s.SumSq, s.Sum, meanOffset, c.NormVariance, c.NormSD, c.NormSE);
+        c.NormCI = ConfidenceHalfWidth(s.N, c.NormSD, errorDf, errorMS);
+        c.Normalised = true;
+        grid.SetCell(j, SDRow, FormatFixed(c.NormSD, 2));
+        grid.SetCell(j, SERow, FormatFixed(c.NormSE, 2));
+        grid.SetCell(j, VarRow, FormatFixed(c.NormVariance, 2));
+        grid.SetCell(j, CIRow, FormatFixed(c.NormCI, 2));
+    }
+}

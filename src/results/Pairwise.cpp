@@ -1,0 +1,215 @@
+#include "results/Pairwise.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "stats/Distributions.h"
+#include "stats/NumberFormat.h"
+
+namespace {
+
+// Level name `level` (from 0) of a factor; a level without a stored name gets the default
+// name ("a3"), so that a sheet wider than the design never reads past the names.
+std::string LevelName(const TFactor& factor, int level, char prefix) {
+    if (level >= 0 && level < static_cast<int>(factor.LevelNames.size()))
+        return factor.LevelNames[static_cast<std::size_t>(level)];
+    std::string name(1, prefix);
+    name.append(std::to_string(level + 1));
+    return name;
+}
+
+// Sums of both conditions of a pair, all taken of values minus one common shift.
+struct TPairSums {
+    // Observations where both conditions have a value.
+    double Paired = 0;
+    double D = 0, DD = 0;           // sum and sum of squares of the differences
+    double Sum1 = 0, SumSq1 = 0;    // paired values of the first condition
+    double Sum2 = 0, SumSq2 = 0;
+    // All values of each condition.
+    double N1 = 0, All1 = 0, AllSq1 = 0;
+    double N2 = 0, All2 = 0, AllSq2 = 0;
+};
+
+TPairSums PairSums(const TCellBuffer* buffer, int i, int j, double shift) {
+    TPairSums s;
+    const int rows = buffer ? buffer->DataRows : 0;
+    for (int r = 1; r <= rows; ++r) {
+        double vi = 0, vj = 0;
+        const bool hasI = GetCellValue(buffer, r, i, vi);
+        const bool hasJ = GetCellValue(buffer, r, j, vj);
+        const double xi = vi - shift, xj = vj - shift;
+        if (hasI) {
+            s.N1 += 1;
+            s.All1 += xi;
+            s.AllSq1 += xi * xi;
+        }
+        if (hasJ) {
+            s.N2 += 1;
+            s.All2 += xj;
+            s.AllSq2 += xj * xj;
+        }
+        if (hasI && hasJ) {
+            const double d = vi - vj;
+            s.Paired += 1;
+            s.D += d;
+            s.DD += d * d;
+            s.Sum1 += xi;
+            s.SumSq1 += xi * xi;
+            s.Sum2 += xj;
+            s.SumSq2 += xj * xj;
+        }
+    }
+    return s;
+}
+
+}  // namespace
+
+std::string ConditionName(const TDesign& design, int j) {
+    const int bLevels = EffectiveLevels(design.B());
+    const int cLevels = EffectiveLevels(design.C());
+    int a = 0, b = 0, c = 0;
+    if (j >= 1 && j <= ConditionCount(design)) {
+        ConditionLevels(design, j, a, b, c);
+    } else {
+        // A column beyond the design's conditions (a sheet whose design is not yet given).
+        const std::int64_t k = j >= 1 ? j - 1 : 0;
+        c = static_cast<int>(k % cLevels);
+        b = static_cast<int>((k / cLevels) % bLevels);
+        a = static_cast<int>(k / (static_cast<std::int64_t>(bLevels) * cLevels));
+    }
+    std::string name = "[";
+    name.append(LevelName(design.A(), a, 'a'));
+    if (bLevels > 1) name.append("_").append(LevelName(design.B(), b, 'b'));
+    if (cLevels > 1) name.append("_").append(LevelName(design.C(), c, 'c'));
+    name.append("]");
+    return name;
+}
+
+std::string PairLabel(const TDesign& design, int i, int j) {
+    return ConditionName(design, i) + "vs" + ConditionName(design, j);
+}
+
+double PooledSD(double n1, double sd1, double n2, double sd2) {
+    if (n1 < 2 || n2 < 2) return 0;
+    return std::sqrt(((n1 - 1) * sd1 * sd1 + (n2 - 1) * sd2 * sd2) / (n1 + n2));
+}
+
+double CohensD(double n1, double sumSq1, double sum1, double n2, double sumSq2, double sum2) {
+    double mean1, var1, sd1, se1, mean2, var2, sd2, se2;
+    SummaryStats(n1, sumSq1, sum1, mean1, var1, sd1, se1);
+    SummaryStats(n2, sumSq2, sum2, mean2, var2, sd2, se2);
+    const double pooled = PooledSD(n1, sd1, n2, sd2);
+    if (!(pooled > 0)) return 0;
+    return std::fabs(mean1 - mean2) / pooled;
+}
+
+TTukeyBasis TukeyBasis(const std::vector<TConditionSums>& sums, double errorMS) {
+    TTukeyBasis basis;
+    double reciprocals = 0;
+    for (const TConditionSums& s : sums) {
+        if (s.N > 1) {
+            ++basis.K;
+            basis.DfQ += static_cast<int>(std::lround(s.N - 1));
+            reciprocals += 1.0 / s.N;
+        }
+    }
+    // An error mean square that rounding has made negative (or that is not a number) has no
+    // square root; such a run gets no Q, as one without an error term.
+    if (basis.K > 0 && errorMS > 0 && std::isfinite(errorMS)) {
+        const double harmonic = basis.K / reciprocals;
+        basis.QDenom = std::sqrt(errorMS / harmonic);
+    }
+    return basis;
+}
+
+std::string TukeyQText(const TTukeyBasis& basis, double n1, double n2, double meanDiff,
+                       double* q, std::string* stars) {
+    if (!(n1 >= 1 && n2 >= 1 && basis.QDenom != 0 && basis.DfQ >= 5 && basis.K >= 2 &&
+          basis.K <= 10))
+        return {};
+    const double value = std::fabs(meanDiff) / basis.QDenom;
+    std::string text = "  Q=" + FormatFixed(value, 4);
+    double crit05 = 0, crit01 = 0;
+    TukeyQCrit(basis.DfQ, basis.K, crit05, crit01);
+    std::string marks;
+    if (value >= crit01)
+        marks = "**";
+    else if (value >= crit05)
+        marks = "*";
+    if (q) *q = value;
+    if (stars) *stars = marks;
+    return text + marks;
+}
+
+void PairwiseComparisons(const TCellBuffer* buffer, const TDesign& design, bool withinOnly,
+                         double errorMS, const std::vector<TConditionSums>& sums,
+                         TResults& results) {
+    const TTukeyBasis basis = TukeyBasis(sums, errorMS);
+    results.TukeyHeading = basis.Active();
+    results.DfQ = basis.DfQ;
+    results.MeansCompared = basis.K;
+    results.QDenominator = basis.QDenom;
+
+    results.Memo.Add("");
+    results.Memo.Add(basis.Active() ? "PAIRWISE COMPARISONS [Q=TukeyHSD: *=p<0.05 **=p<0.01]"
+                                    : "PAIRWISE COMPARISONS");
+
+    const int cols = static_cast<int>(sums.size());
+    for (int i = 1; i < cols; ++i) {
+        for (int j = i + 1; j <= cols; ++j) {
+            const TConditionSums& si = sums[static_cast<std::size_t>(i - 1)];
+            const TConditionSums& sj = sums[static_cast<std::size_t>(j - 1)];
+            TPairResult pair;
+            pair.First = i;
+            pair.Second = j;
+
+            // The difference of the full condition means, formed from the shifted sums.
+            double meanDiff = 0;
+            if (si.N > 0 && sj.N > 0) meanDiff = (si.Ref - sj.Ref) + (si.Sum / si.N - sj.Sum / sj.N);
+
+            const TPairSums s = PairSums(buffer, i, j, si.Ref);
+            double t = 0, p = 1, df = 0;
+            std::string line;
+            if (withinOnly) {
+                if (s.Paired <= 1) continue;
+                pair.Test = TPairTest::Paired;
+                OneSampleT(s.Paired, s.DD, std::fabs(s.D), t, p, df);
+                const std::string qText = TukeyQText(basis, si.N, sj.N, meanDiff, &pair.Q, &pair.Stars);
+                pair.HasQ = !qText.empty();
+                pair.HasD = true;
+                pair.D = CohensD(s.Paired, s.SumSq1, s.Sum1, s.Paired, s.SumSq2, s.Sum2);
+                line = PairLabel(design, i, j) + " t(" + FormatFixed(df, 0) + ")=" +
+                       FormatFixed(t, 2) + "  p< " + FormatFixed(p, 4) + " " + qText +
+                       "  CohensD = " + FormatFixed(pair.D, 4);
+            } else {
+                if (!(si.N > 1 && sj.N > 1)) continue;
+                if (SameWithinBlock(design, i, j)) {
+                    if (s.Paired <= 1) continue;
+                    pair.Test = TPairTest::Paired;
+                    const std::string qText =
+                        TukeyQText(basis, si.N, sj.N, meanDiff, &pair.Q, &pair.Stars);
+                    pair.HasQ = !qText.empty();
+                    OneSampleT(s.Paired, s.DD, std::fabs(s.D), t, p, df);
+                    line = PairLabel(design, i, j) + " PAIRED t(" + FormatFixed(df, 0) + ")=" +
+                           FormatFixed(t, 2) + "  p< " + FormatFixed(p, 4) + " " + qText;
+                } else {
+                    pair.Test = TPairTest::Independent;
+                    const std::string qText =
+                        TukeyQText(basis, si.N, sj.N, meanDiff, &pair.Q, &pair.Stars);
+                    pair.HasQ = !qText.empty();
+                    TwoSampleT(s.N1, s.N2, s.AllSq1, s.AllSq2, s.All1, s.All2, t, p, df);
+                    t = std::fabs(t);
+                    line = PairLabel(design, i, j) + " t(" + FormatFixed(df, 0) + ")=" +
+                           FormatFixed(t, 2) + "  p< " + FormatFixed(p, 4) + qText;
+                }
+            }
+            pair.Label = PairLabel(design, i, j);
+            pair.T = t;
+            pair.P = p;
+            pair.DF = df;
+            pair.Line = line;
+            results.Memo.Add(line);
+            results.Pairs.push_back(std::move(pair));
+        }
+    }
+}

@@ -1,0 +1,55 @@
+// Pairwise comparisons of all conditions: paired or independent t tests, Tukey's studentized
+// range statistic with its star markers and, in fully within-subject designs, Cohen's d.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "design/Design.h"
+#include "results/Results.h"
+#include "sheet/CellBuffer.h"
+
+// Running sums of one condition's values. The sums are taken of the values minus Ref (the
+// condition's first value), so that data sharing many leading digits keep their precision;
+// the mean is Ref + Sum / N.
+struct TConditionSums {
+    double N = 0;
+    double Ref = 0;
+    double Sum = 0;     // of (value - Ref)
+    double SumSq = 0;   // of (value - Ref)^2
+    double Mean() const { return N > 0 ? Ref + Sum / N : 0.0; }
+};
+
+// "[" + level of A + "_" + level of B (when B has more than one level) + "_" + level of C
+// (likewise) + "]" for data column j (from 1).
+std::string ConditionName(const TDesign& design, int j);
+// ConditionName(i) + "vs" + ConditionName(j).
+std::string PairLabel(const TDesign& design, int i, int j);
+
+// sqrt(((n1 - 1) sd1^2 + (n2 - 1) sd2^2) / (n1 + n2)); 0 when either count is below 2.
+double PooledSD(double n1, double sd1, double n2, double sd2);
+// |mean1 - mean2| / PooledSD from each side's count, sum of squares and sum (taken of values
+// shifted by one common amount); 0 when the pooled SD is 0.
+double CohensD(double n1, double sumSq1, double sum1, double n2, double sumSq2, double sum2);
+
+// What the studentized range needs, worked out once per run over the conditions with more
+// than one value.
+struct TTukeyBasis {
+    int K = 0;              // number of means compared
+    int DfQ = 0;            // sum of (n - 1)
+    double QDenom = 0;      // sqrt(errorMS / harmonic mean of the counts); 0 when not usable
+    bool Active() const { return DfQ >= 5 && QDenom != 0; }
+};
+TTukeyBasis TukeyBasis(const std::vector<TConditionSums>& sums, double errorMS);
+
+// "  Q=" + Q with 4 decimals + "**" or "*" by the 1% and 5% critical values; empty unless both
+// counts are at least 1, the basis is active and 2 <= K <= 10. meanDiff is the difference of
+// the two condition means; q and stars receive the numbers when the text is not empty.
+std::string TukeyQText(const TTukeyBasis& basis, double n1, double n2, double meanDiff,
+                       double* q = nullptr, std::string* stars = nullptr);
+
+// Appends the heading and one line per compared pair to the results text and records the
+// pairs. sums are the first-pass sums of every condition (index j - 1 for column j).
+void PairwiseComparisons(const TCellBuffer* buffer, const TDesign& design, bool withinOnly,
+                         double errorMS, const std::vector<TConditionSums>& sums,
+                         TResults& results);

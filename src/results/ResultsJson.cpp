@@ -1,0 +1,281 @@
+#include "results/ResultsJson.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "sheet/Transforms.h"
+
+namespace {
+
+// Length of the valid UTF-8 sequence starting at text[i], or 0 when it is not valid.
+std::size_t Utf8SequenceLength(const std::string& text, std::size_t i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char b0 = byte(i);
+    std::size_t length;
+    std::uint32_t code;
+    if (b0 < 0x80) return 1;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        length = 2;
+        code = b0 & 0x1F;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        length = 3;
+        code = b0 & 0x0F;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        length = 4;
+        code = b0 & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + length > text.size()) return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        const unsigned char b = byte(i + k);
+        if ((b & 0xC0) != 0x80) return 0;
+        code = (code << 6) | (b & 0x3F);
+    }
+    // Overlong forms, surrogates and code points past U+10FFFF are not valid.
+    if ((length == 3 && code < 0x800) || (length == 4 && code < 0x10000) || code > 0x10FFFF ||
+        (code >= 0xD800 && code <= 0xDFFF))
+        return 0;
+    return length;
+}
+
+// A small writer that keeps track of commas and indentation.
+class TJsonWriter {
+public:
+    void BeginObject(const char* key = nullptr) { Open(key, '{'); }
+    void EndObject() { Close('}'); }
+    void BeginArray(const char* key = nullptr) { Open(key, '['); }
+    void EndArray() { Close(']'); }
+
+    void Number(const char* key, double value) { Value(key, JsonNumber(value)); }
+    void Integer(const char* key, long long value) { Value(key, std::to_string(value)); }
+    void String(const char* key, const std::string& value) { Value(key, JsonString(value)); }
+    void Bool(const char* key, bool value) { Value(key, value ? "true" : "false"); }
+    void Null(const char* key) { Value(key, "null"); }
+
+    std::string Text() const { return text_ + "\n"; }
+
+private:
+    struct TLevel {
+        bool First = true;
+    };
+
+    void Separate() {
+        if (levels_.empty()) return;
+        if (!levels_.back().First) text_ += ',';
+        levels_.back().First = false;
+        text_ += '\n';
+        text_.append(2 * levels_.size(), ' ');
+    }
+    void Key(const char* key) {
+        if (key) {
+            text_ += JsonString(key);
+            text_ += ": ";
+        }
+    }
+    void Value(const char* key, const std::string& value) {
+        Separate();
+        Key(key);
+        text_ += value;
+    }
+    void Open(const char* key, char bracket) {
+        Separate();
+        Key(key);
+        text_ += bracket;
+        levels_.push_back({});
+    }
+    void Close(char bracket) {
+        const bool empty = levels_.back().First;
+        levels_.pop_back();
+        if (!empty) {
+            text_ += '\n';
+            text_.append(2 * levels_.size(), ' ');
+        }
+        text_ += bracket;
+    }
+
+    std::string text_;
+    std::vector<TLevel> levels_;
+};
+
+const char* TransformName(int code) {
+    for (const TTransformItem& item : TransformItems())
+        if (item.Tag == code) return item.Option;
+    return "none";
+}
+
+void WriteDesign(TJsonWriter& w, const TDesign& design) {
+    w.BeginObject("design");
+    w.Integer("kind", design.Kind);
+    w.String("kindText", DesignKindText(design.Kind));
+    // The factors in use, as the analysis normalises them: B only with two levels or more,
+    // C only when B is used as well.
+    int factorCount = 1;
+    if (design.B().Levels >= 2) factorCount = design.C().Levels >= 2 ? 3 : 2;
+    w.BeginArray("factors");
+    for (int f = 0; f < factorCount; ++f) {
+        const TFactor& factor = design.Factors[static_cast<std::size_t>(f)];
+        w.BeginObject();
+        w.String("name", factor.Name);
+        w.Integer("levels", factor.Levels);
+        w.BeginArray("levelNames");
+        for (int level = 0; level < factor.Levels; ++level) {
+            w.String(nullptr, level < static_cast<int>(factor.LevelNames.size())
+                                  ? factor.LevelNames[static_cast<std::size_t>(level)]
+                                  : std::string());
+        }
+        w.EndArray();
+        w.Bool("within", factor.Within);
+        w.EndObject();
+    }
+    w.EndArray();
+    w.EndObject();
+}
+
+void WriteEffects(TJsonWriter& w, const TResults& results) {
+    w.BeginArray("effects");
+    for (const TEffectResult& e : results.Effects) {
+        w.BeginObject();
+        w.Integer("term", e.Term);
+        w.String("label", e.Label);
+        w.Number("df", e.DF);
+        w.Number("errorDf", e.ErrorDF);
+        w.Number("ss", e.SS);
+        w.Number("errorSs", e.ErrorSS);
+        w.Number("f", e.F);
+        w.Number("p", e.P);
+        w.Number("errorMs", e.ErrorMS);
+        if (std::isfinite(e.GreenhouseGeisserEpsilon)) {
+            w.BeginObject("greenhouseGeisser");
+            w.Number("epsilon", e.GreenhouseGeisserEpsilon);
+            w.Number("p", e.GreenhouseGeisserP);
+            w.EndObject();
+        }
+        if (std::isfinite(e.HuynhFeldtEpsilon)) {
+            w.BeginObject("huynhFeldt");
+            w.Number("epsilon", e.HuynhFeldtEpsilon);
+            w.Number("p", e.HuynhFeldtP);
+            w.EndObject();
+        }
+        w.EndObject();
+    }
+    w.EndArray();
+}
+
+void WriteConditions(TJsonWriter& w, const TResults& results) {
+    w.BeginArray("conditions");
+    for (const TConditionResult& c : results.Conditions) {
+        w.BeginObject();
+        w.Integer("column", c.Column);
+        w.String("name", c.Name);
+        w.Number("n", c.N);
+        w.Number("mean", c.Mean);
+        w.Number("sd", c.SD);
+        w.Number("se", c.SE);
+        w.Number("variance", c.Variance);
+        w.Number("ci95", c.CI);
+        w.Number("skew", c.Skew);
+        w.Number("zSkew", c.ZSkew);
+        if (c.Normalised) {
+            w.BeginObject("normalised");
+            w.Number("sd", c.NormSD);
+            w.Number("se", c.NormSE);
+            w.Number("variance", c.NormVariance);
+            w.Number("ci95", c.NormCI);
+            w.EndObject();
+        }
+        w.EndObject();
+    }
+    w.EndArray();
+}
+
+void WritePairs(TJsonWriter& w, const TResults& results) {
+    w.BeginObject("pairwise");
+    w.Bool("tukey", results.TukeyHeading);
+    w.Integer("dfQ", results.DfQ);
+    w.Integer("means", results.MeansCompared);
+    w.Number("qDenominator", results.QDenominator);
+    w.BeginArray("pairs");
+    for (const TPairResult& p : results.Pairs) {
+        w.BeginObject();
+        w.Integer("first", p.First);
+        w.Integer("second", p.Second);
+        w.String("label", p.Label);
+        w.String("test", p.Test == TPairTest::Paired ? "paired" : "independent");
+        w.Number("t", p.T);
+        w.Number("df", p.DF);
+        w.Number("p", p.P);
+        if (p.HasQ) {
+            w.Number("q", p.Q);
+            w.String("stars", p.Stars);
+        }
+        if (p.HasD) w.Number("cohensD", p.D);
+        w.EndObject();
+    }
+    w.EndArray();
+    w.EndObject();
+}
+
+}  // namespace
+
+std::string JsonNumber(double value) {
+    if (!std::isfinite(value)) return "null";
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+std::string JsonString(const std::string& text) {
+    std::string out = "\"";
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '"') {
+            out += "\\\"";
+        } else if (c == '\\') {
+            out += "\\\\";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20 || c == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+        } else if (c >= 0x80) {
+            const std::size_t length = Utf8SequenceLength(text, i);
+            if (length == 0) {
+                out += "\xEF\xBF\xBD";
+                ++i;
+                continue;
+            }
+            out.append(text, i, length);
+            i += length;
+            continue;
+        } else {
+            out += static_cast<char>(c);
+        }
+        ++i;
+    }
+    return out + "\"";
+}
+
+std::string ResultsJson(const TDesign& design, int transformCode, const TResults& results) {
+    TJsonWriter w;
+    w.BeginObject();
+    WriteDesign(w, design);
+    w.String("transform", TransformName(transformCode));
+    w.BeginObject("anova");
+    WriteEffects(w, results);
+    w.Number("errorDf", results.ErrorDf);
+    w.Number("errorMs", results.ErrorMS);
+    w.EndObject();
+    w.Bool("withinOnly", results.WithinOnly);
+    WriteConditions(w, results);
+    WritePairs(w, results);
+    w.EndObject();
+    return w.Text();
+}

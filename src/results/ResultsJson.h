@@ -1,0 +1,18 @@
+// The results of one analysis run as one JSON document: the design, every ANOVA effect, the
+// error term handed to the descriptive statistics, every condition's statistics and every
+// compared pair. Numbers carry full double precision (shortest text that reads back exactly);
+// a number that is not finite is written as null.
+#pragma once
+
+#include <string>
+
+#include "design/Design.h"
+#include "results/Results.h"
+
+std::string ResultsJson(const TDesign& design, int transformCode, const TResults& results);
+
+// Helpers of the writer, exposed for tests.
+std::string JsonNumber(double value);
+// The text in double quotes with ", \ and control characters escaped; bytes that do not form
+// valid UTF-8 become U+FFFD.
+std::string JsonString(const std::string& text);

@@ -1,0 +1,164 @@
+// Which pairs are compared, which test each gets, and the exact text of every line form.
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "app/ScriptedPlatformServices.h"
+#include "results/Descriptives.h"
+#include "results/Pairwise.h"
+#include "results/ResultsTestSupport.h"
+
+using namespace results_test;
+
+namespace {
+
+using TLines = std::vector<std::string>;
+
+// The pairwise lines (after the empty line and the heading) of one DescriptiveStats call.
+struct TPairRun {
+    std::string Heading;
+    TLines Lines;
+    TResults Results;
+};
+
+TPairRun Pairs(const TRows& rows, const TDesign& design, double errorDf, double errorMS) {
+    TScriptedPlatformServices script;
+    const TCellBuffer buffer = MakeBuffer(rows);
+    TPairRun run;
+    const bool withinOnly = design.Kind >= OneWithin && design.Kind <= ThreeWithin;
+    DescriptiveStats(&buffer, design, false, withinOnly, errorDf, errorMS, run.Results);
+    const TLines& memo = run.Results.Memo.Lines;
+    EXPECT_GE(memo.size(), 2u);
+    EXPECT_EQ(memo[0], "");
+    run.Heading = memo.size() > 1 ? memo[1] : "";
+    if (memo.size() > 2) run.Lines.assign(memo.begin() + 2, memo.end());
+    return run;
+}
+
+const std::string TukeyHeading = "PAIRWISE COMPARISONS [Q=TukeyHSD: *=p<0.05 **=p<0.01]";
+
+}  // namespace
+
+TEST(Pairwise, ConditionNamesFollowTheLevelsOfEachColumn) {
+    const TDesign one = MakeDesign(OneBetween, {{"a1", "a2"}});
+    const TDesign three = MakeDesign(ThreeBetween, {{"a1", "a2"}, {"b1", "b2"}, {"c1", "c2", "c3"}});
+    const TDesign mixed = MakeDesign(TwoWithinOneBetween, {{"young", "old"}, {"t1", "t2"}, {"x", "y"}});
+    struct TCase {
+        const TDesign* Design;
+        int Column;
+        std::string Name;
+    } cases[] = {
+        {&one, 1, "[a1]"},
+        {&one, 2, "[a2]"},
+        {&three, 9, "[a2_b1_c3]"},   // A slowest, C fastest
+        {&three, 12, "[a2_b2_c3]"},
+        {&mixed, 6, "[old_t1_y]"},
+        // Columns beyond the design's conditions (a sheet wider than its design) get default names.
+        {&one, 3, "[a3]"},
+    };
+    for (const TCase& c : cases) EXPECT_EQ(ConditionName(*c.Design, c.Column), c.Name) << c.Column;
+    EXPECT_EQ(PairLabel(one, 1, 2), "[a1]vs[a2]");
+}
+
+TEST(Pairwise, PooledSDAndCohensD) {
+    EXPECT_DOUBLE_EQ(PooledSD(3, 1, 5, 2), 1.5);   // sqrt((2 * 1 + 4 * 4) / 8)
+    EXPECT_EQ(PooledSD(1, 3, 5, 2), 0);
+    // Sums of (1, 2, 5) and (3, 4, 7). R: 2 / sqrt((2 * var(x) + 2 * var(y)) / 6) = 1.1766968
+    EXPECT_NEAR(CohensD(3, 30, 8, 3, 74, 14), 1.1766968108291, 1e-12);
+    EXPECT_EQ(CohensD(3, 12, 6, 3, 27, 9), 0);   // both samples without spread
+}
+
+TEST(Pairwise, StarsFollowTheCriticalValuesOfTheStudentizedRange) {
+    // dfQ = 9 and k = 3: qtukey(0.95, 3, 9) = 3.948, qtukey(0.99, 3, 9) = 5.428.
+    // Q of low vs mid2 = 2.5 / sqrt(17 / 48) = 4.2008 lies between them.
+    const TRows rows = {{4, 7, 9}, {5, 8, 11}, {3, 6, 10}, {6, 7, 12}};
+    const TPairRun run = Pairs(rows, BetweenDesign(), 9, 17.0 / 12);
+    EXPECT_EQ(run.Heading, TukeyHeading);
+    ASSERT_EQ(run.Lines.size(), 3u);
+    EXPECT_NE(run.Lines[0].find("  Q=4.2008*"), std::string::npos) << run.Lines[0];
+    EXPECT_EQ(run.Lines[0].substr(run.Lines[0].size() - 2), "8*");
+    EXPECT_EQ(run.Results.Pairs[0].Stars, "*");
+    EXPECT_NEAR(run.Results.Pairs[0].Q, 4.20084025208403, 1e-12);
+    EXPECT_EQ(run.Results.DfQ, 9);
+    EXPECT_EQ(run.Results.MeansCompared, 3);
+}
+
+TEST(Pairwise, FewDegreesOfFreedomGiveThePlainHeading) {
+    // Three conditions of two values: dfQ = 3.
+    const TDesign design = MakeDesign(OneBetween, {{"a1", "a2", "a3"}});
+    const TPairRun run = Pairs({{1, 3, 6}, {2, 5, 9}}, design, 3, 1.0);
+    EXPECT_EQ(run.Heading, "PAIRWISE COMPARISONS");
+    ASSERT_EQ(run.Lines.size(), 3u);
+    for (const std::string& line : run.Lines) EXPECT_EQ(line.find("Q="), std::string::npos);
+}
+
+TEST(Pairwise, ElevenMeansGetTheLegendButNoQ) {
+    std::vector<std::string> names;
+    for (int i = 1; i <= 11; ++i) names.push_back(std::string("l").append(std::to_string(i)));
+    const TDesign design = MakeDesign(OneBetween, {names});
+    TRows rows(2, std::vector<double>(11));
+    for (int c = 0; c < 11; ++c) {
+        rows[0][c] = c;
+        rows[1][c] = 2 * c + 1;
+    }
+    const TPairRun run = Pairs(rows, design, 11, 0.5);
+    EXPECT_EQ(run.Heading, TukeyHeading);
+    ASSERT_EQ(run.Lines.size(), 55u);
+    for (const std::string& line : run.Lines) EXPECT_EQ(line.find("Q="), std::string::npos);
+}
+
+TEST(Pairwise, DegenerateTestsPrintTheirNeutralValues) {
+    // Paired differences all equal and non-zero: t = 0 and p = -1.
+    const TDesign within = MakeDesign(OneWithin, {{"a1", "a2"}});
+    const TPairRun paired = Pairs({{1, 3}, {2, 4}, {5, 7}}, within, 2, 0.0);
+    EXPECT_EQ(paired.Lines, TLines{"[a1]vs[a2] t(2)=0.00  p< -1.0000   CohensD = 1.1767"});
+
+    // Independent samples with equal n, means and sums of squares: t = 0 and p = 1.
+    const TDesign between = MakeDesign(OneBetween, {{"a1", "a2"}});
+    const TPairRun equal = Pairs({{1, 1}, {2, 2}, {3, 3}}, between, 4, 0.0);
+    EXPECT_EQ(equal.Lines, TLines{"[a1]vs[a2] t(4)=0.00  p< 1.0000"});
+}
+
+// Values that sum to zero or less are compared like any other.
+// R: t.test(c(-1, -2, -3), c(-4, -5, -6), var.equal = TRUE): t = 3.6742, p = 0.021312.
+TEST(Pairwise, NegativeConditionsAreCompared) {
+    const TDesign between = MakeDesign(OneBetween, {{"a1", "a2"}});
+    const TPairRun run = Pairs({{-1, -4}, {-2, -5}, {-3, -6}}, between, 4, 0.0);
+    EXPECT_EQ(run.Lines, TLines{"[a1]vs[a2] t(4)=3.67  p< 0.0213"});
+    EXPECT_NEAR(run.Results.Pairs[0].P, 0.0213116411287567, 1e-7);
+}
+
+TEST(Pairwise, ConditionsWithoutEnoughValuesAreLeftOut) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    // Between: the middle condition has a single value; only the outer pair is compared.
+    const TDesign between = MakeDesign(OneBetween, {{"a1", "a2", "a3"}});
+    const TPairRun run = Pairs({{1, 7, 4}, {2, nan, 6}, {3, nan, 5}}, between, 0, 0.0);
+    ASSERT_EQ(run.Lines.size(), 1u);
+    EXPECT_EQ(run.Lines[0].substr(0, 10), "[a1]vs[a3]");
+    // Its descriptives: the single value as mean, no spread, no interval, one value.
+    const auto stats = StatRows(run.Results.Grid);
+    EXPECT_EQ(stats[0][1], "7.00");
+    EXPECT_EQ(stats[1][1], "0.00");
+    EXPECT_EQ(stats[4][1], "0.00");
+    EXPECT_EQ(stats[5][1], "1");
+
+    // Within: pairs are taken over the rows where both have a value; one such row is not enough.
+    const TDesign within = MakeDesign(OneWithin, {{"a1", "a2", "a3"}});
+    const TPairRun paired = Pairs({{1, 2, nan}, {2, nan, 5}, {4, 5, 6}}, within, 0, 0.0);
+    ASSERT_EQ(paired.Lines.size(), 2u);
+    EXPECT_EQ(paired.Lines[0].substr(0, 10), "[a1]vs[a2]");
+    EXPECT_EQ(paired.Lines[1].substr(0, 10), "[a1]vs[a3]");
+}
+
+TEST(Pairwise, OneConditionIsRefusedBeforeAnyStatistic) {
+    TScriptedPlatformServices script;
+    const TCellBuffer buffer = MakeBuffer({{1}, {2}, {3}});
+    TResults results;
+    // A sheet of an imported text file, whose column count the design does not decide.
+    DescriptiveStats(&buffer, BetweenDesign(), true, false, 0, 0, results);
+    EXPECT_EQ(script.MessageTexts(), TLines{"You need more than 1 column to analyze."});
+    EXPECT_TRUE(results.Memo.Empty());
+    EXPECT_EQ(results.Grid.ColCount(), 2);
+    EXPECT_EQ(results.Grid.Cell(0, 4), "Mean");
+    EXPECT_EQ(results.Grid.Cell(1, 4), "");
+}

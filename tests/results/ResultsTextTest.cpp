@@ -1,0 +1,84 @@
+// The texts of the results window's Copy, "Copy results only" and "Copy descriptives only".
+#include <gtest/gtest.h>
+
+#include "app/ScriptedPlatformServices.h"
+#include "results/ComputeResults.h"
+#include "results/ResultsTestSupport.h"
+#include "results/ResultsText.h"
+
+using namespace results_test;
+
+namespace {
+
+TResults BetweenRun() {
+    TScriptedPlatformServices script;
+    TSheet sheet = MakeSheet(BetweenRows());
+    TResults results;
+    std::unique_ptr<TCellBuffer> buffer;
+    EXPECT_TRUE(ComputeResults(sheet, BetweenDesign(), false, 0, buffer, results));
+    return results;
+}
+
+const char* const BetweenMemo =
+    "ANOVA: Design 1 Between Subject Factor\r\n"
+    "A F(2,9) = 25.9 p<0.000184 SS=73.50 MSe=1.42\r\n"
+    "\r\n"
+    "PAIRWISE COMPARISONS [Q=TukeyHSD: *=p<0.05 **=p<0.01]\r\n"
+    "[low]vs[mid] t(6)=2.80  p< 0.0312  Q=3.7808\r\n"
+    "[low]vs[high] t(6)=6.57  p< 0.0006  Q=10.0820**\r\n"
+    "[mid]vs[high] t(6)=4.67  p< 0.0034  Q=6.3013**\r\n";
+
+const char* const BetweenDescriptives =
+    "4.50\t6.75\t10.50\r\n"
+    "1.29\t0.96\t1.29\r\n"
+    "0.65\t0.48\t0.65\r\n"
+    "1.67\t0.92\t1.67\r\n"
+    "1.35\t1.35\t1.35\r\n"
+    "4\t4\t4\r\n"
+    "0.000\t0.855\t0.000\r\n"
+    "0.000\t0.698\t0.000\r\n";
+
+}  // namespace
+
+TEST(ResultsText, CopyGivesResultsThenEveryGridRow) {
+    const TResults results = BetweenRun();
+    const std::string expected = std::string(BetweenMemo) +
+                                 "\r\n"
+                                 "DESCRIPTIVE DETAILS\r\n"
+                                 "A\tlow\tmid\thigh\r\n"
+                                 "\t\t\t\r\n"   // B and C are absent: their rows are hidden
+                                 "\t\t\t\r\n"
+                                 "\tA\tB\tC\r\n"
+                                 "Mean\t4.50\t6.75\t10.50\r\n"
+                                 "StDev\t1.29\t0.96\t1.29\r\n"
+                                 "SE\t0.65\t0.48\t0.65\r\n"
+                                 "Var\t1.67\t0.92\t1.67\r\n"
+                                 "CI95%\t1.35\t1.35\t1.35\r\n"
+                                 "N\t4\t4\t4\r\n"
+                                 "Skew\t0.000\t0.855\t0.000\r\n"
+                                 "zSkew\t0.000\t0.698\t0.000\r\n";
+    EXPECT_EQ(ResultsText(results), expected);
+
+    // The command line's plain line ends: the same text with LF alone.
+    std::string lf = expected;
+    for (std::size_t at; (at = lf.find("\r\n")) != std::string::npos;) lf.erase(at, 1);
+    EXPECT_EQ(ResultsText(results, "\n"), lf);
+}
+
+TEST(ResultsText, CopyResultsOnlyAndCopyDescriptivesOnly) {
+    TResults results = BetweenRun();
+    EXPECT_EQ(ResultsLinesText(results), BetweenMemo);
+    EXPECT_EQ(DescriptivesText(results), BetweenDescriptives);
+    // The command selects the statistics: every data cell of the grid.
+    EXPECT_EQ(results.Grid.Selection, (TGridRect{1, 4, 3, 11}));
+}
+
+TEST(ResultsText, BeforeAnyRunOnlyTheEmptyGridFollows) {
+    const TResults results;
+    const std::string text = ResultsText(results);
+    EXPECT_EQ(text.substr(0, 23), "\r\nDESCRIPTIVE DETAILS\r\n");
+    // 12 rows of the empty grid, each one tab fewer than its columns.
+    std::string rows;
+    for (int r = 0; r < 12; ++r) rows += std::string(results.Grid.ColCount() - 1, '\t') + "\r\n";
+    EXPECT_EQ(text.substr(23), rows);
+}
