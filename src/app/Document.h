@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "design/Design.h"
+#include "files/FileFormat.h"
 #include "sheet/CellBuffer.h"
 #include "sheet/Sheet.h"
 
@@ -50,8 +51,12 @@ public:
     std::unique_ptr<TCellBuffer> Buffer;   // null before the first analysis
     std::string Caption = "Varidex";
     std::string DesignButtonCaption;
-    // The open dialog's current file name (set by the recent-file and drop commands).
+    // The open dialog's current file name (set by the recent-file and drop commands) and the
+    // choices that the open and save dialogs remember from one run to the next.
     std::string OpenDialogFileName;
+    int OpenDialogFilterIndex = 1;
+    std::string SaveDialogFileName;
+    int SaveDialogFilterIndex = 1;
 
     // Main window.
     void ANOVABtnLabelUpdate();
@@ -63,8 +68,9 @@ public:
     // Exit: true when the program may close.
     bool Quit1Click();
 
-    // Data files.
-    void OpenTextFile(const std::string& name);
+    // Data files. OpenTextFile is true when the file was read into the sheet (a text file
+    // still leaves the design unspecified); Save1Click is true when the file was written.
+    bool OpenTextFile(const std::string& name);
     void OpenBtnClick();
     bool Save1Click();
 
@@ -73,7 +79,8 @@ public:
     void MRUClick(int place);   // 1..5
     void FormDropFiles(const std::vector<std::string>& names);
 
-    // Sheet editing.
+    // Sheet editing. The view keeps Sheet.Selection in step with the grid's selection;
+    // DataGridSelectCell is the grid's current-cell change.
     void DataGridSelectCell(int col, int row);
     void DataGridKeyPress(char c);
     void Copy1Click();
@@ -82,6 +89,10 @@ public:
     void Clearallcells1Click();
 
 private:
+    void SetCaption(const std::string& caption);
+    void SetDesignButtonCaption(const std::string& caption);
+    bool SaveAs(const std::string& dialogName, TFileFormat format);
+
     IDocumentView* view_;
     IDocumentView noView_;
 };

@@ -1,14 +1,17 @@
-// Program entry: the command-line tool when options are given, otherwise the desktop program.
+// Program entry: the command-line tool when options are given (before any display is needed),
+// otherwise the desktop program.
 #include <QApplication>
 #include <QMainWindow>
-#include <cstring>
-#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
-        std::cout << "Varidex " << VARIDEX_VERSION << '\n';
-        return 0;
-    }
+    bool handled = false;
+    const int status = RunCommandLine(std::vector<std::string>(argv + 1, argv + argc), handled);
+    if (handled) return status;
+
     QApplication app(argc, argv);
     QApplication::setApplicationName("Varidex");
     QMainWindow window;

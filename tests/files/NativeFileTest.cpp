@@ -95,7 +95,8 @@ TEST(ParseNativeHeader, ReadsTheExampleAndFindsTheDataBlock) {
 }
 
 TEST(ParseNativeHeader, AcceptsAnyLineEndAndMissingLines) {
-    const std::string crOnly = "#Version:B\r#Factor1:2:A:x:y:w\r#Factor2:0:B:w\r#Factor3:0:C:w\r\r1\t2";
+    const std::string crOnly =
+        "#Version:B\r#Factor1:2:A:x:y:w\r#Factor2:0:B:w\r#Factor3:0:C:w\r\r1\t2";
     TNativeHeader h = ParseNativeHeader(crOnly);
     ASSERT_EQ(h.Status, TNativeHeader::Ok);
     EXPECT_TRUE(h.Factors[0].Within);

@@ -1,0 +1,151 @@
+// The command-line tool: option dispatch, usage errors and --export, in process and through
+// the program itself without any display.
+#include "app/CommandLine.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "files/TestFiles.h"
+
+namespace {
+
+const std::string ExampleCsv = "5.1,6.2,7.0,4.8,5.9,6.6\r\n5.3,,7.4,4.4,6.1,6.9\r\n";
+
+struct TRun {
+    int Status;
+    bool Handled;
+    std::string Out, Err;
+};
+
+TRun RunTool(const std::vector<std::string>& args) {
+    TRun run{};
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    run.Status = RunCommandLine(args, run.Handled);
+    run.Out = testing::internal::GetCapturedStdout();
+    run.Err = testing::internal::GetCapturedStderr();
+    SetLocaleFormat(TLocaleFormat{});
+    return run;
+}
+
+TEST(CommandLine, NoOptionsLeaveTheDesktopProgramToRun) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, std::vector<std::string>{"data.vrz"},
+          std::vector<std::string>{"-"}}) {
+        const TRun run = RunTool(args);
+        EXPECT_FALSE(run.Handled);
+        EXPECT_EQ(run.Status, 0);
+        EXPECT_EQ(run.Out + run.Err, "");
+    }
+}
+
+TEST(CommandLine, VersionAndHelp) {
+    TRun run = RunTool({"--version"});
+    EXPECT_TRUE(run.Handled);
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Out.rfind("Varidex ", 0), 0u);
+
+    run = RunTool({"--help"});
+    EXPECT_EQ(run.Status, 0);
+    for (const char* option : {"--export OUT FILE", "--version", "--help"})
+        EXPECT_NE(run.Out.find(option), std::string::npos) << option;
+}
+
+TEST(CommandLine, UsageErrorsExitWithTwo) {
+    struct TCase {
+        std::vector<std::string> Args;
+        std::string Error;
+    };
+    const TCase cases[] = {
+        {{"--bogus"}, "varidex: unknown option --bogus"},
+        {{"--export", "out.csv"}, "varidex: --export needs an output file and a data file"},
+        {{"--export", "a.csv", "b.vrz", "c"}, "varidex: --export needs an output file"},
+        {{"--export", "out.dat", "in.vrz"}, "varidex: the output file out.dat must end in"},
+        {{"--version", "x"}, "varidex: --version takes no arguments"},
+    };
+    for (const TCase& c : cases) {
+        const TRun run = RunTool(c.Args);
+        EXPECT_TRUE(run.Handled);
+        EXPECT_EQ(run.Status, 2) << c.Args[0];
+        EXPECT_EQ(run.Err.rfind(c.Error, 0), 0u) << run.Err;
+    }
+}
+
+TEST(CommandLine, ExportWritesTheFormatOfTheOutputExtension) {
+    TTempDir dir;
+    const std::string example = TestDataPath("example.vrz");
+
+    TRun run = RunTool({"--export", dir.Path("out.csv"), example});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Err, "");   // the export question is answered without a word
+    EXPECT_EQ(ReadBytes(dir.Path("out.csv")), ExampleCsv);
+
+    run = RunTool({"--export", dir.Path("copy.vrz"), example});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(ReadBytes(dir.Path("copy.vrz")), ReadBytes(example));
+
+    run = RunTool({"--export", dir.Path("out.TXT"), dir.Path("out.csv")});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(ReadBytes(dir.Path("out.txt")),
+              "5.1\t6.2\t7.0\t4.8\t5.9\t6.6\r\n5.3\t\t7.4\t4.4\t6.1\t6.9\r\n");
+}
+
+TEST(CommandLine, ExportRefusalsAndFailuresExitWithTwo) {
+    TTempDir dir;
+    WriteBytes(dir.Path("in.csv"), "1,2\r\n");
+    WriteBytes(dir.Path("empty.csv"), "");
+
+    // A text file has no design, so it cannot become a native file.
+    TRun run = RunTool({"--export", dir.Path("out.vrz"), dir.Path("in.csv")});
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_NE(run.Err.find("Unable to save this data as an Varidex format file until you have "
+                           "specified the conditions [press the 'Design' button]"),
+              std::string::npos)
+        << run.Err;
+    EXPECT_EQ(ReadBytes(dir.Path("out.vrz")), "<missing>");
+
+    run = RunTool({"--export", dir.Path("out.csv"), dir.Path("missing.csv")});
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_EQ(run.Err, "No such data file: " + dir.Path("missing.csv") + "\n");
+
+    run = RunTool({"--export", dir.Path("out.csv"), TestDataPath("version_a.vrz")});
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_NE(run.Err.find("#Version:B"), std::string::npos);
+
+    run = RunTool({"--export", dir.Path("out.csv"), dir.Path("empty.csv")});
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_NE(run.Err.find("Nothing was written to " + dir.Path("out.csv")), std::string::npos);
+
+    run = RunTool({"--export", dir.Path("no/such/folder/out.csv"), dir.Path("in.csv")});
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_NE(run.Err.find("Unable to save the file " + dir.Path("no/such/folder/out.csv") +
+                           ": No such file or directory."),
+              std::string::npos)
+        << run.Err;
+}
+
+TEST(CommandLine, ProgramExportsWithoutADisplay) {
+    TTempDir dir;
+    // No display of any kind: the tool must not need one.
+    const std::string command =
+        std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '") + VARIDEX_BINARY +
+        "' --export '" + dir.Path("out.csv") + "' '" + TestDataPath("example.vrz") + "' 2>'" +
+        dir.Path("err.txt") + "'";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << ReadBytes(dir.Path("err.txt"));
+    EXPECT_EQ(ReadBytes(dir.Path("out.csv")), ExampleCsv);
+
+    const std::string refused = std::string("'") + VARIDEX_BINARY + "' --export '" +
+                                dir.Path("x.vrz") + "' '" + dir.Path("out.csv") +
+                                "' 2>/dev/null";
+    const int refusedStatus = std::system(refused.c_str());
+    ASSERT_TRUE(WIFEXITED(refusedStatus));
+    EXPECT_EQ(WEXITSTATUS(refusedStatus), 2);
+}
+
+}  // namespace

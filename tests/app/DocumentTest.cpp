@@ -1,0 +1,566 @@
+// The main window's document: opening and saving the data files, the state flags and captions,
+// the recent-file list, the save question and the design commands.
+#include "app/Document.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/ScriptedPlatformServices.h"
+#include "files/FileFormat.h"
+#include "files/TestFiles.h"
+
+namespace {
+
+using TRows = std::vector<std::vector<std::string>>;
+using TDialog = TScriptedPlatformServices::TDialogAnswer;
+
+TRows DataCells(const TSheet& sheet) {
+    TRows rows;
+    for (int r = TSheet::FixedRows; r < sheet.RowCount(); ++r) {
+        rows.emplace_back();
+        for (int c = 1; c < sheet.ColCount(); ++c) rows.back().push_back(sheet.Cell(c, r));
+    }
+    return rows;
+}
+
+// Records what the document tells its window; the design dialog is a scripted function.
+class TRecordingView : public IDocumentView {
+public:
+    std::vector<std::string> Captions, DesignButtons;
+    int RecentChanges = 0;
+    std::function<bool(TDesign&)> Dialog;
+    TDocument* Doc = nullptr;
+
+    void CaptionChanged(const std::string& caption) override { Captions.push_back(caption); }
+    void DesignButtonChanged(const std::string& caption) override {
+        DesignButtons.push_back(caption);
+    }
+    void RecentFilesChanged() override { ++RecentChanges; }
+    bool RunDesignDialog() override { return Dialog ? Dialog(Doc->Design) : false; }
+};
+
+class DocumentTest : public testing::Test {
+protected:
+    DocumentTest() : doc(&view) {
+        view.Doc = &doc;
+        SetLocaleFormat(TLocaleFormat{});
+    }
+    ~DocumentTest() override { SetLocaleFormat(TLocaleFormat{}); }
+
+    // Saves through the scripted save dialog; an export question is answered by `answer`.
+    bool SaveAs(const std::string& name, int filterIndex, TAnswer answer = TAnswer::Yes) {
+        platform.DialogAnswers.push_back(TDialog{name, filterIndex});
+        if (filterIndex == 2 || filterIndex == 3) platform.Answers.push_back(answer);
+        return doc.Save1Click();
+    }
+
+    void FillCells(const TRows& rows) {
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            for (std::size_t c = 0; c < rows[r].size(); ++c)
+                doc.Sheet.SetCell(static_cast<int>(c) + 1, static_cast<int>(r) + 4, rows[r][c]);
+    }
+
+    TScriptedPlatformServices platform;
+    TRecordingView view;
+    TDocument doc;
+    TTempDir dir;
+};
+
+TEST_F(DocumentTest, StartsWithTheInitialDesignOnAnEmptySheet) {
+    EXPECT_EQ(doc.Caption, "Varidex");
+    EXPECT_EQ(doc.DesignButtonCaption, "Design 3 Between Subject Factors");
+    EXPECT_EQ(doc.Sheet.ColCount(), 9);
+    EXPECT_EQ(doc.Sheet.RowCount(), 15);
+    EXPECT_EQ(doc.Sheet.Cell(0, 0), "A");
+    EXPECT_EQ(doc.Sheet.Cell(8, 2), "c2");
+    EXPECT_EQ(doc.Sheet.Cell(0, 14), "11");
+    EXPECT_FALSE(doc.DataModified);
+    EXPECT_FALSE(doc.DesignUnspecified);
+    EXPECT_EQ(doc.Buffer, nullptr);
+}
+
+TEST_F(DocumentTest, OpensTheExampleFileAsKindSix) {
+    const std::string name = TestDataPath("example.vrz");
+    ASSERT_TRUE(doc.OpenTextFile(name));
+    EXPECT_TRUE(platform.Messages.empty());
+    EXPECT_EQ(doc.Design.Kind, OneWithinOneBetween);
+    EXPECT_EQ(doc.Design.A().Name, "Group");
+    EXPECT_EQ(doc.Design.B().LevelNames, (std::vector<std::string>{"t1", "t2", "t3"}));
+    EXPECT_EQ(doc.Design.C().Levels, 0);
+    EXPECT_EQ(DataCells(doc.Sheet), (TRows{{"5.1", "6.2", "7.0", "4.8", "5.9", "6.6"},
+                                           {"5.3", "", "7.4", "4.4", "6.1", "6.9"}}));
+    EXPECT_EQ(doc.Sheet.Cell(4, 0), "old");
+    EXPECT_EQ(doc.Sheet.Cell(4, 1), "t1");
+    EXPECT_EQ(doc.Sheet.Cell(6, 3), "Fb");
+    EXPECT_EQ(doc.Caption, "Varidex: example.vrz");
+    EXPECT_EQ(doc.DesignButtonCaption, "Design 2 Factors 1 Within, 1 Between");
+    // The button read "not specified" while the file was being opened.
+    EXPECT_EQ(view.DesignButtons.front(), "Design: not specified");
+    EXPECT_FALSE(doc.DesignUnspecified);
+    EXPECT_FALSE(doc.DataModified);
+    EXPECT_EQ(doc.RecentFiles[0], name);
+}
+
+TEST_F(DocumentTest, NativeRoundTripRestoresDesignAndEveryCell) {
+    doc.Design.A().Name = "Drug: dose";
+    doc.Design.SetLevels(0, 3);
+    doc.Design.A().LevelNames = {"none", "low:10", "high"};
+    doc.Design.B().Name = "Week";
+    doc.Design.C().Name = "Task";
+    doc.Design.ApplyKind(TwoWithinOneBetween);
+    doc.ANOVABtnLabelUpdate();
+    ASSERT_EQ(doc.Sheet.ColCount(), 13);
+    TRows cells(11, std::vector<std::string>(12));
+    cells[0] = {"1.5", "-2", "", "3", "4", "5", "6", "7", "8", "9", "10", "11.25"};
+    cells[3][11] = "0.001";   // rows 5..11 stay empty apart from this cell
+    FillCells(cells);
+    doc.DataModified = true;
+
+    const std::string name = dir.Path("run.vrz");
+    ASSERT_TRUE(SaveAs(name, 1));
+    EXPECT_FALSE(doc.DataModified);
+    EXPECT_EQ(doc.Caption, "Varidex: run.vrz");
+
+    TDocument back;
+    ASSERT_TRUE(back.OpenTextFile(name));
+    EXPECT_EQ(back.Design.Kind, TwoWithinOneBetween);
+    EXPECT_EQ(back.Design.A().Name, "Drug; dose");   // colons come back as semicolons
+    EXPECT_EQ(back.Design.A().LevelNames,
+              (std::vector<std::string>{"none", "low;10", "high"}));
+    EXPECT_EQ(back.Design.B().Name, "Week");
+    EXPECT_TRUE(back.Design.C().Within);
+    EXPECT_EQ(DataCells(back.Sheet), cells);
+    EXPECT_EQ(back.Sheet.Cell(0, 0), "Drug; dose");
+}
+
+TEST_F(DocumentTest, CommaLocaleWritesPointsAndReadsCommasBack) {
+    SetLocaleFormat(TLocaleFormat{',', '.'});
+    doc.Design.SetLevels(0, 2);
+    doc.Design.ApplyKind(OneBetween);
+    doc.ANOVABtnLabelUpdate();
+    FillCells({{"2,5", "3"}, {"-0,75", ""}});
+    const std::string name = dir.Path("comma.vrz");
+    ASSERT_TRUE(SaveAs(name, 1));
+    const std::string bytes = ReadBytes(name);
+    EXPECT_NE(bytes.find("#UNUSEDv:2\r\n2.5,3\r\n-0.75,\r\n"), std::string::npos) << bytes;
+
+    TDocument back;
+    ASSERT_TRUE(back.OpenTextFile(name));
+    EXPECT_EQ(DataCells(back.Sheet)[0], (std::vector<std::string>{"2,5", "3"}));
+    EXPECT_EQ(DataCells(back.Sheet)[1], (std::vector<std::string>{"-0,75", ""}));
+}
+
+TEST_F(DocumentTest, WrongVersionLineIsRefusedAndTheSheetStays) {
+    FillCells({{"keep"}});
+    ASSERT_FALSE(doc.OpenTextFile(TestDataPath("version_a.vrz")));
+    EXPECT_EQ(platform.MessageTexts(),
+              std::vector<std::string>{
+                  "This software can not read this file. Perhaps you need to upgrade your "
+                  "software. The first line should read \"#Version:B\"."});
+    EXPECT_EQ(doc.Sheet.Cell(1, 4), "keep");
+    EXPECT_EQ(doc.Sheet.ColCount(), 9);
+    EXPECT_EQ(doc.Caption, "Varidex: version_a.vrz");
+    EXPECT_EQ(doc.DesignButtonCaption, "Design: not specified");
+    EXPECT_TRUE(doc.DesignUnspecified);
+    EXPECT_TRUE(doc.RecentFiles[0].empty());
+}
+
+TEST_F(DocumentTest, BadLevelCountIsRefusedBeforeAnythingIsApplied) {
+    FillCells({{"keep"}});
+    const TDesign before = doc.Design;
+    const std::string name = TestDataPath("bad_level_count.vrz");
+    ASSERT_FALSE(doc.OpenTextFile(name));
+    ASSERT_EQ(platform.Messages.size(), 1u);
+    EXPECT_EQ(platform.Messages[0].Text,
+              "Unable to open the file " + name +
+                  ": line 3 gives the number of levels of factor B as \"two\", which is not a "
+                  "whole number from 0 to 50. Nothing of the file was applied.");
+    EXPECT_EQ(platform.Messages[0].Kind, TMessageKind::Error);
+    EXPECT_EQ(doc.Design.A().Name, before.A().Name);
+    EXPECT_EQ(doc.Design.A().LevelNames, before.A().LevelNames);
+    EXPECT_EQ(doc.Design.Kind, before.Kind);
+    EXPECT_EQ(doc.Sheet.Cell(1, 4), "keep");
+    EXPECT_EQ(doc.Sheet.RowCount(), 15);
+    EXPECT_TRUE(doc.RecentFiles[0].empty());
+}
+
+TEST_F(DocumentTest, Latin1FileIsReadAsUtf8) {
+    ASSERT_TRUE(doc.OpenTextFile(TestDataPath("latin1.vrz")));
+    EXPECT_EQ(doc.Design.A().Name, "Gr\xC3\xB6\xC3\x9F" "e");
+    EXPECT_EQ(doc.Design.A().LevelNames[1], "gro\xC3\x9F");
+    EXPECT_EQ(DataCells(doc.Sheet), (TRows{{"1", "2"}, {"3", "4"}}));
+    // Saved again as UTF-8.
+    ASSERT_TRUE(SaveAs(dir.Path("utf8.vrz"), 1));
+    EXPECT_NE(ReadBytes(dir.Path("utf8.vrz")).find("#Factor1:2:Gr\xC3\xB6\xC3\x9F" "e:klein:"),
+              std::string::npos);
+}
+
+TEST_F(DocumentTest, TextFileImportLeavesTheDesignUnspecified) {
+    doc.DataModified = true;
+    const std::string name = TestDataPath("titles.CSV");
+    ASSERT_TRUE(doc.OpenTextFile(name));
+    EXPECT_EQ(platform.MessageTexts(),
+              std::vector<std::string>{
+                  "You need to define the experiment design [press the 'Design' button]"});
+    EXPECT_TRUE(doc.DesignUnspecified);
+    EXPECT_FALSE(doc.DataModified);
+    EXPECT_EQ(doc.Caption, "Varidex: titles.CSV");
+    EXPECT_EQ(doc.DesignButtonCaption, "Design: not specified");
+    EXPECT_TRUE(doc.RecentFiles[0].empty());
+    // The byte-order mark is not a separator; every letter, quote and semicolon is.
+    EXPECT_EQ(doc.Sheet.ColCount(), 16);
+    EXPECT_EQ(doc.Sheet.RowCount(), 7);
+    const TRows cells = DataCells(doc.Sheet);
+    EXPECT_EQ(cells[0][4], "1");
+    EXPECT_EQ(cells[0][14], "3");
+    EXPECT_EQ((std::vector<std::string>(cells[1].begin(), cells[1].begin() + 6)),
+              (std::vector<std::string>{"1", "5", "2", "5", "3", ""}));
+    EXPECT_EQ((std::vector<std::string>(cells[2].begin(), cells[2].begin() + 6)),
+              (std::vector<std::string>{"", "4", "", "5", "-6", ""}));
+    // Headers without a design: row 0 empty, rows 1 and 2 hidden.
+    EXPECT_EQ(doc.Sheet.Cell(1, 0), "");
+    EXPECT_EQ(doc.Sheet.RowHeight(1), 0);
+    EXPECT_EQ(doc.Sheet.RowHeight(2), 0);
+
+    // A native save is refused until the design is defined.
+    platform.Messages.clear();
+    EXPECT_FALSE(SaveAs(dir.Path("x.vrz"), 1));
+    EXPECT_EQ(platform.MessageTexts(),
+              std::vector<std::string>{"Unable to save this data as an Varidex format file until "
+                                       "you have specified the conditions [press the 'Design' "
+                                       "button]"});
+    EXPECT_EQ(ReadBytes(dir.Path("x.vrz")), "<missing>");
+    EXPECT_TRUE(doc.RecentFiles[0].empty());
+}
+
+TEST_F(DocumentTest, OpeningMissingOrUnknownFiles) {
+    const std::string odd = dir.Path("data.dat");
+    WriteBytes(odd, "1,2\r\n");
+    EXPECT_FALSE(doc.OpenTextFile(dir.Path("missing.vrz")));
+    EXPECT_TRUE(platform.Messages.empty());
+    EXPECT_EQ(doc.Caption, "Varidex");
+    EXPECT_FALSE(doc.OpenTextFile(odd));
+    EXPECT_EQ(platform.MessageTexts(),
+              std::vector<std::string>{
+                  "Varidex is unable to recognize the extension of the file: " + odd});
+    EXPECT_EQ(doc.Caption, "Varidex");
+    EXPECT_FALSE(doc.DesignUnspecified);
+}
+
+TEST_F(DocumentTest, ExportThenImportGivesTheSameCells) {
+    FillCells({{"1.5", "2", "", "4"}, {"5", "6", "7", "8"}});
+    doc.DataModified = true;
+    ASSERT_TRUE(SaveAs(dir.Path("out.txt"), 3));
+    ASSERT_EQ(platform.Questions.size(), 1u);
+    EXPECT_EQ(platform.Questions[0].Text,
+              "Export file as a text format? Note you will lose information about the "
+              "experiment design [save to Native format to preserve condition information]");
+    EXPECT_EQ(platform.Questions[0].Buttons, TButtons::YesCancel);
+    // An export is not a save of the data set.
+    EXPECT_TRUE(doc.DataModified);
+    EXPECT_EQ(doc.Caption, "Varidex");
+    EXPECT_EQ(doc.RecentFiles[0], dir.Path("out.txt"));
+    const std::string expected = "1.5\t2\t\t4\t\t\t\t\r\n5\t6\t7\t8\t\t\t\t\r\n\t\t\t\t\t\t\t\r\n";
+    EXPECT_EQ(ReadBytes(dir.Path("out.txt")).substr(0, expected.size()), expected);
+
+    TDocument back;
+    ASSERT_TRUE(back.OpenTextFile(dir.Path("out.txt")));
+    EXPECT_EQ(DataCells(back.Sheet), DataCells(doc.Sheet));
+    EXPECT_TRUE(back.DesignUnspecified);
+}
+
+TEST_F(DocumentTest, SaveTakesTheExtensionOfTheChosenFilter) {
+    struct TCase {
+        std::string Typed;
+        int Filter;
+        std::string Written;
+    };
+    const TCase cases[] = {
+        {"data.txt", 2, "data.csv"},
+        {"data", 1, "data.vrz"},
+        {"data.csv", 1, "data.vrz"},
+        {"data.vrz", 3, "data.txt"},
+        {"data.v1.csv", 9, "data.v1.vrz"},   // an unknown filter counts as native
+    };
+    for (const TCase& c : cases) {
+        ASSERT_TRUE(SaveAs(dir.Path(c.Typed), c.Filter)) << c.Typed;
+        EXPECT_NE(ReadBytes(dir.Path(c.Written)), "<missing>") << c.Written;
+        EXPECT_EQ(doc.RecentFiles[0], dir.Path(c.Written));
+        std::filesystem::remove(dir.Path(c.Written));
+    }
+    EXPECT_EQ(dir.EntryCount(), 0);
+}
+
+TEST_F(DocumentTest, SavesThatWriteNothing) {
+    // Cancelled dialog.
+    EXPECT_FALSE(doc.Save1Click());
+    EXPECT_TRUE(platform.Questions.empty());
+    // Export question answered Cancel: nothing written, recent files unchanged.
+    EXPECT_FALSE(SaveAs(dir.Path("a.csv"), 2, TAnswer::Cancel));
+    EXPECT_TRUE(doc.RecentFiles[0].empty());
+    // A sheet without data rows: nothing written, no message.
+    doc.Sheet.SetRowCount(4);
+    EXPECT_FALSE(SaveAs(dir.Path("b.vrz"), 1));
+    EXPECT_TRUE(platform.Messages.empty());
+    EXPECT_EQ(dir.EntryCount(), 0);
+}
+
+TEST_F(DocumentTest, FailedSaveKeepsThePreviousFileAndTheUnsavedState) {
+    const std::string name = dir.Path("data.vrz");
+    ASSERT_TRUE(SaveAs(name, 1));
+    const std::string previous = ReadBytes(name);
+    FillCells({{"9"}});
+    doc.DataModified = true;
+    // The target has become a folder.
+    std::filesystem::rename(name, dir.Path("kept.vrz"));
+    std::filesystem::create_directory(name);
+    EXPECT_FALSE(SaveAs(name, 1));
+    EXPECT_EQ(platform.MessageTexts(),
+              std::vector<std::string>{"Unable to save the file " + name + ": Is a directory."});
+    EXPECT_TRUE(doc.DataModified);
+    // A folder path through a regular file.
+    platform.Messages.clear();
+    EXPECT_FALSE(SaveAs(dir.Path("kept.vrz/inner.vrz"), 1));
+    EXPECT_EQ(platform.MessageTexts(),
+              std::vector<std::string>{"Unable to save the file " +
+                                       dir.Path("kept.vrz/inner.vrz") + ": Not a directory."});
+    EXPECT_EQ(ReadBytes(dir.Path("kept.vrz")), previous);
+    EXPECT_TRUE(doc.DataModified);
+}
+
+TEST_F(DocumentTest, CheckSave2CloseWithEachAnswer) {
+    // Unmodified: no question.
+    EXPECT_TRUE(doc.CheckSave2Close());
+    EXPECT_TRUE(platform.Questions.empty());
+
+    doc.DataModified = true;
+    platform.Answers = {TAnswer::Cancel};
+    EXPECT_FALSE(doc.CheckSave2Close());
+    ASSERT_EQ(platform.Questions.size(), 1u);
+    EXPECT_EQ(platform.Questions[0].Text, "Save changes?");
+    EXPECT_EQ(platform.Questions[0].Buttons, TButtons::YesNoCancel);
+
+    platform.Answers = {TAnswer::No};
+    EXPECT_TRUE(doc.CheckSave2Close());
+    EXPECT_TRUE(doc.DataModified);
+
+    platform.Answers = {TAnswer::Yes};   // and the save dialog is cancelled
+    EXPECT_FALSE(doc.CheckSave2Close());
+
+    platform.Answers = {TAnswer::Yes};
+    platform.DialogAnswers.push_back(TDialog{dir.Path("saved.vrz"), 1});
+    EXPECT_TRUE(doc.CheckSave2Close());
+    EXPECT_FALSE(doc.DataModified);
+    EXPECT_NE(ReadBytes(dir.Path("saved.vrz")), "<missing>");
+
+    doc.DataModified = true;
+    platform.Answers = {TAnswer::Yes};   // a text export
+    platform.DialogAnswers.push_back(TDialog{dir.Path("saved.csv"), 2});
+    platform.Answers.push_back(TAnswer::Yes);
+    EXPECT_TRUE(doc.CheckSave2Close());
+    EXPECT_TRUE(doc.DataModified);
+}
+
+TEST_F(DocumentTest, ExitAsksAndClearsTheModifiedFlag) {
+    doc.DataModified = true;
+    platform.Answers = {TAnswer::Cancel};
+    EXPECT_FALSE(doc.Quit1Click());
+    EXPECT_TRUE(doc.DataModified);
+    platform.Answers = {TAnswer::No};
+    EXPECT_TRUE(doc.Quit1Click());
+    EXPECT_FALSE(doc.DataModified);
+}
+
+TEST_F(DocumentTest, AddMRUKeepsFiveDistinctNamesMostRecentFirst) {
+    using TList = std::array<std::string, 5>;
+    struct TCase {
+        TList Before;
+        std::string Name;
+        TList After;
+    };
+    const TCase cases[] = {
+        {{"a", "b", "c", "", ""}, "b", {"b", "a", "c", "", ""}},
+        {{"a", "b", "c", "d", "e"}, "f", {"f", "a", "b", "c", "d"}},
+        {{"a", "b", "c", "d", "e"}, "e", {"e", "a", "b", "c", "d"}},
+        {{"a", "b", "c", "", ""}, "B", {"B", "a", "b", "c", ""}},
+        {{"", "", "", "", ""}, "x", {"x", "", "", "", ""}},
+        {{"x", "", "", "", ""}, "x", {"x", "", "", "", ""}},
+    };
+    for (const TCase& c : cases) {
+        doc.RecentFiles = c.Before;
+        doc.AddMRU(c.Name);
+        EXPECT_EQ(doc.RecentFiles, c.After) << c.Name;
+    }
+    EXPECT_EQ(view.RecentChanges, 6);
+}
+
+TEST_F(DocumentTest, RecentAndDroppedFilesOpenOnlyExistingFiles) {
+    const std::string a = dir.Path("a.csv"), b = dir.Path("b.csv");
+    WriteBytes(a, "1,2\r\n");
+    WriteBytes(b, "3,4,5\r\n");
+    doc.RecentFiles = {dir.Path("gone.vrz"), a, "", "", ""};
+    doc.MRUClick(1);   // no longer exists: nothing happens, it stays listed
+    EXPECT_EQ(doc.Caption, "Varidex");
+    EXPECT_EQ(doc.RecentFiles[0], dir.Path("gone.vrz"));
+    EXPECT_EQ(doc.OpenDialogFileName, dir.Path("gone.vrz"));
+    doc.MRUClick(2);
+    EXPECT_EQ(doc.Caption, "Varidex: a.csv");
+    doc.MRUClick(4);   // an empty place
+    doc.MRUClick(0);
+    EXPECT_EQ(doc.Caption, "Varidex: a.csv");
+
+    doc.FormDropFiles({b, a, dir.Path("gone.vrz")});
+    EXPECT_EQ(doc.Caption, "Varidex: b.csv");
+    EXPECT_EQ(doc.Sheet.ColCount(), 4);
+    EXPECT_EQ(doc.OpenDialogFileName, b);
+
+    // Unsaved changes: the question comes first and Cancel keeps the sheet.
+    doc.DataModified = true;
+    platform.Answers = {TAnswer::Cancel};
+    doc.FormDropFiles({a});
+    EXPECT_EQ(platform.Questions.back().Text, "Save changes?");
+    EXPECT_EQ(doc.Caption, "Varidex: b.csv");
+    platform.Answers = {TAnswer::Cancel};
+    doc.MRUClick(2);
+    EXPECT_EQ(doc.Caption, "Varidex: b.csv");
+    EXPECT_TRUE(doc.DataModified);
+}
+
+TEST_F(DocumentTest, OpenCommandUsesTheDialogWithItsFilters) {
+    const std::string a = dir.Path("a.txt");
+    WriteBytes(a, "1\t2\r\n");
+    doc.OpenBtnClick();   // cancelled
+    ASSERT_EQ(platform.Dialogs.size(), 1u);
+    EXPECT_EQ(platform.Dialogs[0].Filter,
+              "Native [vrz]|*.vrz|Comma delimited text [csv]|*.csv|Tab delimited text [txt]|"
+              "*.txt|Native [vrz] or text [csv, txt]|*.vrz;*.csv;*.txt|All files|*.*");
+    EXPECT_EQ(platform.Dialogs[0].FilterIndex, 1);
+    EXPECT_EQ(platform.Dialogs[0].DefaultExt, ".vrz");
+    EXPECT_EQ(doc.Caption, "Varidex");
+    platform.DialogAnswers.push_back(TDialog{a, 3});
+    doc.OpenBtnClick();
+    EXPECT_EQ(doc.Caption, "Varidex: a.txt");
+    // The next run starts where the last one ended.
+    doc.OpenBtnClick();
+    EXPECT_EQ(platform.Dialogs[2].FileName, a);
+    EXPECT_EQ(platform.Dialogs[2].FilterIndex, 3);
+
+    doc.Save1Click();   // cancelled
+    EXPECT_EQ(platform.Dialogs[3].Filter,
+              "Native format [vrz]|*.vrz|Comma delimited text [csv]|*.csv|Tab delimited text "
+              "[txt]|*.txt");
+}
+
+TEST_F(DocumentTest, DesignCommandCancelledChangesNothing) {
+    FillCells({{"1"}});
+    doc.Sheet.SetRowCount(4 + 6);
+    view.Dialog = [](TDesign& d) {
+        EXPECT_EQ(d.Observations, 6);
+        return false;
+    };
+    EXPECT_FALSE(doc.DesignBtnClick());
+    EXPECT_EQ(doc.Sheet.RowCount(), 10);
+    EXPECT_FALSE(doc.DataModified);
+    EXPECT_TRUE(view.Captions.empty());
+}
+
+TEST_F(DocumentTest, DesignCommandConfirmedRelabelsAndMarksTheData) {
+    ASSERT_TRUE(doc.OpenTextFile(TestDataPath("example.vrz")));
+    view.Dialog = [](TDesign& d) {
+        EXPECT_EQ(d.Observations, 2);
+        d.ApplyKind(OneWithin);   // one factor with two levels
+        return true;
+    };
+    EXPECT_TRUE(doc.DesignBtnClick());
+    EXPECT_EQ(doc.Sheet.RowCount(), 6);
+    EXPECT_EQ(doc.Sheet.ColCount(), 3);   // the columns beyond the design are dropped
+    EXPECT_EQ(DataCells(doc.Sheet), (TRows{{"5.1", "6.2"}, {"5.3", ""}}));
+    EXPECT_TRUE(doc.DataModified);
+    EXPECT_FALSE(doc.DesignUnspecified);
+    EXPECT_EQ(doc.Caption, "Varidex");
+    EXPECT_EQ(doc.DesignButtonCaption, "Design 1 Within Subject Factor");
+
+    // A changed observation count resizes the sheet.
+    view.Dialog = [](TDesign& d) {
+        d.Observations = 5;
+        return true;
+    };
+    EXPECT_TRUE(doc.DesignBtnClick());
+    EXPECT_EQ(doc.Sheet.RowCount(), 9);
+    EXPECT_EQ(doc.Sheet.Cell(1, 4), "5.1");
+}
+
+TEST_F(DocumentTest, DesignAfterATextImportDefinesTheColumns) {
+    ASSERT_TRUE(doc.OpenTextFile(TestDataPath("titles.CSV")));
+    view.Dialog = [](TDesign&) { return true; };
+    doc.DesignBtnClick();
+    EXPECT_EQ(doc.Sheet.ColCount(), 9);   // the initial design's 8 conditions
+    EXPECT_FALSE(doc.DesignUnspecified);
+    ASSERT_TRUE(SaveAs(dir.Path("now.vrz"), 1));
+}
+
+TEST_F(DocumentTest, NewCommandGivesTwelveRowsAndKeepsTheRest) {
+    FillCells({{"1", "2"}});
+    doc.DesignUnspecified = true;
+    doc.Caption = "Varidex: x.csv";
+    bool shown = false;
+    view.Dialog = [&](TDesign& d) {
+        shown = true;
+        EXPECT_EQ(d.Observations, 12);
+        return false;   // how it was closed does not matter
+    };
+    doc.NewBtnClick();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(doc.Sheet.RowCount(), 16);
+    EXPECT_EQ(doc.Sheet.Cell(2, 4), "2");
+    EXPECT_FALSE(doc.DesignUnspecified);
+    EXPECT_FALSE(doc.DataModified);
+    EXPECT_EQ(doc.Caption, "Varidex: x.csv");
+}
+
+TEST_F(DocumentTest, UnsupportedFlagsInAFileWarnAndFallBack) {
+    const std::string name = dir.Path("mixed.vrz");
+    WriteBytes(name,
+               "#Version:B\r\n#Factor1:2:A:a1:a2:w\r\n#Factor2:2:B:b1:b2:b\r\n#Factor3:0:C:b\r\n"
+               "#UNUSEDv:2\r\n1\t2\t3\t4\r\n");
+    ASSERT_TRUE(doc.OpenTextFile(name));
+    EXPECT_EQ(platform.MessageTexts(),
+              std::vector<std::string>{"WARNING: unsupported mixed design."});
+    EXPECT_EQ(doc.Design.Kind, OneWithinOneBetween);
+    EXPECT_FALSE(doc.Design.A().Within);
+    EXPECT_TRUE(doc.Design.B().Within);
+}
+
+TEST_F(DocumentTest, EditCommandsMarkTheData) {
+    doc.Sheet.Selection = {2, 5, 2, 5};
+    doc.DataGridSelectCell(2, 5);
+    EXPECT_TRUE(doc.CellFreshlySelected);
+    doc.DataGridKeyPress('7');
+    EXPECT_EQ(doc.Sheet.Cell(2, 5), "7");
+    EXPECT_TRUE(doc.DataModified);
+    EXPECT_FALSE(doc.CellFreshlySelected);
+
+    doc.DataModified = false;
+    platform.Clipboard = "1\t2\r\n3\t4\r\n";
+    doc.Paste1Click();
+    EXPECT_TRUE(doc.DataModified);
+    EXPECT_EQ(doc.Sheet.Cell(3, 6), "4");
+
+    doc.Sheet.Selection = {};
+    doc.Copy1Click();   // nothing selected: every data cell
+    const std::string firstRows = "\t\t\t\t\t\t\t\r\n\t1\t2\t\t\t\t\t\r\n";
+    EXPECT_EQ(platform.Clipboard.substr(0, firstRows.size()), firstRows);
+
+    doc.DataModified = false;
+    doc.Clearallcells1Click();
+    EXPECT_EQ(doc.Sheet.Cell(2, 5), "");
+    EXPECT_EQ(doc.Sheet.Cell(0, 0), "A");
+    EXPECT_FALSE(doc.DataModified);
+    doc.Selectall1Click();
+    EXPECT_EQ(doc.Sheet.Selection, (TGridRect{1, 4, 8, 14}));
+}
+
+}  // namespace
