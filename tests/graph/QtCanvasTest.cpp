@@ -1,0 +1,128 @@
+// The graph drawn on the Qt canvas: written as a PNG file, read back and checked for its size
+// and for the line colours at the plotted points; and the double-size clipboard copy.
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include "app/ScriptedPlatformServices.h"
+#include "graph/GraphRenderer.h"
+#include "graph/QtCanvas.h"
+
+namespace {
+
+// Three positions and two lines: line 1 rises (1, 2, 3), line 2 goes up and down (2, 5, 4).
+TGraphData TwoLines() {
+    TGraphData data;
+    data.Reset(3, 4);
+    const float means[2][3] = {{1, 2, 3}, {2, 5, 4}};
+    for (int p = 1; p <= 3; ++p) {
+        data.SetPositionName(p, std::string("a").append(std::to_string(p)));
+        for (int l = 1; l <= 2; ++l) {
+            data.SetValue(p, l, means[l - 1][p - 1]);
+            data.SetValue(p, 2 + l, 0.5f);
+        }
+    }
+    data.SetLineName(1, "b1");
+    data.SetLineName(2, "b2");
+    data.Ready = true;
+    return data;
+}
+
+// No markers, so the lines themselves pass through the plotted points.
+TGraphOptions Unmarked() {
+    TGraphOptions options;
+    options.RangeMin = 0;
+    options.RangeMax = 6;
+    options.TickSpacing = 1;
+    options.MarkerSize = 0;
+    return options;
+}
+
+QColor PixelAt(const QImage& image, TCanvasPoint p) { return image.pixelColor(p.X, p.Y); }
+
+}  // namespace
+
+TEST(QtCanvas, SavedPngHasTheSizeAndTheLineColours) {
+    TScriptedPlatformServices script;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string asked = QDir(dir.path()).filePath("means.jpg").toStdString();
+    const QString written = QDir(dir.path()).filePath("means.png");
+
+    TQtCanvas canvas;
+    const TGraphData data = TwoLines();
+    TGraphDrawRequest request;
+    request.ClientWidth = 640;
+    request.ClientHeight = 480;
+    request.FileName = asked;
+    const TGraphLayout L = DrawGraph(canvas, data, Unmarked(), request);
+    ASSERT_TRUE(L.Drawn);
+    EXPECT_TRUE(script.Messages.empty());
+    EXPECT_EQ(L.SavedAs, written.toStdString());
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(asked)));
+
+    QImage image;
+    ASSERT_TRUE(image.load(written, "PNG"));
+    EXPECT_EQ(image.width(), 640);
+    EXPECT_EQ(image.height(), 480);
+    EXPECT_EQ(image.pixelColor(1, 1), QColor(255, 255, 255));
+    for (int p = 1; p <= 3; ++p) {
+        SCOPED_TRACE(p);
+        EXPECT_EQ(PixelAt(image, L.PlotPoint(data, p, 1)), QColor(0, 0, 255));
+        EXPECT_EQ(PixelAt(image, L.PlotPoint(data, p, 2)), QColor(255, 0, 0));
+    }
+    // The frame's left edge is black, g pixels left of the plot.
+    EXPECT_EQ(image.pixelColor(L.Left - L.Gap, (L.Top + L.Bottom) / 2), QColor(0, 0, 0));
+
+    // Saving again replaces the file; a folder that does not exist is reported and nothing is
+    // written.
+    request.FileName = written.toStdString();
+    EXPECT_EQ(DrawGraph(canvas, data, Unmarked(), request).SavedAs, written.toStdString());
+    request.FileName = QDir(dir.path()).filePath("missing/means.png").toStdString();
+    const TGraphLayout failed = DrawGraph(canvas, data, Unmarked(), request);
+    EXPECT_TRUE(failed.OutputFailed);
+    ASSERT_EQ(script.Messages.size(), 1u);
+    EXPECT_NE(script.Messages[0].Text.find("missing/means.png"), std::string::npos);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"means.png"});
+    ASSERT_TRUE(image.load(written, "PNG"));
+    EXPECT_EQ(image.size(), QSize(640, 480));
+}
+
+TEST(QtCanvas, CopyPutsADoubleSizeBitmapOnTheClipboard) {
+    TScriptedPlatformServices script;
+    TQtCanvas canvas;
+    const TGraphData data = TwoLines();
+    TGraphDrawRequest request;
+    request.ClientWidth = 300;
+    request.ClientHeight = 200;
+    request.Copy = true;
+    const TGraphLayout L = DrawGraph(canvas, data, Unmarked(), request);
+    ASSERT_TRUE(script.ClipboardImage.has_value());
+    const TImage& image = *script.ClipboardImage;
+    ASSERT_EQ(image.Width, 600);
+    ASSERT_EQ(image.Height, 400);
+    ASSERT_EQ(image.Pixels.size(), 600u * 400u);
+    const TCanvasPoint p = L.PlotPoint(data, 2, 2);
+    EXPECT_EQ(image.Pixels[static_cast<std::size_t>(p.Y) * 600 + p.X] & 0xFFFFFFu, 0xFF0000u);
+    EXPECT_EQ(image.Pixels[0], 0xFFFFFFFFu);
+}
+
+TEST(QtCanvas, TextMetricsFollowTheFontSize) {
+    TQtCanvas canvas;
+    canvas.SetSize(10, 10);
+    TGraphFont font;
+    canvas.SetFont(font);
+    const int height = canvas.TextHeight("X");
+    const int width = canvas.TextWidth("Level");
+    EXPECT_GE(height, 24);   // 18 points: 24-pixel characters
+    EXPECT_LT(height, 40);
+    EXPECT_GT(width, 0);
+    font.Size = 36;
+    canvas.SetFont(font);
+    EXPECT_GT(canvas.TextWidth("Level"), width);
+    EXPECT_GT(canvas.TextHeight("X"), height);
+}
