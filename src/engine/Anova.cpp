@@ -5,7 +5,8 @@
 // divided by the number of values in one total. The raw terms are formed from the data centred
 // on the grand mean: a common shift of all values changes no sum of squares, and on centred
 // data the raw terms have the size of the variation instead of the size of the values, so their
-// differences keep their digits when the values share many leading digits (1e6 + 0.4).
+// differences keep their digits when the values share many leading digits (1e6 + 0.4). The
+// sphericity estimate centres its level sums in the same way.
 #include "engine/Anova.h"
 
 #include <algorithm>
@@ -75,10 +76,14 @@ struct TShape {
     }
 };
 
-// The raw terms of one data matrix, computed from a centred copy of it.
+// The raw terms of one data matrix, computed from its values centred on the grand mean. The
+// centred values are formed as they are read, which costs two subtractions per value and
+// saves a copy of the data.
 class TRawTerms {
 public:
-    TRawTerms(const TMatrix& data, const TShape& shape) : shape_(shape) { Centre(data); }
+    TRawTerms(const TMatrix& data, const TShape& shape) : data_(data), shape_(shape) {
+        Centre();
+    }
 
     // The centred between-cells term [t]: Σ over cells of (cell total)² / (m × n).
     double Between(int term) const {
@@ -99,12 +104,12 @@ public:
             return totalSS_;  // every cell is one condition: the sum of all squares
         const std::size_t n = static_cast<std::size_t>(shape_.Rows);
         rowCellSums_.assign(static_cast<std::size_t>(shape_.CellCount(term)) * n, 0.0);
-        const double* z = centred_.Data();
+        const double* x = data_.Data();
         for (std::int32_t j = 0; j < shape_.Cols; ++j) {
-            const double* column = z + static_cast<std::size_t>(j) * n;
+            const double* column = x + static_cast<std::size_t>(j) * n;
             double* target = rowCellSums_.data() + shape_.CellOf(term, j) * n;
             for (std::size_t r = 0; r < n; ++r)
-                target[r] += column[r];
+                target[r] += Centred(column[r]);
         }
         TAccurateSum sum;
         for (double s : rowCellSums_)
@@ -114,7 +119,6 @@ public:
 
     // Σ of the squared centred values: the total sum of squares.
     double TotalSS() const { return totalSS_; }
-    const TMatrix& Centred() const { return centred_; }
 
     // A raw term as the uncentred data give it: with x = z + c and N values, each of its
     // squared totals grows by 2c × (its part of the centred grand total) plus its share of c²N.
@@ -124,46 +128,48 @@ public:
     }
 
 private:
-    // Subtracts the first value, which is exact for values sharing their leading digits, then
-    // the mean of the differences; both data sets x and x + offset give the same centred data.
-    void Centre(const TMatrix& data) {
-        const std::size_t n = static_cast<std::size_t>(data.Rows());
-        const std::size_t count = n * static_cast<std::size_t>(data.Cols());
-        const double* x = data.Data();
-        const double origin = x[0];
+    // Subtracting the first value is exact for values that share their leading digits; the
+    // mean of those differences is then removed at the scale of the variation. Data x and
+    // x + offset thus give the same centred values whenever the offset keeps x exactly.
+    double Centred(double x) const { return (x - origin_) - mean_; }
+
+    void Centre() {
+        const std::size_t n = static_cast<std::size_t>(data_.Rows());
+        const std::size_t count = n * static_cast<std::size_t>(data_.Cols());
+        const double* x = data_.Data();
+        origin_ = x[0];
         TAccurateSum differences;
         for (std::size_t i = 0; i < count; ++i)
-            differences.Add(x[i] - origin);
-        const double mean = differences.Value() / static_cast<double>(count);
-        shift_ = origin + mean;
+            differences.Add(x[i] - origin_);
+        mean_ = differences.Value() / static_cast<double>(count);
+        shift_ = origin_ + mean_;
 
-        centred_ = TMatrix(data.Rows(), data.Cols());
-        double* z = centred_.Data();
-        columnTotals_.assign(static_cast<std::size_t>(data.Cols()), 0.0);
+        columnTotals_.assign(static_cast<std::size_t>(data_.Cols()), 0.0);
         TAccurateSum squares;
         TAccurateSum grand;
-        for (std::int32_t j = 0; j < data.Cols(); ++j) {
-            TAccurateSum column;
+        for (std::int32_t j = 0; j < data_.Cols(); ++j) {
+            const double* column = x + static_cast<std::size_t>(j) * n;
+            TAccurateSum total;
             for (std::size_t r = 0; r < n; ++r) {
-                const std::size_t i = static_cast<std::size_t>(j) * n + r;
-                const double v = (x[i] - origin) - mean;
-                z[i] = v;
-                column.Add(v);
-                squares.Add(v * v);
+                const double z = Centred(column[r]);
+                total.Add(z);
+                squares.Add(z * z);
             }
-            columnTotals_[j] = column.Value();
+            columnTotals_[j] = total.Value();
             grand.Add(columnTotals_[j]);
         }
         totalSS_ = squares.Value();
         grandTotal_ = grand.Value();
     }
 
+    const TMatrix& data_;
     TShape shape_;
-    TMatrix centred_;
+    double origin_ = 0.0;
+    double mean_ = 0.0;
+    double shift_ = 0.0;
     std::vector<double> columnTotals_;
     double totalSS_ = 0.0;
     double grandTotal_ = 0.0;
-    double shift_ = 0.0;
     // Scratch space, reused from term to term.
     mutable std::vector<double> cellTotals_;
     mutable std::vector<double> rowCellSums_;
@@ -473,7 +479,7 @@ void RunANOVA(std::vector<std::string>& lines, TANOVAModel& model, double& error
             step = shape.A > 2 || shape.B > 2;
         if (step) {
             TSphericityResult sphericity;
-            if (SphericityStep(lines, model, e, &sphericity, &raw.Centred())) {
+            if (SphericityStep(lines, model, e, &sphericity)) {
                 result.GreenhouseGeisserEpsilon = sphericity.GreenhouseGeisserEpsilon;
                 result.GreenhouseGeisserP = sphericity.GreenhouseGeisserP;
                 result.HuynhFeldtEpsilon = sphericity.HuynhFeldtEpsilon;

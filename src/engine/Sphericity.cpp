@@ -15,14 +15,58 @@ namespace {
 
 int UsedLevels(std::int32_t levels) { return levels < 1 ? 1 : levels; }
 
+// The k x k covariance matrix of m's columns, as TMatrix::VarianceCovariance defines it, for
+// many subjects and values that share leading digits. Each column is centred in two steps,
+// first on its first value (exact for values close to it), then on the mean of the
+// differences, so a common offset of a column leaves its deviations unchanged. The upper
+// triangle is accumulated one subject at a time: the k x k sums stay in cache, nothing of the
+// size of the data is allocated, and the k²n/2 products (most of an analysis with 50 levels
+// and 10000 subjects) run over neighbouring elements.
+TMatrix ColumnCovariance(const TMatrix& m) {
+    const std::size_t n = static_cast<std::size_t>(m.Rows());
+    const std::size_t k = static_cast<std::size_t>(m.Cols());
+    const double* in = m.Data();
+    std::vector<double> origins(k);
+    std::vector<double> means(k);
+    for (std::size_t j = 0; j < k; ++j) {
+        const double* column = in + j * n;
+        origins[j] = column[0];
+        double sum = 0.0;
+        for (std::size_t r = 0; r < n; ++r)
+            sum += column[r] - origins[j];
+        means[j] = sum / static_cast<double>(n);
+    }
+    std::vector<double> deviations(k);
+    std::vector<double> sums(k * k, 0.0);
+    for (std::size_t r = 0; r < n; ++r) {
+        for (std::size_t j = 0; j < k; ++j)
+            deviations[j] = (in[j * n + r] - origins[j]) - means[j];
+        for (std::size_t j = 0; j < k; ++j) {
+            const double a = deviations[j];
+            double* target = sums.data() + j * k;
+            for (std::size_t l = j; l < k; ++l)
+                target[l] += a * deviations[l];
+        }
+    }
+    const std::int32_t size = static_cast<std::int32_t>(k);
+    TMatrix covariance(size, size);
+    const double divisor = static_cast<double>(n) - 1;
+    for (std::int32_t j = 0; j < size; ++j)
+        for (std::int32_t l = j; l < size; ++l) {
+            const double value = sums[static_cast<std::size_t>(j) * k + l] / divisor;
+            covariance.SetElement(j + 1, l + 1, value);
+            covariance.SetElement(l + 1, j + 1, value);
+        }
+    return covariance;
+}
+
 }  // namespace
 
 double GreenhouseGeisserEpsilon(const TMatrix& m) {
     const std::int32_t k = m.Cols();
     if (k < 3 || m.Rows() < 2)
         return 1.0;
-    TMatrix covariance(k, k);
-    covariance.VarianceCovariance(m);
+    const TMatrix covariance = ColumnCovariance(m);
 
     // Double-centre the covariance matrix (subtract row and column means, add back the grand
     // mean). Then epsilon = trace² / ((k - 1) * sum of squares), the same quantity as
@@ -73,8 +117,8 @@ double CorrectedFProbability(double F, double df1, double df2, double epsilon) {
     return Betai(d2 / 2, d1 / 2, d2 / denominator);
 }
 
-TMatrix LevelSumsMatrix(const TANOVAModel& model, int factor, const TMatrix* data) {
-    const TMatrix& source = data ? *data : *model.Data;
+TMatrix LevelSumsMatrix(const TANOVAModel& model, int factor, double shift) {
+    const TMatrix& source = *model.Data;
     const int a = UsedLevels(model.ALevels);
     const int b = UsedLevels(model.BLevels);
     const int c = UsedLevels(model.CLevels);
@@ -95,13 +139,13 @@ TMatrix LevelSumsMatrix(const TANOVAModel& model, int factor, const TMatrix* dat
         const double* column = in + static_cast<std::size_t>(j) * n;
         double* target = out + static_cast<std::size_t>(level) * n;
         for (std::int32_t r = 0; r < n; ++r)
-            target[r] += column[r];
+            target[r] += column[r] - shift;
     }
     return sums;
 }
 
 bool SphericityStep(std::vector<std::string>& lines, const TANOVAModel& model, int effect,
-                    TSphericityResult* result, const TMatrix* data) {
+                    TSphericityResult* result) {
     if (model.DesignKind < 3 || model.DesignKind > 5 || effect < 1 || effect > 7)
         return false;
     const double df = model.EffectDF[effect];
@@ -115,19 +159,22 @@ bool SphericityStep(std::vector<std::string>& lines, const TANOVAModel& model, i
         lines.push_back(InteractionSphericityNote());
         return false;
     }
-    const TMatrix* source = data ? data : model.Data;
-    if (!source)
+    const TMatrix* data = model.Data;
+    if (!data || data->Rows() < 1 || data->Cols() < 1)
         return false;
 
     const double F = (ss / df) / (errorSS / errorDf);
-    const double gg = (effect == 1 && model.FactorCount == 1)
-                          ? GreenhouseGeisserEpsilon(*source)
-                          : GreenhouseGeisserEpsilon(LevelSumsMatrix(model, effect, source));
+    // Level sums of the differences from the first value keep every digit of values that
+    // share many leading digits; the covariance does not change with the shift.
+    const double gg =
+        (effect == 1 && model.FactorCount == 1)
+            ? GreenhouseGeisserEpsilon(*data)
+            : GreenhouseGeisserEpsilon(LevelSumsMatrix(model, effect, data->GetElement(1, 1)));
     TSphericityResult r;
     r.GreenhouseGeisserEpsilon = gg;
     r.GreenhouseGeisserP = CorrectedFProbability(F, df, errorDf, gg);
     const int k1 = static_cast<int>(std::lround(df + 1)) - 1;
-    r.HuynhFeldtEpsilon = HuynhFeldtEpsilon(gg, k1, source->Rows());
+    r.HuynhFeldtEpsilon = HuynhFeldtEpsilon(gg, k1, data->Rows());
     r.HuynhFeldtP = CorrectedFProbability(F, df, errorDf, r.HuynhFeldtEpsilon);
     lines.push_back(SphericityLine(r.GreenhouseGeisserEpsilon, r.GreenhouseGeisserP,
                                    r.HuynhFeldtEpsilon, r.HuynhFeldtP));

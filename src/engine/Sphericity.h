@@ -16,7 +16,8 @@ struct TSphericityResult {
 };
 
 // Box's epsilon of a subjects x levels matrix; 1 for fewer than 3 columns, fewer than 2 rows,
-// or a covariance matrix without any variation left after double centring.
+// or a covariance matrix without any variation left after double centring. A common offset of
+// a column does not change it, to the last digit where the offset keeps the values exactly.
 double GreenhouseGeisserEpsilon(const TMatrix& m);
 
 // Huynh-Feldt epsilon from the Greenhouse-Geisser estimate for an effect with k1 degrees of
@@ -26,15 +27,13 @@ double HuynhFeldtEpsilon(double ggEpsilon, int k1, int n);
 // Upper-tail p of F with df1 and df2 scaled by epsilon; 1 when both scaled dfs are 0.
 double CorrectedFProbability(double F, double df1, double df2, double epsilon);
 
-// Subjects x levels matrix of factor 1 (A), 2 (B) or 3 (C): element (r, l) sums row r over
-// the conditions at level l. Reads model.Data, or data when given (same shape).
-TMatrix LevelSumsMatrix(const TANOVAModel& model, int factor, const TMatrix* data = nullptr);
+// Subjects x levels matrix of factor 1 (A), 2 (B) or 3 (C) of model.Data: element (r, l) sums
+// row r over the conditions at level l, each value less shift.
+TMatrix LevelSumsMatrix(const TANOVAModel& model, int factor, double shift = 0);
 
 // The sphericity step after effect 1..4: for a main effect the Greenhouse-Geisser/Huynh-Feldt
 // line, for the A*B interaction the note, or nothing when the design kind or the effect's
 // numbers rule it out. Returns true when a correction was computed; its numbers then go to
-// result. data, when given, replaces model.Data for the epsilon estimate; the estimate does not
-// change when every value is shifted by the same amount, so data centred on the grand mean
-// may be passed to keep its digits.
+// result.
 bool SphericityStep(std::vector<std::string>& lines, const TANOVAModel& model, int effect,
-                    TSphericityResult* result = nullptr, const TMatrix* data = nullptr);
+                    TSphericityResult* result = nullptr);

@@ -113,6 +113,27 @@ TEST(Sphericity, EpsilonAgreesWithTheExpandedFormAndIgnoresOrderAndScale) {
     }
 }
 
+TEST(Sphericity, EpsilonIgnoresLargeCommonOffsets) {
+    // Values in sixteenths, which offsets of 1e6 and 1e12 keep exactly: the estimate is the
+    // same to the last digit, although a column mean of values near 1e12 carries only four
+    // decimals.
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> step(-8, 8);
+    TMatrix plain(7, 4);
+    for (int r = 1; r <= 7; ++r)
+        for (int c = 1; c <= 4; ++c)
+            plain.SetElement(r, c, step(random) / 16.0 + 0.25 * c * (r % 3));
+    const double eps = GreenhouseGeisserEpsilon(plain);
+    EXPECT_LT(eps, 1.0);
+    for (double offset : {1e6, 1e12}) {
+        TMatrix shifted(7, 4);
+        for (int r = 1; r <= 7; ++r)
+            for (int c = 1; c <= 4; ++c)
+                shifted.SetElement(r, c, plain.GetElement(r, c) + offset * c);
+        EXPECT_EQ(GreenhouseGeisserEpsilon(shifted), eps) << offset;
+    }
+}
+
 TEST(Sphericity, EpsilonWithoutVariationIsOne) {
     // Every subject's levels differ by the same amounts: the double-centred covariance is 0.
     const TMatrix shifted = MatrixFromRows({{1, 2, 4}, {3, 4, 6}, {0, 1, 3}});
