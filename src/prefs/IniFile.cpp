@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -178,12 +177,16 @@ bool TIniFile::LoadFromFile(const std::string& path)
     // Only a regular file is read: a fifo or a device could block or never end.
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (st.st_size > TIniFile::MaxFileSize) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
+    // One byte more than stat reported, to notice a file that grew past the limit since.
+    std::string text(static_cast<std::size_t>(st.st_size) + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
     if (in.bad()) return false;
-    LoadFromText(buffer.str());
+    if (in.gcount() > MaxFileSize) return false;
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    LoadFromText(text);
     return true;
 }
 
@@ -302,7 +305,8 @@ std::string TIniFile::ReadString(std::string_view section, std::string_view key,
 
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value)
 {
-    std::string clean(value);
+    // The file is UTF-8 throughout: one stray byte would make the whole file read as Latin-1.
+    std::string clean = IsValidUtf8(value) ? std::string(value) : Latin1ToUtf8(value);
     for (char& c : clean)
         if (c == '\r' || c == '\n') c = ' ';
 

@@ -16,8 +16,12 @@
 
 class TIniFile {
 public:
+    // A settings file is a few hundred bytes; anything larger than this is not one, and is
+    // neither read nor replaced.
+    static constexpr long MaxFileSize = 1 << 20;
+
     // Replaces the content with the file's. False (content emptied) when the file is not a
-    // regular file or cannot be read.
+    // regular file, is larger than MaxFileSize or cannot be read.
     bool LoadFromFile(const std::string& path);
     void LoadFromText(std::string_view text);
     std::string SaveToText() const;
@@ -32,7 +36,8 @@ public:
     std::string ReadString(std::string_view section, std::string_view key,
                            const std::string& defaultValue) const;
     // Sets a value, adding the key or the section when missing. Line breaks in the value
-    // would start new lines in the file, so each becomes a blank.
+    // would start new lines in the file, so each becomes a blank; a value that is not UTF-8
+    // is taken as Latin-1.
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
 
     bool HasSection(std::string_view section) const;

@@ -147,10 +147,23 @@ TEST(IniFile, ReadsUtf8OrLatin1AndWritesUtf8)
     EXPECT_EQ(utf8.ReadValue("STR", "MRU1"), "/home/j\xC3\xBCrgen/\xE2\x82\xAC.vrz");
     EXPECT_EQ(utf8.SaveToText(), "[STR]\nMRU1=/home/j\xC3\xBCrgen/\xE2\x82\xAC.vrz\n");
 
+    // A doubled mark is dropped whole, so that the rewritten file reads the same.
+    TIniFile twice;
+    twice.LoadFromText("\xEF\xBB\xBF\xEF\xBB\xBF[A]\nx=1\n");
+    EXPECT_EQ(twice.ReadValue("A", "x"), "1");
+    EXPECT_EQ(twice.SaveToText(), "[A]\nx=1\n");
+
     // Not valid UTF-8, so every byte is a Latin-1 character.
     TIniFile latin1;
     latin1.LoadFromText("[STR]\nMRU1=/home/j\xFCrgen/caf\xE9.vrz\n");
     EXPECT_EQ(latin1.ReadValue("STR", "MRU1"), "/home/j\xC3\xBCrgen/caf\xC3\xA9.vrz");
+
+    // A value written in Latin-1 is stored as UTF-8, so the rest of the file still reads as it is.
+    utf8.WriteString("STR", "MRU2", "/caf\xE9");
+    TIniFile reread;
+    reread.LoadFromText(utf8.SaveToText());
+    EXPECT_EQ(reread.ReadValue("STR", "MRU1"), "/home/j\xC3\xBCrgen/\xE2\x82\xAC.vrz");
+    EXPECT_EQ(reread.ReadValue("STR", "MRU2"), "/caf\xC3\xA9");
 
     // Overlong forms, surrogates and truncated sequences are not UTF-8 either.
     for (const std::string bad : {"\xC0\xAF", "\xED\xA0\x80", "\xE2\x82", "\xF4\x90\x80\x80"}) {
