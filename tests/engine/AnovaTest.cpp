@@ -115,6 +115,33 @@ TEST(AnovaValidation, NormalisesLevelCountsAndMeasuresLabels) {
     EXPECT_TRUE(platform.Messages.empty());
 }
 
+TEST(AnovaValidation, KindAndLevelCountsOutOfStepStillGiveATable) {
+    // The dialog keeps the kind and the level counts in step; a model that does not is analysed
+    // with the effects its level counts give, and never fails.
+    std::mt19937 random(9);
+    std::uniform_int_distribution<int> value(0, 50);
+    const std::vector<std::vector<int>> levelSets{{3}, {2, 3}, {2, 3, 2}};
+    for (int kind = 0; kind < 9; ++kind)
+        for (const auto& levels : levelSets) {
+            int k = 1;
+            for (int l : levels)
+                k *= l;
+            TMatrix data(4, k);
+            for (int r = 1; r <= 4; ++r)
+                for (int j = 1; j <= k; ++j)
+                    data.SetElement(r, j, value(random) / 10.0);
+            const TEngineRun run = RunEngine(kind, {"A", "B", "C"}, levels, std::move(data));
+            const std::size_t effects = levels.size() == 1 ? 1 : levels.size() == 2 ? 3 : 7;
+            EXPECT_TRUE(run.Messages.empty());
+            ASSERT_EQ(run.Model.Results.size(), effects) << kind;
+            for (const TEffectResult& r : run.Model.Results) {
+                EXPECT_TRUE(std::isfinite(r.F) && r.F >= 0) << kind;
+                EXPECT_TRUE(r.P >= 0 && r.P <= 1) << kind;
+            }
+            EXPECT_TRUE(std::isfinite(run.ErrorMS));
+        }
+}
+
 // ---------------------------------------------------------------------------------------------
 // The F test of one effect
 
