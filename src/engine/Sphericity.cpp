@@ -118,6 +118,8 @@ double CorrectedFProbability(double F, double df1, double df2, double epsilon) {
 }
 
 TMatrix LevelSumsMatrix(const TANOVAModel& model, int factor, double shift) {
+    if (!model.Data)
+        return TMatrix();
     const TMatrix& source = *model.Data;
     const int a = UsedLevels(model.ALevels);
     const int b = UsedLevels(model.BLevels);
