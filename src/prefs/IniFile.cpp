@@ -180,12 +180,15 @@ bool TIniFile::LoadFromFile(const std::string& path)
     if (st.st_size > TIniFile::MaxFileSize) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
-    // One byte more than stat reported, to notice a file that grew past the limit since.
-    std::string text(static_cast<std::size_t>(st.st_size) + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    // The size stat gave is only a hint: the file may have grown since, or be one whose size
+    // is not known in advance.
+    std::string text;
+    char chunk[16384];
+    while (in.read(chunk, sizeof chunk), in.gcount() > 0) {
+        text.append(chunk, static_cast<std::size_t>(in.gcount()));
+        if (text.size() > static_cast<std::size_t>(MaxFileSize)) return false;
+    }
     if (in.bad()) return false;
-    if (in.gcount() > MaxFileSize) return false;
-    text.resize(static_cast<std::size_t>(in.gcount()));
     LoadFromText(text);
     return true;
 }
