@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "app/Document.h"
+#include "app/ReportCommand.h"
 #include "files/FileFormat.h"
 #include "files/TextFileIO.h"
 
@@ -30,6 +31,7 @@ const TCommand Commands[] = {
      "Open the data file FILE as File > Open does and save it as OUT, in the format of OUT's\n"
      "extension: .vrz (native, needs a file with a design), .csv or .txt (data cells only).",
      RunExport},
+    {"--report", ReportArguments, ReportHelp, RunReport},
     {"--version", "", "Print the program's version.", RunVersion},
     {"--help", "", "Print this help.", RunHelp},
 };
@@ -55,6 +57,8 @@ int UsageError(const std::string& problem, const TCommand* command) {
     return CommandFailed;
 }
 
+}  // namespace
+
 // The decimal and thousands separators of the user's locale, as the desktop program reads them.
 void ReadLocaleFormat() {
     if (!std::setlocale(LC_NUMERIC, "")) return;
@@ -67,6 +71,8 @@ void ReadLocaleFormat() {
     std::setlocale(LC_NUMERIC, "C");
     SetLocaleFormat(format);
 }
+
+namespace {
 
 int RunExport(const std::vector<std::string>& args) {
     const TCommand* self = FindCommand("--export");

@@ -41,6 +41,9 @@ private:
     IPlatformServices* previous_;
 };
 
+// Reads the decimal and thousands separators of the user's locale into LocaleFormat().
+void ReadLocaleFormat();
+
 // Opens a data file into doc as File > Open does. Reports on standard error and returns false
 // when there is no such file or the file was refused.
 bool OpenFileForCommand(TDocument& doc, const std::string& file);

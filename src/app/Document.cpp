@@ -7,6 +7,7 @@
 #include "files/DataBlock.h"
 #include "files/NativeFile.h"
 #include "files/TextFileIO.h"
+#include "results/ComputeResults.h"
 #include "sheet/Editing.h"
 #include "sheet/SheetRoutines.h"
 
@@ -57,6 +58,15 @@ void TDocument::ANOVABtnLabelUpdate() {
 void TDocument::UpdateLabels() {
     LabelSheetHeaders(Sheet, Design, DesignUnspecified);
     view_->SheetChanged();
+}
+
+bool TDocument::ComputeResults() {
+    const std::uint64_t revision = Sheet.Revision();
+    const bool ran =
+        ::ComputeResults(Sheet, Design, DesignUnspecified, TransformCode, Buffer, Results);
+    // Unreadable cells have been emptied in the sheet.
+    if (Sheet.Revision() != revision) view_->SheetChanged();
+    return ran;
 }
 
 bool TDocument::DesignBtnClick() {

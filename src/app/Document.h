@@ -11,6 +11,7 @@
 
 #include "design/Design.h"
 #include "files/FileFormat.h"
+#include "results/Results.h"
 #include "sheet/CellBuffer.h"
 #include "sheet/Sheet.h"
 
@@ -49,6 +50,8 @@ public:
     // Place 1 (the most recent) is RecentFiles[0]; an empty text is a free place.
     std::array<std::string, RecentFileCount> RecentFiles;
     std::unique_ptr<TCellBuffer> Buffer;   // null before the first analysis
+    // The results window's text and descriptive grid, kept from the last analysis run.
+    TResults Results;
     std::string Caption = "Varidex";
     std::string DesignButtonCaption;
     // The open dialog's current file name (set by the recent-file and drop commands) and the
@@ -65,6 +68,9 @@ public:
     bool DesignBtnClick();
     void NewBtnClick();
     bool CheckSave2Close();
+    // One analysis run into Results (the Results and Graph commands); false when it could not
+    // run (fewer than two data rows or columns, or an empty cell).
+    bool ComputeResults();
     // Exit: true when the program may close.
     bool Quit1Click();
 
