@@ -1,0 +1,274 @@
+// The report option of the program, end to end: the binary opens a data file, runs the
+// analysis and prints the results text or the JSON document; messages go to standard error.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "results/JsonReader.h"
+
+using namespace results_test;
+
+namespace {
+
+struct TOutcome {
+    int Status = -1;
+    std::string Out, Err;
+};
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string Fixture(const std::string& name) {
+    return std::string(VARIDEX_TEST_DATA) + "/results/" + name;
+}
+
+// Runs the program with the given arguments (each quoted for the shell).
+TOutcome Report(const std::vector<std::string>& args) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     std::string("varidex-report-").append(std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto quoted = [](const std::string& text) {
+        return std::string("'").append(text).append("'");
+    };
+    std::string command = quoted(VARIDEX_BINARY).append(" --report");
+    for (const std::string& arg : args) command.append(" ").append(quoted(arg));
+    command.append(" >").append(quoted((dir / "out").string()));
+    command.append(" 2>").append(quoted((dir / "err").string())).append(" </dev/null");
+    const int raw = std::system(command.c_str());
+    TOutcome outcome;
+    outcome.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    outcome.Out = ReadFile(dir / "out");
+    outcome.Err = ReadFile(dir / "err");
+    std::filesystem::remove_all(dir);
+    return outcome;
+}
+
+std::string WithCrLf(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+const char* const BetweenReport =
+    "ANOVA: Design 1 Between Subject Factor\n"
+    "Level F(2,9) = 25.9 p<0.000184 SS=73.50 MSe=1.42\n"
+    "\n"
+    "PAIRWISE COMPARISONS [Q=TukeyHSD: *=p<0.05 **=p<0.01]\n"
+    "[low]vs[mid] t(6)=2.80  p< 0.0312  Q=3.7808\n"
+    "[low]vs[high] t(6)=6.57  p< 0.0006  Q=10.0820**\n"
+    "[mid]vs[high] t(6)=4.67  p< 0.0034  Q=6.3013**\n"
+    "\n"
+    "DESCRIPTIVE DETAILS\n"
+    "Level\tlow\tmid\thigh\n"
+    "\t\t\t\n"
+    "\t\t\t\n"
+    "\tA\tB\tC\n"
+    "Mean\t4.50\t6.75\t10.50\n"
+    "StDev\t1.29\t0.96\t1.29\n"
+    "SE\t0.65\t0.48\t0.65\n"
+    "Var\t1.67\t0.92\t1.67\n"
+    "CI95%\t1.35\t1.35\t1.35\n"
+    "N\t4\t4\t4\n"
+    "Skew\t0.000\t0.855\t0.000\n"
+    "zSkew\t0.000\t0.698\t0.000\n";
+
+const char* const WithinReport =
+    "ANOVA: Design 1 Within Subject Factor\n"
+    "Level F(2,8) = 60.1 p<0.000015 SS=58.13 MSe=0.48\n"
+    " Greenhouse-Geisser{0.5544} p<0.0008978 Huynh-Feldt{0.613} p<0.0005221\n"
+    "\n"
+    "PAIRWISE COMPARISONS [Q=TukeyHSD: *=p<0.05 **=p<0.01]\n"
+    "[low]vs[mid] t(4)=4.47  p< 0.0111   Q=6.4327**  CohensD = 1.8257\n"
+    "[low]vs[high] t(4)=24.00  p< 0.0001   Q=15.4384**  CohensD = 3.0480\n"
+    "[mid]vs[high] t(4)=4.80  p< 0.0086   Q=9.0057**  CohensD = 2.1602\n"
+    "\n"
+    "DESCRIPTIVE DETAILS\n"
+    "Level\tlow\tmid\thigh\n"
+    "\t\t\t\n"
+    "\t\t\t\n"
+    "\tAa\tBa\tCa\n"
+    "Mean\t10.00\t12.00\t14.80\n"
+    "nStDev\t0.28\t0.76\t0.56\n"
+    "nSE\t0.12\t0.34\t0.25\n"
+    "nVar\t0.08\t0.58\t0.31\n"
+    "nCI95%\t0.72\t0.72\t0.72\n"
+    "N\t5\t5\t5\n"
+    "Skew\t0.000\t0.000\t-0.590\n"
+    "zSkew\t0.000\t0.000\t-0.539\n";
+
+const char* const MixedReport =
+    "ANOVA: Design 2 Factors 1 Within, 1 Between\n"
+    "Group      F(1,6) = 16.3 p<0.006792 SS=49.00 MSe=3.00\n"
+    "Time       F(1,6) = 75.0 p<0.000131 SS=25.00 MSe=0.33\n"
+    "Group*Time F(1,6) = 3.00 p<0.133975 SS=1.00 MSe=0.33\n"
+    "18.000000: 2.000000: 2.000000: -2.000000\n"
+    "Eta Group = 0.710145\n"
+    "Eta Time = 0.555556\n"
+    "Eta Group*Time = 0.047619\n"
+    "\n"
+    "PAIRWISE COMPARISONS\n"
+    "[a1_b1]vs[a1_b2] PAIRED t(3)=4.90  p< 0.0163 \n"
+    "[a1_b1]vs[a2_b1] t(6)=3.29  p< 0.0167\n"
+    "[a1_b1]vs[a2_b2] t(6)=6.57  p< 0.0006\n"
+    "[a1_b2]vs[a2_b1] t(6)=1.10  p< 0.3153\n"
+    "[a1_b2]vs[a2_b2] t(6)=4.38  p< 0.0047\n"
+    "[a2_b1]vs[a2_b2] PAIRED t(3)=7.35  p< 0.0052 \n"
+    "\n"
+    "DESCRIPTIVE DETAILS\n"
+    "Group\ta1\ta1\ta2\ta2\n"
+    "Time\tb1\tb2\tb1\tb2\n"
+    "\t\t\t\t\n"
+    "\tAa\tBa\tCb\tDb\n"
+    "Mean\t5.50\t7.50\t8.50\t11.50\n"
+    "StDev\t1.29\t1.29\t1.29\t1.29\n"
+    "SE\t0.65\t0.65\t0.65\t0.65\n"
+    "Var\t1.67\t1.67\t1.67\t1.67\n"
+    "CI95%\t2.05\t2.05\t2.05\t2.05\n"
+    "N\t4\t4\t4\t4\n"
+    "Skew\t0.000\t0.000\t0.000\t0.000\n"
+    "zSkew\t0.000\t0.000\t0.000\t0.000\n";
+
+TJson JsonReport(const std::string& fixture) {
+    const TOutcome outcome = Report({Fixture(fixture), "--format", "json"});
+    EXPECT_EQ(outcome.Status, 0);
+    EXPECT_EQ(outcome.Err, "");
+    TJson doc;
+    EXPECT_TRUE(ParseJson(outcome.Out, doc)) << outcome.Out;
+    return doc;
+}
+
+// The program is built only with the desktop part; without it there is nothing to run.
+class ReportCommand : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::exists(VARIDEX_BINARY))
+            GTEST_SKIP() << "the program was not built: " << VARIDEX_BINARY;
+    }
+};
+
+}  // namespace
+
+// Reference values of the three reports: R, as in ComputeResultsTest (aov with Error strata
+// for the within and mixed designs, t.test for the pairs, qtukey for the stars).
+TEST_F(ReportCommand, TextOfEachDesignFamily) {
+    struct TCase {
+        const char* File;
+        const char* Text;
+    } cases[] = {{"between.vrz", BetweenReport}, {"within.vrz", WithinReport},
+                 {"mixed.vrz", MixedReport}};
+    for (const TCase& c : cases) {
+        const TOutcome outcome = Report({Fixture(c.File)});
+        EXPECT_EQ(outcome.Status, 0) << c.File;
+        EXPECT_EQ(outcome.Err, "") << c.File;
+        EXPECT_EQ(outcome.Out, c.Text) << c.File;
+    }
+    const TOutcome crlf = Report({Fixture("between.vrz"), "--crlf"});
+    EXPECT_EQ(crlf.Out, WithCrLf(BetweenReport));
+}
+
+TEST_F(ReportCommand, TransformLineComesFirst) {
+    const TOutcome outcome = Report({"--transform", "sqrt", Fixture("between.vrz")});
+    EXPECT_EQ(outcome.Status, 0);
+    EXPECT_EQ(outcome.Out.substr(0, 71),
+              "Transform applied: SQUARE ROOT\n\nANOVA: Design 1 Between Subject Factor\n");
+}
+
+TEST_F(ReportCommand, JsonOfTheBetweenDesign) {
+    const TJson doc = JsonReport("between.vrz");
+    EXPECT_EQ(doc["design"]["kind"].Value, 0);
+    EXPECT_EQ(doc["design"]["factors"][0]["name"].Text, "Level");
+    EXPECT_FALSE(doc["design"]["factors"][0]["within"].Boolean);
+    const TJson& effect = doc["anova"]["effects"][0];
+    // R: summary(aov(y ~ g)): SS 73.5, F = 25.941176, p = 0.00018360, residual MS 17/12.
+    EXPECT_NEAR(effect["ss"].Value, 73.5, 1e-9);
+    EXPECT_NEAR(effect["f"].Value, 25.941176470588236, 1e-9);
+    EXPECT_NEAR(effect["p"].Value, 0.000183596, 1e-8);
+    EXPECT_FALSE(effect.Has("greenhouseGeisser"));
+    EXPECT_EQ(doc["anova"]["errorDf"].Value, 9);
+    EXPECT_NEAR(doc["anova"]["errorMs"].Value, 17.0 / 12, 1e-12);
+    EXPECT_NEAR(doc["conditions"][1]["mean"].Value, 6.75, 1e-12);
+    EXPECT_NEAR(doc["conditions"][1]["skew"].Value, 0.8545630, 1e-6);
+    EXPECT_FALSE(doc["conditions"][1].Has("normalised"));
+    const TJson& pair = doc["pairwise"]["pairs"][0];
+    EXPECT_EQ(pair["test"].Text, "independent");
+    // R: t.test(low, mid, var.equal = TRUE): t = -2.7997696, p = 0.031173412.
+    EXPECT_NEAR(pair["t"].Value, 2.7997695757721481, 1e-12);
+    EXPECT_NEAR(pair["p"].Value, 0.0311734121287354, 1e-7);
+    EXPECT_NEAR(pair["q"].Value, 2.25 / std::sqrt(17.0 / 48), 1e-12);
+    EXPECT_EQ(pair["stars"].Text, "");
+    EXPECT_FALSE(pair.Has("cohensD"));
+}
+
+TEST_F(ReportCommand, JsonOfTheWithinDesign) {
+    const TJson doc = JsonReport("within.vrz");
+    EXPECT_TRUE(doc["design"]["factors"][0]["within"].Boolean);
+    EXPECT_TRUE(doc["withinOnly"].Boolean);
+    // GG and HF as in the text report (R: eps from cov(), pf() on scaled degrees of freedom).
+    EXPECT_NEAR(doc["anova"]["effects"][0]["greenhouseGeisser"]["p"].Value, 0.00089776, 1e-8);
+    EXPECT_NEAR(doc["anova"]["effects"][0]["huynhFeldt"]["p"].Value, 0.00052206, 1e-8);
+    EXPECT_NEAR(doc["anova"]["errorMs"].Value, 29.0 / 60, 1e-12);
+    EXPECT_NEAR(doc["conditions"][0]["sd"].Value, 1.5811388300841898, 1e-12);
+    EXPECT_TRUE(doc["conditions"][0].Has("normalised"));
+    const TJson& pair = doc["pairwise"]["pairs"][2];
+    EXPECT_EQ(pair["test"].Text, "paired");
+    // R: t.test(mid, high, paired = TRUE): t = -4.8019604, p = 0.0086357926.
+    EXPECT_NEAR(pair["t"].Value, 4.80196038399024783, 1e-12);
+    EXPECT_NEAR(pair["p"].Value, 0.00863579260755153, 1e-7);
+    EXPECT_EQ(pair["stars"].Text, "**");
+    EXPECT_NEAR(pair["cohensD"].Value, 2.1602, 5e-5);
+}
+
+TEST_F(ReportCommand, JsonOfTheMixedDesign) {
+    const TJson doc = JsonReport("mixed.vrz");
+    EXPECT_EQ(doc["design"]["kind"].Value, 6);
+    ASSERT_EQ(doc["anova"]["effects"].Items.size(), 3u);
+    EXPECT_EQ(doc["anova"]["effects"][2]["label"].Text, "Group*Time");
+    // R: summary(aov(y ~ A * B + Error(S / B))): A:B F = 3, p = 0.1339746.
+    EXPECT_NEAR(doc["anova"]["effects"][2]["p"].Value, 0.1339746, 1e-7);
+    EXPECT_EQ(doc["anova"]["errorDf"].Value, 0);
+    EXPECT_FALSE(doc["pairwise"]["tukey"].Boolean);
+    ASSERT_EQ(doc["pairwise"]["pairs"].Items.size(), 6u);
+    EXPECT_EQ(doc["pairwise"]["pairs"][0]["test"].Text, "paired");
+    EXPECT_EQ(doc["pairwise"]["pairs"][1]["test"].Text, "independent");
+    EXPECT_FALSE(doc["pairwise"]["pairs"][1].Has("q"));
+    // R: t.test(c(5, 6, 4, 7), c(7, 9, 6, 8), paired = TRUE): t = -4.8989795, p = 0.016276603.
+    EXPECT_NEAR(doc["pairwise"]["pairs"][0]["t"].Value, 4.8989794855663558, 1e-12);
+    EXPECT_NEAR(doc["pairwise"]["pairs"][0]["p"].Value, 0.0162766034594286, 1e-7);
+}
+
+TEST_F(ReportCommand, FailuresGoToStandardErrorWithTheirStatus) {
+    struct TCase {
+        std::vector<std::string> Args;
+        int Status;
+        std::string Err;   // a part of standard error
+    } cases[] = {
+        {{Fixture("holed.vrz")}, 1, "Unable to perform ANOVA - there are empty cells.\n"},
+        {{Fixture("nodesign.csv")}, 2,
+         "You need to define the experiment design [press the 'Design' button]\n"},
+        {{Fixture("missing.vrz")}, 2, "missing.vrz"},
+        {{Fixture("between.vrz"), "--transform", "cube"}, 2, "unknown transform cube"},
+        {{Fixture("between.vrz"), "--format", "xml"}, 2, "unknown format xml"},
+        {{}, 2, "--report needs a data file"},
+    };
+    for (const TCase& c : cases) {
+        const TOutcome outcome = Report(c.Args);
+        EXPECT_EQ(outcome.Status, c.Status) << outcome.Err;
+        EXPECT_NE(outcome.Err.find(c.Err), std::string::npos) << outcome.Err;
+        EXPECT_EQ(outcome.Out, "");
+    }
+}
