@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ScriptedPlatformServices.h"
+#include "results/ComputeResults.h"
 #include "results/Descriptives.h"
 #include "results/ResultsTestSupport.h"
 
@@ -59,6 +60,37 @@ TEST(Precision, OffsetsChangeOnlyTheMeans) {
                 EXPECT_NEAR(shifted.Pairs[k].Q, plain.Pairs[k].Q, 1e-9 * (1 + plain.Pairs[k].Q));
                 EXPECT_NEAR(shifted.Pairs[k].D, plain.Pairs[k].D, 1e-9 * (1 + plain.Pairs[k].D));
             }
+        }
+    }
+}
+
+// The whole run from the sheet's texts: the ANOVA's error term, and with it the pooled CI and Q,
+// keeps its digits as well.
+TEST(Precision, WholeRunWithOffsetsPrintsTheSameReport) {
+    const TFamily families[] = {
+        {"between", BetweenRows(), BetweenDesign(), 0, 0},
+        {"within", WithinRows(), WithinDesign(), 0, 0},
+        {"mixed", MixedRows(), MixedDesign(), 0, 0},
+    };
+    for (const TFamily& family : families) {
+        auto run = [&](double offset) {
+            TScriptedPlatformServices script;
+            TSheet sheet = MakeSheet(family.Rows, offset);
+            TResults results;
+            std::unique_ptr<TCellBuffer> buffer;
+            EXPECT_TRUE(ComputeResults(sheet, family.Design, false, 0, buffer, results));
+            EXPECT_TRUE(script.Messages.empty());
+            return results;
+        };
+        const TResults plain = run(0);
+        for (double offset : {1e6, 1e12}) {
+            SCOPED_TRACE(std::string(family.Name) + " + " + CellText(offset));
+            const TResults shifted = run(offset);
+            EXPECT_EQ(plain.Memo.Lines, shifted.Memo.Lines);
+            const auto a = StatRows(plain.Grid), b = StatRows(shifted.Grid);
+            for (std::size_t row = 1; row < a.size(); ++row) EXPECT_EQ(a[row], b[row]) << row;
+            for (std::size_t j = 0; j < plain.Conditions.size(); ++j)
+                EXPECT_EQ(shifted.Conditions[j].Mean, plain.Conditions[j].Mean + offset);
         }
     }
 }
