@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,8 @@ TEST(CommandLine, ExportRefusalsAndFailuresExitWithTwo) {
 }
 
 TEST(CommandLine, ProgramExportsWithoutADisplay) {
+    // A build without the desktop program (VARIDEX_GUI off) has no binary to run.
+    if (!std::filesystem::exists(VARIDEX_BINARY)) GTEST_SKIP() << "no " << VARIDEX_BINARY;
     TTempDir dir;
     // No display of any kind: the tool must not need one.
     const std::string command =
