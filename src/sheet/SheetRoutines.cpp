@@ -34,7 +34,10 @@ std::string ColumnLetters(std::int64_t n, bool lowerCase) {
 }
 
 void LabelSheetHeaders(TSheet& grid, const TDesign& design, bool designUnspecified) {
-    if (grid.RowCount() < FirstDataRow || grid.ColCount() < 2) return;
+    // A sheet without data columns (an empty imported file) is left alone while its design
+    // is unknown; once a design is known, labelling gives it that design's columns again.
+    if (grid.RowCount() < FirstDataRow || grid.ColCount() < 1) return;
+    if (grid.ColCount() < 2 && designUnspecified) return;
 
     for (int r = FirstDataRow; r < grid.RowCount(); ++r)
         grid.SetCell(0, r, std::to_string(r - FirstDataRow + 1));

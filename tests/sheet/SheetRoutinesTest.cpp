@@ -151,13 +151,26 @@ TEST(LabelSheetHeaders, UnspecifiedDesignKeepsColumnsAndLetters) {
 }
 
 TEST(LabelSheetHeaders, TooSmallGridIsLeftAlone) {
-    for (auto [cols, rows] : {std::pair{1, 15}, std::pair{9, 3}, std::pair{0, 0}}) {
+    for (auto [cols, rows] : {std::pair{9, 3}, std::pair{0, 0}}) {
         TSheet grid(cols, rows);
         grid.SetCell(0, 0, "keep");
         LabelSheetHeaders(grid, TDesign(), false);
         EXPECT_EQ(grid.ColCount(), cols);
         EXPECT_EQ(grid.Cell(0, 0), cols > 0 && rows > 0 ? "keep" : "");
     }
+    TSheet unlabelled(1, 15);
+    LabelSheetHeaders(unlabelled, TDesign(), true);
+    EXPECT_EQ(unlabelled.ColCount(), 1);
+}
+
+// An empty imported file leaves no data column; a design confirmed afterwards brings the
+// design's columns back rather than leaving the sheet without any.
+TEST(LabelSheetHeaders, KnownDesignRestoresColumnsOfAnEmptySheet) {
+    TSheet grid(1, 15);
+    LabelSheetHeaders(grid, TDesign(), false);
+    EXPECT_EQ(grid.ColCount(), 9);
+    EXPECT_EQ(grid.Cell(3, 3), "C");
+    EXPECT_EQ(grid.Cell(0, 4), "1");
 }
 
 TEST(LabelSheetHeaders, MissingLevelNamesGiveEmptyLabels) {
