@@ -1,21 +1,15 @@
 // Program entry: the command-line tool when options are given (before any display is needed),
 // otherwise the desktop program.
-#include <QApplication>
-#include <QMainWindow>
 #include <string>
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/QtProgram.h"
 
 int main(int argc, char** argv) {
     bool handled = false;
     const int status = RunCommandLine(std::vector<std::string>(argv + 1, argv + argc), handled);
     if (handled) return status;
 
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("Varidex");
-    QMainWindow window;
-    window.setWindowTitle("Varidex");
-    window.show();
-    return app.exec();
+    return RunDesktopProgram(argc, argv);
 }

@@ -1,0 +1,415 @@
+#include "app/MainForm.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFontDialog>
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <cstdlib>
+
+#include "app/AboutForm.h"
+#include "app/PlatformServices.h"
+#include "app/QtFileAssociation.h"
+#include "design/ANOVAForm.h"
+#include "sheet/QtSheetGrid.h"
+#include "sheet/SheetRoutines.h"
+#include "sheet/Transforms.h"
+
+int LayoutPixels(int size) { return (size * 96 + 72) / 144; }
+
+namespace {
+// The pixel height of a font, as the sheet routines size rows and columns by it.
+int FontPixelHeight(const QFont& font) { return QFontInfo(font).pixelSize(); }
+
+// A menu caption shows "&" only when doubled.
+QString MenuCaption(const std::string& text) {
+    return QString::fromStdString(text).replace('&', QStringLiteral("&&"));
+}
+}  // namespace
+
+TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
+    setObjectName("MainForm");
+    setWindowTitle("Varidex");
+    setAcceptDrops(true);
+    CreateWidgets();
+    CreateMenus();
+
+    // FormCreate.
+    AppleMenu->menuAction()->setVisible(false);
+    std::srand(static_cast<unsigned>(QDateTime::currentMSecsSinceEpoch()));
+    Document.SetView(this);
+    Document.TransformCode = 0;
+    Document.CellFreshlySelected = false;
+    Document.DataModified = false;
+    Document.Sheet.Resize(9, 15);
+    DataGrid->SetSheet(&Document.Sheet);
+    FontSet(DataGrid->font());
+    CaptionChanged(Document.Caption);
+    DesignButtonChanged(Document.DesignButtonCaption);
+
+    resize(LayoutPixels(1016), LayoutPixels(802));
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    DataGrid->setFocus();
+}
+
+TMainForm::~TMainForm() { Document.SetView(nullptr); }
+
+void TMainForm::CreateWidgets() {
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
+
+    ToolPanel = new QWidget(central);
+    ToolPanel->setObjectName("ToolPanel");
+    auto* tools = new QHBoxLayout(ToolPanel);
+    tools->setContentsMargins(4, 4, 4, 4);
+    tools->setSpacing(6);
+    DesignBtn = new QPushButton(ToolPanel);
+    DesignBtn->setObjectName("DesignBtn");
+    DesignBtn->setMinimumWidth(LayoutPixels(360));
+    ResultsBtn = new QPushButton("Results", ToolPanel);
+    ResultsBtn->setObjectName("ResultsBtn");
+    GraphBtn = new QPushButton(" Graph ", ToolPanel);
+    GraphBtn->setObjectName("GraphBtn");
+    for (QPushButton* button : {DesignBtn, ResultsBtn, GraphBtn}) {
+        button->setFocusPolicy(Qt::TabFocus);
+        tools->addWidget(button);
+    }
+    tools->addStretch();
+    connect(DesignBtn, &QPushButton::clicked, this, &TMainForm::DesignBtnClick);
+    connect(ResultsBtn, &QPushButton::clicked, this, &TMainForm::ResultsBtnClick);
+    connect(GraphBtn, &QPushButton::clicked, this, &TMainForm::GraphBtnClick);
+
+    DataGrid = new TQtSheetGrid(central);
+    DataGrid->setObjectName("DataGrid");
+    DataGrid->OnKeyPress = [this](char c) {
+        Document.DataGridKeyPress(c);
+        DataGrid->SheetChanged();
+    };
+    DataGrid->OnSelectCell = [this](int col, int row) { Document.DataGridSelectCell(col, row); };
+    DataGrid->OnStatus = [this] { ShowStatus(); };
+    DataGrid->OnResized = [this] { FormResize(); };
+
+    layout->addWidget(ToolPanel);
+    layout->addWidget(DataGrid, 1);
+    setCentralWidget(central);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName("StatusBar1");
+    StatusBar1->setSizeGripEnabled(true);
+    StatusPanel0 = new QLabel(StatusBar1);
+    StatusPanel0->setObjectName("StatusPanel0");
+    StatusPanel0->setFixedWidth(LayoutPixels(225));
+    StatusPanel1 = new QLabel(StatusBar1);
+    StatusPanel1->setObjectName("StatusPanel1");
+    StatusPanel1->setFixedWidth(LayoutPixels(75));
+    StatusBar1->addWidget(StatusPanel0);
+    StatusBar1->addWidget(StatusPanel1);
+    setStatusBar(StatusBar1);
+}
+
+QAction* TMainForm::AddItem(QMenu* menu, const char* name, const char* caption,
+                            const QKeySequence& key, void (TMainForm::*handler)()) {
+    QAction* action = menu->addAction(QString::fromUtf8(caption));
+    action->setObjectName(name);
+    if (!key.isEmpty()) action->setShortcut(key);
+    connect(action, &QAction::triggered, this, handler);
+    return action;
+}
+
+void TMainForm::CreateMenus() {
+    MainMenu1 = new QMenuBar(this);
+    MainMenu1->setObjectName("MainMenu1");
+    setMenuBar(MainMenu1);
+
+    AppleMenu = MainMenu1->addMenu("Varidex");
+    AppleMenu->setObjectName("AppleMenu");
+    AppleAboutMenu = AddItem(AppleMenu, "AppleAboutMenu", "About", {}, &TMainForm::HelpMenuClick);
+
+    File1 = MainMenu1->addMenu("&File");
+    File1->setObjectName("File1");
+    New1 = AddItem(File1, "New1", "New...", QKeySequence(Qt::CTRL | Qt::Key_N), &TMainForm::NewBtnClick);
+    Open1 = AddItem(File1, "Open1", "Open...", QKeySequence(Qt::CTRL | Qt::Key_O), &TMainForm::OpenBtnClick);
+    Save1 = AddItem(File1, "Save1", "Save", QKeySequence(Qt::CTRL | Qt::Key_S), &TMainForm::SaveBtnClick);
+    Quit1 = AddItem(File1, "Quit1", "E&xit", {}, &TMainForm::Quit1Click);
+
+    Edit1 = MainMenu1->addMenu("Edit");
+    Edit1->setObjectName("Edit1");
+    Copy1 = AddItem(Edit1, "Copy1", "Copy", QKeySequence(Qt::CTRL | Qt::Key_C), &TMainForm::Copy1Click);
+    Paste1 = AddItem(Edit1, "Paste1", "Paste", QKeySequence(Qt::CTRL | Qt::Key_V), &TMainForm::Paste1Click);
+    Selectall1 = AddItem(Edit1, "Selectall1", "Select all cells", QKeySequence(Qt::CTRL | Qt::Key_A),
+                         &TMainForm::Selectall1Click);
+    Clearallcells1 = AddItem(Edit1, "Clearallcells1", "Clear all cells...", {},
+                             &TMainForm::Clearallcells1Click);
+
+    View1 = MainMenu1->addMenu("View");
+    View1->setObjectName("View1");
+    FontMenu = AddItem(View1, "FontMenu", "Font", {}, &TMainForm::FontBtnClick);
+    DesignMenu = AddItem(View1, "DesignMenu", "Design", QKeySequence(Qt::CTRL | Qt::Key_D),
+                         &TMainForm::DesignBtnClick);
+    ResultsMenu = AddItem(View1, "ResultsMenu", "Results", QKeySequence(Qt::CTRL | Qt::Key_R),
+                          &TMainForm::ResultsBtnClick);
+    GraphMenu = AddItem(View1, "GraphMenu", "Graph", QKeySequence(Qt::CTRL | Qt::Key_G),
+                        &TMainForm::GraphBtnClick);
+
+    Data1 = MainMenu1->addMenu("Data");
+    Data1->setObjectName("Data1");
+    Transform1 = Data1->addMenu("Transform");
+    Transform1->setObjectName("Transform1");
+    Transform1->menuAction()->setObjectName("Transform1Item");
+    TransformGroup = new QActionGroup(this);
+    TransformGroup->setExclusive(true);
+    for (const TTransformItem& item : TransformItems()) {
+        QAction* action = Transform1->addAction(QString::fromUtf8(item.Caption));
+        action->setObjectName(item.Name);
+        action->setData(item.Tag);
+        action->setCheckable(true);
+        action->setChecked(item.Tag == 0);
+        TransformGroup->addAction(action);
+        TransformActions.push_back(action);
+    }
+    connect(TransformGroup, &QActionGroup::triggered, this, &TMainForm::TransformMenu);
+
+    Help1 = MainMenu1->addMenu("&Help");
+    Help1->setObjectName("Help1");
+    HelpMenu = AddItem(Help1, "HelpMenu", "&About this software", {}, &TMainForm::HelpMenuClick);
+    AssociatevrzfileswithVaridex1 =
+        AddItem(Help1, "AssociatevrzfileswithVaridex1", "Associate *.vrz files with Varidex", {},
+                &TMainForm::AssociatevrzfileswithVaridex1Click);
+}
+
+// Operations ----------------------------------------------------------------------------------
+
+void TMainForm::ANOVABtnLabelUpdate() { Document.ANOVABtnLabelUpdate(); }
+
+void TMainForm::UpdateLabels() {
+    Document.UpdateLabels();
+    DataGrid->SheetChanged();
+}
+
+void TMainForm::FormResize() {
+    if (!DataGrid) return;
+    FitSheetColumns(Document.Sheet, DataGrid->viewport()->width(),
+                    FontPixelHeight(DataGrid->font()));
+    DataGrid->SheetChanged();
+}
+
+void TMainForm::ShowStatus() {
+    if (!StatusPanel0) return;
+    SelectionStatus(Document.Sheet, statusText0_, statusText1_);
+    const QString panel0 = QString::fromStdString(statusText0_);
+    const QString panel1 = QString::fromStdString(statusText1_);
+    if (StatusPanel0->text() != panel0) StatusPanel0->setText(panel0);
+    if (StatusPanel1->text() != panel1) StatusPanel1->setText(panel1);
+}
+
+void TMainForm::FontSet(const QFont& font) {
+    DataGrid->setFont(font);
+    SetSheetRowHeight(Document.Sheet, FontPixelHeight(font), 96.0);
+    FormResize();
+    if (OnGridFontChanged) OnGridFontChanged(font);
+}
+
+bool TMainForm::CheckSave2Close() { return Document.CheckSave2Close(); }
+
+void TMainForm::OpenTextFile(const std::string& name) { Document.OpenTextFile(name); }
+
+void TMainForm::AddMRU(const std::string& name) { Document.AddMRU(name); }
+
+void TMainForm::UpdateMRUMenu() {
+    const QList<QAction*> items = File1->actions();
+    for (qsizetype i = 4; i < items.size(); ++i) {
+        File1->removeAction(items[i]);
+        items[i]->deleteLater();
+    }
+    int used = 0;
+    while (used < TDocument::RecentFileCount && !Document.RecentFiles[used].empty()) ++used;
+    if (used == 0) return;
+    File1->addSeparator()->setObjectName("MRUSeparator");
+    for (int place = 1; place <= used; ++place) {
+        QAction* item = File1->addAction(MenuCaption(Document.RecentFiles[place - 1]));
+        item->setObjectName(QStringLiteral("MRU%1").arg(place));
+        item->setData(place);
+        connect(item, &QAction::triggered, this, [this, item] { MRUClick(item); });
+    }
+}
+
+void TMainForm::FormShow() {
+    // A copy: opening the file reorders the list that the name comes from.
+    const std::string recent = Document.RecentFiles[0];
+    if (!recent.empty()) Document.OpenTextFile(recent);
+    Document.ANOVABtnLabelUpdate();
+}
+
+// Commands ------------------------------------------------------------------------------------
+
+void TMainForm::DesignBtnClick() {
+    Document.DesignBtnClick();
+    DataGrid->SheetChanged();
+}
+
+void TMainForm::NewBtnClick() {
+    Document.NewBtnClick();
+    DataGrid->SheetChanged();
+}
+
+void TMainForm::OpenBtnClick() {
+    Document.OpenBtnClick();
+    DataGrid->SheetChanged();
+}
+
+void TMainForm::SaveBtnClick() { Document.Save1Click(); }
+
+void TMainForm::Quit1Click() {
+    if (Document.Quit1Click()) close();
+}
+
+void TMainForm::Copy1Click() {
+    Document.Copy1Click();
+    DataGrid->SheetChanged();
+}
+
+void TMainForm::Paste1Click() {
+    Document.Paste1Click();
+    DataGrid->SheetChanged();
+}
+
+void TMainForm::Selectall1Click() {
+    Document.Selectall1Click();
+    DataGrid->SheetChanged();
+}
+
+void TMainForm::Clearallcells1Click() {
+    Document.Clearallcells1Click();
+    DataGrid->SheetChanged();
+}
+
+void TMainForm::FontBtnClick() {
+    QFont font = DataGrid->font();
+    bool chosen = false;
+    if (OnChooseGridFont)
+        chosen = OnChooseGridFont(font);
+    else
+        font = QFontDialog::getFont(&chosen, font, this, "Font");
+    if (chosen) FontSet(font);
+}
+
+void TMainForm::ResultsBtnClick() {
+    if (OnResults) OnResults();
+}
+
+void TMainForm::GraphBtnClick() {
+    if (OnGraph) OnGraph();
+}
+
+void TMainForm::TransformMenu(QAction* item) {
+    item->setChecked(true);
+    Document.TransformCode = item->data().toInt();
+}
+
+void TMainForm::HelpMenuClick() {
+    if (AboutForm) AboutForm->exec();
+}
+
+void TMainForm::AssociatevrzfileswithVaridex1Click() {
+    const TAnswer answer = Platform().Ask(
+        "Varidex installation:\rDo you want Varidex to automatically open .vrz files when you "
+        "double click on their icons?",
+        TButtons::YesNo, TMessageKind::Confirmation);
+    if (answer != TAnswer::No) RegisterFileType(".vrz", "Varidex", "Varidex", "varidex");
+}
+
+void TMainForm::MRUClick(QAction* item) {
+    Document.MRUClick(item->data().toInt());
+    DataGrid->SheetChanged();
+}
+
+void TMainForm::FormDropFiles(const std::vector<std::string>& names) {
+    Document.FormDropFiles(names);
+    DataGrid->SheetChanged();
+}
+
+// Document view -------------------------------------------------------------------------------
+
+void TMainForm::CaptionChanged(const std::string& caption) {
+    setWindowTitle(QString::fromStdString(caption));
+}
+
+void TMainForm::DesignButtonChanged(const std::string& caption) {
+    if (DesignBtn) DesignBtn->setText(MenuCaption(caption));
+}
+
+void TMainForm::SheetChanged() {
+    if (DataGrid) DataGrid->SheetChanged();
+}
+
+void TMainForm::DesignChanged() {
+    if (ANOVAForm) ANOVAForm->LoadControls();
+}
+
+void TMainForm::FitColumns() { FormResize(); }
+
+void TMainForm::RecentFilesChanged() {
+    if (File1) UpdateMRUMenu();
+}
+
+bool TMainForm::RunDesignDialog() {
+    if (!ANOVAForm) return false;
+    return ANOVAForm->exec() == QDialog::Accepted;
+}
+
+// Window events -------------------------------------------------------------------------------
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    // FormCloseQuery, then FormClose.
+    if (!CheckSave2Close()) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    event->accept();
+}
+
+void TMainForm::FormClose() {
+    Document.Buffer.reset();
+    if (OnClosing) OnClosing();
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (shown_) return;
+    shown_ = true;
+    DataGrid->setFocus();
+    // Reopening the last file may show message boxes, so it runs once the window is up.
+    QTimer::singleShot(0, this, &TMainForm::FormShow);
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent* event) {
+    std::vector<std::string> names;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile()) names.push_back(url.toLocalFile().toStdString());
+    if (names.empty()) return;
+    event->acceptProposedAction();
+    FormDropFiles(names);
+}

@@ -1,0 +1,130 @@
+// The main window: the design button, the Results and Graph buttons, the data sheet, the menus
+// and the two-panel status bar. It is a thin view over its TDocument, which holds the sheet,
+// the design and the state flags and runs every command; the window binds widgets to it and
+// shows what the document reports through IDocumentView.
+#pragma once
+
+#include <QMainWindow>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/Document.h"
+
+class QAction;
+class QActionGroup;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QStatusBar;
+class TANOVAForm;
+class TAboutForm;
+class TQtSheetGrid;
+
+class TMainForm : public QMainWindow, public IDocumentView {
+    Q_OBJECT
+public:
+    explicit TMainForm(QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    TDocument Document;
+
+    // Windows created after this one at start-up (not owned).
+    void SetDesignDialog(TANOVAForm* dialog) { ANOVAForm = dialog; }
+    void SetAboutBox(TAboutForm* box) { AboutForm = box; }
+    TANOVAForm* ANOVAForm = nullptr;
+    TAboutForm* AboutForm = nullptr;
+
+    // Hooks for the windows that the Results and Graph commands fill and show.
+    std::function<void()> OnResults;
+    std::function<void()> OnGraph;
+    // The grid font dialog (owned with the settings); true when a font was chosen. Without it
+    // a standard font dialog is shown.
+    std::function<bool(QFont& font)> OnChooseGridFont;
+    // Other windows that follow the sheet's font (the results window).
+    std::function<void(const QFont& font)> OnGridFontChanged;
+    // The window closes for good: write the settings.
+    std::function<void()> OnClosing;
+
+    // Widgets, named as in the form layout.
+    QWidget* ToolPanel = nullptr;
+    QPushButton* DesignBtn = nullptr;
+    QPushButton* ResultsBtn = nullptr;
+    QPushButton* GraphBtn = nullptr;
+    TQtSheetGrid* DataGrid = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    QLabel* StatusPanel0 = nullptr;
+    QLabel* StatusPanel1 = nullptr;
+    QMenuBar* MainMenu1 = nullptr;
+    QMenu *AppleMenu = nullptr, *File1 = nullptr, *Edit1 = nullptr, *View1 = nullptr,
+          *Data1 = nullptr, *Transform1 = nullptr, *Help1 = nullptr;
+    QAction *AppleAboutMenu;
+    QAction *New1, *Open1, *Save1, *Quit1;
+    QAction *Copy1, *Paste1, *Selectall1, *Clearallcells1;
+    QAction *FontMenu, *DesignMenu, *ResultsMenu, *GraphMenu;
+    QAction *HelpMenu, *AssociatevrzfileswithVaridex1;
+    QActionGroup* TransformGroup;
+    std::vector<QAction*> TransformActions;   // menu order, tags -3..4
+
+    // Operations that other parts of the program call.
+    void ANOVABtnLabelUpdate();
+    void UpdateLabels();
+    void FormResize();
+    void ShowStatus();
+    void FontSet(const QFont& font);
+    bool CheckSave2Close();
+    void OpenTextFile(const std::string& name);
+    void AddMRU(const std::string& name);
+    void UpdateMRUMenu();
+    // The first showing: reopen the most recent file, then label the design.
+    void FormShow();
+
+    // Event handlers.
+    void DesignBtnClick();
+    void NewBtnClick();
+    void OpenBtnClick();
+    void SaveBtnClick();
+    void Quit1Click();
+    void Copy1Click();
+    void Paste1Click();
+    void Selectall1Click();
+    void Clearallcells1Click();
+    void FontBtnClick();
+    void ResultsBtnClick();
+    void GraphBtnClick();
+    void TransformMenu(QAction* item);
+    void HelpMenuClick();
+    void AssociatevrzfileswithVaridex1Click();
+    void MRUClick(QAction* item);
+    void FormDropFiles(const std::vector<std::string>& names);
+
+    // IDocumentView.
+    void CaptionChanged(const std::string& caption) override;
+    void DesignButtonChanged(const std::string& caption) override;
+    void SheetChanged() override;
+    void DesignChanged() override;
+    void FitColumns() override;
+    void RecentFilesChanged() override;
+    bool RunDesignDialog() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void CreateMenus();
+    void CreateWidgets();
+    QAction* AddItem(QMenu* menu, const char* name, const char* caption, const QKeySequence& key,
+                     void (TMainForm::*handler)());
+    void FormClose();
+
+    std::string statusText0_, statusText1_;
+    bool shown_ = false;
+};
+
+// Converts a layout size of the form designs (made at 144 pixels per inch) to device-
+// independent pixels; the display scaling then applies on top.
+int LayoutPixels(int size);

@@ -1,0 +1,328 @@
+#include "design/ANOVAForm.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "app/Document.h"
+#include "design/Design.h"
+
+namespace {
+constexpr int MaxLevels = 50;
+constexpr int MinObservations = 2;
+constexpr int MaxObservations = 9999;
+
+// Widths of the factor-row columns, so that the rows line up under their headings.
+constexpr int CheckWidth = 50;
+constexpr int LabelWidth = 64;
+constexpr int SpinWidth = 56;
+constexpr int EditWidth = 90;
+constexpr int NamesWidth = 267;
+
+void SetFixedWidth(QWidget* widget, int width) { widget->setFixedWidth(width); }
+
+QTableWidget* NewLevelNameGrid(QWidget* parent) {
+    auto* grid = new QTableWidget(1, 0, parent);
+    grid->horizontalHeader()->hide();
+    grid->verticalHeader()->hide();
+    grid->horizontalHeader()->setDefaultSectionSize(60);
+    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Typing or a double click edits a name; merely entering a cell does not.
+    grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                          QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    grid->setTabKeyNavigation(true);
+    const int rowHeight = grid->verticalHeader()->defaultSectionSize();
+    grid->setFixedHeight(rowHeight + grid->horizontalScrollBar()->sizeHint().height() +
+                         2 * grid->frameWidth());
+    grid->setFixedWidth(NamesWidth);
+    return grid;
+}
+}  // namespace
+
+TANOVAForm::TANOVAForm(TDocument& document, QWidget* parent)
+    : QDialog(parent), document_(document) {
+    setObjectName("ANOVAForm");
+    setWindowTitle("ANOVA Design");
+
+    OpenBtn = new QPushButton("Open Existing Dataset", this);
+    OpenBtn->setObjectName("OpenBtn");
+    OpenBtn->setAutoDefault(false);
+
+    DesignLabel = new QLabel("Design", this);
+    DesignLabel->setObjectName("DesignLabel");
+    DesignDrop = new QComboBox(this);
+    DesignDrop->setObjectName("DesignDrop");
+    DesignDrop->setMaxVisibleItems(14);
+    for (int kind = 0; kind < DesignKindCount; ++kind)
+        DesignDrop->addItem(QString::fromStdString(DesignKindText(kind)));
+    DesignLabel->setBuddy(DesignDrop);
+
+    auto heading = [this](const char* name, const char* text, int width) {
+        auto* label = new QLabel(text, this);
+        label->setObjectName(name);
+        if (width > 0) label->setFixedWidth(width);
+        return label;
+    };
+    WithinLabel = heading("WithinLabel", "Within", CheckWidth);
+    LevelLabel = heading("LevelLabel", "Levels", SpinWidth);
+    NameLabel = heading("NameLabel", "Name", EditWidth);
+    NamesLabel = heading("NamesLabel", "Level Names", NamesWidth);
+    auto* headings = new QHBoxLayout;
+    headings->addWidget(WithinLabel);
+    headings->addSpacing(LabelWidth + headings->spacing());
+    headings->addWidget(LevelLabel);
+    headings->addWidget(NameLabel);
+    headings->addWidget(NamesLabel);
+    headings->addStretch();
+
+    QWidget* factorARow = FactorRow(0, ARepCheck, ALabel, AVal, AEdit, ALevelNames);
+    FactorBPanel = FactorRow(1, BRepCheck, BLabel, BVal, BEdit, BLevelNames);
+    FactorBPanel->setObjectName("FactorBPanel");
+    FactorCPanel = FactorRow(2, CRepCheck, CLabel, CVal, CEdit, CLevelNames);
+    FactorCPanel->setObjectName("FactorCPanel");
+    AVal->setRange(2, MaxLevels);
+
+    RowLabel = new QLabel("Observations in a condition [rows]", this);
+    RowLabel->setObjectName("RowLabel");
+    RowEdit = new QSpinBox(this);
+    RowEdit->setObjectName("RowEdit");
+    RowEdit->setRange(MinObservations, MaxObservations);
+    RowEdit->setValue(9);
+    RowLabel->setBuddy(RowEdit);
+
+    CancelBtn = new QPushButton("Cancel", this);
+    CancelBtn->setObjectName("CancelBtn");
+    CancelBtn->setAutoDefault(false);
+    OKBtn = new QPushButton("OK", this);
+    OKBtn->setObjectName("OKBtn");
+    OKBtn->setDefault(true);
+
+    auto* designRow = new QHBoxLayout;
+    designRow->addWidget(DesignLabel);
+    designRow->addWidget(DesignDrop, 1);
+    auto* rowsRow = new QHBoxLayout;
+    rowsRow->addWidget(RowLabel);
+    rowsRow->addWidget(RowEdit);
+    rowsRow->addStretch();
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(CancelBtn);
+    buttons->addWidget(OKBtn);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(OpenBtn, 0, Qt::AlignLeft);
+    layout->addLayout(designRow);
+    layout->addLayout(headings);
+    layout->addWidget(factorARow);
+    layout->addWidget(FactorBPanel);
+    layout->addWidget(FactorCPanel);
+    layout->addLayout(rowsRow);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(OpenBtn, &QPushButton::clicked, this, &TANOVAForm::OpenBtnClick);
+    connect(DesignDrop, &QComboBox::currentIndexChanged, this, [this] {
+        if (!loading_) DesignDropChange();
+    });
+    connect(AVal, &QSpinBox::valueChanged, this, [this] { if (!loading_) AValChange(); });
+    connect(BVal, &QSpinBox::valueChanged, this, [this] { if (!loading_) BValChange(); });
+    connect(CVal, &QSpinBox::valueChanged, this, [this] { if (!loading_) CValChange(); });
+    connect(RowEdit, &QSpinBox::valueChanged, this, [this] { if (!loading_) RowEditChange(); });
+    connect(AEdit, &QLineEdit::textEdited, this, [this] { NameEdited(0); });
+    connect(BEdit, &QLineEdit::textEdited, this, [this] { NameEdited(1); });
+    connect(CEdit, &QLineEdit::textEdited, this, [this] { NameEdited(2); });
+    QTableWidget* grids[3] = {ALevelNames, BLevelNames, CLevelNames};
+    for (int f = 0; f < 3; ++f) {
+        connect(grids[f], &QTableWidget::itemChanged, this, [this, f](QTableWidgetItem* item) {
+            if (!loading_) LevelNameEdited(f, item->column());
+        });
+    }
+    connect(qApp, &QApplication::focusChanged, this, &TANOVAForm::FocusChanged);
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(OKBtn, &QPushButton::clicked, this, &TANOVAForm::OKBtnClick);
+
+    LoadControls();
+    // The sheet shows this design's headers from the start.
+    document_.UpdateLabels();
+}
+
+QWidget* TANOVAForm::FactorRow(int factor, QCheckBox*& check, QLabel*& label, QSpinBox*& levels,
+                               QLineEdit*& name, QTableWidget*& names) {
+    static const char* letters[3] = {"A", "B", "C"};
+    const QString letter = letters[factor];
+    auto* row = new QWidget(this);
+    check = new QCheckBox(row);
+    check->setObjectName(letter + "RepCheck");
+    check->setEnabled(false);   // the within flags follow the kind only
+    label = new QLabel("Factor " + letter, row);
+    label->setObjectName(letter + "Label");
+    levels = new QSpinBox(row);
+    levels->setObjectName(letter + "Val");
+    levels->setRange(0, MaxLevels);
+    name = new QLineEdit(letter, row);
+    name->setObjectName(letter + "Edit");
+    names = NewLevelNameGrid(row);
+    names->setObjectName(letter + "LevelNames");
+    label->setBuddy(levels);
+
+    SetFixedWidth(check, CheckWidth);
+    SetFixedWidth(label, LabelWidth);
+    SetFixedWidth(levels, SpinWidth);
+    SetFixedWidth(name, EditWidth);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(check);
+    layout->addWidget(label);
+    layout->addWidget(levels);
+    layout->addWidget(name);
+    layout->addWidget(names);
+    layout->addStretch();
+    return row;
+}
+
+TDesign& TANOVAForm::Design() { return document_.Design; }
+
+int TANOVAForm::doDesign() const { return document_.Design.Kind; }
+
+void TANOVAForm::LoadControls() {
+    const bool wasLoading = loading_;
+    loading_ = true;
+    const TDesign& design = Design();
+    const int n = FactorCountOf(design.Kind);
+
+    DesignDrop->setCurrentIndex(design.Kind);
+    ARepCheck->setChecked(design.A().Within);
+    BRepCheck->setChecked(design.B().Within);
+    CRepCheck->setChecked(design.C().Within);
+    FactorBPanel->setVisible(n > 1);
+    FactorBPanel->setEnabled(n > 1);
+    FactorCPanel->setVisible(n > 2);
+    FactorCPanel->setEnabled(n > 2);
+
+    // A used factor cannot go below 2 levels; an absent one shows 0. A count outside what
+    // the kind allows (only possible from outside the dialog) is shown as it is.
+    auto loadLevels = [](QSpinBox* spin, int levels, bool used) {
+        spin->setMinimum(used && levels >= 2 ? 2 : 0);
+        spin->setValue(levels);
+    };
+    AVal->setMinimum(std::min(2, design.A().Levels));
+    AVal->setValue(design.A().Levels);
+    loadLevels(BVal, design.B().Levels, n >= 2);
+    loadLevels(CVal, design.C().Levels, n >= 3);
+
+    const bool bShown = design.B().Levels > 1;
+    const bool cShown = design.C().Levels > 1 && bShown;
+    BLevelNames->setVisible(bShown);
+    BEdit->setVisible(bShown);
+    CLevelNames->setVisible(cShown);
+    CEdit->setVisible(cShown);
+
+    QLineEdit* edits[3] = {AEdit, BEdit, CEdit};
+    for (int f = 0; f < 3; ++f) {
+        const QString name = QString::fromStdString(design.Factors[f].Name);
+        if (edits[f]->text() != name) edits[f]->setText(name);
+        LoadLevelNames(f);
+    }
+    RowEdit->setValue(std::clamp(design.Observations, MinObservations, MaxObservations));
+    loading_ = wasLoading;
+}
+
+void TANOVAForm::LoadLevelNames(int factor) {
+    QTableWidget* grids[3] = {ALevelNames, BLevelNames, CLevelNames};
+    QTableWidget* grid = grids[factor];
+    const TFactor& f = Design().Factors[factor];
+    const int count = f.Levels >= 2 ? f.Levels : 0;
+    grid->setColumnCount(count);
+    for (int i = 0; i < count; ++i) {
+        const QString text = i < static_cast<int>(f.LevelNames.size())
+                                 ? QString::fromStdString(f.LevelNames[i])
+                                 : QString();
+        QTableWidgetItem* item = grid->item(0, i);
+        if (!item)
+            grid->setItem(0, i, new QTableWidgetItem(text));
+        else if (item->text() != text)
+            item->setText(text);
+    }
+}
+
+void TANOVAForm::LevelNameEdited(int factor, int column) {
+    QTableWidget* grids[3] = {ALevelNames, BLevelNames, CLevelNames};
+    TFactor& f = Design().Factors[factor];
+    const QTableWidgetItem* item = grids[factor]->item(0, column);
+    if (!item || column < 0 || column >= f.Levels) return;
+    if (f.LevelNames.size() <= static_cast<std::size_t>(column)) f.LevelNames.resize(column + 1);
+    f.LevelNames[column] = item->text().toStdString();
+}
+
+void TANOVAForm::NameEdited(int factor) {
+    QLineEdit* edits[3] = {AEdit, BEdit, CEdit};
+    Design().Factors[factor].Name = edits[factor]->text().toStdString();
+}
+
+void TANOVAForm::DesignDropChange() {
+    Design().ApplyKind(DesignDrop->currentIndex());
+    LoadControls();
+}
+
+void TANOVAForm::AValChange() {
+    Design().SetLevels(0, AVal->value());
+    LoadControls();
+}
+
+void TANOVAForm::BValChange() {
+    Design().SetLevels(1, BVal->value());
+    // Without B there is no C.
+    if (BVal->value() < 2) Design().SetLevels(2, 0);
+    LoadControls();
+}
+
+void TANOVAForm::CValChange() {
+    Design().SetLevels(2, Design().B().Levels < 2 ? 0 : CVal->value());
+    LoadControls();
+}
+
+void TANOVAForm::RowEditChange() { Design().Observations = RowEdit->value(); }
+
+void TANOVAForm::OKBtnClick() {
+    // A single level is no factor.
+    if (Design().B().Levels == 1) Design().SetLevels(1, 0);
+    if (Design().C().Levels == 1 || Design().B().Levels < 2) Design().SetLevels(2, 0);
+    accept();
+}
+
+void TANOVAForm::OpenBtnClick() {
+    document_.OpenBtnClick();
+    LoadControls();
+}
+
+void TANOVAForm::showEvent(QShowEvent* event) {
+    LoadControls();
+    QDialog::showEvent(event);
+    OKBtn->setFocus();
+}
+
+void TANOVAForm::FocusChanged(QWidget* old, QWidget* now) {
+    // Entering a level-name grid selects its first cell; leaving it clears the selection. The
+    // grid's own cell editor counts as inside the grid.
+    for (QTableWidget* grid : {ALevelNames, BLevelNames, CLevelNames}) {
+        const bool wasInside = old && (old == grid || grid->isAncestorOf(old));
+        const bool isInside = now && (now == grid || grid->isAncestorOf(now));
+        if (isInside && !wasInside && grid->columnCount() > 0 && now == grid)
+            grid->setCurrentCell(0, 0);
+        else if (wasInside && !isInside)
+            grid->clearSelection();
+    }
+}

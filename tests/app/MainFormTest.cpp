@@ -1,0 +1,575 @@
+// The main window driven through real key, mouse and menu events: start-up state, the Design
+// and New commands, key entry and the edit commands, the recent-file menu, dropped files,
+// closing with unsaved changes, the transform menu, the about box and the file association.
+#include <QAction>
+#include <QComboBox>
+#include <QMenuBar>
+#include <QActionGroup>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/AboutForm.h"
+#include "app/MainForm.h"
+#include "app/QtProgram.h"
+#include "app/ScriptedPlatformServices.h"
+#include "design/ANOVAForm.h"
+#include "sheet/QtSheetGrid.h"
+
+namespace {
+
+// Kind 6: A between (Group: young, old), B within (Time: t1..t3); two rows, one empty cell.
+const char ExampleFile[] =
+    "#Version:B\r\n#Factor1:2:Group:young:old:b\r\n#Factor2:3:Time:t1:t2:t3:w\r\n"
+    "#Factor3:0:C:w\r\n#UNUSEDv:2\r\n5.1\t6.2\t7.0\t4.8\t5.9\t6.6\r\n5.3\t\t7.4\t4.4\t6.1\t6.9\r\n";
+
+std::string WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& text) {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(text);
+    return path.toStdString();
+}
+
+// Runs action once the modal dialog has started its event loop.
+void WhenModal(std::function<void()> action) { QTimer::singleShot(0, std::move(action)); }
+
+std::vector<std::string> Row(const TSheet& sheet, int row) {
+    std::vector<std::string> texts;
+    for (int c = 1; c < sheet.ColCount(); ++c) texts.push_back(sheet.Cell(c, row));
+    return texts;
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+
+    // Creates the windows as the program does at start-up, and shows the main window.
+    void Start(const std::vector<std::string>& arguments = {}, const std::string& recent = {}) {
+        windows = std::make_unique<TProgramWindows>(arguments);
+        form = windows->MainForm.get();
+        if (!recent.empty()) form->Document.RecentFiles[0] = recent;   // as from the settings
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+        QCoreApplication::processEvents();        // the first showing's work
+    }
+
+    TDocument& Doc() { return form->Document; }
+    TSheet& Sheet() { return form->Document.Sheet; }
+    TANOVAForm& Dialog() { return *windows->ANOVAForm; }
+
+    void ClickCell(int col, int row) {
+        QTest::mouseClick(form->DataGrid->viewport(), Qt::LeftButton, {},
+                          form->DataGrid->CellRect(col, row).center());
+    }
+    void Type(const char* keys) { QTest::keyClicks(form->DataGrid, keys); }
+
+    // The File menu's captions after its four fixed items ("-" for the separator).
+    std::vector<std::string> RecentMenu() {
+        std::vector<std::string> captions;
+        const QList<QAction*> items = form->File1->actions();
+        for (qsizetype i = 4; i < items.size(); ++i)
+            captions.push_back(items[i]->isSeparator() ? "-" : items[i]->text().toStdString());
+        return captions;
+    }
+
+    TScriptedPlatformServices platform;
+    QTemporaryDir dir;
+    std::unique_ptr<TProgramWindows> windows;
+    TMainForm* form = nullptr;
+};
+
+TEST_F(MainWindowTest, StartsWithTheInitialDesignAndAnEmptySheet) {
+    Start();
+    EXPECT_EQ(Sheet().ColCount(), 9);
+    EXPECT_EQ(Sheet().RowCount(), 15);
+    EXPECT_EQ(form->DesignBtn->text().toStdString(), "Design 3 Between Subject Factors");
+    EXPECT_EQ(form->windowTitle().toStdString(), "Varidex");
+    EXPECT_EQ(form->ResultsBtn->text().toStdString(), "Results");
+    EXPECT_EQ(form->GraphBtn->text().toStdString(), " Graph ");
+    EXPECT_EQ(Row(Sheet(), 0), (std::vector<std::string>{"a1", "a1", "a1", "a1", "a2", "a2", "a2", "a2"}));
+    EXPECT_EQ(Row(Sheet(), 2), (std::vector<std::string>{"c1", "c2", "c1", "c2", "c1", "c2", "c1", "c2"}));
+    EXPECT_EQ(Row(Sheet(), 3), (std::vector<std::string>{"A", "B", "C", "D", "E", "F", "G", "H"}));
+    EXPECT_EQ(Sheet().Cell(0, 4), "1");
+    EXPECT_EQ(Sheet().Cell(0, 14), "11");
+    for (int r = 4; r < 15; ++r) EXPECT_EQ(Row(Sheet(), r), std::vector<std::string>(8));
+    EXPECT_FALSE(Doc().DataModified);
+    EXPECT_FALSE(Doc().DesignUnspecified);
+    EXPECT_EQ(Doc().TransformCode, 0);
+    EXPECT_EQ(Doc().Buffer, nullptr);
+    EXPECT_EQ(RecentMenu(), std::vector<std::string>{});
+    EXPECT_FALSE(form->AppleMenu->menuAction()->isVisible());
+    EXPECT_TRUE(form->DataGrid->hasFocus());
+    EXPECT_TRUE(platform.Messages.empty());
+}
+
+TEST_F(MainWindowTest, FirstShowingReopensTheMostRecentFileWhenItExists) {
+    const std::string path = WriteFile(dir, "example.vrz", ExampleFile);
+    Start({}, path);
+    EXPECT_EQ(form->windowTitle().toStdString(), "Varidex: example.vrz");
+    EXPECT_EQ(form->DesignBtn->text().toStdString(), "Design 2 Factors 1 Within, 1 Between");
+    EXPECT_EQ(Sheet().ColCount(), 7);
+    EXPECT_EQ(Sheet().RowCount(), 6);
+    EXPECT_EQ(Row(Sheet(), 5), (std::vector<std::string>{"5.3", "", "7.4", "4.4", "6.1", "6.9"}));
+    // The dialog shows the design that was read.
+    EXPECT_EQ(Dialog().DesignDrop->currentIndex(), 6);
+}
+
+TEST_F(MainWindowTest, AMissingRecentFileLeavesTheStartUpSheet) {
+    Start({}, dir.filePath("gone.vrz").toStdString());
+    EXPECT_EQ(form->windowTitle().toStdString(), "Varidex");
+    EXPECT_EQ(form->DesignBtn->text().toStdString(), "Design 3 Between Subject Factors");
+    EXPECT_EQ(Sheet().RowCount(), 15);
+    EXPECT_TRUE(platform.Messages.empty());
+}
+
+TEST_F(MainWindowTest, OpensTheFileNamedOnTheCommandLine) {
+    const std::string path = WriteFile(dir, "cli.vrz", ExampleFile);
+    Start({path});
+    EXPECT_EQ(form->windowTitle().toStdString(), "Varidex: cli.vrz");
+    EXPECT_EQ(Sheet().ColCount(), 7);
+    // A native file becomes the first recent file.
+    EXPECT_EQ(Doc().RecentFiles[0], path);
+}
+
+TEST_F(MainWindowTest, DesignCancelledChangesNothingOnTheSheet) {
+    Start();
+    Doc().DataModified = false;
+    WhenModal([this] {
+        Dialog().RowEdit->setValue(5);
+        Dialog().CancelBtn->click();
+    });
+    form->DesignMenu->trigger();
+    EXPECT_EQ(Sheet().RowCount(), 15);
+    EXPECT_FALSE(Doc().DataModified);
+    EXPECT_EQ(form->windowTitle().toStdString(), "Varidex");
+    EXPECT_EQ(form->DesignBtn->text().toStdString(), "Design 3 Between Subject Factors");
+}
+
+TEST_F(MainWindowTest, DesignConfirmedKeepsRowsMarksModifiedAndResetsTheCaption) {
+    const std::string path = WriteFile(dir, "example.vrz", ExampleFile);
+    Start({}, path);
+    ASSERT_EQ(form->windowTitle().toStdString(), "Varidex: example.vrz");
+    int shownRows = 0;
+    WhenModal([&] {
+        shownRows = Dialog().RowEdit->value();
+        Dialog().OKBtn->click();
+    });
+    form->DesignBtn->click();
+    EXPECT_EQ(shownRows, 2);   // the sheet's data rows
+    EXPECT_EQ(Sheet().RowCount(), 6);
+    EXPECT_EQ(Row(Sheet(), 4), (std::vector<std::string>{"5.1", "6.2", "7.0", "4.8", "5.9", "6.6"}));
+    EXPECT_TRUE(Doc().DataModified);
+    EXPECT_EQ(form->windowTitle().toStdString(), "Varidex");
+}
+
+TEST_F(MainWindowTest, DesignWithNewObservationsAndKindResizesAndRelabelsTheSheet) {
+    Start();
+    ClickCell(1, 4);
+    Type("7");
+    WhenModal([this] {
+        Dialog().DesignDrop->setCurrentIndex(4);   // 2 Within Subject Factors
+        Dialog().AVal->setValue(3);
+        Dialog().RowEdit->setValue(20);
+        Dialog().OKBtn->click();
+    });
+    form->DesignMenu->trigger();
+    EXPECT_EQ(Sheet().RowCount(), 24);
+    EXPECT_EQ(Sheet().ColCount(), 7);
+    EXPECT_EQ(Sheet().Cell(1, 4), "7");
+    EXPECT_EQ(Row(Sheet(), 3), (std::vector<std::string>{"Aa", "Ba", "Ca", "Da", "Ea", "Fa"}));
+    EXPECT_EQ(Sheet().RowHeight(2), 0);
+    EXPECT_EQ(form->DesignBtn->text().toStdString(), "Design 2 Within Subject Factors");
+}
+
+TEST_F(MainWindowTest, NewGivesTwelveRowsAndKeepsCaptionFlagAndTexts) {
+    const std::string path = WriteFile(dir, "example.vrz", ExampleFile);
+    Start({}, path);
+    Doc().DataModified = true;
+    WhenModal([this] { Dialog().OKBtn->click(); });
+    QTest::keyClick(form, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(Sheet().RowCount(), 16);
+    EXPECT_EQ(Row(Sheet(), 4), (std::vector<std::string>{"5.1", "6.2", "7.0", "4.8", "5.9", "6.6"}));
+    EXPECT_EQ(form->windowTitle().toStdString(), "Varidex: example.vrz");
+    EXPECT_TRUE(Doc().DataModified);
+    EXPECT_TRUE(platform.Questions.empty());
+    // Cancelled, New still applies the dialog's row count.
+    WhenModal([this] {
+        Dialog().RowEdit->setValue(3);
+        Dialog().CancelBtn->click();
+    });
+    form->New1->trigger();
+    EXPECT_EQ(Sheet().RowCount(), 7);
+}
+
+TEST_F(MainWindowTest, TypingIntoASelectedCell) {
+    Start();
+    ClickCell(2, 6);
+    EXPECT_EQ(form->StatusPanel0->text().toStdString(), "B3 = ");
+    Type("12");
+    EXPECT_EQ(Sheet().Cell(2, 6), "12");
+    EXPECT_TRUE(Doc().DataModified);
+    // Reselecting starts afresh; later digits append; backspace drops one.
+    ClickCell(2, 6);
+    Type("3");
+    Type("4");
+    EXPECT_EQ(Sheet().Cell(2, 6), "34");
+    QTest::keyClick(form->DataGrid, Qt::Key_Backspace);
+    EXPECT_EQ(Sheet().Cell(2, 6), "3");
+    // Enter ends the fresh state without writing.
+    ClickCell(2, 6);
+    QTest::keyClick(form->DataGrid, Qt::Key_Return);
+    Type("9");
+    EXPECT_EQ(Sheet().Cell(2, 6), "39");
+    // Letters are ignored; a minus sign only starts a fresh cell.
+    QTest::keyClick(form->DataGrid, Qt::Key_Down);
+    Type("-5-x");
+    EXPECT_EQ(Sheet().Cell(2, 7), "-5");
+    // The status bar names the cell and its levels.
+    ClickCell(2, 7);
+    form->DataGrid->viewport()->repaint();
+    EXPECT_EQ(form->StatusPanel0->text().toStdString(), "B4 = -5");
+    EXPECT_EQ(form->StatusPanel1->text().toStdString(), "a1 b1 c2");
+}
+
+TEST_F(MainWindowTest, TypingIntoARangeOrAHeaderChangesNothing) {
+    Start();
+    QTest::mousePress(form->DataGrid->viewport(), Qt::LeftButton, {},
+                      form->DataGrid->CellRect(1, 4).center());
+    QTest::mouseMove(form->DataGrid->viewport(), form->DataGrid->CellRect(3, 8).center());
+    QTest::mouseRelease(form->DataGrid->viewport(), Qt::LeftButton, {},
+                        form->DataGrid->CellRect(3, 8).center());
+    form->DataGrid->viewport()->repaint();
+    EXPECT_EQ(form->StatusPanel0->text().toStdString(), "5R x 3C");
+    Type("5");
+    EXPECT_EQ(Sheet().Cell(1, 4), "");
+    ClickCell(3, 0);
+    EXPECT_TRUE(Sheet().Selection.Empty());
+    Type("5");
+    EXPECT_EQ(Sheet().Cell(3, 0), "a1");
+    EXPECT_FALSE(Doc().DataModified);
+}
+
+TEST_F(MainWindowTest, PasteCopySelectAllAndClearThroughTheMenus) {
+    Start();
+    ClickCell(7, 13);
+    platform.Clipboard = "1.5E3\t2\t3\r\n4\r\n5\r\n";
+    form->Paste1->trigger();
+    EXPECT_EQ(Sheet().Cell(7, 13), "1500");
+    EXPECT_EQ(Sheet().Cell(8, 13), "2");   // the third value falls off the sheet
+    EXPECT_EQ(Sheet().Cell(7, 14), "4");   // the last line has no row left
+    EXPECT_EQ(Sheet().RowCount(), 15);
+    EXPECT_TRUE(Doc().DataModified);
+
+    form->Selectall1->trigger();
+    EXPECT_EQ(Sheet().Selection, (TGridRect{1, 4, 8, 14}));
+    form->DataGrid->viewport()->repaint();
+    EXPECT_EQ(form->StatusPanel0->text().toStdString(), "11R x 8C");
+    form->Copy1->trigger();
+    const std::string copied = platform.Clipboard;
+    EXPECT_EQ(copied.substr(copied.size() - 2), "\r\n");
+    EXPECT_NE(copied.find("1500\t2\r\n"), std::string::npos);
+
+    Doc().DataModified = false;
+    form->Clearallcells1->trigger();
+    EXPECT_EQ(Sheet().Cell(7, 13), "");
+    EXPECT_EQ(Sheet().Cell(0, 14), "11");
+    EXPECT_EQ(Sheet().Cell(1, 0), "a1");
+    EXPECT_FALSE(Doc().DataModified);
+}
+
+TEST_F(MainWindowTest, ShortcutsReachTheEditCommands) {
+    Start();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    ClickCell(1, 4);
+    platform.Clipboard = "8\t9";
+    QTest::keyClick(form->DataGrid, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Sheet().Cell(1, 4), "8");
+    EXPECT_EQ(Sheet().Cell(2, 4), "9");
+    QTest::keyClick(form->DataGrid, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(Sheet().Selection, (TGridRect{1, 4, 8, 14}));
+}
+
+TEST_F(MainWindowTest, MenusHoldEveryItemWithItsCaptionAndShortcut) {
+    Start();
+    struct Item {
+        const char* name;
+        const char* caption;
+        const char* shortcut;
+    };
+    const Item items[] = {
+        {"New1", "New...", "Ctrl+N"},           {"Open1", "Open...", "Ctrl+O"},
+        {"Save1", "Save", "Ctrl+S"},            {"Quit1", "E&xit", ""},
+        {"Copy1", "Copy", "Ctrl+C"},            {"Paste1", "Paste", "Ctrl+V"},
+        {"Selectall1", "Select all cells", "Ctrl+A"},
+        {"Clearallcells1", "Clear all cells...", ""},
+        {"FontMenu", "Font", ""},               {"DesignMenu", "Design", "Ctrl+D"},
+        {"ResultsMenu", "Results", "Ctrl+R"},   {"GraphMenu", "Graph", "Ctrl+G"},
+        {"HelpMenu", "&About this software", ""},
+        {"AssociatevrzfileswithVaridex1", "Associate *.vrz files with Varidex", ""},
+        {"AppleAboutMenu", "About", ""},
+    };
+    for (const Item& item : items) {
+        auto* action = form->findChild<QAction*>(item.name);
+        ASSERT_NE(action, nullptr) << item.name;
+        EXPECT_EQ(action->text().toStdString(), item.caption) << item.name;
+        EXPECT_EQ(action->shortcut().toString().toStdString(), item.shortcut) << item.name;
+    }
+    std::vector<std::string> menus;
+    for (QAction* menu : form->MainMenu1->actions()) menus.push_back(menu->text().toStdString());
+    EXPECT_EQ(menus, (std::vector<std::string>{"Varidex", "&File", "Edit", "View", "Data", "&Help"}));
+    EXPECT_EQ(form->File1->actions().size(), 4);
+}
+
+TEST_F(MainWindowTest, TransformMenuHasEightRadioItems) {
+    Start();
+    std::vector<std::string> captions;
+    std::vector<int> tags;
+    for (QAction* item : form->Transform1->actions()) {
+        captions.push_back(item->text().toStdString());
+        tags.push_back(item->data().toInt());
+        EXPECT_TRUE(item->isCheckable());
+    }
+    EXPECT_EQ(captions, (std::vector<std::string>{"-Reciprocal", "-Log", "-Sqrt", "None", "Sqrt", "Log",
+                                                  "Reciprocal", "Arcsin [for % data between 0..100]"}));
+    EXPECT_EQ(tags, (std::vector<int>{-3, -2, -1, 0, 1, 2, 3, 4}));
+    EXPECT_TRUE(form->findChild<QAction*>("None1")->isChecked());
+    form->findChild<QAction*>("Log2")->trigger();
+    EXPECT_EQ(Doc().TransformCode, 2);
+    EXPECT_EQ(form->TransformGroup->checkedAction()->objectName().toStdString(), "Log2");
+    form->findChild<QAction*>("Sq1")->trigger();
+    EXPECT_EQ(Doc().TransformCode, -1);
+    EXPECT_FALSE(Doc().DataModified);
+}
+
+TEST_F(MainWindowTest, RecentFileMenuFollowsTheList) {
+    Start();
+    form->AddMRU("a");
+    form->AddMRU("b");
+    form->AddMRU("c");
+    EXPECT_EQ(RecentMenu(), (std::vector<std::string>{"-", "c", "b", "a"}));
+    form->AddMRU("b");
+    EXPECT_EQ(RecentMenu(), (std::vector<std::string>{"-", "b", "c", "a"}));
+    form->AddMRU("x & y");
+    EXPECT_EQ(RecentMenu(), (std::vector<std::string>{"-", "x && y", "b", "c", "a"}));
+    for (const char* name : {"d", "e", "f"}) form->AddMRU(name);
+    EXPECT_EQ(RecentMenu(), (std::vector<std::string>{"-", "f", "e", "d", "x && y", "b"}));
+    const QList<QAction*> items = form->File1->actions();
+    for (int place = 1; place <= 5; ++place) EXPECT_EQ(items[4 + place]->data().toInt(), place);
+}
+
+TEST_F(MainWindowTest, RecentFileItemOpensItsFile) {
+    Start();
+    const std::string path = WriteFile(dir, "example.vrz", ExampleFile);
+    form->AddMRU(dir.filePath("gone.vrz").toStdString());
+    form->AddMRU(path);
+    form->File1->actions()[6]->trigger();   // the missing file: nothing happens
+    EXPECT_EQ(form->windowTitle().toStdString(), "Varidex");
+    EXPECT_EQ(Doc().RecentFiles[1], dir.filePath("gone.vrz").toStdString());
+    form->File1->actions()[5]->trigger();
+    EXPECT_EQ(form->windowTitle().toStdString(), "Varidex: example.vrz");
+    EXPECT_EQ(Sheet().ColCount(), 7);
+}
+
+TEST_F(MainWindowTest, DroppingFilesOpensOnlyTheFirstAfterTheSaveQuestion) {
+    Start();
+    const std::string first = WriteFile(dir, "example.vrz", ExampleFile);
+    const std::string second = WriteFile(dir, "other.vrz", ExampleFile);
+    auto drop = [this](const std::vector<std::string>& names) {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const std::string& name : names) urls << QUrl::fromLocalFile(QString::fromStdString(name));
+        data.setUrls(urls);
+        // A drop goes to the widget that accepted the drag's entry.
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(form, &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(form, &drop);
+    };
+    ClickCell(1, 4);
+    Type("42");
+    ASSERT_TRUE(Doc().DataModified);
+    platform.Answers.push_back(TAnswer::Cancel);
+    drop({first, second});
+    ASSERT_EQ(platform.Questions.size(), 1u);
+    EXPECT_EQ(platform.Questions[0].Text, "Save changes?");
+    EXPECT_EQ(Sheet().Cell(1, 4), "42");
+    EXPECT_EQ(form->windowTitle().toStdString(), "Varidex");
+
+    platform.Answers.push_back(TAnswer::No);
+    drop({first, second});
+    EXPECT_EQ(form->windowTitle().toStdString(), "Varidex: example.vrz");
+    EXPECT_EQ(Doc().OpenDialogFileName, first);
+}
+
+TEST_F(MainWindowTest, ClosingWithUnsavedChangesAsksFirst) {
+    struct Case {
+        const char* name;
+        TAnswer answer;
+        bool saveDialogConfirmed;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"cancel keeps the window", TAnswer::Cancel, false, false},
+        {"no closes without saving", TAnswer::No, false, true},
+        {"yes with a cancelled save keeps it", TAnswer::Yes, false, false},
+        {"yes with a save closes", TAnswer::Yes, true, true},
+    };
+    for (const Case& c : cases) {
+        windows.reset();
+        platform.Questions.clear();
+        Start();
+        ClickCell(1, 4);
+        Type("1");
+        platform.Answers = {c.answer};
+        const QString target = dir.filePath(QString("saved-%1.vrz").arg(static_cast<int>(&c - cases)));
+        platform.DialogAnswers.clear();
+        if (c.saveDialogConfirmed)
+            platform.DialogAnswers.push_back(TScriptedPlatformServices::TDialogAnswer{target.toStdString(), 1});
+        const bool closed = form->close();
+        EXPECT_EQ(closed, c.closes) << c.name;
+        EXPECT_EQ(form->isVisible(), !c.closes) << c.name;
+        ASSERT_EQ(platform.Questions.size(), 1u) << c.name;
+        EXPECT_EQ(platform.Questions[0].Text, "Save changes?");
+        EXPECT_EQ(platform.Questions[0].Buttons, TButtons::YesNoCancel);
+        EXPECT_EQ(QFile::exists(target), c.saveDialogConfirmed) << c.name;
+    }
+}
+
+TEST_F(MainWindowTest, ClosingUnchangedDataAsksNothingAndWritesTheSettings) {
+    Start();
+    int closings = 0;
+    form->OnClosing = [&] { ++closings; };
+    EXPECT_TRUE(form->close());
+    EXPECT_TRUE(platform.Questions.empty());
+    EXPECT_EQ(closings, 1);
+}
+
+TEST_F(MainWindowTest, ExitAfterCancelKeepsRunning) {
+    Start();
+    ClickCell(1, 4);
+    Type("1");
+    platform.Answers = {TAnswer::Cancel};
+    form->Quit1->trigger();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(Doc().DataModified);
+    platform.Answers = {TAnswer::No};
+    form->Quit1->trigger();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(Doc().DataModified);
+    EXPECT_EQ(platform.Questions.size(), 2u);
+}
+
+TEST_F(MainWindowTest, ResultsAndGraphRunTheirHooks) {
+    Start();
+    std::string calls;
+    form->OnResults = [&] { calls += "R"; };
+    form->OnGraph = [&] { calls += "G"; };
+    form->ResultsBtn->click();
+    form->GraphBtn->click();
+    form->ResultsMenu->trigger();
+    form->GraphMenu->trigger();
+    EXPECT_EQ(calls, "RGRG");
+}
+
+TEST_F(MainWindowTest, FontFollowsIntoRowHeightAndColumns) {
+    Start();
+    QFont font = form->DataGrid->font();
+    font.setPixelSize(30);
+    form->FontSet(font);
+    EXPECT_EQ(Sheet().DefaultRowHeight(), 38);
+    EXPECT_EQ(Sheet().RowHeight(4), 38);
+    EXPECT_EQ(Sheet().ColWidth(0), 6 * 30 + 6);
+}
+
+TEST_F(MainWindowTest, AboutBoxShowsNameVersionAndWidgetSet) {
+    Start();
+    std::string title, version, widgetset, product;
+    WhenModal([&] {
+        TAboutForm& box = *windows->AboutForm;
+        title = box.windowTitle().toStdString();
+        product = box.ProductName->text().toStdString();
+        version = box.Version->text().toStdString();
+        widgetset = box.Widgetset->text().toStdString();
+        box.OKbtn->click();
+    });
+    form->HelpMenu->trigger();
+    EXPECT_EQ(title, "About Varidex");
+    EXPECT_EQ(product, "Varidex");
+    EXPECT_EQ(version, std::string("version: ") + VARIDEX_VERSION);
+    EXPECT_EQ(widgetset.rfind(" 64-bit", 0), 0u);
+    EXPECT_FALSE(windows->AboutForm->isVisible());
+}
+
+class FileAssociationTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        saved = qgetenv("XDG_DATA_HOME");
+        hadValue = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+    }
+    void TearDown() override {
+        if (hadValue) qputenv("XDG_DATA_HOME", saved);
+        else qunsetenv("XDG_DATA_HOME");
+    }
+    QByteArray saved;
+    bool hadValue = false;
+};
+
+TEST_F(FileAssociationTest, AsksAndRegistersTheFileTypeForTheUser) {
+    Start();
+    const QString home = dir.filePath("share");
+    qputenv("XDG_DATA_HOME", home.toUtf8());
+    platform.Answers = {TAnswer::No};
+    form->AssociatevrzfileswithVaridex1->trigger();
+    ASSERT_EQ(platform.Questions.size(), 1u);
+    EXPECT_EQ(platform.Questions[0].Text,
+              "Varidex installation:\rDo you want Varidex to automatically open .vrz files when you "
+              "double click on their icons?");
+    EXPECT_EQ(platform.Questions[0].Buttons, TButtons::YesNo);
+    EXPECT_FALSE(QDir(home).exists());
+
+    platform.Answers = {TAnswer::Yes};
+    form->AssociatevrzfileswithVaridex1->trigger();
+    QFile mime(home + "/mime/packages/varidex.xml");
+    ASSERT_TRUE(mime.open(QIODevice::ReadOnly));
+    const QString mimeText = QString::fromUtf8(mime.readAll());
+    EXPECT_TRUE(mimeText.contains("type=\"application/x-varidex\""));
+    EXPECT_TRUE(mimeText.contains("<glob pattern=\"*.vrz\"/>"));
+    QFile entry(home + "/applications/varidex.desktop");
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    const QString entryText = QString::fromUtf8(entry.readAll());
+    EXPECT_TRUE(entryText.contains("MimeType=application/x-varidex;\n"));
+    EXPECT_TRUE(entryText.contains("Exec=" + QCoreApplication::applicationFilePath() + " %f\n"))
+        << entryText.toStdString();
+    EXPECT_TRUE(QFile::exists(home + "/icons/hicolor/scalable/apps/varidex.svg"));
+    EXPECT_TRUE(platform.Messages.empty());
+}
+
+TEST_F(FileAssociationTest, AFolderThatCannotBeWrittenGivesTheRestrictedUserMessage) {
+    Start();
+    WriteFile(dir, "plain-file", "x");
+    qputenv("XDG_DATA_HOME", dir.filePath("plain-file/share").toUtf8());
+    platform.Answers = {TAnswer::Yes};
+    form->AssociatevrzfileswithVaridex1->trigger();
+    EXPECT_EQ(platform.MessageTexts(),
+              std::vector<std::string>{"Only administrators can change file associations. You are "
+                                       "currently logged in as a restricted user."});
+}
+
+}  // namespace
