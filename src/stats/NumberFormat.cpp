@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <system_error>
 
 namespace {
@@ -168,11 +169,16 @@ bool TextToNumber(const std::string& text, double& value) {
 }
 
 bool TextToNumber(const std::string& text, double& value, const TLocaleFormat& format) {
+    // One pass finds the parts of the number as ranges of the text; only then is the plain
+    // "digits.digits e exponent" form that std::from_chars reads put together, in a buffer on
+    // the stack (a heap buffer only for texts of absurd length). The sheet converts millions
+    // of cells, so nothing here allocates for an ordinary number.
+    const char* const data = text.data();
     std::size_t begin = 0;
     std::size_t end = text.size();
-    while (begin < end && IsBlank(text[begin]))
+    while (begin < end && IsBlank(data[begin]))
         ++begin;
-    while (end > begin && IsBlank(text[end - 1]))
+    while (end > begin && IsBlank(data[end - 1]))
         --end;
     if (begin == end)
         return false;
@@ -180,78 +186,107 @@ bool TextToNumber(const std::string& text, double& value, const TLocaleFormat& f
     // Checked after trimming, so that a blank used as thousands separator still allows
     // surrounding blanks.
     const char decimal = format.DecimalSeparator;
+    const bool thousandsCounts = format.ThousandSeparator != decimal;
+    const bool pointRefused = decimal != '.';
     for (std::size_t i = begin; i < end; ++i) {
-        const char c = text[i];
-        if (c == format.ThousandSeparator && format.ThousandSeparator != decimal)
-            return false;
-        if (c == '.' && decimal != '.')
+        const char c = data[i];
+        if ((thousandsCounts && c == format.ThousandSeparator) || (pointRefused && c == '.'))
             return false;
     }
 
-    // Optional sign, digits with at most one decimal separator, optional exponent. The text
-    // is rebuilt as "digits.digits" so that std::from_chars reads it whatever the separator.
+    // Optional sign, digits with at most one decimal separator, optional exponent.
     std::size_t i = begin;
     bool negative = false;
-    if (text[i] == '+' || text[i] == '-') {
-        negative = text[i] == '-';
+    if (data[i] == '+' || data[i] == '-') {
+        negative = data[i] == '-';
         ++i;
     }
-    std::string intPart;
-    std::string fracPart;
-    bool separatorSeen = false;
-    for (; i < end; ++i) {
-        const char c = text[i];
-        if (IsDigit(c))
-            (separatorSeen ? fracPart : intPart) += c;
-        else if (c == decimal && !separatorSeen)
-            separatorSeen = true;
-        else
-            break;
+    const std::size_t intBegin = i;
+    while (i < end && IsDigit(data[i]))
+        ++i;
+    const std::size_t intEnd = i;
+    std::size_t fracBegin = i, fracEnd = i;
+    if (i < end && data[i] == decimal) {
+        fracBegin = ++i;
+        while (i < end && IsDigit(data[i]))
+            ++i;
+        fracEnd = i;
     }
-    if (intPart.empty() && fracPart.empty())
+    const std::size_t intLength = intEnd - intBegin;
+    const std::size_t fracLength = fracEnd - fracBegin;
+    if (intLength == 0 && fracLength == 0)
         return false;
-    std::string exponentPart;
+    std::size_t expBegin = i, expEnd = i;   // the exponent's sign and digits
     if (i < end) {
-        if (text[i] != 'e' && text[i] != 'E')
+        if (data[i] != 'e' && data[i] != 'E')
             return false;
-        ++i;
-        if (i < end && (text[i] == '+' || text[i] == '-'))
-            exponentPart += text[i++];
-        std::size_t exponentDigits = 0;
-        for (; i < end && IsDigit(text[i]); ++i) {
-            exponentPart += text[i];
-            ++exponentDigits;
-        }
-        if (exponentDigits == 0 || i < end)
+        expBegin = ++i;
+        if (i < end && (data[i] == '+' || data[i] == '-'))
+            ++i;
+        const std::size_t digitsBegin = i;
+        while (i < end && IsDigit(data[i]))
+            ++i;
+        if (i == digitsBegin || i < end)
             return false;
+        expEnd = i;
     }
+    const std::size_t expLength = expEnd - expBegin;
 
-    std::string plain = intPart.empty() ? "0" : intPart;
-    if (!fracPart.empty())
-        plain += '.' + fracPart;
-    if (!exponentPart.empty())
-        plain += 'e' + exponentPart;
+    // The plain form: integer digits (or "0"), then '.' and the fraction, then 'e' and the
+    // exponent.
+    constexpr std::size_t StackLength = 128;
+    char stackBuffer[StackLength];
+    std::string heapBuffer;
+    const std::size_t plainLength = (intLength == 0 ? 1 : intLength) +
+                                    (fracLength == 0 ? 0 : fracLength + 1) +
+                                    (expLength == 0 ? 0 : expLength + 1);
+    char* plain = stackBuffer;
+    if (plainLength > StackLength) {
+        heapBuffer.resize(plainLength);
+        plain = heapBuffer.data();
+    }
+    char* out = plain;
+    if (intLength == 0) {
+        *out++ = '0';
+    } else {
+        std::memcpy(out, data + intBegin, intLength);
+        out += intLength;
+    }
+    if (fracLength != 0) {
+        *out++ = '.';
+        std::memcpy(out, data + fracBegin, fracLength);
+        out += fracLength;
+    }
+    if (expLength != 0) {
+        *out++ = 'e';
+        std::memcpy(out, data + expBegin, expLength);
+        out += expLength;
+    }
 
     double parsed = 0.0;
-    const char* last = plain.data() + plain.size();
-    const auto result = std::from_chars(plain.data(), last, parsed, std::chars_format::general);
+    const auto result = std::from_chars(plain, out, parsed, std::chars_format::general);
     if (result.ec == std::errc::result_out_of_range) {
         // Too large is an error; too small to represent reads as zero. Which of the two it is
         // follows from the decimal position of the leading non-zero digit.
         long long magnitude = 0;
-        const std::size_t lead = intPart.find_first_not_of('0');
-        if (lead != std::string::npos) {
-            magnitude = static_cast<long long>(intPart.size() - lead) - 1;
+        std::size_t lead = intBegin;
+        while (lead < intEnd && data[lead] == '0')
+            ++lead;
+        if (lead < intEnd) {
+            magnitude = static_cast<long long>(intEnd - lead) - 1;
         } else {
-            const std::size_t fracLead = fracPart.find_first_not_of('0');
-            if (fracLead == std::string::npos)
+            std::size_t fracLead = fracBegin;
+            while (fracLead < fracEnd && data[fracLead] == '0')
+                ++fracLead;
+            if (fracLead == fracEnd)
                 magnitude = -1;  // all zeros: cannot overflow
             else
-                magnitude = -static_cast<long long>(fracLead) - 1;
+                magnitude = -static_cast<long long>(fracLead - fracBegin) - 1;
         }
         long long exponent = 0;
         bool exponentNegative = false;
-        for (char c : exponentPart) {
+        for (std::size_t k = expBegin; k < expEnd; ++k) {
+            const char c = data[k];
             if (c == '-')
                 exponentNegative = true;
             else if (IsDigit(c) && exponent < 1000000000LL)
@@ -261,7 +296,7 @@ bool TextToNumber(const std::string& text, double& value, const TLocaleFormat& f
         if (magnitude >= 0)
             return false;
         parsed = 0.0;
-    } else if (result.ec != std::errc() || result.ptr != last) {
+    } else if (result.ec != std::errc() || result.ptr != out) {
         return false;
     }
     if (!std::isfinite(parsed))
