@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <vector>
 
 #include "stats/Distributions.h"
 #include "stats/NumberFormat.h"
@@ -18,46 +20,62 @@ std::string LevelName(const TFactor& factor, int level, char prefix) {
     return name;
 }
 
-// Sums of both conditions of a pair, all taken of values minus one common shift.
-struct TPairSums {
-    // Observations where both conditions have a value.
+// The buffer's values condition by condition (column-major, NaN for an empty cell), so that
+// the pair loops read two contiguous arrays instead of striding through the buffer for every
+// pair. Conditions beyond the buffer's columns are empty.
+class TConditionColumns {
+public:
+    TConditionColumns(const TCellBuffer* buffer, int conditions)
+        : rows_(buffer ? buffer->DataRows : 0) {
+        const std::size_t rows = static_cast<std::size_t>(rows_ > 0 ? rows_ : 0);
+        values_.assign(rows * static_cast<std::size_t>(conditions > 0 ? conditions : 0),
+                       std::numeric_limits<double>::quiet_NaN());
+        for (int j = 1; j <= conditions; ++j) {
+            double* column = &values_[static_cast<std::size_t>(j - 1) * rows];
+            for (int r = 1; r <= rows_; ++r) {
+                double v = 0;
+                if (GetCellValue(buffer, r, j, v)) column[r - 1] = v;
+            }
+        }
+    }
+    int Rows() const { return rows_ > 0 ? rows_ : 0; }
+    const double* Column(int j) const {
+        return values_.data() + static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(Rows());
+    }
+
+private:
+    int rows_;
+    std::vector<double> values_;
+};
+
+// Sums of all values of one condition, taken of values minus a shift.
+struct TShiftedSums {
+    double N = 0, Sum = 0, SumSq = 0;
+};
+
+// Sums over the observations where both conditions of a pair have a value, the values taken
+// minus one common shift.
+struct TPairedSums {
     double Paired = 0;
     double D = 0, DD = 0;           // sum and sum of squares of the differences
     double Sum1 = 0, SumSq1 = 0;    // paired values of the first condition
     double Sum2 = 0, SumSq2 = 0;
-    // All values of each condition.
-    double N1 = 0, All1 = 0, AllSq1 = 0;
-    double N2 = 0, All2 = 0, AllSq2 = 0;
 };
 
-TPairSums PairSums(const TCellBuffer* buffer, int i, int j, double shift) {
-    TPairSums s;
-    const int rows = buffer ? buffer->DataRows : 0;
-    for (int r = 1; r <= rows; ++r) {
-        double vi = 0, vj = 0;
-        const bool hasI = GetCellValue(buffer, r, i, vi);
-        const bool hasJ = GetCellValue(buffer, r, j, vj);
+TPairedSums PairedSums(const double* first, const double* second, int rows, double shift) {
+    TPairedSums s;
+    for (int r = 0; r < rows; ++r) {
+        const double vi = first[r], vj = second[r];
+        if (IsMissingValue(vi) || IsMissingValue(vj)) continue;
         const double xi = vi - shift, xj = vj - shift;
-        if (hasI) {
-            s.N1 += 1;
-            s.All1 += xi;
-            s.AllSq1 += xi * xi;
-        }
-        if (hasJ) {
-            s.N2 += 1;
-            s.All2 += xj;
-            s.AllSq2 += xj * xj;
-        }
-        if (hasI && hasJ) {
-            const double d = vi - vj;
-            s.Paired += 1;
-            s.D += d;
-            s.DD += d * d;
-            s.Sum1 += xi;
-            s.SumSq1 += xi * xi;
-            s.Sum2 += xj;
-            s.SumSq2 += xj * xj;
-        }
+        const double d = vi - vj;
+        s.Paired += 1;
+        s.D += d;
+        s.DD += d * d;
+        s.Sum1 += xi;
+        s.SumSq1 += xi * xi;
+        s.Sum2 += xj;
+        s.SumSq2 += xj * xj;
     }
     return s;
 }
@@ -155,9 +173,19 @@ void PairwiseComparisons(const TCellBuffer* buffer, const TDesign& design, bool 
                                     : "PAIRWISE COMPARISONS");
 
     const int cols = static_cast<int>(sums.size());
+    const TConditionColumns columns(buffer, cols);
+    const int rows = columns.Rows();
+    // Names are built once per condition, not once per pair.
+    std::vector<std::string> names(static_cast<std::size_t>(cols) + 1);
+    for (int j = 1; j <= cols; ++j) names[static_cast<std::size_t>(j)] = ConditionName(design, j);
+    results.Memo.Lines.reserve(results.Memo.Lines.size() +
+                               static_cast<std::size_t>(cols) * static_cast<std::size_t>(cols - 1) / 2);
+
     for (int i = 1; i < cols; ++i) {
+        const TConditionSums& si = sums[static_cast<std::size_t>(i - 1)];
+        const double* first = columns.Column(i);
+        const TShiftedSums all1{si.N, si.Sum, si.SumSq};
         for (int j = i + 1; j <= cols; ++j) {
-            const TConditionSums& si = sums[static_cast<std::size_t>(i - 1)];
             const TConditionSums& sj = sums[static_cast<std::size_t>(j - 1)];
             TPairResult pair;
             pair.First = i;
@@ -167,48 +195,55 @@ void PairwiseComparisons(const TCellBuffer* buffer, const TDesign& design, bool 
             double meanDiff = 0;
             if (si.N > 0 && sj.N > 0) meanDiff = (si.Ref - sj.Ref) + (si.Sum / si.N - sj.Sum / sj.N);
 
-            const TPairSums s = PairSums(buffer, i, j, si.Ref);
+            const bool paired = withinOnly || SameWithinBlock(design, i, j);
+            if (!withinOnly && !(si.N > 1 && sj.N > 1)) continue;
             double t = 0, p = 1, df = 0;
+            std::string label = names[static_cast<std::size_t>(i)] + "vs" +
+                                names[static_cast<std::size_t>(j)];
             std::string line;
-            if (withinOnly) {
+            if (paired) {
+                const TPairedSums s = PairedSums(first, columns.Column(j), rows, si.Ref);
                 if (s.Paired <= 1) continue;
                 pair.Test = TPairTest::Paired;
                 OneSampleT(s.Paired, s.DD, std::fabs(s.D), t, p, df);
-                const std::string qText = TukeyQText(basis, si.N, sj.N, meanDiff, &pair.Q, &pair.Stars);
+                const std::string qText =
+                    TukeyQText(basis, si.N, sj.N, meanDiff, &pair.Q, &pair.Stars);
                 pair.HasQ = !qText.empty();
-                pair.HasD = true;
-                pair.D = CohensD(s.Paired, s.SumSq1, s.Sum1, s.Paired, s.SumSq2, s.Sum2);
-                line = PairLabel(design, i, j) + " t(" + FormatFixed(df, 0) + ")=" +
-                       FormatFixed(t, 2) + "  p< " + FormatFixed(p, 4) + " " + qText +
-                       "  CohensD = " + FormatFixed(pair.D, 4);
-            } else {
-                if (!(si.N > 1 && sj.N > 1)) continue;
-                if (SameWithinBlock(design, i, j)) {
-                    if (s.Paired <= 1) continue;
-                    pair.Test = TPairTest::Paired;
-                    const std::string qText =
-                        TukeyQText(basis, si.N, sj.N, meanDiff, &pair.Q, &pair.Stars);
-                    pair.HasQ = !qText.empty();
-                    OneSampleT(s.Paired, s.DD, std::fabs(s.D), t, p, df);
-                    line = PairLabel(design, i, j) + " PAIRED t(" + FormatFixed(df, 0) + ")=" +
-                           FormatFixed(t, 2) + "  p< " + FormatFixed(p, 4) + " " + qText;
+                if (withinOnly) {
+                    pair.HasD = true;
+                    pair.D = CohensD(s.Paired, s.SumSq1, s.Sum1, s.Paired, s.SumSq2, s.Sum2);
+                    line = label + " t(" + FormatFixed(df, 0) + ")=" + FormatFixed(t, 2) +
+                           "  p< " + FormatFixed(p, 4) + " " + qText +
+                           "  CohensD = " + FormatFixed(pair.D, 4);
                 } else {
-                    pair.Test = TPairTest::Independent;
-                    const std::string qText =
-                        TukeyQText(basis, si.N, sj.N, meanDiff, &pair.Q, &pair.Stars);
-                    pair.HasQ = !qText.empty();
-                    TwoSampleT(s.N1, s.N2, s.AllSq1, s.AllSq2, s.All1, s.All2, t, p, df);
-                    t = std::fabs(t);
-                    line = PairLabel(design, i, j) + " t(" + FormatFixed(df, 0) + ")=" +
-                           FormatFixed(t, 2) + "  p< " + FormatFixed(p, 4) + qText;
+                    line = label + " PAIRED t(" + FormatFixed(df, 0) + ")=" + FormatFixed(t, 2) +
+                           "  p< " + FormatFixed(p, 4) + " " + qText;
                 }
+            } else {
+                // The second condition's sums moved from its own shift to the first one's:
+                // sum(x - s) = sum(x - r) + n (r - s) and
+                // sum((x - s)^2) = sum((x - r)^2) + 2 (r - s) sum(x - r) + n (r - s)^2,
+                // so that an independent pair costs no pass over the data.
+                const double delta = sj.Ref - si.Ref;
+                TShiftedSums all2;
+                all2.N = sj.N;
+                all2.Sum = sj.Sum + sj.N * delta;
+                all2.SumSq = sj.SumSq + 2.0 * delta * sj.Sum + sj.N * delta * delta;
+                pair.Test = TPairTest::Independent;
+                const std::string qText =
+                    TukeyQText(basis, si.N, sj.N, meanDiff, &pair.Q, &pair.Stars);
+                pair.HasQ = !qText.empty();
+                TwoSampleT(all1.N, all2.N, all1.SumSq, all2.SumSq, all1.Sum, all2.Sum, t, p, df);
+                t = std::fabs(t);
+                line = label + " t(" + FormatFixed(df, 0) + ")=" + FormatFixed(t, 2) + "  p< " +
+                       FormatFixed(p, 4) + qText;
             }
-            pair.Label = PairLabel(design, i, j);
+            pair.Label = std::move(label);
             pair.T = t;
             pair.P = p;
             pair.DF = df;
-            pair.Line = line;
             results.Memo.Add(line);
+            pair.Line = std::move(line);
             results.Pairs.push_back(std::move(pair));
         }
     }
