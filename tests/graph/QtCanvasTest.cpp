@@ -6,9 +6,13 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 
+#include "app/Document.h"
 #include "app/ScriptedPlatformServices.h"
+#include "design/ComputeAnova.h"
+#include "engine/Anova.h"
 #include "graph/GraphRenderer.h"
 #include "graph/QtCanvas.h"
 
@@ -125,4 +129,52 @@ TEST(QtCanvas, TextMetricsFollowTheFontSize) {
     canvas.SetFont(font);
     EXPECT_GT(canvas.TextWidth("Level"), width);
     EXPECT_GT(canvas.TextHeight("X"), height);
+}
+
+// The program's --graph option draws the same picture as the graph window's renderer: run it on
+// a three-factor file and compare with the picture drawn here from the same analysis.
+TEST(QtCanvas, CommandLineGraphMatchesTheRenderer) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString data = QString(VARIDEX_TEST_DATA) + "/graph/three.vrz";
+    const QString out = QDir(dir.path()).filePath("three.png");
+    QProcess program;
+    program.start(VARIDEX_BINARY, {"--graph", out, data, "--size", "700x420"});
+    ASSERT_TRUE(program.waitForFinished(60000));
+    ASSERT_EQ(program.exitStatus(), QProcess::NormalExit);
+    ASSERT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    QImage written;
+    ASSERT_TRUE(written.load(out, "PNG"));
+    ASSERT_EQ(written.size(), QSize(700, 420));
+
+    TScriptedPlatformServices script;
+    TDocument doc;
+    ASSERT_TRUE(doc.OpenTextFile(data.toStdString()));
+    ASSERT_TRUE(doc.ComputeResults());
+    TANOVAModel model;
+    LoadModel(doc.Design, model);
+    TGraphData graph;
+    TGraphOptions options;
+    ASSERT_TRUE(ReadGraf(graph, options, TGraphSelection{}, model, doc.Design, doc.Results.Grid));
+    // "AxB" at Time early: lines low, mid, high over placebo and active; means 2, 8 / 4, 10 /
+    // 6, 12 (column j holds j, j + 1, j + 2).
+    EXPECT_EQ(options.Caption, "Drug*Dose at early");
+    EXPECT_FLOAT_EQ(graph.Value(2, 3), 12.0f);
+    TQtCanvas canvas;
+    TGraphDrawRequest request;
+    request.ClientWidth = 700;
+    request.ClientHeight = 420;
+    const TGraphLayout L = DrawGraph(canvas, graph, options, request);
+    ASSERT_TRUE(L.Drawn);
+    EXPECT_EQ(canvas.Image().convertToFormat(QImage::Format_RGB32),
+              written.convertToFormat(QImage::Format_RGB32));
+
+    // Each line's colour halfway between its two points and on its markers' outlines.
+    const QColor colours[3] = {QColor(0, 0, 255), QColor(255, 0, 0), QColor(0, 128, 0)};
+    for (int k = 1; k <= 3; ++k) {
+        SCOPED_TRACE(k);
+        const TCanvasPoint a = L.PlotPoint(graph, 1, k), b = L.PlotPoint(graph, 2, k);
+        EXPECT_EQ(written.pixelColor((a.X + b.X) / 2, (a.Y + b.Y) / 2), colours[k - 1]);
+        EXPECT_EQ(written.pixelColor(b.X, b.Y - L.Radius), colours[k - 1]);
+    }
 }

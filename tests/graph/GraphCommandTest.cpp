@@ -1,0 +1,169 @@
+// The command-line graph through the program itself, without any display: the image it
+// writes and its exit statuses.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string DataPath(const std::string& name) {
+    return std::string(VARIDEX_TEST_DATA) + "/graph/" + name;
+}
+
+std::string Quote(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
+    }
+    return quoted + "'";
+}
+
+class GraphCommand : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::exists(VARIDEX_BINARY)) GTEST_SKIP() << "the program is not built";
+        dir_ = fs::temp_directory_path() /
+               ("varidex-graph-" + std::to_string(::getpid()) + "-" +
+                testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        if (!dir_.empty()) fs::remove_all(dir_);
+    }
+
+    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+    // Runs the program with "--graph" and the arguments; returns its exit status and keeps its
+    // standard error in Err.
+    int Run(const std::vector<std::string>& args) {
+        std::string line = Quote(VARIDEX_BINARY) + " --graph";
+        for (const std::string& arg : args) line.append(" ").append(Quote(arg));
+        const std::string errPath = Path("stderr.txt");
+        line.append(" >/dev/null 2>").append(Quote(errPath));
+        const int status = std::system(line.c_str());
+        std::ifstream err(errPath);
+        Err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::string Err;
+
+private:
+    fs::path dir_;
+};
+
+// Width and height from a PNG file's header; false when it is not a PNG file.
+bool PngSize(const std::string& path, unsigned& width, unsigned& height) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char head[24] = {};
+    if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return false;
+    const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (!std::equal(signature, signature + 8, head) || std::string(head + 12, head + 16) != "IHDR")
+        return false;
+    auto be = [&](int at) {
+        return (unsigned{head[at]} << 24) | (unsigned{head[at + 1]} << 16) |
+               (unsigned{head[at + 2]} << 8) | unsigned{head[at + 3]};
+    };
+    width = be(16);
+    height = be(20);
+    return true;
+}
+
+}  // namespace
+
+TEST_F(GraphCommand, WritesThePngOfTheGraphWindowsImageArea) {
+    const std::string out = Path("means.png");
+    ASSERT_EQ(Run({out, DataPath("three.vrz")}), 0) << Err;
+    unsigned width = 0, height = 0;
+    ASSERT_TRUE(PngSize(out, width, height));
+    EXPECT_EQ(width, 1056u);
+    EXPECT_EQ(height, 512u);
+}
+
+TEST_F(GraphCommand, SizeAndOptionsAreHonouredAndTheExtensionBecomesPng) {
+    const std::string asked = Path("means.jpg");
+    ASSERT_EQ(Run({asked, DataPath("three.vrz"), "--size", "300x200", "--error", "ci",
+                   "--arrangement", "CxB", "--held", "2", "--transform", "sqrt"}),
+              0)
+        << Err;
+    EXPECT_FALSE(fs::exists(asked));
+    unsigned width = 0, height = 0;
+    ASSERT_TRUE(PngSize(Path("means.png"), width, height));
+    EXPECT_EQ(width, 300u);
+    EXPECT_EQ(height, 200u);
+    // Only the image is left behind: no temporary files.
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(Path("")))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"means.png", "stderr.txt"}));
+}
+
+TEST_F(GraphCommand, ExitStatuses) {
+    { std::ofstream(Path("plain")) << "x"; }
+    struct TCase {
+        const char* Name;
+        std::vector<std::string> Args;
+        int Status;
+        const char* Error;   // part of the message on standard error
+    };
+    const std::string out = Path("g.png");
+    const std::string three = DataPath("three.vrz");
+    const TCase cases[] = {
+        {"no arguments", {}, 2, "needs an output image and a data file"},
+        {"no data file", {out}, 2, "needs an output image and a data file"},
+        {"unknown option", {out, three, "--colour", "red"}, 2, "unknown option --colour"},
+        {"option without value", {out, three, "--error"}, 2, "--error needs a value"},
+        {"unknown error choice", {out, three, "--error", "range"}, 2, "invalid value range"},
+        {"size without height", {out, three, "--size", "300"}, 2, "invalid value 300"},
+        {"size of nothing", {out, three, "--size", "0x10"}, 2, "invalid value 0x10"},
+        {"size too large", {out, three, "--size", "9000x10"}, 2, "invalid value 9000x10"},
+        {"held level zero", {out, three, "--held", "0"}, 2, "invalid value 0 for --held"},
+        {"unknown transform", {out, three, "--transform", "cube"}, 2, "invalid value cube"},
+        {"held level past the factor", {out, three, "--held", "3"}, 2, "held level 3"},
+        {"three-factor arrangement",
+         {out, DataPath("two.vrz"), "--arrangement", "AxC"},
+         2,
+         "needs a design with three factors"},
+        {"no such file", {out, DataPath("missing.vrz")}, 2, "missing.vrz"},
+        {"file without a design", {out, DataPath("nodesign.csv")}, 2, ""},
+        {"empty cell", {out, DataPath("holed.vrz")}, 1, "empty cells"},
+        {"output folder is a file", {Path("plain/g.png"), three}, 2, "plain/g.png"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(Run(c.Args), c.Status) << Err;
+        EXPECT_FALSE(Err.empty());
+        EXPECT_NE(Err.find(c.Error), std::string::npos) << Err;
+        EXPECT_FALSE(fs::exists(out));
+    }
+}
+
+TEST_F(GraphCommand, FailedWriteKeepsThePreviousImage) {
+    // A folder named like the image stands in the way of the new file; whatever is there
+    // stays as it was.
+    const std::string out = Path("keep.png");
+    fs::create_directories(out);
+    { std::ofstream(Path("keep.png/inside")) << "old"; }
+    EXPECT_EQ(Run({out, DataPath("three.vrz")}), 2) << Err;
+    EXPECT_TRUE(fs::is_directory(out));
+    std::ifstream in(Path("keep.png/inside"));
+    std::string text;
+    in >> text;
+    EXPECT_EQ(text, "old");
+}
