@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDragEnterEvent>
@@ -20,6 +21,8 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "app/AboutForm.h"
@@ -30,7 +33,13 @@
 #include "sheet/SheetRoutines.h"
 #include "sheet/Transforms.h"
 
-int LayoutPixels(int size) { return (size * 96 + 72) / 144; }
+int LayoutPixels(int size) {
+    // The form layouts were made at 144 pixels per inch for a font 11 pixels high at 96; a
+    // larger system font makes everything proportionally larger so that the sheet still fits.
+    const int fontPixels = QFontInfo(QApplication::font()).pixelSize();
+    const double fontScale = std::max(1.0, fontPixels / 11.0);
+    return static_cast<int>(std::lround(size * 96.0 / 144.0 * fontScale));
+}
 
 namespace {
 // The pixel height of a font, as the sheet routines size rows and columns by it.

@@ -70,22 +70,23 @@ TANOVAForm::TANOVAForm(TDocument& document, QWidget* parent)
         DesignDrop->addItem(QString::fromStdString(DesignKindText(kind)));
     DesignLabel->setBuddy(DesignDrop);
 
-    auto heading = [this](const char* name, const char* text, int width) {
-        auto* label = new QLabel(text, this);
+    // The headings stand in a row laid out like the factor rows, so that they line up.
+    auto* headingRow = new QWidget(this);
+    auto heading = [headingRow](const char* name, const char* text, int width) {
+        auto* label = new QLabel(text, headingRow);
         label->setObjectName(name);
-        if (width > 0) label->setFixedWidth(width);
+        label->setFixedWidth(width);
         return label;
     };
     WithinLabel = heading("WithinLabel", "Within", CheckWidth);
+    QLabel* factorColumn = heading("", "", LabelWidth);
     LevelLabel = heading("LevelLabel", "Levels", SpinWidth);
     NameLabel = heading("NameLabel", "Name", EditWidth);
     NamesLabel = heading("NamesLabel", "Level Names", NamesWidth);
-    auto* headings = new QHBoxLayout;
-    headings->addWidget(WithinLabel);
-    headings->addSpacing(LabelWidth + headings->spacing());
-    headings->addWidget(LevelLabel);
-    headings->addWidget(NameLabel);
-    headings->addWidget(NamesLabel);
+    auto* headings = new QHBoxLayout(headingRow);
+    headings->setContentsMargins(0, 0, 0, 0);
+    for (QLabel* label : {WithinLabel, factorColumn, LevelLabel, NameLabel, NamesLabel})
+        headings->addWidget(label);
     headings->addStretch();
 
     QWidget* factorARow = FactorRow(0, ARepCheck, ALabel, AVal, AEdit, ALevelNames);
@@ -125,7 +126,7 @@ TANOVAForm::TANOVAForm(TDocument& document, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(OpenBtn, 0, Qt::AlignLeft);
     layout->addLayout(designRow);
-    layout->addLayout(headings);
+    layout->addWidget(headingRow);
     layout->addWidget(factorARow);
     layout->addWidget(FactorBPanel);
     layout->addWidget(FactorCPanel);
