@@ -7,6 +7,9 @@
 #include "app/MainForm.h"
 #include "app/QtPlatformServices.h"
 #include "design/ANOVAForm.h"
+#include "graph/GraphForm.h"
+#include "prefs/GraphSettingsForm.h"
+#include "results/ResultsForm.h"
 
 namespace {
 // A separator as one byte: texts in cells are ASCII numbers, so a separator outside ASCII
@@ -29,19 +32,39 @@ void ReadLocaleNumberFormat() {
 
 TProgramWindows::TProgramWindows(const std::vector<std::string>& arguments) {
     MainForm = std::make_unique<TMainForm>();
+    TDocument& document = MainForm->Document;
+    // The results and graph windows are windows of their own, not kept above the main window.
+    ResultsForm = std::make_unique<TResultsForm>(document.Results);
     AboutForm = std::make_unique<TAboutForm>(MainForm.get());
     MainForm->SetAboutBox(AboutForm.get());
     // Creating the design dialog labels the sheet with its initial design.
-    ANOVAForm = std::make_unique<TANOVAForm>(MainForm->Document, MainForm.get());
+    ANOVAForm = std::make_unique<TANOVAForm>(document, MainForm.get());
     MainForm->SetDesignDialog(ANOVAForm.get());
+    GraphForm = std::make_unique<TGraphForm>(document.Design, document.Results.Grid);
+    ResultsForm->SetGraphForm(GraphForm.get());
+    GraphSettingsForm =
+        std::make_unique<TGraphSettingsForm>(MainForm.get(), GraphForm.get(), GraphForm.get());
+    GraphForm->SetSettingsForm(GraphSettingsForm.get());
 
-    // Reading the settings (recent files, window size, grid font) belongs here.
-    if (!arguments.empty()) {
-        MainForm->OpenTextFile(arguments.front());
-    } else {
-        MainForm->ANOVABtnLabelUpdate();
-        MainForm->UpdateMRUMenu();
-    }
+    MainForm->OnResults = [this] {
+        if (ResultsForm->ComputeResults(MainForm->Document)) ResultsForm->ShowResults();
+    };
+    MainForm->OnGraph = [this] {
+        if (ResultsForm->ComputeResults(MainForm->Document)) GraphForm->ShowGraph();
+    };
+    MainForm->OnChooseGridFont = [this](QFont& font) {
+        return GraphSettingsForm->GridFontDialog(font);
+    };
+    MainForm->OnGridFontChanged = [this](const QFont& font) { ResultsForm->SetGridFont(font); };
+    MainForm->OnClosing = [this] {
+        GraphSettingsForm->WriteIniFile();
+        // The program ends with the main window.
+        GraphForm->close();
+        ResultsForm->close();
+    };
+
+    // Reads the settings, then opens the file named by the first argument or labels the design.
+    GraphSettingsForm->FormCreate(arguments);
 }
 
 TProgramWindows::~TProgramWindows() {
@@ -49,9 +72,18 @@ TProgramWindows::~TProgramWindows() {
     if (MainForm) {
         MainForm->SetDesignDialog(nullptr);
         MainForm->SetAboutBox(nullptr);
+        MainForm->OnResults = nullptr;
+        MainForm->OnGraph = nullptr;
+        MainForm->OnChooseGridFont = nullptr;
+        MainForm->OnGridFontChanged = nullptr;
+        MainForm->OnClosing = nullptr;
     }
+    // The settings dialog is a child of the graph window.
+    GraphSettingsForm.reset();
+    GraphForm.reset();
     ANOVAForm.reset();
     AboutForm.reset();
+    ResultsForm.reset();
     MainForm.reset();
 }
 

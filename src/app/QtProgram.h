@@ -8,8 +8,11 @@
 #include <vector>
 
 class TMainForm;
+class TResultsForm;
 class TAboutForm;
 class TANOVAForm;
+class TGraphForm;
+class TGraphSettingsForm;
 
 class TProgramWindows {
 public:
@@ -23,10 +26,11 @@ public:
     TProgramWindows& operator=(const TProgramWindows&) = delete;
 
     std::unique_ptr<TMainForm> MainForm;
-    // The results window is created here, between the main window and the about box.
+    std::unique_ptr<TResultsForm> ResultsForm;
     std::unique_ptr<TAboutForm> AboutForm;
     std::unique_ptr<TANOVAForm> ANOVAForm;
-    // The graph window and the graph settings dialog are created here, after the design dialog.
+    std::unique_ptr<TGraphForm> GraphForm;
+    std::unique_ptr<TGraphSettingsForm> GraphSettingsForm;
 };
 
 // The desktop program: the application object, the platform services, the locale's number

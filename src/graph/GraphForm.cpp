@@ -1,0 +1,272 @@
+#include "graph/GraphForm.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "app/MainForm.h"
+#include "app/PlatformServices.h"
+#include "design/ComputeAnova.h"
+#include "engine/Anova.h"
+#include "graph/GraphData.h"
+#include "prefs/GraphSettingsForm.h"
+
+// Image area ----------------------------------------------------------------------------------
+
+TGraphImage::TGraphImage(QWidget* parent) : QWidget(parent) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setMinimumSize(1, 1);
+}
+
+void TGraphImage::SetPicture(const QImage& picture) {
+    picture_ = picture;
+    update();
+}
+
+void TGraphImage::paintEvent(QPaintEvent* /*event*/) {
+    if (picture_.isNull()) return;
+    QSize size = picture_.size();
+    size.scale(this->size(), Qt::KeepAspectRatio);
+    const QRect target(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.drawImage(target, picture_);
+}
+
+void TGraphImage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (OnResized) OnResized();
+}
+
+// Window --------------------------------------------------------------------------------------
+
+namespace {
+// The level count of the factor held fixed by an arrangement (AxB, BxA: C; AxC, CxA: B;
+// BxC, CxB: A).
+int HeldFactorLevels(const TANOVAModel& model, int arrangement) {
+    if (arrangement <= 1) return model.CLevels;
+    if (arrangement <= 3) return model.BLevels;
+    return model.ALevels;
+}
+}  // namespace
+
+TGraphForm::TGraphForm(const TDesign& design, const TSheet& descriptive, QWidget* parent)
+    : QMainWindow(parent), design_(design), descriptive_(descriptive) {
+    setObjectName("GraphForm");
+    setWindowTitle("Graphics");
+    CreateWidgets();
+    CreateMenus();
+    resize(LayoutPixels(1584), LayoutPixels(852));
+    FormCreate();
+}
+
+void TGraphForm::CreateWidgets() {
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    ToolPanel = new QWidget(central);
+    ToolPanel->setObjectName("ToolPanel");
+    auto* tools = new QHBoxLayout(ToolPanel);
+    tools->setContentsMargins(4, 4, 4, 4);
+    tools->setSpacing(6);
+    OptionBtn = new QPushButton("Options", ToolPanel);
+    OptionBtn->setObjectName("OptionBtn");
+    ErrorDrop = new QComboBox(ToolPanel);
+    ErrorDrop->setObjectName("ErrorDrop");
+    for (const std::string& item : ErrorTexts()) ErrorDrop->addItem(QString::fromStdString(item));
+    FactorDrop = new QComboBox(ToolPanel);
+    FactorDrop->setObjectName("FactorDrop");
+    for (const std::string& item : ArrangementTexts())
+        FactorDrop->addItem(QString::fromStdString(item));
+    Factor3Edit = new QSpinBox(ToolPanel);
+    Factor3Edit->setObjectName("Factor3Edit");
+    Factor3Edit->setRange(1, 99);
+    Factor3Edit->setValue(1);
+    tools->addWidget(OptionBtn);
+    tools->addWidget(ErrorDrop);
+    tools->addWidget(FactorDrop);
+    tools->addWidget(Factor3Edit);
+    tools->addStretch();
+    connect(OptionBtn, &QPushButton::clicked, this, &TGraphForm::SetupBtnClick);
+    connect(ErrorDrop, &QComboBox::currentIndexChanged, this, &TGraphForm::FactorDropChange);
+    connect(FactorDrop, &QComboBox::currentIndexChanged, this, &TGraphForm::FactorDropChange);
+    connect(Factor3Edit, &QSpinBox::valueChanged, this, &TGraphForm::FactorDropChange);
+
+    Image1 = new TGraphImage(central);
+    Image1->setObjectName("Image1");
+    Image1->OnResized = [this] { FormResize(); };
+
+    layout->addWidget(ToolPanel);
+    layout->addWidget(Image1, 1);
+    setCentralWidget(central);
+}
+
+QAction* TGraphForm::AddItem(QMenu* menu, const char* name, const char* caption,
+                             const QKeySequence& key, void (TGraphForm::*handler)()) {
+    QAction* action = menu->addAction(QString::fromUtf8(caption));
+    action->setObjectName(name);
+    if (!key.isEmpty()) action->setShortcut(key);
+    connect(action, &QAction::triggered, this, handler);
+    return action;
+}
+
+void TGraphForm::CreateMenus() {
+    MainMenu1 = new QMenuBar(this);
+    MainMenu1->setObjectName("MainMenu1");
+    setMenuBar(MainMenu1);
+
+    FileMenu = MainMenu1->addMenu("File");
+    FileMenu->setObjectName("FileMenu");
+    SaveMenu = AddItem(FileMenu, "SaveMenu", "Save graph", QKeySequence(Qt::CTRL | Qt::Key_S),
+                       &TGraphForm::SaveBtnClick);
+    CloseMenu = AddItem(FileMenu, "CloseMenu", "Close window", QKeySequence(Qt::CTRL | Qt::Key_W),
+                        &TGraphForm::CloseMenuClick);
+
+    EditMenu = MainMenu1->addMenu("Edit");
+    EditMenu->setObjectName("EditMenu");
+    CopyMenu = AddItem(EditMenu, "CopyMenu", "Copy", QKeySequence(Qt::CTRL | Qt::Key_C),
+                       &TGraphForm::CopyBtnClick);
+
+    ViewMenu = MainMenu1->addMenu("View");
+    ViewMenu->setObjectName("ViewMenu");
+    FontMenu = AddItem(ViewMenu, "FontMenu", "Font", QKeySequence(Qt::CTRL | Qt::Key_F),
+                       &TGraphForm::FontBtn2Click);
+    OptionsMenu = AddItem(ViewMenu, "OptionsMenu", "Options", QKeySequence(Qt::CTRL | Qt::Key_O),
+                          &TGraphForm::SetupBtnClick);
+    RefreshMenu = AddItem(ViewMenu, "RefreshMenu", "Refresh graph",
+                          QKeySequence(Qt::CTRL | Qt::Key_R), &TGraphForm::RefreshBtnClick);
+    RefreshMenu->setVisible(false);
+}
+
+// Operations ----------------------------------------------------------------------------------
+
+void TGraphForm::ShowGraph() {
+    if (isMinimized()) showNormal();
+    if (isVisible()) {
+        UpdateSelectors(true);
+    } else {
+        show();   // FormShow builds the graph
+    }
+    raise();
+    activateWindow();
+}
+
+void TGraphForm::UpdateSelectors(bool keepArrangement) {
+    TANOVAModel model;
+    LoadModel(design_, model);
+    Factor3Edit->setVisible(model.FactorCount == 3);
+    if (model.FactorCount <= 1) {
+        FactorDrop->setVisible(false);
+        ReadGraf();
+        return;
+    }
+    FactorDrop->setVisible(true);
+    const int count = model.FactorCount == 3 ? 6 : 2;
+    const int index =
+        keepArrangement && FactorDrop->count() == count ? std::max(0, FactorDrop->currentIndex()) : 0;
+    {
+        const QSignalBlocker blocker(FactorDrop);
+        FactorDrop->clear();
+        for (int i = 0; i < count; ++i)
+            FactorDrop->addItem(QString::fromStdString(ArrangementTexts()[static_cast<std::size_t>(i)]));
+        FactorDrop->setCurrentIndex(index);
+    }
+    FactorDropChange();
+    update();
+}
+
+bool TGraphForm::ReadGraf() {
+    TANOVAModel model;
+    LoadModel(design_, model);
+    TGraphSelection selection;
+    selection.ErrorIndex = std::max(0, ErrorDrop->currentIndex());
+    selection.Arrangement = std::max(0, FactorDrop->currentIndex());
+    selection.HeldLevel = Factor3Edit->value();
+    const bool ranged =
+        ::ReadGraf(GraphData(), GraphOptions(), selection, model, design_, descriptive_);
+    DrawGraph();
+    return ranged;
+}
+
+void TGraphForm::DrawGraph(const std::string& fileName, bool copy) {
+    TGraphDrawRequest request;
+    request.ClientWidth = Image1->width();
+    request.ClientHeight = Image1->height();
+    request.ErrorIndex = std::max(0, ErrorDrop->currentIndex());
+    request.FileName = fileName;
+    request.Copy = copy;
+    lastDraw_ = ::DrawGraph(canvas_, GraphData(), GraphOptions(), request);
+    // A draw that did not happen leaves the previous picture in place.
+    if (lastDraw_.Drawn) Image1->SetPicture(canvas_.Image());
+}
+
+// Handlers ------------------------------------------------------------------------------------
+
+void TGraphForm::FormCreate() { ErrorDrop->setCurrentIndex(0); }
+
+void TGraphForm::FormShow() { UpdateSelectors(false); }
+
+void TGraphForm::FactorDropChange() {
+    TANOVAModel model;
+    LoadModel(design_, model);
+    if (model.FactorCount == 3) {
+        const QSignalBlocker blocker(Factor3Edit);
+        Factor3Edit->setMaximum(
+            std::max(1, HeldFactorLevels(model, std::max(0, FactorDrop->currentIndex()))));
+    }
+    ReadGraf();
+}
+
+void TGraphForm::FormResize() { DrawGraph(); }
+
+void TGraphForm::SaveBtnClick() {
+    TFileDialog dialog;
+    dialog.Title = "Save graph";
+    dialog.Filter = "PNG|*.png";
+    dialog.FileName = SaveDialogFileName;
+    if (!Platform().RunSaveDialog(dialog) || dialog.FileName.empty()) return;
+    SaveDialogFileName = dialog.FileName;
+    DrawGraph(dialog.FileName, false);
+}
+
+void TGraphForm::CloseMenuClick() { close(); }
+
+void TGraphForm::CopyBtnClick() { DrawGraph({}, true); }
+
+void TGraphForm::FontBtn2Click() {
+    if (GraphSettingsForm && GraphSettingsForm->GraphFontDialog()) DrawGraph();
+}
+
+void TGraphForm::SetupBtnClick() {
+    if (!GraphSettingsForm) return;
+    GraphSettingsForm->SetNumLines(GraphData().ColumnCount / 2);
+    GraphSettingsForm->exec();
+}
+
+void TGraphForm::RefreshBtnClick() { DrawGraph(); }
+
+// Window events -------------------------------------------------------------------------------
+
+void TGraphForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // A window coming back from being minimised keeps its graph.
+    if (event->spontaneous()) return;
+    if (!centred_) {
+        centred_ = true;
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - rect().center());
+    }
+    FormShow();
+}

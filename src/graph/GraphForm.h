@@ -1,0 +1,113 @@
+// The "Graphics" window: the means graph drawn at the size of its image area, the three
+// selectors that decide what is plotted (error bars, arrangement of the factors, held level of
+// the third factor), and the commands that save the graph as PNG, copy it as a bitmap, choose
+// its font and open the graph settings dialog. The table, the settings and the drawing belong
+// to the graph library; the window feeds it the selectors and the image area's size.
+#pragma once
+
+#include <QImage>
+#include <QMainWindow>
+#include <QWidget>
+#include <functional>
+#include <string>
+
+#include "graph/GraphRenderer.h"
+#include "graph/QtCanvas.h"
+
+class QAction;
+class QComboBox;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QSpinBox;
+class TGraphSettingsForm;
+class TSheet;
+struct TDesign;
+
+// The image area: shows a picture centred and scaled to fit, keeping its proportions, with
+// smooth scaling.
+class TGraphImage : public QWidget {
+    Q_OBJECT
+public:
+    explicit TGraphImage(QWidget* parent = nullptr);
+    void SetPicture(const QImage& picture);
+    const QImage& Picture() const { return picture_; }
+    // The area changed size.
+    std::function<void()> OnResized;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QImage picture_;
+};
+
+class TGraphForm : public QMainWindow {
+    Q_OBJECT
+public:
+    // design: the current design (the design dialog's); descriptive: the results window's
+    // descriptive grid. Both are read at every rebuild of the graph.
+    TGraphForm(const TDesign& design, const TSheet& descriptive, QWidget* parent = nullptr);
+
+    // The settings dialog, created after this window (not owned).
+    void SetSettingsForm(TGraphSettingsForm* form) { GraphSettingsForm = form; }
+    TGraphSettingsForm* GraphSettingsForm = nullptr;
+
+    // Shows the window. When it is already shown it comes to the front and re-reads the
+    // descriptive grid, so that it never shows the means of an earlier run.
+    void ShowGraph();
+    // Rebuilds the graph table from the selectors, the design and the descriptive grid, then
+    // draws. Returns the automatic range's result.
+    bool ReadGraf();
+    // Draws at the image area's size; fileName not empty: also save as PNG; copy: put a
+    // double-size picture on the clipboard.
+    void DrawGraph(const std::string& fileName = {}, bool copy = false);
+    // The geometry and outcome of the last draw.
+    const TGraphLayout& LastDraw() const { return lastDraw_; }
+
+    // Widgets, named as in the form layout.
+    QWidget* ToolPanel = nullptr;
+    QPushButton* OptionBtn = nullptr;
+    QComboBox* ErrorDrop = nullptr;
+    QComboBox* FactorDrop = nullptr;
+    QSpinBox* Factor3Edit = nullptr;
+    TGraphImage* Image1 = nullptr;
+    QMenuBar* MainMenu1 = nullptr;
+    QMenu *FileMenu = nullptr, *EditMenu = nullptr, *ViewMenu = nullptr;
+    QAction *SaveMenu = nullptr, *CloseMenu = nullptr, *CopyMenu = nullptr;
+    QAction *FontMenu = nullptr, *OptionsMenu = nullptr, *RefreshMenu = nullptr;
+
+    // The file name the save dialog proposes; it remembers the last one chosen.
+    std::string SaveDialogFileName;
+
+    // Event handlers.
+    void FormCreate();
+    void FormShow();
+    void FactorDropChange();
+    void FormResize();
+    void SaveBtnClick();
+    void CloseMenuClick();
+    void CopyBtnClick();
+    void FontBtn2Click();
+    void SetupBtnClick();
+    void RefreshBtnClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void CreateWidgets();
+    void CreateMenus();
+    QAction* AddItem(QMenu* menu, const char* name, const char* caption, const QKeySequence& key,
+                     void (TGraphForm::*handler)());
+    // Shows the selectors that the design's factor count calls for and fills the arrangement
+    // list; keepArrangement keeps the chosen arrangement when the list stays the same.
+    void UpdateSelectors(bool keepArrangement);
+
+    const TDesign& design_;
+    const TSheet& descriptive_;
+    TQtCanvas canvas_;
+    TGraphLayout lastDraw_;
+    bool centred_ = false;
+};

@@ -1,0 +1,386 @@
+#include "prefs/GraphSettingsForm.h"
+
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QFontDialog>
+#include <QFontMetrics>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "app/MainForm.h"
+#include "graph/GraphData.h"
+#include "graph/GraphForm.h"
+#include "graph/QtCanvas.h"
+#include "prefs/Settings.h"
+
+std::optional<std::string> TGraphSettingsForm::IniPathOverride;
+
+namespace {
+
+// The same font for the font dialog, which shows and returns sizes in points.
+QFont DialogFont(const TGraphFont& font) {
+    QFont qfont(QString::fromStdString(font.Name));
+    qfont.setPointSize(std::max(1, font.Size));
+    qfont.setBold(font.Bold);
+    qfont.setItalic(font.Italic);
+    return qfont;
+}
+
+// A window size read from the settings file, kept within what a screen can show.
+int WindowExtent(int size) { return std::clamp(size, 100, 16384); }
+
+// A window's size as the settings file keeps it: its normal size, also while maximised.
+QSize NormalSize(const QWidget& window) {
+    return window.isMaximized() || window.isFullScreen() ? window.normalGeometry().size()
+                                                         : window.size();
+}
+
+const char* const TagProperty = "Tag";
+
+}  // namespace
+
+QFont SettingsQFont(const TGraphFont& font) { return TQtCanvas::ToQFont(font); }
+
+TGraphFont SettingsFont(const QFont& font, const TGraphFont& previous) {
+    TGraphFont out = previous;
+    out.Name = font.family().toStdString();
+    if (font.pointSize() > 0)
+        out.Size = font.pointSize();
+    else if (font.pixelSize() > 0)
+        out.Size = std::max(1, static_cast<int>(std::lround(font.pixelSize() * 72.0 / 96.0)));
+    out.Bold = font.bold();
+    out.Italic = font.italic();
+    return out;
+}
+
+std::string TGraphSettingsForm::SettingsPath() {
+    return IniPathOverride ? *IniPathOverride : IniPath();
+}
+
+TGraphSettingsForm::TGraphSettingsForm(TMainForm* mainForm, TGraphForm* graphForm,
+                                       QWidget* parent)
+    : QDialog(parent), MainForm(mainForm), GraphForm(graphForm) {
+    setObjectName("GraphSettingsForm");
+    setWindowTitle("Graph Settings");
+    CreateControls();
+    LoadControls();
+}
+
+void TGraphSettingsForm::CreateControls() {
+    auto* layout = new QGridLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    // Left column.
+    auto* left = new QVBoxLayout();
+    RangeBox = new QGroupBox("Vertical Range", this);
+    RangeBox->setObjectName("RangeBox");
+    auto* range = new QFormLayout(RangeBox);
+    auto makeRange = [this](const char* name, double minimum, double maximum) {
+        auto* edit = new QDoubleSpinBox(RangeBox);
+        edit->setObjectName(name);
+        edit->setDecimals(2);
+        edit->setRange(minimum, maximum);
+        edit->setValue(0);
+        return edit;
+    };
+    MinRangeEdit = makeRange("MinRangeEdit", -100000000, 100000000);
+    MaxRangeEdit = makeRange("MaxRangeEdit", -100000000, 100000000);
+    VertSpacing = makeRange("VertSpacing", 0, 10000000);
+    range->addRow("Minimum value", MinRangeEdit);
+    range->addRow("Maximum value", MaxRangeEdit);
+    range->addRow("Tick mark spacing", VertSpacing);
+    left->addWidget(RangeBox);
+
+    auto* captions = new QFormLayout();
+    TitleEdit = new QLineEdit("ANOVA", this);
+    TitleEdit->setObjectName("TitleEdit");
+    VerticalLabelEdit = new QLineEdit("DV", this);
+    VerticalLabelEdit->setObjectName("VerticalLabelEdit");
+    HorEdit = new QLineEdit("Level", this);
+    HorEdit->setObjectName("HorEdit");
+    PenThickEdit = new QSpinBox(this);
+    PenThickEdit->setObjectName("PenThickEdit");
+    PenThickEdit->setRange(1, 72);
+    PenThickEdit->setValue(3);
+    captions->addRow("Graph caption", TitleEdit);
+    captions->addRow("Vertical caption", VerticalLabelEdit);
+    captions->addRow("Horizontal caption", HorEdit);
+    captions->addRow("Line Thickness", PenThickEdit);
+    left->addLayout(captions);
+
+    GridCheck = new QCheckBox("Grid Lines", this);
+    GridCheck->setObjectName("GridCheck");
+    GridCheck->setChecked(true);
+    ShowLegendCheck = new QCheckBox("Show Legend", this);
+    ShowLegendCheck->setObjectName("ShowLegendCheck");
+    ShowLegendCheck->setChecked(true);
+    SquareCheck = new QCheckBox("Square", this);
+    SquareCheck->setObjectName("SquareCheck");
+    left->addWidget(GridCheck);
+    left->addWidget(ShowLegendCheck);
+    left->addWidget(SquareCheck);
+    FontBtn = new QPushButton("Font", this);
+    FontBtn->setObjectName("FontBtn");
+    FontBtn->setAutoDefault(false);
+    left->addWidget(FontBtn, 0, Qt::AlignLeft);
+    left->addStretch();
+
+    // Right column: the line styles.
+    LineBox = new QGroupBox("Line style", this);
+    LineBox->setObjectName("LineBox");
+    auto* lines = new QGridLayout(LineBox);
+    lines->setHorizontalSpacing(0);
+    MonochromeCheck = new QCheckBox("Grayscale", LineBox);
+    MonochromeCheck->setObjectName("MonochromeCheck");
+    auto* markerLabel = new QLabel("Marker size", LineBox);
+    NodeSize = new QSpinBox(LineBox);
+    NodeSize->setObjectName("NodeSize");
+    NodeSize->setRange(0, 72);
+    NodeSize->setValue(5);
+    auto* marker = new QHBoxLayout();
+    marker->addWidget(markerLabel);
+    marker->addWidget(NodeSize);
+    marker->addStretch();
+    LineLabel = new QLabel("Shape            Fill                       Color", LineBox);
+    LineLabel->setObjectName("LineLabel");
+    lines->addWidget(MonochromeCheck, 0, 0, 1, 3);
+    lines->addLayout(marker, 1, 0, 1, 3);
+    lines->addWidget(LineLabel, 2, 0, 1, 3);
+    static constexpr std::array<int, LineRows> DefaultColors{1, 2, 3, 4, 5, 6, 5, 8};
+    for (int k = 1; k <= LineRows; ++k) {
+        const std::size_t i = static_cast<std::size_t>(k - 1);
+        QSpinBox* shape = new QSpinBox(LineBox);
+        shape->setObjectName(QStringLiteral("Shape%1Edit").arg(k));
+        shape->setRange(1, 8);
+        shape->setValue(k);
+        QCheckBox* fill = new QCheckBox(LineBox);
+        fill->setObjectName(QStringLiteral("Fill%1Check").arg(k));
+        QSpinBox* color = new QSpinBox(LineBox);
+        color->setObjectName(QStringLiteral("Color%1").arg(k));
+        color->setRange(1, 10);
+        color->setValue(DefaultColors[i]);
+        for (QWidget* control : {static_cast<QWidget*>(shape), static_cast<QWidget*>(fill),
+                                 static_cast<QWidget*>(color)})
+            control->setProperty(TagProperty, k);
+        lines->addWidget(shape, k + 2, 0, Qt::AlignLeft);
+        lines->addWidget(fill, k + 2, 1, Qt::AlignLeft);
+        lines->addWidget(color, k + 2, 2, Qt::AlignLeft);
+        ShapeEdits[i] = shape;
+        FillChecks[i] = fill;
+        ColorEdits[i] = color;
+    }
+    for (QObject* child : LineBox->children())
+        if (child->isWidgetType() && !child->property(TagProperty).isValid())
+            child->setProperty(TagProperty, 0);
+    // The heading's words stand over the columns below them.
+    const QFontMetrics metrics(LineLabel->font());
+    const int fillAt = metrics.horizontalAdvance("Shape            ");
+    const int colorAt = metrics.horizontalAdvance("Shape            Fill                       ");
+    lines->setColumnMinimumWidth(0, fillAt);
+    lines->setColumnMinimumWidth(1, colorAt - fillAt);
+
+    OKBtn = new QPushButton("OK", this);
+    OKBtn->setObjectName("OKBtn");
+    OKBtn->setDefault(true);
+
+    layout->addLayout(left, 0, 0, 2, 1);
+    layout->addWidget(LineBox, 0, 1);
+    layout->addWidget(OKBtn, 1, 1, Qt::AlignRight);
+
+    // Tab order: the range, the captions and thickness, the switches, the font, the line
+    // styles row by row, OK.
+    std::vector<QWidget*> order{MinRangeEdit, MaxRangeEdit, VertSpacing, TitleEdit,
+                                VerticalLabelEdit, HorEdit, PenThickEdit, GridCheck,
+                                ShowLegendCheck, SquareCheck, FontBtn, MonochromeCheck, NodeSize};
+    for (std::size_t i = 0; i < LineRows; ++i) {
+        order.push_back(ShapeEdits[i]);
+        order.push_back(FillChecks[i]);
+        order.push_back(ColorEdits[i]);
+    }
+    order.push_back(OKBtn);
+    for (std::size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+
+    // Every change but the range's redraws the graph; a typed range waits for the next redraw.
+    for (QLineEdit* edit : {TitleEdit, VerticalLabelEdit, HorEdit})
+        connect(edit, &QLineEdit::textChanged, this, &TGraphSettingsForm::Update);
+    for (QSpinBox* edit : {PenThickEdit, NodeSize})
+        connect(edit, &QSpinBox::valueChanged, this, &TGraphSettingsForm::Update);
+    for (std::size_t i = 0; i < LineRows; ++i) {
+        connect(ShapeEdits[i], &QSpinBox::valueChanged, this, &TGraphSettingsForm::Update);
+        connect(ColorEdits[i], &QSpinBox::valueChanged, this, &TGraphSettingsForm::Update);
+        connect(FillChecks[i], &QCheckBox::clicked, this, &TGraphSettingsForm::Update);
+    }
+    for (QCheckBox* check : {GridCheck, ShowLegendCheck, SquareCheck, MonochromeCheck})
+        connect(check, &QCheckBox::clicked, this, &TGraphSettingsForm::Update);
+    for (QDoubleSpinBox* edit : {MinRangeEdit, MaxRangeEdit, VertSpacing})
+        connect(edit, &QDoubleSpinBox::valueChanged, this, &TGraphSettingsForm::StoreRange);
+    connect(FontBtn, &QPushButton::clicked, this, &TGraphSettingsForm::FontBtnClick);
+    connect(OKBtn, &QPushButton::clicked, this, &TGraphSettingsForm::OKBtnClick);
+}
+
+void TGraphSettingsForm::LoadControls() {
+    const TGraphOptions& o = GraphOptions();
+    loading_ = true;
+    MinRangeEdit->setValue(o.RangeMin);
+    MaxRangeEdit->setValue(o.RangeMax);
+    VertSpacing->setValue(o.TickSpacing);
+    TitleEdit->setText(QString::fromStdString(o.Caption));
+    VerticalLabelEdit->setText(QString::fromStdString(o.VerticalCaption));
+    HorEdit->setText(QString::fromStdString(o.HorizontalCaption));
+    PenThickEdit->setValue(o.LineThickness);
+    GridCheck->setChecked(o.GridLines);
+    ShowLegendCheck->setChecked(o.ShowLegend);
+    SquareCheck->setChecked(o.Square);
+    MonochromeCheck->setChecked(o.Grayscale);
+    NodeSize->setValue(o.MarkerSize);
+    for (std::size_t i = 0; i < LineRows; ++i) {
+        ShapeEdits[i]->setValue(o.Shapes[i]);
+        FillChecks[i]->setChecked(o.Fills[i]);
+        ColorEdits[i]->setValue(o.Colors[i]);
+    }
+    loading_ = false;
+}
+
+void TGraphSettingsForm::StoreControls() {
+    TGraphOptions& o = GraphOptions();
+    o.Caption = TitleEdit->text().toStdString();
+    o.VerticalCaption = VerticalLabelEdit->text().toStdString();
+    o.HorizontalCaption = HorEdit->text().toStdString();
+    o.LineThickness = PenThickEdit->value();
+    o.GridLines = GridCheck->isChecked();
+    o.ShowLegend = ShowLegendCheck->isChecked();
+    o.Square = SquareCheck->isChecked();
+    o.Grayscale = MonochromeCheck->isChecked();
+    o.MarkerSize = NodeSize->value();
+    for (std::size_t i = 0; i < LineRows; ++i) {
+        o.Shapes[i] = ShapeEdits[i]->value();
+        o.Fills[i] = FillChecks[i]->isChecked();
+        o.Colors[i] = ColorEdits[i]->value();
+    }
+}
+
+void TGraphSettingsForm::StoreRange() {
+    if (loading_) return;
+    // Only the edit that changed is taken: the others show their values rounded.
+    TGraphOptions& o = GraphOptions();
+    QObject* edit = sender();
+    if (edit == MinRangeEdit) o.RangeMin = MinRangeEdit->value();
+    if (edit == MaxRangeEdit) o.RangeMax = MaxRangeEdit->value();
+    if (edit == VertSpacing) o.TickSpacing = VertSpacing->value();
+}
+
+void TGraphSettingsForm::SetNumLines(int n) {
+    if (n < 1) return;
+    for (QObject* child : LineBox->children()) {
+        if (!child->isWidgetType()) continue;
+        static_cast<QWidget*>(child)->setEnabled(child->property(TagProperty).toInt() <= n);
+    }
+}
+
+// Fonts ---------------------------------------------------------------------------------------
+
+bool TGraphSettingsForm::RunFont(QFont& font, const QString& title) {
+    if (RunFontDialog) return RunFontDialog(font, title);
+    bool chosen = false;
+    const QFont result =
+        QFontDialog::getFont(&chosen, font, this, title, QFontDialog::ScalableFonts);
+    if (chosen) font = result;
+    return chosen;
+}
+
+bool TGraphSettingsForm::GraphFontDialog() {
+    TGraphOptions& o = GraphOptions();
+    QFont font = DialogFont(o.GraphFont);
+    if (!RunFont(font, "Graph font")) return false;
+    o.GraphFont = SettingsFont(font, o.GraphFont);
+    return true;
+}
+
+bool TGraphSettingsForm::GridFontDialog(QFont& font) {
+    TGraphOptions& o = GraphOptions();
+    QFont chosen = DialogFont(o.SheetFont);
+    if (!RunFont(chosen, "Font")) return false;
+    o.SheetFont = SettingsFont(chosen, o.SheetFont);
+    font = SettingsQFont(o.SheetFont);
+    return true;
+}
+
+// Handlers ------------------------------------------------------------------------------------
+
+void TGraphSettingsForm::Update() {
+    if (loading_) return;
+    StoreControls();
+    if (GraphForm) GraphForm->DrawGraph();
+}
+
+void TGraphSettingsForm::FontBtnClick() {
+    if (GraphFontDialog() && GraphForm) GraphForm->DrawGraph();
+}
+
+void TGraphSettingsForm::OKBtnClick() { accept(); }
+
+void TGraphSettingsForm::showEvent(QShowEvent* event) {
+    // The graph may have replaced the caption and the range since the dialog was last open.
+    LoadControls();
+    QDialog::showEvent(event);
+    OKBtn->setFocus();
+}
+
+// Settings file and start-up ------------------------------------------------------------------
+
+void TGraphSettingsForm::ReadIniFile() {
+    TGraphOptions& o = GraphOptions();
+    TSettings settings;
+    CopyGraphOptionsToSettings(o, settings);
+    if (MainForm) settings.RecentFiles = MainForm->Document.RecentFiles;
+    const std::string path = SettingsPath();
+    if (!path.empty() && ::ReadIniFile(path, settings)) {
+        CopySettingsToGraphOptions(settings, o);
+        LoadControls();
+        if (MainForm) {
+            MainForm->Document.RecentFiles = settings.RecentFiles;
+            MainForm->resize(WindowExtent(settings.MainWidth), WindowExtent(settings.MainHeight));
+        }
+    }
+    // The sheet always starts in the settings' font, so that the first run looks like the next.
+    if (MainForm) MainForm->FontSet(SettingsQFont(o.SheetFont));
+}
+
+bool TGraphSettingsForm::WriteIniFile() {
+    TSettings settings;
+    CopyGraphOptionsToSettings(GraphOptions(), settings);
+    if (MainForm) {
+        settings.RecentFiles = MainForm->Document.RecentFiles;
+        const QSize size = NormalSize(*MainForm);
+        settings.MainWidth = size.width();
+        settings.MainHeight = size.height();
+    }
+    if (GraphForm) {
+        const QSize size = NormalSize(*GraphForm);
+        settings.GraphWidth = size.width();
+        settings.GraphHeight = size.height();
+    }
+    const std::string path = SettingsPath();
+    return path.empty() || ::WriteIniFile(path, settings);
+}
+
+void TGraphSettingsForm::FormCreate(const std::vector<std::string>& arguments) {
+    ReadIniFile();
+    if (!MainForm) return;
+    if (!arguments.empty())
+        MainForm->OpenTextFile(arguments.front());
+    else
+        MainForm->ANOVABtnLabelUpdate();
+    // The recent files just read belong in the menu also when the opened file is not one.
+    MainForm->UpdateMRUMenu();
+}

@@ -1,0 +1,105 @@
+// The "Graph Settings" dialog: the graph's vertical range, captions, line thickness, switches,
+// marker size, the shape, fill and colour of the first eight lines, and the graph font. Every
+// change goes straight into the graph's settings and redraws the graph behind the dialog; there
+// is no cancel. The dialog also keeps the data sheet's font, reads the settings file at
+// start-up and writes it at exit, and, being the last window created, opens the file named on
+// the command line.
+#pragma once
+
+#include <QDialog>
+#include <QFont>
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "graph/Canvas.h"
+
+class QCheckBox;
+class QDoubleSpinBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class TGraphForm;
+class TMainForm;
+
+class TGraphSettingsForm : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int LineRows = 8;
+
+    // mainForm and graphForm may be null (the dialog then only edits the settings).
+    TGraphSettingsForm(TMainForm* mainForm, TGraphForm* graphForm, QWidget* parent = nullptr);
+
+    TMainForm* MainForm;
+    TGraphForm* GraphForm;
+
+    // Where the settings file is read and written: unset, the usual place (IniPath); empty,
+    // nowhere (nothing is read or written, as the widget tests want by default).
+    static std::optional<std::string> IniPathOverride;
+    static std::string SettingsPath();
+
+    // Start-up: read the settings, then open the file named by the first argument, or else
+    // bring the design button and the recent-file menu up to date.
+    void FormCreate(const std::vector<std::string>& arguments);
+    // The settings file into the graph settings, the controls, the recent files, the main
+    // window's size and the sheet font. Nothing changes when there is no file.
+    void ReadIniFile();
+    // The settings, the recent files and both windows' sizes into the settings file. False
+    // when it could not be written (the reason is on standard error).
+    bool WriteIniFile();
+
+    // Enables the line rows 1..n (the controls tagged 1..n) and disables the others; n < 1
+    // changes nothing.
+    void SetNumLines(int n);
+    // Shows every control as the graph settings hold them.
+    void LoadControls();
+
+    // The font dialogs, each starting from its font; true when a font was chosen, which then is
+    // the graph font or the sheet font. GridFontDialog hands the chosen sheet font out.
+    bool GraphFontDialog();
+    bool GridFontDialog(QFont& font);
+    // Runs a font dialog on font; tests replace it. Without it the standard dialog is shown.
+    std::function<bool(QFont& font, const QString& title)> RunFontDialog;
+
+    // Event handlers.
+    void Update();
+    void FontBtnClick();
+    void OKBtnClick();
+
+    // Controls, named as in the form layout.
+    QGroupBox* RangeBox = nullptr;
+    QDoubleSpinBox *MinRangeEdit = nullptr, *MaxRangeEdit = nullptr, *VertSpacing = nullptr;
+    QLineEdit *TitleEdit = nullptr, *VerticalLabelEdit = nullptr, *HorEdit = nullptr;
+    QSpinBox* PenThickEdit = nullptr;
+    QCheckBox *GridCheck = nullptr, *ShowLegendCheck = nullptr, *SquareCheck = nullptr;
+    QPushButton* FontBtn = nullptr;
+    QGroupBox* LineBox = nullptr;
+    QCheckBox* MonochromeCheck = nullptr;
+    QSpinBox* NodeSize = nullptr;
+    QLabel* LineLabel = nullptr;
+    std::array<QSpinBox*, LineRows> ShapeEdits{};
+    std::array<QCheckBox*, LineRows> FillChecks{};
+    std::array<QSpinBox*, LineRows> ColorEdits{};
+    QPushButton* OKBtn = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void CreateControls();
+    // The controls' values (all but the range) into the graph settings.
+    void StoreControls();
+    void StoreRange();
+    bool RunFont(QFont& font, const QString& title);
+
+    bool loading_ = false;
+};
+
+// A font of the settings as a Qt font (its size in points at 96 dots per inch as pixels), and
+// back, keeping the colour, which the font dialog does not choose.
+QFont SettingsQFont(const TGraphFont& font);
+TGraphFont SettingsFont(const QFont& font, const TGraphFont& previous);

@@ -1,0 +1,261 @@
+#include "results/ResultsForm.h"
+
+#include <QAction>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QSaveFile>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include "app/Document.h"
+#include "app/PlatformServices.h"
+#include "graph/GraphForm.h"
+#include "results/ResultsText.h"
+#include "sheet/QtSheetGrid.h"
+#include "sheet/SheetRoutines.h"
+
+namespace {
+// The pixel height of a font, as the sheet routines size rows and columns by it.
+int FontPixelHeight(const QFont& font) { return QFontInfo(font).pixelSize(); }
+}  // namespace
+
+std::string ResultsFileName(const std::string& fileName) {
+    const std::size_t slash = fileName.find_last_of('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t dot = fileName.find_last_of('.');
+    // A leading dot names a hidden file, not an extension.
+    if (dot == std::string::npos || dot <= nameStart) return fileName + ".txt";
+    return fileName;
+}
+
+TResultsForm::TResultsForm(TResults& results, QWidget* parent)
+    : QMainWindow(parent), Results(results) {
+    setObjectName("ResultsForm");
+    setWindowTitle("Results");
+    CreateWidgets();
+    CreateMenus();
+    resize(983, 628);
+    DescriptiveGrid->SetSheet(&Results.Grid);
+    GridHeight();
+}
+
+void TResultsForm::CreateWidgets() {
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName("Panel1");
+    auto* layout = new QVBoxLayout(Panel1);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    Memo1 = new QPlainTextEdit(Panel1);
+    Memo1->setObjectName("Memo1");
+    Memo1->setReadOnly(true);
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Out of the Tab order; the padded columns of the report need a fixed-pitch font.
+    Memo1->setFocusPolicy(Qt::ClickFocus);
+    Memo1->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+
+    DescriptiveGrid = new TQtSheetGrid(Panel1);
+    DescriptiveGrid->setObjectName("DescriptiveGrid");
+    DescriptiveGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    DescriptiveGrid->setFixedHeight(255);
+    // No OnKeyPress: the grid is read-only.
+    DescriptiveGrid->OnStatus = [this] { DescriptiveGridDrawCell(); };
+    DescriptiveGrid->OnResized = [this] { FormResize(); };
+
+    layout->addWidget(Memo1, 1);
+    layout->addWidget(DescriptiveGrid);
+    setCentralWidget(Panel1);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName("StatusBar1");
+    StatusPanel0 = new QLabel(StatusBar1);
+    StatusPanel0->setObjectName("StatusPanel0");
+    StatusPanel0->setFixedWidth(200);
+    StatusPanel1 = new QLabel(StatusBar1);
+    StatusPanel1->setObjectName("StatusPanel1");
+    StatusPanel1->setMinimumWidth(50);
+    StatusBar1->addWidget(StatusPanel0);
+    StatusBar1->addWidget(StatusPanel1, 1);
+    setStatusBar(StatusBar1);
+}
+
+QAction* TResultsForm::AddItem(QMenu* menu, const char* name, const char* caption,
+                               const QKeySequence& key, void (TResultsForm::*handler)()) {
+    QAction* action = menu->addAction(QString::fromUtf8(caption));
+    action->setObjectName(name);
+    if (!key.isEmpty()) action->setShortcut(key);
+    connect(action, &QAction::triggered, this, handler);
+    return action;
+}
+
+void TResultsForm::CreateMenus() {
+    MainMenu1 = new QMenuBar(this);
+    MainMenu1->setObjectName("MainMenu1");
+    setMenuBar(MainMenu1);
+
+    FileMenu = MainMenu1->addMenu("File");
+    FileMenu->setObjectName("FileMenu");
+    SaveMenu = AddItem(FileMenu, "SaveMenu", "Save results", QKeySequence(Qt::CTRL | Qt::Key_S),
+                       &TResultsForm::SaveBtnClick);
+    CloseMenu = AddItem(FileMenu, "CloseMenu", "Close window", QKeySequence(Qt::CTRL | Qt::Key_W),
+                        &TResultsForm::CloseMenuClick);
+
+    EditMenu = MainMenu1->addMenu("Edit");
+    EditMenu->setObjectName("EditMenu");
+    CopyMenu = AddItem(EditMenu, "CopyMenu", "Copy", QKeySequence(Qt::CTRL | Qt::Key_C),
+                       &TResultsForm::CopyBtnClick);
+    CopyResultsMenu = AddItem(EditMenu, "CopyResultsMenu", "Copy results only", {},
+                              &TResultsForm::CopyResultsMenuClick);
+    CopyDescriptivesMenu =
+        AddItem(EditMenu, "CopyDescriptivesMenu", "Copy descriptives only",
+                QKeySequence(Qt::CTRL | Qt::Key_D), &TResultsForm::CopyDescriptivesMenuClick);
+
+    ViewMenu = MainMenu1->addMenu("View");
+    ViewMenu->setObjectName("ViewMenu");
+    GraphMenu = AddItem(ViewMenu, "GraphMenu", "Graph", QKeySequence(Qt::CTRL | Qt::Key_G),
+                        &TResultsForm::LineGraphBtnClick);
+}
+
+// Operations ----------------------------------------------------------------------------------
+
+bool TResultsForm::ComputeResults(TDocument& document) {
+    const bool done = document.ComputeResults();
+    ResultsChanged();
+    return done;
+}
+
+void TResultsForm::ResultsChanged() {
+    QString text;
+    for (std::size_t i = 0; i < Results.Memo.Lines.size(); ++i) {
+        if (i > 0) text += QLatin1Char('\n');
+        text += QString::fromStdString(Results.Memo.Lines[i]);
+    }
+    Memo1->setPlainText(text);
+    GridHeight();
+    ShowStatus();
+}
+
+void TResultsForm::ShowResults() {
+    if (isMinimized()) showNormal();
+    show();
+    raise();
+    activateWindow();
+}
+
+void TResultsForm::SetGridFont(const QFont& font) {
+    DescriptiveGrid->setFont(font);
+    Memo1->setFont(font);
+    GridHeight();
+}
+
+void TResultsForm::GridHeight() {
+    TSheet& grid = Results.Grid;
+    const int fontHeight = FontPixelHeight(DescriptiveGrid->font());
+    SetSheetRowHeight(grid, fontHeight, 96.0);
+    // Every row shows at once; hidden rows take no room in this grid.
+    int rows = 0;
+    for (int r = 0; r < grid.RowCount(); ++r) rows += std::max(0, grid.RowHeight(r));
+    const int frame = 2 * DescriptiveGrid->frameWidth();
+    const int width = DescriptiveGrid->width() - frame;
+    FitSheetColumns(grid, width, fontHeight);
+    int columns = 0;
+    for (int c = 0; c < grid.ColCount(); ++c) columns += std::max(0, grid.ColWidth(c));
+    // Columns that cannot shrink to the window scroll sideways below the rows.
+    const int scrollBar =
+        columns > width ? DescriptiveGrid->horizontalScrollBar()->sizeHint().height() : 0;
+    DescriptiveGrid->setFixedHeight(rows + frame + scrollBar);
+    DescriptiveGrid->SheetChanged();
+}
+
+void TResultsForm::ShowStatus() {
+    SelectionStatus(Results.Grid, statusText0_, statusText1_);
+    const QString panel0 = QString::fromStdString(statusText0_);
+    const QString panel1 = QString::fromStdString(statusText1_);
+    if (StatusPanel0->text() != panel0) StatusPanel0->setText(panel0);
+    if (StatusPanel1->text() != panel1) StatusPanel1->setText(panel1);
+}
+
+// Handlers ------------------------------------------------------------------------------------
+
+void TResultsForm::SaveBtnClick() {
+    if (Results.Memo.Empty()) {
+        Platform().ShowMessage("No text to save.", TMessageKind::Information);
+        return;
+    }
+    TFileDialog dialog;
+    dialog.Title = "Save results";
+    dialog.Filter = "Text files|*.txt";
+    dialog.FileName = SaveDialogFileName;
+    if (!Platform().RunSaveDialog(dialog) || dialog.FileName.empty()) return;
+    SaveDialogFileName = dialog.FileName;
+
+    const std::string path = ResultsFileName(dialog.FileName);
+    const std::string text = ResultsText(Results) + "\r\n";
+    // The text goes to a temporary file beside the target, which replaces the target only once
+    // it is completely written: a failed save leaves the previous file as it was.
+    QSaveFile file(QString::fromStdString(path));
+    bool saved = file.open(QIODevice::WriteOnly);
+    if (saved) {
+        saved = file.write(text.data(), static_cast<qint64>(text.size())) ==
+                static_cast<qint64>(text.size());
+        if (saved)
+            saved = file.commit();
+        else
+            file.cancelWriting();
+    }
+    if (!saved)
+        Platform().ShowMessage("Cannot save the results as \"" + path + "\": " +
+                                   file.errorString().toStdString(),
+                               TMessageKind::Error);
+}
+
+void TResultsForm::CloseMenuClick() { close(); }
+
+void TResultsForm::CopyBtnClick() { Platform().SetClipboardText(ResultsText(Results)); }
+
+void TResultsForm::CopyResultsMenuClick() {
+    Memo1->selectAll();
+    Platform().SetClipboardText(ResultsLinesText(Results));
+}
+
+void TResultsForm::CopyDescriptivesMenuClick() {
+    SelectAllData(Results.Grid);
+    CopySelection(Results.Grid);
+    DescriptiveGrid->SheetChanged();
+}
+
+void TResultsForm::LineGraphBtnClick() {
+    if (GraphForm) GraphForm->ShowGraph();
+}
+
+void TResultsForm::FormResize() {
+    // Also before the first showing, so that the grid is sized when the window opens.
+    GridHeight();
+}
+
+void TResultsForm::FormShow() {}
+
+void TResultsForm::DescriptiveGridDrawCell() { ShowStatus(); }
+
+void TResultsForm::DescriptiveGridMouseMove() { ShowStatus(); }
+
+// Window events -------------------------------------------------------------------------------
+
+void TResultsForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!centred_) {
+        centred_ = true;
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - rect().center());
+    }
+    FormShow();
+}

@@ -1,0 +1,92 @@
+// The "Results" window: the results text of the last analysis in a read-only text area, the
+// descriptive grid below it with its two-panel status bar, and the commands that save and copy
+// them or show the graph. The window is a view over the document's TResults, the last run's
+// results; the analysis itself and every text it copies or saves come from the results library.
+#pragma once
+
+#include <QMainWindow>
+#include <string>
+
+#include "results/Results.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QPlainTextEdit;
+class QStatusBar;
+class QWidget;
+class TDocument;
+class TGraphForm;
+class TQtSheetGrid;
+
+class TResultsForm : public QMainWindow {
+    Q_OBJECT
+public:
+    // results: the results of the last analysis run (the document's), not owned.
+    explicit TResultsForm(TResults& results, QWidget* parent = nullptr);
+
+    // The last run: the results text and the descriptive grid.
+    TResults& Results;
+
+    // The graph window that the View menu shows (created after this window; not owned).
+    void SetGraphForm(TGraphForm* form) { GraphForm = form; }
+    TGraphForm* GraphForm = nullptr;
+
+    // One analysis run of the document (whose results this window shows); the memo and the
+    // grid show what it left, also when it failed. False when the ANOVA could not run.
+    bool ComputeResults(TDocument& document);
+    // Shows the memo and the grid as Results holds them.
+    void ResultsChanged();
+    // Shows the window, or brings it to the front when it is already shown.
+    void ShowResults();
+
+    // The grid and memo font (the data sheet's font); resizes the grid to it.
+    void SetGridFont(const QFont& font);
+    // Row heights from the grid's font, the grid's height from its rows, then its columns.
+    void GridHeight();
+
+    // Widgets, named as in the form layout.
+    QWidget* Panel1 = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+    TQtSheetGrid* DescriptiveGrid = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    QLabel* StatusPanel0 = nullptr;
+    QLabel* StatusPanel1 = nullptr;
+    QMenuBar* MainMenu1 = nullptr;
+    QMenu *FileMenu = nullptr, *EditMenu = nullptr, *ViewMenu = nullptr;
+    QAction *SaveMenu = nullptr, *CloseMenu = nullptr;
+    QAction *CopyMenu = nullptr, *CopyResultsMenu = nullptr, *CopyDescriptivesMenu = nullptr;
+    QAction* GraphMenu = nullptr;
+
+    // The file name the save dialog proposes; it remembers the last one chosen.
+    std::string SaveDialogFileName;
+
+    // Event handlers.
+    void SaveBtnClick();
+    void CloseMenuClick();
+    void CopyBtnClick();
+    void CopyResultsMenuClick();
+    void CopyDescriptivesMenuClick();
+    void LineGraphBtnClick();
+    void FormResize();
+    void FormShow();
+    void DescriptiveGridDrawCell();
+    void DescriptiveGridMouseMove();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void CreateWidgets();
+    void CreateMenus();
+    QAction* AddItem(QMenu* menu, const char* name, const char* caption, const QKeySequence& key,
+                     void (TResultsForm::*handler)());
+    void ShowStatus();
+
+    std::string statusText0_, statusText1_;
+    bool centred_ = false;
+};
+
+// The name a results file is saved under: ".txt" appended when the file name has no extension.
+std::string ResultsFileName(const std::string& fileName);

@@ -1,0 +1,302 @@
+// The graph window over an analysed document: the selectors for one-, two- and three-factor
+// designs, the graph drawn into the image area, redrawing on resize and on selector changes,
+// copying, saving, the font and the settings dialog.
+#include <QAction>
+#include <QComboBox>
+#include <QImage>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Document.h"
+#include "app/ScriptedPlatformServices.h"
+#include "graph/GraphData.h"
+#include "graph/GraphForm.h"
+#include "prefs/GraphSettingsForm.h"
+
+namespace {
+
+const std::string DataFolder = std::string(VARIDEX_TEST_DATA) + "/windows/";
+
+// Runs action once the modal dialog has started its event loop.
+void WhenModal(std::function<void()> action) { QTimer::singleShot(0, std::move(action)); }
+
+QStringList Items(const QComboBox& box) {
+    QStringList items;
+    for (int i = 0; i < box.count(); ++i) items << box.itemText(i);
+    return items;
+}
+
+int CountPixels(const QImage& image, QRgb color) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) == (color & 0xFFFFFF)) ++count;
+    return count;
+}
+
+class GraphWindowTest : public ::testing::Test {
+protected:
+    GraphWindowTest() {
+        GraphData() = TGraphData();
+        GraphOptions() = TGraphOptions();
+    }
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+
+    // Opens a fixture, runs the analysis and shows the graph window, as the Graph command does.
+    void Open(const std::string& name) {
+        ASSERT_TRUE(doc.OpenTextFile(DataFolder + name));
+        ASSERT_TRUE(doc.ComputeResults());
+        form.ShowGraph();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        QCoreApplication::processEvents();
+    }
+
+    const QImage& Picture() const { return form.Image1->Picture(); }
+
+    TScriptedPlatformServices platform;
+    QTemporaryDir dir;
+    TDocument doc;
+    TGraphForm form{doc.Design, doc.Results.Grid};
+};
+
+TEST_F(GraphWindowTest, WindowLayoutAndMenus) {
+    EXPECT_EQ(form.windowTitle(), "Graphics");
+    EXPECT_EQ(form.OptionBtn->text(), "Options");
+    EXPECT_EQ(Items(*form.ErrorDrop),
+              (QStringList{"No Error Bars", "Standard Deviation", "Standard Error", "Variance",
+                           "Confidence Intervals"}));
+    EXPECT_EQ(form.ErrorDrop->currentIndex(), 0);
+    EXPECT_EQ(form.Factor3Edit->minimum(), 1);
+    EXPECT_EQ(form.Factor3Edit->maximum(), 99);
+    EXPECT_EQ(form.Factor3Edit->value(), 1);
+    const struct {
+        QAction* action;
+        const char* caption;
+        QKeySequence key;
+    } items[] = {
+        {form.SaveMenu, "Save graph", QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {form.CloseMenu, "Close window", QKeySequence(Qt::CTRL | Qt::Key_W)},
+        {form.CopyMenu, "Copy", QKeySequence(Qt::CTRL | Qt::Key_C)},
+        {form.FontMenu, "Font", QKeySequence(Qt::CTRL | Qt::Key_F)},
+        {form.OptionsMenu, "Options", QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {form.RefreshMenu, "Refresh graph", QKeySequence(Qt::CTRL | Qt::Key_R)},
+    };
+    for (const auto& item : items) {
+        EXPECT_EQ(item.action->text(), item.caption);
+        EXPECT_EQ(item.action->shortcut(), item.key) << item.caption;
+    }
+    EXPECT_FALSE(form.RefreshMenu->isVisible());
+    // Nothing is drawn before the window is first shown.
+    EXPECT_TRUE(Picture().isNull());
+}
+
+TEST_F(GraphWindowTest, OneFactorDrawsOneLineWithoutSelectors) {
+    Open("dose.vrz");
+    EXPECT_FALSE(form.FactorDrop->isVisible());
+    EXPECT_FALSE(form.Factor3Edit->isVisible());
+    const TGraphData& data = GraphData();
+    ASSERT_TRUE(data.Ready);
+    EXPECT_EQ(data.ColumnCount, 2);
+    EXPECT_EQ(data.PositionCount, 3);
+    EXPECT_EQ(data.LineName(1), "Dose");
+    EXPECT_EQ(data.PositionName(3), "high");
+    EXPECT_FLOAT_EQ(data.Value(3, 1), 10.5f);
+    EXPECT_EQ(GraphOptions().Caption, "Dose");
+    // Means 4.50 to 10.50 (the error columns repeat them): spacing 1, range 4 to 11.
+    EXPECT_EQ(GraphOptions().RangeMin, 4);
+    EXPECT_EQ(GraphOptions().RangeMax, 11);
+    EXPECT_EQ(GraphOptions().TickSpacing, 1);
+
+    // The picture has the image area's size and shows the blue line of line 1.
+    ASSERT_FALSE(Picture().isNull());
+    EXPECT_EQ(Picture().size(), form.Image1->size());
+    EXPECT_TRUE(form.LastDraw().Drawn);
+    EXPECT_GT(CountPixels(Picture(), qRgb(0, 0, 255)), 100);
+    EXPECT_EQ(CountPixels(Picture(), qRgb(255, 0, 0)), 0);
+}
+
+TEST_F(GraphWindowTest, TwoFactorsOfferTwoArrangements) {
+    Open("group_time.vrz");
+    EXPECT_TRUE(form.FactorDrop->isVisible());
+    EXPECT_FALSE(form.Factor3Edit->isVisible());
+    EXPECT_EQ(Items(*form.FactorDrop), (QStringList{"AxB", "BxA"}));
+    EXPECT_EQ(form.FactorDrop->currentIndex(), 0);
+    // AxB: Group along the axis, one line per Time level.
+    EXPECT_EQ(GraphData().PositionCount, 2);
+    EXPECT_EQ(GraphData().ColumnCount, 6);
+    EXPECT_EQ(GraphOptions().Caption, "Group*Time");
+    // Lines 1 to 3: blue, red, green.
+    EXPECT_GT(CountPixels(Picture(), qRgb(255, 0, 0)), 50);
+    EXPECT_GT(CountPixels(Picture(), qRgb(0, 128, 0)), 50);
+
+    // BxA: Time along the axis, one line per group; old at t3 has mean 6.70.
+    form.FactorDrop->setCurrentIndex(1);
+    EXPECT_EQ(GraphData().PositionCount, 3);
+    EXPECT_EQ(GraphData().ColumnCount, 4);
+    EXPECT_EQ(GraphData().LineName(2), "old");
+    EXPECT_FLOAT_EQ(GraphData().Value(3, 2), 6.70f);
+    EXPECT_EQ(GraphOptions().Caption, "Group*Time");
+    EXPECT_EQ(CountPixels(Picture(), qRgb(0, 128, 0)), 0);
+}
+
+TEST_F(GraphWindowTest, ThreeFactorsLimitTheHeldLevel) {
+    // Sex (2 levels) x Age (3) x Dose (4).
+    Open("three_factor.vrz");
+    EXPECT_TRUE(form.Factor3Edit->isVisible());
+    EXPECT_EQ(Items(*form.FactorDrop), (QStringList{"AxB", "BxA", "AxC", "CxA", "BxC", "CxB"}));
+    const struct {
+        int arrangement;
+        int limit;
+        const char* caption;   // with held level 1
+    } cases[] = {
+        {0, 4, "Sex*Age at d1"},  {1, 4, "Sex*Age at d1"},  {2, 3, "Sex*Dose at young"},
+        {3, 3, "Sex*Dose at young"}, {4, 2, "Age*Dose at f"}, {5, 2, "Age*Dose at f"},
+    };
+    for (const auto& c : cases) {
+        form.Factor3Edit->setValue(1);
+        form.FactorDrop->setCurrentIndex(c.arrangement);
+        EXPECT_EQ(form.Factor3Edit->maximum(), c.limit) << c.arrangement;
+        EXPECT_EQ(GraphOptions().Caption, c.caption) << c.arrangement;
+    }
+
+    // The held level follows the edit, and a change of arrangement keeps it within range.
+    form.FactorDrop->setCurrentIndex(2);   // AxC, Age held
+    form.Factor3Edit->setValue(2);
+    EXPECT_EQ(GraphOptions().Caption, "Sex*Dose at mid");
+    form.FactorDrop->setCurrentIndex(0);   // AxB, Dose held
+    form.Factor3Edit->setValue(4);
+    EXPECT_EQ(GraphOptions().Caption, "Sex*Age at d4");
+    form.FactorDrop->setCurrentIndex(4);   // BxC, Sex held
+    EXPECT_EQ(form.Factor3Edit->value(), 2);
+    EXPECT_EQ(GraphOptions().Caption, "Age*Dose at m");
+    // Position p, line l with Sex at level 2: condition (2 - 1) * 12 + (p - 1) * 4 + l.
+    EXPECT_FLOAT_EQ(GraphData().Value(1, 1), std::stof(doc.Results.Grid.Cell(13, 4)));
+    EXPECT_FLOAT_EQ(GraphData().Value(3, 4), std::stof(doc.Results.Grid.Cell(24, 4)));
+}
+
+TEST_F(GraphWindowTest, ErrorChoiceRebuildsTheDataAndReplacesATypedRange) {
+    Open("dose.vrz");
+    GraphOptions().RangeMin = -50;
+    GraphOptions().Caption = "typed";
+    form.ErrorDrop->setCurrentIndex(1);   // standard deviation
+    const TGraphData& data = GraphData();
+    EXPECT_FLOAT_EQ(data.Value(1, 2), 1.29f);
+    // Values 0.96 to 10.50 (means and deviations): spacing 1, range 0 to 11.
+    EXPECT_EQ(GraphOptions().RangeMin, 0);
+    EXPECT_EQ(GraphOptions().RangeMax, 11);
+    EXPECT_EQ(GraphOptions().TickSpacing, 1);
+    EXPECT_EQ(GraphOptions().Caption, "Dose");
+    EXPECT_TRUE(form.LastDraw().ErrorBars);
+}
+
+TEST_F(GraphWindowTest, ResizeRedrawsWithoutRereadingTheData) {
+    Open("dose.vrz");
+    doc.Results.Grid.SetCell(1, 4, "99.00");
+    form.resize(form.width() - 200, form.height() - 100);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Picture().size(), form.Image1->size());
+    EXPECT_FLOAT_EQ(GraphData().Value(1, 1), 4.5f);
+}
+
+TEST_F(GraphWindowTest, ShowingAShownWindowRereadsTheDescriptives) {
+    Open("group_time.vrz");
+    form.FactorDrop->setCurrentIndex(1);
+    doc.Results.Grid.SetCell(6, 4, "7.25");   // old, t3
+    form.ShowGraph();
+    EXPECT_EQ(form.FactorDrop->currentIndex(), 1);
+    EXPECT_FLOAT_EQ(GraphData().Value(3, 2), 7.25f);
+}
+
+TEST_F(GraphWindowTest, UnreadableDescriptiveCellIsReportedAndNothingIsDrawn) {
+    Open("dose.vrz");
+    const QImage before = Picture();
+    doc.Results.Grid.SetCell(2, 4, "");
+    form.ErrorDrop->setCurrentIndex(2);
+    EXPECT_EQ(platform.MessageTexts(), std::vector<std::string>{"\"\" is an invalid float"});
+    EXPECT_FALSE(GraphData().Ready);
+    EXPECT_EQ(Picture(), before);
+}
+
+TEST_F(GraphWindowTest, CopyPutsADoubleSizeBitmapOnTheClipboard) {
+    Open("dose.vrz");
+    const QSize area = form.Image1->size();
+    form.CopyMenu->trigger();
+    ASSERT_TRUE(platform.ClipboardImage.has_value());
+    EXPECT_EQ(platform.ClipboardImage->Width, 2 * area.width());
+    EXPECT_EQ(platform.ClipboardImage->Height, 2 * area.height());
+    // The image area shows the double-size picture scaled down until the next draw.
+    EXPECT_EQ(Picture().size(), 2 * area);
+    form.RefreshBtnClick();
+    EXPECT_EQ(Picture().size(), area);
+}
+
+TEST_F(GraphWindowTest, SaveWritesAPngUnderThePngName) {
+    Open("dose.vrz");
+    platform.DialogAnswers.push_back(
+        TScriptedPlatformServices::TDialogAnswer{dir.filePath("means.jpg").toStdString()});
+    form.SaveMenu->trigger();
+    ASSERT_EQ(platform.Dialogs.size(), 1u);
+    EXPECT_EQ(platform.Dialogs[0].Filter, "PNG|*.png");
+    QImage saved;
+    ASSERT_TRUE(saved.load(dir.filePath("means.png"), "PNG"));
+    EXPECT_EQ(saved.size(), form.Image1->size());
+    EXPECT_FALSE(QFile::exists(dir.filePath("means.jpg")));
+    EXPECT_TRUE(platform.Messages.empty());
+
+    // A cancelled dialog saves nothing.
+    QFile::remove(dir.filePath("means.png"));
+    form.SaveMenu->trigger();
+    EXPECT_FALSE(QFile::exists(dir.filePath("means.png")));
+}
+
+TEST_F(GraphWindowTest, CloseHidesTheWindowAndKeepsTheGraph) {
+    Open("dose.vrz");
+    form.CloseMenu->trigger();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(GraphData().Ready);
+    EXPECT_FALSE(Picture().isNull());
+}
+
+TEST_F(GraphWindowTest, FontAndOptionsGoThroughTheSettingsDialog) {
+    TGraphSettingsForm settings(nullptr, &form, &form);
+    form.SetSettingsForm(&settings);
+    Open("group_time.vrz");
+
+    // Font: a cancelled dialog changes nothing; a chosen font becomes the graph font.
+    settings.RunFontDialog = [](QFont&, const QString&) { return false; };
+    form.FontMenu->trigger();
+    EXPECT_EQ(GraphOptions().GraphFont.Name, "Arial");
+    settings.RunFontDialog = [](QFont& font, const QString&) {
+        font = QFont("DejaVu Serif", 11);
+        return true;
+    };
+    const QImage before = Picture();
+    form.FontMenu->trigger();
+    EXPECT_EQ(GraphOptions().GraphFont.Name, "DejaVu Serif");
+    EXPECT_EQ(GraphOptions().GraphFont.Size, 11);
+    EXPECT_NE(Picture(), before);
+
+    // Options: the dialog opens modally with the rows of the graph's three lines enabled.
+    bool checked = false;
+    WhenModal([&] {
+        EXPECT_TRUE(settings.isVisible());
+        EXPECT_TRUE(settings.ShapeEdits[2]->isEnabled());
+        EXPECT_FALSE(settings.ShapeEdits[3]->isEnabled());
+        checked = true;
+        settings.OKBtn->click();
+    });
+    form.OptionBtn->click();
+    EXPECT_TRUE(checked);
+    EXPECT_FALSE(settings.isVisible());
+}
+
+}  // namespace

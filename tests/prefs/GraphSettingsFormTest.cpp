@@ -1,0 +1,466 @@
+// The graph settings dialog: its controls and their defaults, enabling the line rows for the
+// number of lines, live redrawing of the graph on every change, the range that waits for the
+// next redraw, the font dialogs, and reading and writing the settings file with the main
+// window's recent files, size and sheet font.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/MainForm.h"
+#include "app/QtProgram.h"
+#include "app/ScriptedPlatformServices.h"
+#include "graph/GraphData.h"
+#include "graph/GraphForm.h"
+#include "prefs/GraphSettingsForm.h"
+#include "results/ResultsForm.h"
+#include "sheet/QtSheetGrid.h"
+
+namespace {
+
+const std::string DataFolder = std::string(VARIDEX_TEST_DATA) + "/windows/";
+
+void WhenModal(std::function<void()> action) { QTimer::singleShot(0, std::move(action)); }
+
+std::string ReadFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return "<missing>";
+    return file.readAll().toStdString();
+}
+
+void WriteFile(const QString& path, const QByteArray& text) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+int CountPixelsOf(const QImage& image, QRgb color) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) == (color & 0xFFFFFF)) ++count;
+    return count;
+}
+
+// Resets the program-wide graph state and points the settings file at a folder of the test.
+// The reset comes first, before the windows of the derived fixtures load their controls.
+class SettingsTestBase : public ::testing::Test {
+protected:
+    SettingsTestBase() {
+        GraphData() = TGraphData();
+        GraphOptions() = TGraphOptions();
+    }
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        TGraphSettingsForm::IniPathOverride = IniFile().toStdString();
+    }
+    void TearDown() override { TGraphSettingsForm::IniPathOverride = std::string(); }
+
+    QString IniFile() const { return dir.filePath("varidex.ini"); }
+
+    TScriptedPlatformServices platform;
+    QTemporaryDir dir;
+};
+
+// The dialog alone.
+class SettingsDialogTest : public SettingsTestBase {
+protected:
+    TGraphSettingsForm form{nullptr, nullptr};
+
+    std::vector<bool> RowEnabled(int k) const {
+        const std::size_t i = static_cast<std::size_t>(k - 1);
+        return {form.ShapeEdits[i]->isEnabled(), form.FillChecks[i]->isEnabled(),
+                form.ColorEdits[i]->isEnabled()};
+    }
+};
+
+TEST_F(SettingsDialogTest, ControlsStartWithTheDefaults) {
+    EXPECT_EQ(form.windowTitle(), "Graph Settings");
+    EXPECT_EQ(form.RangeBox->title(), "Vertical Range");
+    EXPECT_EQ(form.LineBox->title(), "Line style");
+    EXPECT_EQ(form.MinRangeEdit->value(), 0);
+    EXPECT_EQ(form.MinRangeEdit->minimum(), -100000000);
+    EXPECT_EQ(form.MaxRangeEdit->maximum(), 100000000);
+    EXPECT_EQ(form.VertSpacing->minimum(), 0);
+    EXPECT_EQ(form.VertSpacing->maximum(), 10000000);
+    EXPECT_EQ(form.TitleEdit->text(), "ANOVA");
+    EXPECT_EQ(form.VerticalLabelEdit->text(), "DV");
+    EXPECT_EQ(form.HorEdit->text(), "Level");
+    EXPECT_EQ(form.PenThickEdit->value(), 3);
+    EXPECT_EQ(form.PenThickEdit->maximum(), 72);
+    EXPECT_TRUE(form.GridCheck->isChecked());
+    EXPECT_TRUE(form.ShowLegendCheck->isChecked());
+    EXPECT_FALSE(form.SquareCheck->isChecked());
+    EXPECT_FALSE(form.MonochromeCheck->isChecked());
+    EXPECT_EQ(form.NodeSize->value(), 5);
+    EXPECT_EQ(form.NodeSize->minimum(), 0);
+    EXPECT_EQ(form.FontBtn->text(), "Font");
+    EXPECT_EQ(form.OKBtn->text(), "OK");
+    EXPECT_EQ(form.LineLabel->text(), "Shape            Fill                       Color");
+    const int colors[] = {1, 2, 3, 4, 5, 6, 5, 8};
+    for (int k = 1; k <= 8; ++k) {
+        const std::size_t i = static_cast<std::size_t>(k - 1);
+        EXPECT_EQ(form.ShapeEdits[i]->value(), k);
+        EXPECT_EQ(form.ShapeEdits[i]->objectName(), QStringLiteral("Shape%1Edit").arg(k));
+        EXPECT_FALSE(form.FillChecks[i]->isChecked());
+        EXPECT_EQ(form.ColorEdits[i]->value(), colors[i]) << "row " << k;
+        EXPECT_EQ(form.ColorEdits[i]->maximum(), 10);
+    }
+}
+
+TEST_F(SettingsDialogTest, SetNumLinesEnablesTheRowsOfTheLines) {
+    const struct {
+        int lines;
+        int enabledRows;   // rows 1..enabledRows enabled, the others disabled; n < 1 keeps them
+    } cases[] = {{2, 2}, {0, 2}, {8, 8}, {1, 1}, {12, 8}, {0, 8}, {-3, 8}, {5, 5}};
+    for (const auto& c : cases) {
+        form.SetNumLines(c.lines);
+        for (int k = 1; k <= 8; ++k) {
+            const bool on = k <= c.enabledRows;
+            EXPECT_EQ(RowEnabled(k), std::vector<bool>(3, on))
+                << c.lines << " lines, row " << k;
+        }
+        // The controls above the rows stay enabled.
+        EXPECT_TRUE(form.MonochromeCheck->isEnabled());
+        EXPECT_TRUE(form.NodeSize->isEnabled());
+        EXPECT_TRUE(form.LineLabel->isEnabled());
+    }
+}
+
+TEST_F(SettingsDialogTest, GridFontDialogKeepsTheChosenFont) {
+    QFont font;
+    form.RunFontDialog = [](QFont& f, const QString&) {
+        EXPECT_EQ(f.family(), "Arial");
+        EXPECT_EQ(f.pointSize(), 18);   // 24 pixels
+        return false;
+    };
+    EXPECT_FALSE(form.GridFontDialog(font));
+    EXPECT_EQ(GraphOptions().SheetFont, TGraphFont());
+
+    form.RunFontDialog = [](QFont& f, const QString&) {
+        f = QFont("DejaVu Sans", 15);
+        return true;
+    };
+    ASSERT_TRUE(form.GridFontDialog(font));
+    EXPECT_EQ(GraphOptions().SheetFont.Name, "DejaVu Sans");
+    EXPECT_EQ(GraphOptions().SheetFont.Size, 15);
+    EXPECT_EQ(font.family(), "DejaVu Sans");
+    EXPECT_EQ(font.pixelSize(), 20);
+    // The graph font is another one.
+    EXPECT_EQ(GraphOptions().GraphFont, TGraphFont());
+}
+
+// The dialog in front of a graph window that shows a two-line graph.
+class SettingsWithGraphTest : public SettingsTestBase {
+protected:
+    void SetUp() override {
+        SettingsTestBase::SetUp();
+        ASSERT_TRUE(doc.OpenTextFile(DataFolder + "group_time.vrz"));
+        ASSERT_TRUE(doc.ComputeResults());
+        graph.SetSettingsForm(&form);
+        graph.ShowGraph();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&graph));
+        graph.FactorDrop->setCurrentIndex(1);   // BxA: two lines
+        ASSERT_EQ(GraphData().ColumnCount, 4);
+    }
+
+    const QImage& Picture() const { return graph.Image1->Picture(); }
+
+    TDocument doc;
+    TGraphForm graph{doc.Design, doc.Results.Grid};
+    TGraphSettingsForm form{nullptr, &graph, &graph};
+};
+
+TEST_F(SettingsWithGraphTest, EveryChangeRedrawsTheGraph) {
+    form.LoadControls();
+    QImage previous = Picture();
+    auto redrawn = [&](const char* what) {
+        EXPECT_NE(Picture(), previous) << what;
+        previous = Picture();
+    };
+    // The caption, letter by letter.
+    form.TitleEdit->clear();
+    redrawn("caption cleared");
+    for (const char* text : {"M", "Me", "Mea", "Means"}) {
+        form.TitleEdit->setText(text);
+        EXPECT_EQ(GraphOptions().Caption, text);
+        redrawn(text);
+    }
+    form.VerticalLabelEdit->setText("Score");
+    EXPECT_EQ(GraphOptions().VerticalCaption, "Score");
+    redrawn("vertical caption");
+    form.HorEdit->setText("Session");
+    redrawn("horizontal caption");
+    form.PenThickEdit->setValue(6);
+    EXPECT_EQ(graph.LastDraw().Thickness, 6);
+    redrawn("thickness");
+    form.GridCheck->click();
+    EXPECT_FALSE(GraphOptions().GridLines);
+    redrawn("grid lines");
+    form.ShowLegendCheck->click();
+    EXPECT_EQ(graph.LastDraw().LegendWidth, 0);
+    redrawn("legend");
+    form.SquareCheck->click();
+    redrawn("square");
+    form.MonochromeCheck->click();
+    EXPECT_EQ(CountPixelsOf(Picture(), qRgb(0, 0, 255)), 0);
+    redrawn("grayscale");
+    form.ShapeEdits[1]->setValue(7);
+    EXPECT_EQ(GraphOptions().Shapes[1], 7);
+    redrawn("shape");
+    form.FillChecks[0]->click();
+    EXPECT_TRUE(GraphOptions().Fills[0]);
+    redrawn("fill");
+    form.ColorEdits[1]->setValue(10);
+    EXPECT_EQ(GraphOptions().Colors[1], 10);
+    redrawn("colour");
+    // A marker size below half the line thickness removes the markers.
+    form.NodeSize->setValue(2);
+    EXPECT_EQ(graph.LastDraw().Radius, -1);
+    redrawn("marker size");
+}
+
+TEST_F(SettingsWithGraphTest, TypedRangeWaitsForTheNextRedraw) {
+    const double automatic = GraphOptions().RangeMin;
+    form.LoadControls();
+    const QImage before = Picture();
+    form.MinRangeEdit->setValue(2);
+    EXPECT_EQ(GraphOptions().RangeMin, 2);
+    EXPECT_EQ(Picture(), before);
+    EXPECT_EQ(graph.LastDraw().Lo, automatic);
+    // A resize draws with it; a new error choice restores the automatic range.
+    graph.resize(graph.width() - 50, graph.height());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(graph.LastDraw().Lo, 2);
+    graph.ErrorDrop->setCurrentIndex(1);
+    EXPECT_NE(GraphOptions().RangeMin, 2);
+}
+
+TEST_F(SettingsWithGraphTest, ShowingTheDialogShowsWhatTheGraphWrote) {
+    graph.FactorDrop->setCurrentIndex(0);
+    bool checked = false;
+    WhenModal([&] {
+        EXPECT_EQ(form.TitleEdit->text(), "Group*Time");
+        EXPECT_DOUBLE_EQ(form.MaxRangeEdit->value(), GraphOptions().RangeMax);
+        // Three lines: rows 4 to 8 are greyed out.
+        EXPECT_TRUE(form.ColorEdits[2]->isEnabled());
+        EXPECT_FALSE(form.ColorEdits[3]->isEnabled());
+        checked = true;
+        form.OKBtn->click();
+    });
+    graph.SetupBtnClick();
+    EXPECT_TRUE(checked);
+    // Opening the dialog changes nothing by itself.
+    EXPECT_EQ(GraphOptions().Caption, "Group*Time");
+}
+
+TEST_F(SettingsWithGraphTest, FontButtonChangesTheGraphFont) {
+    const QImage before = Picture();
+    form.RunFontDialog = [](QFont& f, const QString&) {
+        f = QFont("DejaVu Serif", 20);
+        return true;
+    };
+    form.FontBtn->click();
+    EXPECT_EQ(GraphOptions().GraphFont.Name, "DejaVu Serif");
+    EXPECT_EQ(GraphOptions().GraphFont.Size, 20);
+    EXPECT_NE(Picture(), before);
+}
+
+// The settings file with the main window and the graph window.
+class SettingsFileTest : public SettingsTestBase {
+protected:
+    TMainForm main;
+    TDocument& doc = main.Document;
+    TGraphForm graph{doc.Design, doc.Results.Grid};
+    TGraphSettingsForm form{&main, &graph, &graph};
+};
+
+TEST_F(SettingsFileTest, NoFileKeepsEveryDefault) {
+    main.resize(900, 700);
+    form.ReadIniFile();
+    EXPECT_EQ(form.NodeSize->value(), 5);
+    EXPECT_TRUE(form.GridCheck->isChecked());
+    EXPECT_EQ(doc.RecentFiles[0], "");
+    EXPECT_EQ(main.size(), QSize(900, 700));
+    // The sheet shows the settings' sheet font: Arial, 24 pixels.
+    EXPECT_EQ(main.DataGrid->font().family(), "Arial");
+    EXPECT_EQ(main.DataGrid->font().pixelSize(), 24);
+    EXPECT_FALSE(QFile::exists(IniFile()));
+}
+
+TEST_F(SettingsFileTest, ReadTakesTheFileValuesAndTheirDefaults) {
+    WriteFile(IniFile(),
+              "[BOOL]\nMonochrome=1\nGrid=0\nLegend=yes\nSquare=\n"
+              "[STR]\nMRU1=/data/study1.vrz\nMRU2=\nMRU3=/data/study3.vrz\n"
+              "[INT]\nGridWid=700\nGridHt=500\nGraphWid=300\n"
+              "[GRID]\nFNTID=DejaVu Sans\nFNTSZ=12\n"
+              "[GRAPH]\nFNTSZ=20\n");
+    form.ReadIniFile();
+    EXPECT_TRUE(form.MonochromeCheck->isChecked());
+    EXPECT_FALSE(form.GridCheck->isChecked());
+    EXPECT_FALSE(form.ShowLegendCheck->isChecked());   // "yes" is not "1"
+    EXPECT_FALSE(form.SquareCheck->isChecked());
+    EXPECT_TRUE(GraphOptions().Grayscale);
+    EXPECT_FALSE(GraphOptions().GridLines);
+    // A file without "NodeSz" gives marker size 3.
+    EXPECT_EQ(form.NodeSize->value(), 3);
+    EXPECT_EQ(GraphOptions().MarkerSize, 3);
+    EXPECT_EQ(doc.RecentFiles,
+              (std::array<std::string, 5>{"/data/study1.vrz", "", "/data/study3.vrz", "", ""}));
+    EXPECT_EQ(main.size(), QSize(700, 500));
+    // The graph window's size is written, never read.
+    EXPECT_EQ(graph.width(), LayoutPixels(1584));
+    // The sheet font applies to the sheet; a block without a font name changes nothing.
+    EXPECT_EQ(main.DataGrid->font().family(), "DejaVu Sans");
+    EXPECT_EQ(main.DataGrid->font().pixelSize(), 16);
+    EXPECT_EQ(GraphOptions().SheetFont.Name, "DejaVu Sans");
+    EXPECT_EQ(GraphOptions().GraphFont, TGraphFont());
+}
+
+TEST_F(SettingsFileTest, WriteStoresEveryKeyInOrder) {
+    form.GridCheck->click();
+    form.MonochromeCheck->click();
+    form.NodeSize->setValue(7);
+    GraphOptions().GraphFont = TGraphFont{"DejaVu Serif", 14};
+    doc.RecentFiles = {"/data/a.vrz", "/data/b.vrz", "", "", ""};
+    main.resize(900, 700);
+    ASSERT_TRUE(form.WriteIniFile());
+    EXPECT_EQ(ReadFile(IniFile()),
+              "[BOOL]\nMonochrome=1\nGrid=0\nLegend=1\nSquare=0\n"
+              "[STR]\nMRU1=/data/a.vrz\nMRU2=/data/b.vrz\nMRU3=\nMRU4=\nMRU5=\n"
+              "[INT]\nNodeSz=7\nGraphWid=1056\nGraphHt=568\nGridWid=900\nGridHt=700\n"
+              "[GRID]\nFNTID=Arial\nFNTSZ=18\n"
+              "[GRAPH]\nFNTID=DejaVu Serif\nFNTSZ=14\n");
+}
+
+TEST_F(SettingsFileTest, WriteFailureLeavesNoFileAndSaysSo) {
+    TGraphSettingsForm::IniPathOverride = dir.filePath("missing/folder/varidex.ini").toStdString();
+    EXPECT_FALSE(form.WriteIniFile());
+    EXPECT_FALSE(QFile::exists(dir.filePath("missing")));
+    EXPECT_TRUE(platform.Messages.empty());
+}
+
+// The whole program's windows: the settings are read when they are created and written when
+// the main window closes; the Results and Graph commands fill and show their windows.
+class ProgramSettingsTest : public SettingsTestBase {
+protected:
+    std::unique_ptr<TProgramWindows> Start(const std::vector<std::string>& arguments = {}) {
+        auto windows = std::make_unique<TProgramWindows>(arguments);
+        windows->MainForm->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(windows->MainForm.get()));
+        QCoreApplication::processEvents();   // the first showing's work
+        return windows;
+    }
+    const std::string dose = DataFolder + "dose.vrz";
+};
+
+TEST_F(ProgramSettingsTest, SettingsWrittenAtExitAreReadAtTheNextStart) {
+    {
+        auto windows = Start();
+        TMainForm& main = *windows->MainForm;
+        main.OpenTextFile(dose);
+        windows->GraphSettingsForm->NodeSize->setValue(9);
+        windows->GraphSettingsForm->SquareCheck->click();
+        main.resize(820, 610);
+        ASSERT_FALSE(main.Document.DataModified);
+        EXPECT_TRUE(main.close());
+        EXPECT_TRUE(platform.Questions.empty());
+    }
+    const std::string text = ReadFile(IniFile());
+    EXPECT_NE(text.find("MRU1=" + dose + "\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("NodeSz=9\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Square=1\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("GridWid=820\nGridHt=610\n"), std::string::npos) << text;
+
+    GraphOptions() = TGraphOptions();
+    auto windows = Start();
+    TMainForm& main = *windows->MainForm;
+    EXPECT_EQ(windows->GraphSettingsForm->NodeSize->value(), 9);
+    EXPECT_TRUE(windows->GraphSettingsForm->SquareCheck->isChecked());
+    EXPECT_EQ(main.size(), QSize(820, 610));
+    EXPECT_EQ(main.Document.RecentFiles[0], dose);
+    // The first showing reopened the most recent file.
+    EXPECT_EQ(main.windowTitle(), "Varidex: dose.vrz");
+    EXPECT_EQ(main.Document.Sheet.Cell(3, 4), "9");
+}
+
+TEST_F(ProgramSettingsTest, SheetFontFollowsIntoTheResultsWindow) {
+    WriteFile(IniFile(), "[GRID]\nFNTID=DejaVu Sans\nFNTSZ=12\n");
+    auto windows = Start();
+    const QFont sheet = windows->MainForm->DataGrid->font();
+    EXPECT_EQ(sheet.family(), "DejaVu Sans");
+    EXPECT_EQ(windows->ResultsForm->DescriptiveGrid->font(), sheet);
+    EXPECT_EQ(windows->ResultsForm->Memo1->font().pixelSize(), sheet.pixelSize());
+
+    // The View menu's font command goes through the grid font dialog.
+    windows->GraphSettingsForm->RunFontDialog = [](QFont& f, const QString&) {
+        f = QFont("DejaVu Serif", 9);
+        return true;
+    };
+    windows->MainForm->FontMenu->trigger();
+    EXPECT_EQ(windows->MainForm->DataGrid->font().family(), "DejaVu Serif");
+    EXPECT_EQ(windows->ResultsForm->DescriptiveGrid->font().family(), "DejaVu Serif");
+    EXPECT_EQ(GraphOptions().SheetFont.Size, 9);
+}
+
+TEST_F(ProgramSettingsTest, ResultsAndGraphCommandsShowTheirWindows) {
+    auto windows = Start({dose});
+    TMainForm& main = *windows->MainForm;
+    EXPECT_EQ(main.windowTitle(), "Varidex: dose.vrz");
+    EXPECT_EQ(main.DesignBtn->text(), "Design 1 Between Subject Factor");
+
+    main.ResultsBtn->click();
+    TResultsForm& results = *windows->ResultsForm;
+    EXPECT_TRUE(results.isVisible());
+    EXPECT_TRUE(results.Memo1->toPlainText().startsWith("ANOVA: Design 1 Between Subject Factor\n"));
+    EXPECT_EQ(results.DescriptiveGrid->Sheet()->Cell(3, 4), "10.50");
+    EXPECT_FALSE(windows->GraphForm->isVisible());
+
+    main.GraphBtn->click();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(windows->GraphForm.get()));
+    EXPECT_TRUE(GraphData().Ready);
+    EXPECT_FALSE(windows->GraphForm->Image1->Picture().isNull());
+
+    // The results window's Graph command shows the graph without a new analysis.
+    windows->GraphForm->close();
+    main.Document.Sheet.SetCell(1, 4, "");
+    results.GraphMenu->trigger();
+    EXPECT_TRUE(windows->GraphForm->isVisible());
+    EXPECT_TRUE(platform.Messages.empty());
+
+    // A run stopped by an empty cell shows no window and clears the memo.
+    results.close();
+    windows->GraphForm->close();
+    main.ResultsBtn->click();
+    EXPECT_EQ(platform.MessageTexts(),
+              std::vector<std::string>{"Unable to perform ANOVA - there are empty cells."});
+    EXPECT_FALSE(results.isVisible());
+    EXPECT_TRUE(results.Memo1->toPlainText().isEmpty());
+    main.GraphBtn->click();
+    EXPECT_FALSE(windows->GraphForm->isVisible());
+
+    // Closing the main window closes the others.
+    results.ShowResults();
+    main.Document.DataModified = false;
+    EXPECT_TRUE(main.close());
+    EXPECT_FALSE(results.isVisible());
+}
+
+}  // namespace

@@ -1,0 +1,285 @@
+// The results window over a document: an analysis run shown in the memo and the descriptive
+// grid, the three copy commands, saving the results text, and a run that stops on an empty cell.
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/Document.h"
+#include "app/ScriptedPlatformServices.h"
+#include "results/ResultsForm.h"
+#include "results/ResultsText.h"
+#include "sheet/QtSheetGrid.h"
+
+namespace {
+
+const std::string DataFolder = std::string(VARIDEX_TEST_DATA) + "/windows/";
+
+std::vector<std::string> SplitLines(const std::string& text, const std::string& eol = "\r\n") {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t at = text.find(eol); at != std::string::npos; at = text.find(eol, start)) {
+        lines.push_back(text.substr(start, at - start));
+        start = at + eol.size();
+    }
+    EXPECT_EQ(start, text.size()) << "the text does not end with a line break";
+    return lines;
+}
+
+std::string ReadFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return "<missing>";
+    return file.readAll().toStdString();
+}
+
+class ResultsWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+
+    // Opens a fixture file and runs one analysis as the Results command does.
+    bool Run(const std::string& name) {
+        EXPECT_TRUE(doc.OpenTextFile(DataFolder + name));
+        return form.ComputeResults(doc);
+    }
+
+    TScriptedPlatformServices platform;
+    QTemporaryDir dir;
+    TDocument doc;
+    TResultsForm form{doc.Results};
+};
+
+TEST_F(ResultsWindowTest, WindowLayoutAndMenus) {
+    EXPECT_EQ(form.windowTitle(), "Results");
+    EXPECT_TRUE(form.Memo1->isReadOnly());
+    EXPECT_TRUE(form.Memo1->toPlainText().isEmpty());
+    EXPECT_EQ(form.DescriptiveGrid->Sheet(), &doc.Results.Grid);
+    EXPECT_EQ(doc.Results.Grid.RowCount(), 12);
+    // A fixed-pitch font, so that the padded columns of the report line up.
+    const QFontMetrics memoFont(form.Memo1->font());
+    EXPECT_EQ(memoFont.horizontalAdvance("iiii"), memoFont.horizontalAdvance("WWWW"));
+    const struct {
+        QAction* action;
+        const char* caption;
+        QKeySequence key;
+    } items[] = {
+        {form.SaveMenu, "Save results", QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {form.CloseMenu, "Close window", QKeySequence(Qt::CTRL | Qt::Key_W)},
+        {form.CopyMenu, "Copy", QKeySequence(Qt::CTRL | Qt::Key_C)},
+        {form.CopyResultsMenu, "Copy results only", QKeySequence()},
+        {form.CopyDescriptivesMenu, "Copy descriptives only", QKeySequence(Qt::CTRL | Qt::Key_D)},
+        {form.GraphMenu, "Graph", QKeySequence(Qt::CTRL | Qt::Key_G)},
+    };
+    for (const auto& item : items) {
+        EXPECT_EQ(item.action->text(), item.caption);
+        EXPECT_EQ(item.action->shortcut(), item.key) << item.caption;
+    }
+}
+
+TEST_F(ResultsWindowTest, AnalysisRunFillsMemoAndGrid) {
+    ASSERT_TRUE(Run("dose.vrz"));
+    // The memo shows every results line in order.
+    const QStringList memo = form.Memo1->toPlainText().split('\n');
+    ASSERT_EQ(memo.size(), static_cast<qsizetype>(doc.Results.Memo.Lines.size()));
+    for (qsizetype i = 0; i < memo.size(); ++i)
+        EXPECT_EQ(memo[i].toStdString(), doc.Results.Memo.Lines[static_cast<std::size_t>(i)]);
+    // F and p as R gives them: summary(aov(y ~ g)) with the dose data: F = 25.94,
+    // pf(36.75 / (12.75 / 9), 2, 9, lower.tail = FALSE) = 0.000183603.
+    EXPECT_EQ(memo[0], "ANOVA: Design 1 Between Subject Factor");
+    EXPECT_EQ(memo[1], "Dose F(2,9) = 25.9 p<0.000184 SS=73.50 MSe=1.42");
+    EXPECT_TRUE(memo.contains("[low]vs[high] t(6)=6.57  p< 0.0006  Q=10.0820**"));
+
+    // The grid shows the descriptive table: level names, statistic names and values.
+    const TSheet& grid = *form.DescriptiveGrid->Sheet();
+    ASSERT_EQ(grid.ColCount(), 4);
+    const std::vector<std::vector<std::string>> expected = {
+        {"Dose", "low", "mid", "high"},
+        {"Mean", "4.50", "6.75", "10.50"},
+        {"StDev", "1.29", "0.96", "1.29"},
+        {"N", "4", "4", "4"},
+    };
+    const int rows[] = {0, 4, 5, 9};
+    for (std::size_t r = 0; r < expected.size(); ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(grid.Cell(c, rows[r]), expected[r][static_cast<std::size_t>(c)])
+                << "row " << rows[r] << " column " << c;
+
+    // Every row shows without a vertical scroll bar.
+    int height = 0;
+    for (int r = 0; r < grid.RowCount(); ++r) height += grid.RowHeight(r);
+    EXPECT_GE(form.DescriptiveGrid->height(), height);
+}
+
+TEST_F(ResultsWindowTest, StatusBarNamesTheSelectedStatistic) {
+    ASSERT_TRUE(Run("dose.vrz"));
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const QRect cell = form.DescriptiveGrid->CellRect(1, 4);
+    QTest::mouseClick(form.DescriptiveGrid->viewport(), Qt::LeftButton, {}, cell.center());
+    form.DescriptiveGridMouseMove();
+    EXPECT_EQ(form.StatusPanel0->text(), "AMean = 4.50");
+    EXPECT_EQ(form.StatusPanel1->text().trimmed(), "low");
+}
+
+TEST_F(ResultsWindowTest, CopyCommands) {
+    ASSERT_TRUE(Run("dose.vrz"));
+
+    // Copy: the memo lines, an empty line, the heading and the 12 grid rows of 4 cells; with
+    // one factor, rows 1 and 2 are lines of three tabs.
+    form.CopyMenu->trigger();
+    EXPECT_EQ(platform.Clipboard, ResultsText(doc.Results));
+    const std::vector<std::string> lines = SplitLines(platform.Clipboard);
+    const std::size_t memoLines = doc.Results.Memo.Lines.size();
+    ASSERT_EQ(lines.size(), memoLines + 2 + 12);
+    EXPECT_EQ(lines[memoLines], "");
+    EXPECT_EQ(lines[memoLines + 1], "DESCRIPTIVE DETAILS");
+    EXPECT_EQ(lines[memoLines + 2], "Dose\tlow\tmid\thigh");
+    EXPECT_EQ(lines[memoLines + 3], "\t\t\t");
+    EXPECT_EQ(lines[memoLines + 4], "\t\t\t");
+    EXPECT_EQ(lines[memoLines + 6], "Mean\t4.50\t6.75\t10.50");
+
+    // Copy results only: the memo lines alone.
+    form.CopyResultsMenu->trigger();
+    EXPECT_EQ(SplitLines(platform.Clipboard),
+              std::vector<std::string>(doc.Results.Memo.Lines.begin(), doc.Results.Memo.Lines.end()));
+
+    // Copy descriptives only: 8 rows of 3 values, no header rows and no labels.
+    form.CopyDescriptivesMenu->trigger();
+    const std::vector<std::string> values = SplitLines(platform.Clipboard);
+    ASSERT_EQ(values.size(), 8u);
+    EXPECT_EQ(values[0], "4.50\t6.75\t10.50");
+    EXPECT_EQ(values[5], "4\t4\t4");
+    for (const std::string& row : values)
+        EXPECT_EQ(std::count(row.begin(), row.end(), '\t'), 2) << row;
+}
+
+TEST_F(ResultsWindowTest, SaveBeforeAnyRunSaysThereIsNoText) {
+    form.SaveMenu->trigger();
+    EXPECT_EQ(platform.MessageTexts(), std::vector<std::string>{"No text to save."});
+    EXPECT_TRUE(platform.Dialogs.empty());
+}
+
+TEST_F(ResultsWindowTest, SaveWritesResultsTextAndAddsExtension) {
+    ASSERT_TRUE(Run("dose.vrz"));
+    const std::string expected = ResultsText(doc.Results) + "\r\n";
+
+    // A name without an extension gets ".txt".
+    platform.DialogAnswers.push_back(TScriptedPlatformServices::TDialogAnswer{
+        dir.filePath("report").toStdString()});
+    form.SaveMenu->trigger();
+    ASSERT_EQ(platform.Dialogs.size(), 1u);
+    EXPECT_EQ(platform.Dialogs[0].Filter, "Text files|*.txt");
+    EXPECT_EQ(ReadFile(dir.filePath("report.txt")), expected);
+    EXPECT_FALSE(QFile::exists(dir.filePath("report")));
+    // The file ends with the last grid row's line break and the final one.
+    EXPECT_EQ(expected.substr(expected.size() - 4), "\r\n\r\n");
+
+    // A name with an extension is kept, and an existing file is replaced.
+    const QString kept = dir.filePath("old.results");
+    QFile old(kept);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("previous text that is longer than nothing");
+    old.close();
+    platform.DialogAnswers.push_back(TScriptedPlatformServices::TDialogAnswer{kept.toStdString()});
+    form.SaveMenu->trigger();
+    EXPECT_EQ(ReadFile(kept), expected);
+    EXPECT_TRUE(platform.Messages.empty());
+
+    // A cancelled dialog writes nothing.
+    form.SaveMenu->trigger();
+    EXPECT_EQ(platform.Dialogs.size(), 3u);
+    EXPECT_TRUE(platform.Messages.empty());
+}
+
+TEST_F(ResultsWindowTest, SaveThatCannotBeWrittenIsReported) {
+    ASSERT_TRUE(Run("dose.vrz"));
+    // A folder where the file should be, and a path below a plain file.
+    const QString blocker = dir.filePath("plain.txt");
+    QFile plain(blocker);
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.write("keep me");
+    plain.close();
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.txt"));
+    for (const QString& target : {dir.filePath("folder.txt"), blocker + "/inner.txt"}) {
+        platform.Messages.clear();
+        platform.DialogAnswers.push_back(
+            TScriptedPlatformServices::TDialogAnswer{target.toStdString()});
+        form.SaveMenu->trigger();
+        ASSERT_EQ(platform.Messages.size(), 1u) << target.toStdString();
+        EXPECT_EQ(platform.Messages[0].Text.rfind("Cannot save the results as \"" +
+                                                      target.toStdString() + "\": ",
+                                                  0),
+                  0u)
+            << platform.Messages[0].Text;
+        EXPECT_EQ(platform.Messages[0].Kind, TMessageKind::Error);
+    }
+    EXPECT_EQ(ReadFile(blocker), "keep me");
+    EXPECT_TRUE(QFileInfo(dir.filePath("folder.txt")).isDir());
+}
+
+TEST_F(ResultsWindowTest, RunStoppedByAnEmptyCellKeepsTheGridAndClearsTheMemo) {
+    ASSERT_TRUE(Run("dose.vrz"));
+    const std::string mean = doc.Results.Grid.Cell(1, 4);
+    doc.Sheet.SetCell(2, 5, "");
+    EXPECT_FALSE(form.ComputeResults(doc));
+    EXPECT_EQ(platform.MessageTexts(),
+              std::vector<std::string>{"Unable to perform ANOVA - there are empty cells."});
+    EXPECT_TRUE(form.Memo1->toPlainText().isEmpty());
+    EXPECT_EQ(doc.Results.Grid.Cell(1, 4), mean);
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(ResultsWindowTest, GridFontResizesGridAndMemo) {
+    ASSERT_TRUE(Run("dose.vrz"));
+    QFont small("DejaVu Sans");
+    small.setPixelSize(10);
+    form.SetGridFont(small);
+    const int smallHeight = form.DescriptiveGrid->height();
+    const int smallRow = doc.Results.Grid.RowHeight(4);
+    QFont large = small;
+    large.setPixelSize(30);
+    form.SetGridFont(large);
+    EXPECT_EQ(form.Memo1->font().pixelSize(), 30);
+    EXPECT_EQ(form.DescriptiveGrid->font().pixelSize(), 30);
+    EXPECT_EQ(doc.Results.Grid.RowHeight(4), smallRow + 20);
+    // Ten visible rows (two header rows are hidden with one factor) grow by 20 pixels each.
+    EXPECT_EQ(form.DescriptiveGrid->height(), smallHeight + 10 * 20);
+}
+
+TEST_F(ResultsWindowTest, CloseHidesAndKeepsTheContents) {
+    ASSERT_TRUE(Run("dose.vrz"));
+    form.ShowResults();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.CloseMenu->trigger();
+    EXPECT_FALSE(form.isVisible());
+    form.ShowResults();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.Memo1->toPlainText().split('\n').size(),
+              static_cast<qsizetype>(doc.Results.Memo.Lines.size()));
+}
+
+TEST(ResultsFileNameTest, ExtensionIsAddedOnlyWhenMissing) {
+    const struct {
+        const char* typed;
+        const char* saved;
+    } cases[] = {
+        {"/tmp/report", "/tmp/report.txt"},
+        {"/tmp/report.txt", "/tmp/report.txt"},
+        {"/tmp/report.csv", "/tmp/report.csv"},
+        {"/tmp/v1.2/report", "/tmp/v1.2/report.txt"},
+        {"/tmp/.hidden", "/tmp/.hidden.txt"},
+        {"report", "report.txt"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ResultsFileName(c.typed), c.saved) << c.typed;
+}
+
+}  // namespace
