@@ -7,6 +7,7 @@
 #include "app/ReportCommand.h"
 #include "files/FileFormat.h"
 #include "files/TextFileIO.h"
+#include "graph/GraphCommand.h"
 
 #ifndef VARIDEX_VERSION
 #error "VARIDEX_VERSION must be defined by the build"
@@ -32,6 +33,8 @@ const TCommand Commands[] = {
      "extension: .vrz (native, needs a file with a design), .csv or .txt (data cells only).",
      RunExport},
     {"--report", ReportArguments, ReportHelp, RunReport},
+    // Run by the program's entry point, which draws with Qt; listed here for the help.
+    {"--graph", GraphArguments, GraphHelp, GraphCommandUnavailable},
     {"--version", "", "Print the program's version.", RunVersion},
     {"--help", "", "Print this help.", RunHelp},
 };
