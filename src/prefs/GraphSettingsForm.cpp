@@ -148,6 +148,7 @@ void TGraphSettingsForm::CreateControls() {
     NodeSize->setRange(0, 72);
     NodeSize->setValue(5);
     auto* marker = new QHBoxLayout();
+    marker->setSpacing(6);
     marker->addWidget(markerLabel);
     marker->addWidget(NodeSize);
     marker->addStretch();

@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/Document.h"
 #include "app/PlatformServices.h"
@@ -153,7 +154,11 @@ void TResultsForm::ShowResults() {
 
 void TResultsForm::SetGridFont(const QFont& font) {
     DescriptiveGrid->setFont(font);
-    Memo1->setFont(font);
+    // The memo takes the size of the sheet's font but stays fixed-pitch: the report's columns
+    // are padded with blanks and line up only when every character is equally wide.
+    QFont memoFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    memoFont.setPixelSize(std::max(1, FontPixelHeight(font)));
+    Memo1->setFont(memoFont);
     GridHeight();
 }
 

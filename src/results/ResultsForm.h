@@ -41,7 +41,8 @@ public:
     // Shows the window, or brings it to the front when it is already shown.
     void ShowResults();
 
-    // The grid and memo font (the data sheet's font); resizes the grid to it.
+    // The data sheet's font for the grid, and its size for the fixed-pitch memo; resizes the
+    // grid to it.
     void SetGridFont(const QFont& font);
     // Row heights from the grid's font, the grid's height from its rows, then its columns.
     void GridHeight();

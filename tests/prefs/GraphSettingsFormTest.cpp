@@ -342,10 +342,13 @@ TEST_F(SettingsFileTest, WriteStoresEveryKeyInOrder) {
     doc.RecentFiles = {"/data/a.vrz", "/data/b.vrz", "", "", ""};
     main.resize(900, 700);
     ASSERT_TRUE(form.WriteIniFile());
+    // The graph window was never shown: its created size.
+    const std::string graphSize = "GraphWid=" + std::to_string(LayoutPixels(1584)) +
+                                  "\nGraphHt=" + std::to_string(LayoutPixels(852)) + "\n";
     EXPECT_EQ(ReadFile(IniFile()),
               "[BOOL]\nMonochrome=1\nGrid=0\nLegend=1\nSquare=0\n"
               "[STR]\nMRU1=/data/a.vrz\nMRU2=/data/b.vrz\nMRU3=\nMRU4=\nMRU5=\n"
-              "[INT]\nNodeSz=7\nGraphWid=1056\nGraphHt=568\nGridWid=900\nGridHt=700\n"
+              "[INT]\nNodeSz=7\n" + graphSize + "GridWid=900\nGridHt=700\n"
               "[GRID]\nFNTID=Arial\nFNTSZ=18\n"
               "[GRAPH]\nFNTID=DejaVu Serif\nFNTSZ=14\n");
 }

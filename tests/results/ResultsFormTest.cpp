@@ -248,7 +248,10 @@ TEST_F(ResultsWindowTest, GridFontResizesGridAndMemo) {
     QFont large = small;
     large.setPixelSize(30);
     form.SetGridFont(large);
+    // The memo takes the size but keeps its fixed pitch.
     EXPECT_EQ(form.Memo1->font().pixelSize(), 30);
+    const QFontMetrics memoFont(form.Memo1->font());
+    EXPECT_EQ(memoFont.horizontalAdvance("iiii"), memoFont.horizontalAdvance("WWWW"));
     EXPECT_EQ(form.DescriptiveGrid->font().pixelSize(), 30);
     EXPECT_EQ(doc.Results.Grid.RowHeight(4), smallRow + 20);
     // Ten visible rows (two header rows are hidden with one factor) grow by 20 pixels each.
