@@ -33,15 +33,17 @@
 #include "sheet/SheetRoutines.h"
 #include "sheet/Transforms.h"
 
-int LayoutPixels(int size) {
-    // The form layouts were made at 144 pixels per inch for a font 11 pixels high at 96; a
-    // larger system font makes everything proportionally larger so that the sheet still fits.
-    const int fontPixels = QFontInfo(QApplication::font()).pixelSize();
-    const double fontScale = std::max(1.0, fontPixels / 11.0);
-    return static_cast<int>(std::lround(size * 96.0 / 144.0 * fontScale));
-}
+int LayoutPixels(int size) { return (size * 96 + 72) / 144; }
 
 namespace {
+// The main window's layout was made for a font 11 pixels high at 96 pixels per inch; with a
+// larger system font the window starts proportionally larger, so that the sheet's eight data
+// columns still fit beside the label column.
+int FontScaled(int size) {
+    const int fontPixels = QFontInfo(QApplication::font()).pixelSize();
+    return static_cast<int>(std::lround(size * std::max(1.0, fontPixels / 11.0)));
+}
+
 // The pixel height of a font, as the sheet routines size rows and columns by it.
 int FontPixelHeight(const QFont& font) { return QFontInfo(font).pixelSize(); }
 
@@ -71,7 +73,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     CaptionChanged(Document.Caption);
     DesignButtonChanged(Document.DesignButtonCaption);
 
-    resize(LayoutPixels(1016), LayoutPixels(802));
+    resize(FontScaled(LayoutPixels(1016)), FontScaled(LayoutPixels(802)));
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     DataGrid->setFocus();

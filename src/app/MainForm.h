@@ -126,5 +126,5 @@ private:
 };
 
 // Converts a layout size of the form designs (made at 144 pixels per inch) to device-
-// independent pixels, grown with the system font; the display scaling then applies on top.
+// independent pixels; the display scaling then applies on top.
 int LayoutPixels(int size);
