@@ -118,14 +118,15 @@ bool TDocument::OpenTextFile(const std::string& name) {
         Platform().ShowMessage(UnknownExtensionMessage + name, TMessageKind::Error);
         return false;
     }
-    SetCaption(std::string(AppCaption) + ": " + FileNameOnly(name));
-    DataModified = false;
-
+    // A file that cannot be read leaves the window as it was: the sheet still holds the
+    // user's data, so neither the caption nor the unsaved state may change.
     std::string text, error;
     if (!ReadTextFile(name, text, error)) {
         Platform().ShowMessage(error, TMessageKind::Error);
         return false;
     }
+    SetCaption(std::string(AppCaption) + ": " + FileNameOnly(name));
+    DataModified = false;
     DesignUnspecified = true;
     SetDesignButtonCaption(UnspecifiedDesignCaption);
 

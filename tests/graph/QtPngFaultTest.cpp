@@ -1,0 +1,83 @@
+// Saving the graph as PNG where it cannot be written: under a regular file, onto a folder and
+// on a device that runs out of room. The user is told, the previous picture keeps every byte
+// and no temporary file is left behind.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/ScriptedPlatformServices.h"
+#include "files/TestFiles.h"
+#include "graph/GraphRenderer.h"
+#include "graph/QtCanvas.h"
+#include "support/FileFaults.h"
+
+namespace {
+
+TGraphData OneLine() {
+    TGraphData data;
+    data.Reset(3, 2);
+    for (int p = 1; p <= 3; ++p) {
+        data.SetPositionName(p, "a" + std::to_string(p));
+        data.SetValue(p, 1, static_cast<float>(p));
+        data.SetValue(p, 2, 0.5f);
+    }
+    data.SetLineName(1, "b1");
+    data.Ready = true;
+    return data;
+}
+
+TEST(QtPngFaults, UnwritablePlacesAndAFullDeviceKeepThePreviousPicture) {
+    TScriptedPlatformServices platform;
+    TTempDir dir;
+    const std::string previous = "previous picture bytes";
+    WriteBytes(dir.Path("graph.png"), previous);
+    WriteBytes(dir.Path("plain"), "a regular file");
+    std::filesystem::create_directory(dir.Path("folder.png"));
+
+    TGraphOptions options;
+    options.RangeMin = 0;
+    options.RangeMax = 4;
+    options.TickSpacing = 1;
+    const TGraphData data = OneLine();
+
+    struct TCase {
+        std::string Target;
+        bool FullDevice;
+    };
+    const TCase cases[] = {
+        {dir.Path("plain/graph.png"), false},
+        {dir.Path("folder.png"), false},
+        {dir.Path("graph.png"), true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Target);
+        platform.Messages.clear();
+        TQtCanvas canvas;
+        TGraphDrawRequest request;
+        request.ClientWidth = 400;
+        request.ClientHeight = 300;
+        request.FileName = c.Target;
+        TGraphLayout layout;
+        if (c.FullDevice) {
+            TFullDeviceSimulation full(8);
+            layout = DrawGraph(canvas, data, options, request);
+        } else {
+            layout = DrawGraph(canvas, data, options, request);
+        }
+        EXPECT_TRUE(layout.Drawn);
+        EXPECT_TRUE(layout.OutputFailed);
+        EXPECT_TRUE(layout.SavedAs.empty());
+        ASSERT_EQ(platform.Messages.size(), 1u);
+        EXPECT_NE(platform.Messages[0].Text.find(c.Target), std::string::npos)
+            << platform.Messages[0].Text;
+    }
+    EXPECT_EQ(ReadBytes(dir.Path("graph.png")), previous);
+    EXPECT_EQ(ReadBytes(dir.Path("plain")), "a regular file");
+    EXPECT_TRUE(std::filesystem::is_directory(dir.Path("folder.png")));
+    EXPECT_EQ(FolderNames(dir.Dir), "folder.png\ngraph.png\nplain\n");
+}
+
+}  // namespace
