@@ -1,5 +1,7 @@
 // Benchmarks of one analysis run on the data sets of DataSets.h, step by step:
 //     varidex_bench --generate FOLDER            writes the data sets
+//     varidex_bench --formula NAME               prints the R formula of data set NAME
+//     varidex_bench --large FILE                 writes the 2000 x 9999 sheet
 //     varidex_bench --data FOLDER [benchmark flags]
 // Each step works on the result of the one before, prepared outside the timed loop.
 #include <benchmark/benchmark.h>
@@ -234,6 +236,16 @@ void BM_TextToNumber(benchmark::State& state) {
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--generate") == 0)
         return GenerateBenchData(argv[2]) ? 0 : 1;
+    if (argc == 3 && std::strcmp(argv[1], "--large") == 0)
+        return GenerateLargeSheet(argv[2]) ? 0 : 1;
+    if (argc == 3 && std::strcmp(argv[1], "--formula") == 0) {
+        for (const TBenchDataSet& set : BenchDataSets())
+            if (set.Name == argv[2]) {
+                std::printf("%s\n", set.Formula.c_str());
+                return 0;
+            }
+        return 2;
+    }
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc) {

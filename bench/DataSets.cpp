@@ -96,3 +96,30 @@ bool GenerateBenchData(const std::string& folder) {
     }
     return true;
 }
+
+bool GenerateLargeSheet(const std::string& path) {
+    TBenchDataSet set{"large", "2000 columns x 9999 rows", ThreeBetween, {20, 10, 10}, 9999, ""};
+    const TDesign design = BenchDesign(set);
+    const std::int64_t conditions = ConditionCount(design);
+    std::mt19937_64 random(20240612u);
+    std::normal_distribution<double> noise(0.0, 1.0);
+    std::ofstream out(path, std::ios::binary);
+    out << NativeHeaderText(design);
+    std::string line;
+    for (int row = 1; row <= set.Rows; ++row) {
+        line.clear();
+        for (std::int64_t j = 1; j <= conditions; ++j) {
+            if (j > 1)
+                line += '\t';
+            AppendFixed2(line, 50.0 + 0.01 * static_cast<double>(j % 97) + 5.0 * noise(random));
+        }
+        line += "\r\n";
+        out << line;
+    }
+    out.close();
+    if (!out) {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}

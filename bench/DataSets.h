@@ -24,3 +24,7 @@ TDesign BenchDesign(const TBenchDataSet& set);
 // Writes <folder>/<name>.vrz and <folder>/<name>.csv for every data set; false with a message
 // on standard error when a file cannot be written.
 bool GenerateBenchData(const std::string& folder);
+
+// Writes the large sheet: 2000 conditions (three between factors, 20 x 10 x 10) of 9999
+// observations each, as one native data file.
+bool GenerateLargeSheet(const std::string& path);

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Measures Varidex against R's aov on the four benchmark data sets and prints a table:
+#     bench/run.sh            (about 15 minutes on 2 cores)
+# Builds Release in build-bench/ (program and benchmark), writes the data sets into a
+# temporary folder from a fixed seed, times each step of an analysis run with Google
+# Benchmark, the whole `varidex --report` process (wall time, peak memory) and R's aov with
+# the design's Error() strata, stopped after R_TIMEOUT seconds (default 120).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+r_timeout=${R_TIMEOUT:-120}
+# R is held to this much address space, so that a fit whose model matrix cannot fit fails
+# instead of taking the machine down.
+r_memory_kb=${R_MEMORY_KB:-$((16 * 1024 * 1024))}
+
+tools/ensure-packages.sh $(cat tools/packages.txt) libbenchmark-dev r-base-core time python3
+build=$root/build-bench
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DVARIDEX_GUI=ON \
+    -DVARIDEX_BENCH=ON >/dev/null
+cmake --build "$build" --target varidex varidex_bench
+
+data=$(mktemp -d)
+trap 'rm -rf "$data"' EXIT
+"$build/varidex_bench" --generate "$data"
+
+echo "Timing the steps (Google Benchmark)..." >&2
+"$build/varidex_bench" --data "$data" --benchmark_format=json --benchmark_out="$data/steps.json" \
+    --benchmark_out_format=json >/dev/null
+
+results=$data/results.txt
+: >"$results"
+for set in a b c d; do
+    echo "Timing varidex --report on $set..." >&2
+    # Wall time of the whole process: best of five runs.
+    best=""
+    for _ in 1 2 3 4 5; do
+        start=$(date +%s%N)
+        "$build/varidex" --report "$data/$set.vrz" >/dev/null 2>"$data/report-$set.err" || {
+            echo "varidex --report failed on $set:" >&2
+            cat "$data/report-$set.err" >&2
+            exit 1
+        }
+        end=$(date +%s%N)
+        ms=$(( (end - start) / 1000000 ))
+        if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
+    done
+    /usr/bin/time -v "$build/varidex" --report "$data/$set.vrz" >/dev/null 2>"$data/time-$set.txt"
+    peak=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$data/time-$set.txt")
+    echo "report $set $best $peak" >>"$results"
+
+    echo "Timing R's aov on $set (at most $r_timeout s)..." >&2
+    formula=$("$build/varidex_bench" --formula "$set")
+    r_status=0
+    r_out=$( (ulimit -v "$r_memory_kb"; timeout "$r_timeout" Rscript bench/reference.R \
+        "$data/$set.csv" "$formula") 2>&1) || r_status=$?
+    if [ $r_status -eq 124 ]; then
+        echo "r $set timeout" >>"$results"
+    elif elapsed=$(echo "$r_out" | awk '/^elapsed/ {print $2}') && [ -n "$elapsed" ]; then
+        echo "r $set $elapsed" >>"$results"
+    else
+        echo "R failed on $set: $(echo "$r_out" | grep -m1 -i error)" >&2
+        echo "r $set failed" >>"$results"
+    fi
+done
+
+python3 bench/table.py "$data/steps.json" "$results" "$r_timeout"

@@ -1,0 +1,67 @@
+#!/usr/bin/env python3
+"""Prints the benchmark table of bench/run.sh as Markdown.
+
+Arguments: the Google Benchmark JSON file, the results file of run.sh (lines
+"report SET MS PEAK_KB" and "r SET SECONDS|timeout|failed") and R's time limit in seconds.
+"""
+import json
+import sys
+
+steps_file, results_file, r_limit = sys.argv[1], sys.argv[2], float(sys.argv[3])
+with open(steps_file) as f:
+    steps = json.load(f)
+times = {}
+for b in steps["benchmarks"]:
+    name = b["name"].split("/min_time")[0]
+    ms = b["real_time"] * {"ms": 1, "us": 1e-3, "ns": 1e-6, "s": 1e3}[b["time_unit"]]
+    times[name] = ms
+
+report, reference = {}, {}
+with open(results_file) as f:
+    for line in f:
+        parts = line.split()
+        if parts[0] == "report":
+            report[parts[1]] = (float(parts[2]), int(parts[3]) / 1024)
+        elif parts[0] == "r":
+            reference[parts[1]] = parts[2]
+
+descriptions = {
+    "a": "(a) 1 between, 50 levels x 9999 obs",
+    "b": "(b) 3 within 10x10x10, 100 subjects",
+    "c": "(c) 2 within 5x5 + 1 between 4, 2000 rows",
+    "d": "(d) 2 within 20x20, 500 subjects",
+}
+columns = ["OpenNativeFile", "ReadCells2Buffer", "RunANOVA", "DescriptiveStats", "ResultsText", "Graph"]
+
+
+def fmt(ms):
+    return f"{ms:.3g}" if ms < 100 else f"{ms:.0f}"
+
+
+print("Times in milliseconds (Varidex steps: Google Benchmark, wall time; R: seconds).")
+print()
+print("| Data set | open file | ReadCells2Buffer | RunANOVA | DescriptiveStats + pairwise "
+      "| ResultsText | graph | ANOVA + descriptives | `--report` process | peak memory "
+      "| R `aov` | R / RunANOVA | R / `--report` |")
+print("|---" * 14 + "|")
+for s in "abcd":
+    row = [descriptions[s]] + [fmt(times.get(f"{s}/{c}", float("nan"))) for c in columns]
+    both = times.get(f"{s}/AnovaAndDescriptives", float("nan"))
+    row.append(fmt(both))
+    wall, peak = report.get(s, (float("nan"), float("nan")))
+    row.append(f"{wall:.0f}")
+    row.append(f"{peak:.0f} MB")
+    r = reference.get(s, "failed")
+    anova = times.get(f"{s}/RunANOVA", float("nan"))
+    if r == "timeout":
+        row += [f"> {r_limit:.0f} s", f"> {r_limit * 1000 / anova:,.0f}x", f"> {r_limit * 1000 / wall:,.0f}x"]
+    elif r == "failed":
+        row += ["failed (memory)", "-", "-"]
+    else:
+        rs = float(r)
+        row += [f"{rs:.2f} s", f"{rs * 1000 / anova:,.0f}x", f"{rs * 1000 / wall:,.1f}x"]
+    print("| " + " | ".join(row) + " |")
+print()
+tn = times.get("a/TextToNumber")
+if tn:
+    print(f"TextToNumber over the 499,950 cells of (a): {fmt(tn)} ms.")
