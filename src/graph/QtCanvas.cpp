@@ -1,5 +1,6 @@
 #include "graph/QtCanvas.h"
 
+#include <QBuffer>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPen>
@@ -150,17 +151,26 @@ bool TQtCanvas::SavePng(const std::string& path, std::string& error) const {
         error = "the picture is empty";
         return false;
     }
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        if (!buffer.open(QIODevice::WriteOnly) || !image_.save(&buffer, "PNG")) {
+            error = "the PNG image could not be made";
+            return false;
+        }
+    }
     // The picture goes to a temporary file beside the target, which replaces the target only
-    // once it is completely written.
+    // once every byte is on its way to the disk. The write is flushed and checked here: a
+    // device that runs out of room may fail only at the flush, which the final rename does not
+    // always notice.
     QSaveFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::WriteOnly)) {
         error = file.errorString().toStdString();
         return false;
     }
-    if (!image_.save(&file, "PNG")) {
+    if (file.write(png) != png.size() || !file.flush() || file.error() != QFileDevice::NoError) {
+        error = file.errorString().toStdString();
         file.cancelWriting();
-        error = file.error() != QFileDevice::NoError ? file.errorString().toStdString()
-                                                     : "the PNG image could not be written";
         return false;
     }
     if (!file.commit()) {
