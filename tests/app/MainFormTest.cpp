@@ -145,6 +145,24 @@ TEST_F(MainWindowTest, OpensTheFileNamedOnTheCommandLine) {
     EXPECT_EQ(Doc().RecentFiles[0], path);
 }
 
+TEST_F(MainWindowTest, ARecentFileReplacesATextFileNamedOnTheCommandLine) {
+    const std::string text = WriteFile(dir, "plain.csv", "1,2\r\n3,4\r\n");
+    const std::string recent = WriteFile(dir, "example.vrz", ExampleFile);
+    windows = std::make_unique<TProgramWindows>(std::vector<std::string>{text});
+    form = windows->MainForm.get();
+    EXPECT_EQ(form->windowTitle().toStdString(), "Varidex: plain.csv");
+    EXPECT_EQ(form->DesignBtn->text().toStdString(), "Design: not specified");
+    EXPECT_EQ(Sheet().Cell(2, 5), "4");
+    // A text file does not enter the recent-file list; the recent file opens on first showing.
+    form->Document.RecentFiles[0] = recent;
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->windowTitle().toStdString(), "Varidex: example.vrz");
+    EXPECT_EQ(form->DesignBtn->text().toStdString(), "Design 2 Factors 1 Within, 1 Between");
+    EXPECT_EQ(Sheet().ColCount(), 7);
+}
+
 TEST_F(MainWindowTest, DesignCancelledChangesNothingOnTheSheet) {
     Start();
     Doc().DataModified = false;
