@@ -1,6 +1,5 @@
 #include "sheet/CellBuffer.h"
 
-#include <bit>
 #include <limits>
 #include <string>
 
@@ -8,24 +7,6 @@
 #include "sheet/Sheet.h"
 #include "sheet/SheetRoutines.h"
 #include "stats/NumberFormat.h"
-
-bool IsMissingValue(double x) {
-    constexpr std::uint64_t exponentBits = 0x7FF0000000000000ULL;
-    return (std::bit_cast<std::uint64_t>(x) & exponentBits) == exponentBits;
-}
-
-bool GetCellValue(const TCellBuffer* buffer, int i, int j, double& value) {
-    if (buffer == nullptr) return false;
-    if (i < 1 || j < 1 || i > buffer->DataRows || j > buffer->DataColumns) return false;
-    const std::size_t p =
-        static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(buffer->DataColumns) +
-        static_cast<std::size_t>(j - 1);
-    if (p >= buffer->Values.size()) return false;
-    const double x = buffer->Values[p];
-    if (IsMissingValue(x)) return false;
-    value = x;
-    return true;
-}
 
 void ReadCells2Buffer(TSheet& sheet, TCellBuffer& buffer) {
     const int columns = sheet.ColCount() > TSheet::FixedCols ? sheet.ColCount() - TSheet::FixedCols : 0;

@@ -1,6 +1,8 @@
 // The numeric copy of the sheet's data cells that every analysis reads.
 #pragma once
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -15,11 +17,26 @@ struct TCellBuffer {
 };
 
 // True when the double is NaN or an infinity (all 11 exponent bits set).
-bool IsMissingValue(double x);
+inline bool IsMissingValue(double x) {
+    constexpr std::uint64_t exponentBits = 0x7FF0000000000000ULL;
+    return (std::bit_cast<std::uint64_t>(x) & exponentBits) == exponentBits;
+}
 
 // Value of observation i, condition j (both from 1). False when there is no buffer, the
-// position lies outside it, or the cell is empty.
-bool GetCellValue(const TCellBuffer* buffer, int i, int j, double& value);
+// position lies outside it, or the cell is empty. Inline: the statistics call it for every
+// cell of every condition.
+inline bool GetCellValue(const TCellBuffer* buffer, int i, int j, double& value) {
+    if (buffer == nullptr) return false;
+    if (i < 1 || j < 1 || i > buffer->DataRows || j > buffer->DataColumns) return false;
+    const std::size_t p =
+        static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(buffer->DataColumns) +
+        static_cast<std::size_t>(j - 1);
+    if (p >= buffer->Values.size()) return false;
+    const double x = buffer->Values[p];
+    if (IsMissingValue(x)) return false;
+    value = x;
+    return true;
+}
 
 // Rebuilds the buffer from the sheet's data cells (columns 1.., rows 4..), visiting them row by
 // row. A text that does not convert under the locale's number format is reported
