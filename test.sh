@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
 # Builds Varidex with its tests and runs every test: ./test.sh [--sanitize]
+# --sanitize builds in build-sanitize/ with AddressSanitizer and UndefinedBehaviorSanitizer;
+# any report fails the test that caused it. Leaks inside the system's Qt, font and graphics
+# libraries are suppressed (.ci/lsan.supp); leaks of the program's own code are reported.
 set -euo pipefail
 cd "$(dirname "$0")"
+root=$(pwd)
 tools/ensure-packages.sh $(cat tools/packages.txt)
 dir=build
 args=(-DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON)
 if [ "${1:-}" = "--sanitize" ]; then
     dir=build-sanitize
     args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DVARIDEX_SANITIZE=ON)
+    export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1:strict_init_order=1
+    export LSAN_OPTIONS=suppressions=$root/.ci/lsan.supp:print_suppressions=0
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 fi
 cmake -S . -B "$dir" -G Ninja "${args[@]}" >/dev/null
 cmake --build "$dir"
