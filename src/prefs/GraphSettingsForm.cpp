@@ -6,11 +6,13 @@
 #include <QFontMetrics>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -351,6 +353,9 @@ void TGraphSettingsForm::ReadIniFile() {
         if (MainForm) {
             MainForm->Document.RecentFiles = settings.RecentFiles;
             MainForm->resize(WindowExtent(settings.MainWidth), WindowExtent(settings.MainHeight));
+            // The window opens centred at its new size.
+            if (const QScreen* screen = QGuiApplication::primaryScreen())
+                MainForm->move(screen->availableGeometry().center() - MainForm->rect().center());
         }
     }
     // The sheet always starts in the settings' font, so that the first run looks like the next.
