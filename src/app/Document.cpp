@@ -229,7 +229,9 @@ bool TDocument::SaveAs(const std::string& dialogName, TFileFormat format) {
 
 // ---- Recent and dropped files ----
 
-void TDocument::AddMRU(const std::string& name) {
+void TDocument::AddMRU(const std::string& newName) {
+    // A copy: the caller may pass one of the list's own entries, which the loop below clears.
+    const std::string name = newName;
     for (std::string& place : RecentFiles)
         if (place == name) place.clear();
     // Close the gaps left by the removed places.

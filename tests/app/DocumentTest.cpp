@@ -395,6 +395,11 @@ TEST_F(DocumentTest, AddMRUKeepsFiveDistinctNamesMostRecentFirst) {
         EXPECT_EQ(doc.RecentFiles, c.After) << c.Name;
     }
     EXPECT_EQ(view.RecentChanges, 6);
+
+    // Passing one of the list's own entries (reopening a recent file) moves it to the front.
+    doc.RecentFiles = {"a", "b", "c", "", ""};
+    doc.AddMRU(doc.RecentFiles[2]);
+    EXPECT_EQ(doc.RecentFiles, (TList{"c", "a", "b", "", ""}));
 }
 
 TEST_F(DocumentTest, RecentAndDroppedFilesOpenOnlyExistingFiles) {
