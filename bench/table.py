@@ -43,7 +43,7 @@ print()
 print("| Data set | open file | ReadCells2Buffer | RunANOVA | DescriptiveStats + pairwise "
       "| ResultsText | graph | ANOVA + descriptives | `--report` process | peak memory "
       "| R `aov` | R / RunANOVA | R / `--report` |")
-print("|---" * 14 + "|")
+print("|---" * 13 + "|")
 for s in "abcd":
     row = [descriptions[s]] + [fmt(times.get(f"{s}/{c}", float("nan"))) for c in columns]
     both = times.get(f"{s}/AnovaAndDescriptives", float("nan"))
