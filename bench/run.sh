@@ -59,7 +59,9 @@ for set in a b c d; do
         echo "r $set $elapsed" >>"$results"
     else
         echo "R failed on $set: $(echo "$r_out" | grep -m1 -i error)" >&2
-        echo "r $set failed" >>"$results"
+        # "cannot allocate vector of size 74.5 Gb": keep the size for the table.
+        need=$(echo "$r_out" | sed -n 's/.*cannot allocate vector of size \([0-9.]* [KMG]b\).*/\1/p' | head -1)
+        echo "r $set failed ${need// /}" >>"$results"
     fi
 done
 

@@ -23,7 +23,7 @@ with open(results_file) as f:
         if parts[0] == "report":
             report[parts[1]] = (float(parts[2]), int(parts[3]) / 1024)
         elif parts[0] == "r":
-            reference[parts[1]] = parts[2]
+            reference[parts[1]] = " ".join(parts[2:])
 
 descriptions = {
     "a": "(a) 1 between, 50 levels x 9999 obs",
@@ -55,8 +55,9 @@ for s in "abcd":
     anova = times.get(f"{s}/RunANOVA", float("nan"))
     if r == "timeout":
         row += [f"> {r_limit:.0f} s", f"> {r_limit * 1000 / anova:,.0f}x", f"> {r_limit * 1000 / wall:,.0f}x"]
-    elif r == "failed":
-        row += ["failed (memory)", "-", "-"]
+    elif r.startswith("failed"):
+        need = r.split()[1] if len(r.split()) > 1 else ""
+        row += [f"cannot run (needs {need[:-2]} GB)" if need.endswith("Gb") else "failed", "-", "-"]
     else:
         rs = float(r)
         row += [f"{rs:.2f} s", f"{rs * 1000 / anova:,.0f}x", f"{rs * 1000 / wall:,.1f}x"]
