@@ -160,6 +160,10 @@ TANOVAForm::TANOVAForm(TDocument& document, QWidget* parent)
     document_.UpdateLabels();
 }
 
+// The application's focus signal can arrive while the children are being destroyed, when
+// this object is no longer a complete TANOVAForm: stop listening first.
+TANOVAForm::~TANOVAForm() { disconnect(qApp, &QApplication::focusChanged, this, nullptr); }
+
 QWidget* TANOVAForm::FactorRow(int factor, QCheckBox*& check, QLabel*& label, QSpinBox*& levels,
                                QLineEdit*& name, QTableWidget*& names) {
     static const char* letters[3] = {"A", "B", "C"};

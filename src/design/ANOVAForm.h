@@ -21,6 +21,7 @@ class TANOVAForm : public QDialog {
     Q_OBJECT
 public:
     explicit TANOVAForm(TDocument& document, QWidget* parent = nullptr);
+    ~TANOVAForm() override;
 
     // Shows every control as the document's design holds it.
     void LoadControls();

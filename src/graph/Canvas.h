@@ -18,11 +18,11 @@ constexpr TRGBColor ColorBlack{0, 0, 0};
 constexpr TRGBColor ColorWhite{255, 255, 255};
 constexpr TRGBColor ColorSilver{192, 192, 192};
 
-// A font as the user chose it: a family name, a size in points (at 96 dots per inch, so 18
-// points are 24 pixels) and a colour.
+// A font as the user chose it: a family name, a size in points and a colour. The default is
+// the 24-pixel Arial of a layout made at 144 pixels per inch, that is 12 points.
 struct TGraphFont {
     std::string Name = "Arial";
-    int Size = 18;
+    int Size = 12;
     TRGBColor Color = ColorBlack;
     bool Bold = false;
     bool Italic = false;

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QFontMetrics>
 #include <QFormLayout>
@@ -383,8 +384,13 @@ bool TGraphSettingsForm::WriteIniFile() {
 void TGraphSettingsForm::FormCreate(const std::vector<std::string>& arguments) {
     ReadIniFile();
     if (!MainForm) return;
+    // The recent-file list keeps full names, so a name relative to the starting folder is
+    // made absolute before it can enter the list.
     if (!arguments.empty())
-        MainForm->OpenTextFile(arguments.front());
+        MainForm->OpenTextFile(
+            arguments.front().empty()
+                ? arguments.front()
+                : QFileInfo(QString::fromStdString(arguments.front())).absoluteFilePath().toStdString());
     else
         MainForm->ANOVABtnLabelUpdate();
     // The recent files just read belong in the menu also when the opened file is not one.

@@ -35,8 +35,11 @@ TGraphData StandardData() {
     return data;
 }
 
+// The hand-computed geometry below uses an 18-point graph font (24-pixel text lines on the
+// recording canvas).
 TGraphOptions StandardOptions() {
     TGraphOptions options;
+    options.GraphFont.Size = 18;
     options.RangeMin = 0;
     options.RangeMax = 6;
     options.TickSpacing = 1;

@@ -119,6 +119,7 @@ TEST(QtCanvas, TextMetricsFollowTheFontSize) {
     TQtCanvas canvas;
     canvas.SetSize(10, 10);
     TGraphFont font;
+    font.Size = 18;
     canvas.SetFont(font);
     const int height = canvas.TextHeight("X");
     const int width = canvas.TextWidth("Level");

@@ -148,7 +148,7 @@ TEST_F(SettingsDialogTest, GridFontDialogKeepsTheChosenFont) {
     QFont font;
     form.RunFontDialog = [](QFont& f, const QString&) {
         EXPECT_EQ(f.family(), "Arial");
-        EXPECT_EQ(f.pointSize(), 18);   // 24 pixels
+        EXPECT_EQ(f.pointSize(), 12);
         return false;
     };
     EXPECT_FALSE(form.GridFontDialog(font));
@@ -299,9 +299,9 @@ TEST_F(SettingsFileTest, NoFileKeepsEveryDefault) {
     EXPECT_TRUE(form.GridCheck->isChecked());
     EXPECT_EQ(doc.RecentFiles[0], "");
     EXPECT_EQ(main.size(), QSize(900, 700));
-    // The sheet shows the settings' sheet font: Arial, 24 pixels.
+    // The sheet shows the settings' sheet font: Arial, 12 points (16 pixels).
     EXPECT_EQ(main.DataGrid->font().family(), "Arial");
-    EXPECT_EQ(main.DataGrid->font().pixelSize(), 24);
+    EXPECT_EQ(main.DataGrid->font().pixelSize(), 16);
     EXPECT_FALSE(QFile::exists(IniFile()));
 }
 
@@ -349,7 +349,7 @@ TEST_F(SettingsFileTest, WriteStoresEveryKeyInOrder) {
               "[BOOL]\nMonochrome=1\nGrid=0\nLegend=1\nSquare=0\n"
               "[STR]\nMRU1=/data/a.vrz\nMRU2=/data/b.vrz\nMRU3=\nMRU4=\nMRU5=\n"
               "[INT]\nNodeSz=7\n" + graphSize + "GridWid=900\nGridHt=700\n"
-              "[GRID]\nFNTID=Arial\nFNTSZ=18\n"
+              "[GRID]\nFNTID=Arial\nFNTSZ=12\n"
               "[GRAPH]\nFNTID=DejaVu Serif\nFNTSZ=14\n");
 }
 

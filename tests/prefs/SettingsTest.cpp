@@ -89,10 +89,10 @@ TEST(Settings, NewFileHoldsEveryKeyInOrder)
                                "GridHt=480\n"
                                "[GRID]\n"
                                "FNTID=Arial\n"
-                               "FNTSZ=18\n"
+                               "FNTSZ=12\n"
                                "[GRAPH]\n"
                                "FNTID=Arial\n"
-                               "FNTSZ=18\n");
+                               "FNTSZ=12\n");
 }
 
 TEST(Settings, EveryKeyReadsBack)
@@ -259,10 +259,10 @@ TEST(Settings, RewriteKeepsForeignSectionsKeysAndOrder)
                                "MRU5=\r\n"
                                "[GRID]\r\n"
                                "FNTID=Arial\r\n"
-                               "FNTSZ=18\r\n"
+                               "FNTSZ=12\r\n"
                                "[GRAPH]\r\n"
                                "FNTID=Arial\r\n"
-                               "FNTSZ=18\r\n");
+                               "FNTSZ=12\r\n");
 }
 
 TEST(Settings, AFileThatCannotBeWrittenIsReportedAndNothingIsLost)
