@@ -8,7 +8,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QSaveFile>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -17,6 +16,7 @@
 
 #include "app/Document.h"
 #include "app/PlatformServices.h"
+#include "files/TextFileIO.h"
 #include "graph/GraphForm.h"
 #include "results/ResultsText.h"
 #include "sheet/QtSheetGrid.h"
@@ -205,22 +205,18 @@ void TResultsForm::SaveBtnClick() {
 
     const std::string path = ResultsFileName(dialog.FileName);
     const std::string text = ResultsText(Results) + "\r\n";
-    // The text goes to a temporary file beside the target, which replaces the target only once
-    // it is completely written: a failed save leaves the previous file as it was.
-    QSaveFile file(QString::fromStdString(path));
-    bool saved = file.open(QIODevice::WriteOnly);
-    if (saved) {
-        saved = file.write(text.data(), static_cast<qint64>(text.size())) ==
-                static_cast<qint64>(text.size());
-        if (saved)
-            saved = file.commit();
-        else
-            file.cancelWriting();
-    }
-    if (!saved)
-        Platform().ShowMessage("Cannot save the results as \"" + path + "\": " +
-                                   file.errorString().toStdString(),
+    // The text goes to a temporary file beside the target, which is flushed to disk and only
+    // then renamed over the target: a failed save (a full device included) leaves the previous
+    // file as it was.
+    std::string error;
+    if (!WriteTextFileReplacing(path, text, error)) {
+        // The writer's message names the file itself; the reason follows its prefix.
+        const std::string prefix = "Unable to save the file " + path + ": ";
+        const std::string reason =
+            error.rfind(prefix, 0) == 0 ? error.substr(prefix.size()) : error;
+        Platform().ShowMessage("Cannot save the results as \"" + path + "\": " + reason,
                                TMessageKind::Error);
+    }
 }
 
 void TResultsForm::CloseMenuClick() { close(); }

@@ -20,7 +20,9 @@ TGraphData OneLine() {
     TGraphData data;
     data.Reset(3, 2);
     for (int p = 1; p <= 3; ++p) {
-        data.SetPositionName(p, "a" + std::to_string(p));
+        std::string name = "a";
+        name += std::to_string(p);
+        data.SetPositionName(p, name);
         data.SetValue(p, 1, static_cast<float>(p));
         data.SetValue(p, 2, 0.5f);
     }
