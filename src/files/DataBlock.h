@@ -24,8 +24,9 @@ struct TDataBlockSize {
 // Pass 1 of the reader: the sheet size that the block needs.
 TDataBlockSize MeasureDataBlock(std::string_view block);
 
-// The most data cells a file may bring into the sheet.
-constexpr std::int64_t MaxDataBlockCells = 10'000'000;
+// The most data cells a file may bring into the sheet: room for 2000 conditions of 10000
+// observations, which the sheet, the buffer and the analysis handle within a few GB.
+constexpr std::int64_t MaxDataBlockCells = 20'000'000;
 // False when a block of that size is too large for the sheet.
 bool DataBlockFits(const TDataBlockSize& size);
 

@@ -100,6 +100,7 @@ TEST(ReadDataBlock, CharacterClasses) {
 
 TEST(DataBlockFits, RefusesSheetsBeyondTheCellLimit) {
     EXPECT_TRUE(DataBlockFits({1000, 1000}));
+    EXPECT_TRUE(DataBlockFits({9999, 2000}));   // 2000 columns of 9999 rows
     EXPECT_TRUE(DataBlockFits({MaxDataBlockCells, 1}));
     EXPECT_FALSE(DataBlockFits({MaxDataBlockCells / 2 + 1, 2}));
     EXPECT_FALSE(DataBlockFits({1, std::int64_t{1} << 40}));
