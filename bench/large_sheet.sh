@@ -26,14 +26,15 @@ measure() {
         grep -v '^\s' "$work/time.txt" >&2 || true
         exit 1
     }
-    local wall peak
+    local wall cpu peak
     wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {print $2}' "$work/time.txt")
+    cpu=$(awk -F': ' '/User time|System time/ {s += $2} END {printf "%.1f s", s}' "$work/time.txt")
     peak=$(awk -F': ' '/Maximum resident set size/ {printf "%.0f", $2 / 1024}' "$work/time.txt")
-    printf '| %s | %s | %s MB |\n' "$label" "$wall" "$peak"
+    printf '| %s | %s | %s | %s MB |\n' "$label" "$wall" "$cpu" "$peak"
 }
 
-echo "| Step | Wall time (m:ss) | Peak memory |"
-echo "|---|---|---|"
+echo "| Step | Wall time (m:ss) | CPU time | Peak memory |"
+echo "|---|---|---|---|"
 measure "open + analyse + report (varidex --report)" "$build/varidex" --report "$work/large.vrz"
 report_lines=$(wc -l <"$work/out.txt")
 measure "open + save native (varidex --export)" "$build/varidex" --export "$work/saved.vrz" "$work/large.vrz"
