@@ -1,6 +1,8 @@
 // Ini file reading and writing; see IniFile.h.
 #include "prefs/IniFile.h"
 
+#include "files/TextFileIO.h"
+
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -34,75 +36,12 @@ bool SameName(std::string_view a, std::string_view b)
     return true;
 }
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool IsValidUtf8(std::string_view s)
-{
-    std::size_t i = 0;
-    const std::size_t n = s.size();
-    while (i < n) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) { ++i; continue; }
-        int extra;
-        unsigned char lo = 0x80, hi = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) extra = 1;
-        else if (c == 0xE0) { extra = 2; lo = 0xA0; }
-        else if (c >= 0xE1 && c <= 0xEC) extra = 2;
-        else if (c == 0xED) { extra = 2; hi = 0x9F; }
-        else if (c >= 0xEE && c <= 0xEF) extra = 2;
-        else if (c == 0xF0) { extra = 3; lo = 0x90; }
-        else if (c >= 0xF1 && c <= 0xF3) extra = 3;
-        else if (c == 0xF4) { extra = 3; hi = 0x8F; }
-        else return false;
-        if (n - i - 1 < static_cast<std::size_t>(extra)) return false;
-        const unsigned char c1 = static_cast<unsigned char>(s[i + 1]);
-        if (c1 < lo || c1 > hi) return false;
-        for (int k = 2; k <= extra; ++k) {
-            const unsigned char ck = static_cast<unsigned char>(s[i + k]);
-            if (ck < 0x80 || ck > 0xBF) return false;
-        }
-        i += 1 + extra;
-    }
-    return true;
-}
-
-std::string Latin1ToUtf8(std::string_view s)
-{
-    std::string out;
-    out.reserve(s.size() + s.size() / 4);
-    for (char ch : s) {
-        const unsigned char c = static_cast<unsigned char>(ch);
-        if (c < 0x80) {
-            out += ch;
-        } else {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
 std::string Joined(std::string_view a, std::string_view b, std::string_view c)
 {
     std::string out;
     out.reserve(a.size() + b.size() + c.size());
     out.append(a).append(b).append(c);
     return out;
-}
-
-bool WriteAll(int fd, const std::string& text)
-{
-    const char* p = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 bool Fail(std::string* error, const std::string& reason)
@@ -146,12 +85,8 @@ void TIniFile::LoadFromText(std::string_view raw)
     lineEnd_ = "\n";
     // Byte order marks at the start (a repeated one too, so that a rewrite reads back alike).
     while (raw.size() >= 3 && raw.substr(0, 3) == "\xEF\xBB\xBF") raw.remove_prefix(3);
-    std::string converted;
-    std::string_view text = raw;
-    if (!IsValidUtf8(raw)) {
-        converted = Latin1ToUtf8(raw);
-        text = converted;
-    }
+    const std::string decoded = DecodeFileText(raw);
+    const std::string_view text = decoded;
 
     bool endSeen = false;
     std::size_t start = 0;
@@ -206,52 +141,9 @@ std::string TIniFile::SaveToText() const
 bool TIniFile::SaveToFile(const std::string& path, std::string* error) const
 {
     if (path.empty()) return Fail(error, "no file name");
-    std::string target = path;
-    struct stat st {};
-    if (::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        // Replace the file the link points to, not the link.
-        if (char* real = ::realpath(target.c_str(), nullptr)) {
-            target = real;
-            std::free(real);
-        }
-    }
-    const bool exists = ::stat(target.c_str(), &st) == 0;
-    if (exists && !S_ISREG(st.st_mode)) return Fail(error, "not a regular file");
-    if (!exists && errno != ENOENT) return Fail(error, std::strerror(errno));
-
-    const std::size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-    std::string temp = (slash == std::string::npos ? std::string("./") : folder) + ".ini-XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return Fail(error, std::strerror(errno));
-
-    const std::string text = SaveToText();
-    bool ok = true;
-    std::string reason;
-    if (exists) ::fchmod(fd, st.st_mode & 07777);
-    if (!WriteAll(fd, text) || ::fsync(fd) != 0) {
-        ok = false;
-        reason = std::strerror(errno);
-    }
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        reason = std::strerror(errno);
-    }
-    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
-        ok = false;
-        reason = std::strerror(errno);
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return Fail(error, reason);
-    }
-    // Make the rename itself durable; a failure here does not undo the write.
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
+    std::string message;
+    if (WriteTextFileReplacing(path, SaveToText(), message)) return true;
+    return Fail(error, message);
 }
 
 std::size_t TIniFile::FindSection(std::string_view section) const
@@ -309,7 +201,7 @@ std::string TIniFile::ReadString(std::string_view section, std::string_view key,
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value)
 {
     // The file is UTF-8 throughout: one stray byte would make the whole file read as Latin-1.
-    std::string clean = IsValidUtf8(value) ? std::string(value) : Latin1ToUtf8(value);
+    std::string clean = IsValidUtf8(value) ? std::string(value) : DecodeFileText(value);
     for (char& c : clean)
         if (c == '\r' || c == '\n') c = ' ';
 

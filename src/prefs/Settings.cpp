@@ -119,6 +119,9 @@ bool WriteIniFile(const std::string& path, const TSettings& settings, std::strin
         WriteFontBlock(ini, "GRID", settings.SheetFont);
         WriteFontBlock(ini, "GRAPH", settings.GraphFont);
         if (ini.SaveToFile(path, &reason)) return true;
+        std::cerr << "Varidex: " << reason << std::endl;
+        if (error) *error = reason;
+        return false;
     }
     std::cerr << "Varidex: the settings file " << path << " could not be written: " << reason
               << std::endl;

@@ -40,7 +40,9 @@ TEST(SettingsFaults, AFullDeviceOrADeviceTargetLosesNothingAndIsReported) {
             TFullDeviceSimulation full(8);
             EXPECT_FALSE(WriteIniFile(path, settings, &error));
         }
-        EXPECT_EQ(error, "File too large");
+        // The message names the file and the system's reason.
+        EXPECT_NE(error.find(path), std::string::npos) << error;
+        EXPECT_NE(error.find("File too large"), std::string::npos) << error;
     }
     EXPECT_EQ(FileBytes(path), previous);
     EXPECT_EQ(FolderNames(folder.Path()), "varidex.ini\n");
