@@ -5,27 +5,23 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include "app/PlatformServices.h"
+#include "files/TextFileIO.h"
 
 namespace {
 const char RestrictedUserMessage[] =
     "Only administrators can change file associations. You are currently logged in as a "
     "restricted user.";
 
-// Writes a whole file through a temporary file in the same folder, so that a failed write
-// leaves the previous file as it was.
+// Writes a whole file through the replace-on-success writer, so that a failed write leaves
+// the previous file as it was.
 bool WriteWholeFile(const QString& path, const QByteArray& content) {
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(content) != content.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    std::string error;
+    return WriteTextFileReplacing(path.toStdString(),
+                                  std::string_view(content.constData(), content.size()), error);
 }
 
 // Runs a cache tool with its arguments when it is installed; its outcome does not matter.

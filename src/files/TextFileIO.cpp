@@ -100,6 +100,10 @@ bool IsValidUtf8(std::string_view bytes) {
 std::string DecodeFileText(std::string_view bytes) {
     if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
     if (IsValidUtf8(bytes)) return std::string(bytes);
+    return Latin1ToUtf8(bytes);
+}
+
+std::string Latin1ToUtf8(std::string_view bytes) {
     std::string text;
     text.reserve(bytes.size() + bytes.size() / 8);
     for (const char ch : bytes) {

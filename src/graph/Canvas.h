@@ -75,6 +75,7 @@ public:
     virtual bool HasPicture() const = 0;
     virtual TImage ToImage() const = 0;
     // Writes the picture as PNG to path, replacing the file only once the new one is complete.
-    // On failure returns false with the reason in error; an existing file is left as it was.
+    // On failure returns false with a message naming the file and the reason in error; an
+    // existing file is left as it was.
     virtual bool SavePng(const std::string& path, std::string& error) const = 0;
 };

@@ -384,8 +384,7 @@ TGraphLayout DrawGraph(IPicture& picture, const TGraphData& data, const TGraphOp
                                    TMessageKind::Error);
             L.OutputFailed = true;
         } else if (!picture.SavePng(path, error)) {
-            Platform().ShowMessage("Cannot save the graph as \"" + path + "\": " + error,
-                                   TMessageKind::Error);
+            Platform().ShowMessage(error, TMessageKind::Error);   // names the file and the reason
             L.OutputFailed = true;
         } else {
             L.SavedAs = path;

@@ -5,11 +5,12 @@
 #include <QPainter>
 #include <QPen>
 #include <QPolygon>
-#include <QSaveFile>
 #include <QString>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+
+#include "files/TextFileIO.h"
 
 namespace {
 
@@ -148,34 +149,18 @@ TImage TQtCanvas::ToImage() const {
 
 bool TQtCanvas::SavePng(const std::string& path, std::string& error) const {
     if (image_.isNull()) {
-        error = "the picture is empty";
+        error = "Unable to save the file " + path + ": the picture is empty.";
         return false;
     }
     QByteArray png;
     {
         QBuffer buffer(&png);
         if (!buffer.open(QIODevice::WriteOnly) || !image_.save(&buffer, "PNG")) {
-            error = "the PNG image could not be made";
+            error = "Unable to save the file " + path + ": the PNG image could not be made.";
             return false;
         }
     }
-    // The picture goes to a temporary file beside the target, which replaces the target only
-    // once every byte is on its way to the disk. The write is flushed and checked here: a
-    // device that runs out of room may fail only at the flush, which the final rename does not
-    // always notice.
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString().toStdString();
-        return false;
-    }
-    if (file.write(png) != png.size() || !file.flush() || file.error() != QFileDevice::NoError) {
-        error = file.errorString().toStdString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        error = file.errorString().toStdString();
-        return false;
-    }
-    return true;
+    // The same replace-on-success writer as the data files: the old picture stays whole when
+    // the new one cannot be written completely.
+    return WriteTextFileReplacing(path, std::string_view(png.constData(), png.size()), error);
 }

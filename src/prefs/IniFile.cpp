@@ -201,7 +201,7 @@ std::string TIniFile::ReadString(std::string_view section, std::string_view key,
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value)
 {
     // The file is UTF-8 throughout: one stray byte would make the whole file read as Latin-1.
-    std::string clean = IsValidUtf8(value) ? std::string(value) : DecodeFileText(value);
+    std::string clean = IsValidUtf8(value) ? std::string(value) : Latin1ToUtf8(value);
     for (char& c : clean)
         if (c == '\r' || c == '\n') c = ' ';
 

@@ -83,7 +83,7 @@ public:
     }
     bool SavePng(const std::string& path, std::string& error) const override {
         if (FailSave) {
-            error = "Permission denied";
+            error = "Unable to save the file " + path + ": Permission denied.";
             return false;
         }
         SavedPaths.push_back(path);
