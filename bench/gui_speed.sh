@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Times the desktop program as a user sees it, under a virtual display: from launch until the
+# main window is mapped, and from pressing Ctrl+R on a 1000-row x 50-column sheet until the
+# results window is mapped. Usage: bench/gui_speed.sh [RUNS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-5}
+tools/ensure-packages.sh xvfb xdotool
+[ -x build/varidex ] || ./run.sh --version >/dev/null
+
+work=$(mktemp -d)
+trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
+export XDG_CONFIG_HOME=$work/config HOME=$work
+display=:$((90 + RANDOM % 9))
+Xvfb "$display" -screen 0 1600x1000x24 >/dev/null 2>&1 &
+export DISPLAY=$display
+sleep 1
+
+# One between factor with 50 levels, 1000 observations each.
+{
+    printf '#Version:B\r\n#Factor1:50:Condition'
+    for l in $(seq 1 50); do printf ':c%d' "$l"; done
+    printf ':b\r\n#Factor2:0:B:b\r\n#Factor3:0:C:b\r\n#UNUSEDv:2\r\n'
+    awk 'BEGIN { srand(7); for (r = 0; r < 1000; r++) { line = "";
+         for (c = 1; c <= 50; c++) line = line (c > 1 ? "\t" : "") sprintf("%.2f", 10 + c / 10 + rand());
+         printf "%s\r\n", line } }'
+} > "$work/large.vrz"
+
+now() { date +%s%N; }
+# Polls every 10 ms (xdotool's own --sync waits half a second between looks).
+wait_window() {
+    local id=""
+    while [ -z "$id" ]; do
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)
+        [ -n "$id" ] || sleep 0.01
+    done
+    echo "$id"
+}
+ms() { echo $(( ($2 - $1) / 1000000 )); }
+
+printf '%-5s %18s %24s\n' run "window shown (ms)" "Results on 1000x50 (ms)"
+for i in $(seq 1 "$runs"); do
+    start=$(now)
+    build/varidex "$work/large.vrz" >/dev/null 2>&1 &
+    pid=$!
+    main=$(wait_window '^Varidex')
+    shown=$(now)
+    sleep 1   # let the first showing finish
+    xdotool windowfocus --sync "$main" 2>/dev/null || true
+    before=$(now)
+    xdotool key --window "$main" ctrl+r
+    wait_window '^Results$' >/dev/null
+    after=$(now)
+    printf '%-5s %18s %24s\n' "$i" "$(ms "$start" "$shown")" "$(ms "$before" "$after")"
+    kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true
+done
