@@ -11,7 +11,10 @@ dir=build
 args=(-DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON)
 if [ "${1:-}" = "--sanitize" ]; then
     dir=build-sanitize
-    args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DVARIDEX_SANITIZE=ON)
+    # -O1 with line tables only: the tests are quick, compiling is what takes the time, and
+    # the reports still name file and line.
+    args=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DBUILD_TESTING=ON
+          -DVARIDEX_SANITIZE=ON)
     export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1:strict_init_order=1
     export LSAN_OPTIONS=suppressions=$root/.ci/lsan.supp:print_suppressions=0
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
