@@ -173,6 +173,14 @@ void PairwiseComparisons(const TCellBuffer* buffer, const TDesign& design, bool 
                                     : "PAIRWISE COMPARISONS");
 
     const int cols = static_cast<int>(sums.size());
+    // The number of pairs grows with the square of the conditions: a 50 x 50 x 50 design would
+    // ask for 7.8 billion lines, more than any memory holds. Such listings are left out.
+    if (cols > MaxPairwiseConditions) {
+        results.Memo.Add("Pairwise comparisons are not listed for more than " +
+                         std::to_string(MaxPairwiseConditions) + " conditions (this design has " +
+                         std::to_string(cols) + ").");
+        return;
+    }
     const TConditionColumns columns(buffer, cols);
     const int rows = columns.Rows();
     // Names are built once per condition, not once per pair.

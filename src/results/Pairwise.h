@@ -48,6 +48,10 @@ TTukeyBasis TukeyBasis(const std::vector<TConditionSums>& sums, double errorMS);
 std::string TukeyQText(const TTukeyBasis& basis, double n1, double n2, double meanDiff,
                        double* q = nullptr, std::string* stars = nullptr);
 
+// Above this many conditions the pairs are not listed (2000 conditions give about two million
+// pairs); the heading is followed by one line that says so.
+constexpr int MaxPairwiseConditions = 2000;
+
 // Appends the heading and one line per compared pair to the results text and records the
 // pairs. sums are the first-pass sums of every condition (index j - 1 for column j).
 void PairwiseComparisons(const TCellBuffer* buffer, const TDesign& design, bool withinOnly,

@@ -162,3 +162,22 @@ TEST(Pairwise, OneConditionIsRefusedBeforeAnyStatistic) {
     EXPECT_EQ(results.Grid.Cell(0, 4), "Mean");
     EXPECT_EQ(results.Grid.Cell(1, 4), "");
 }
+
+// Two million pairs and more are not listed: a 50 x 41 design has 2050 conditions and would
+// otherwise ask for 2.1 million lines (a 50 x 50 x 50 design for 7.8 billion).
+TEST(Pairwise, TooManyConditionsAreNotListed) {
+    std::vector<std::string> a, b;
+    for (int i = 1; i <= 50; ++i) a.push_back(std::string("a").append(std::to_string(i)));
+    for (int i = 1; i <= 41; ++i) b.push_back(std::string("b").append(std::to_string(i)));
+    const TDesign design = MakeDesign(TwoBetween, {a, b});
+    TRows rows(2, std::vector<double>(2050));
+    for (int c = 0; c < 2050; ++c) {
+        rows[0][c] = c;
+        rows[1][c] = c + 1;
+    }
+    const TPairRun run = Pairs(rows, design, 2050, 0.5);
+    EXPECT_EQ(run.Heading, TukeyHeading);
+    EXPECT_EQ(run.Lines, TLines{"Pairwise comparisons are not listed for more than 2000 "
+                                "conditions (this design has 2050)."});
+    EXPECT_TRUE(run.Results.Pairs.empty());
+}
