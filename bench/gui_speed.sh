@@ -9,11 +9,13 @@ tools/ensure-packages.sh xvfb xdotool
 [ -x build/varidex ] || ./run.sh --version >/dev/null
 
 work=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'kill $(jobs -p) 2>/dev/null || true; cat "$work"/run*.log 2>/dev/null | grep -v XDG_RUNTIME | head -20; rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME=$work/config HOME=$work
-display=:$((90 + RANDOM % 9))
-Xvfb "$display" -screen 0 1600x1000x24 >/dev/null 2>&1 &
-export DISPLAY=$display
+n=90
+while [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+# -noreset: the server would otherwise restart whenever the last program closes.
+Xvfb ":$n" -screen 0 1600x1000x24 -noreset >/dev/null 2>&1 &
+export DISPLAY=:$n
 sleep 1
 
 # One between factor with 50 levels, 1000 observations each.
@@ -41,7 +43,7 @@ ms() { echo $(( ($2 - $1) / 1000000 )); }
 printf '%-5s %18s %24s\n' run "window shown (ms)" "Results on 1000x50 (ms)"
 for i in $(seq 1 "$runs"); do
     start=$(now)
-    build/varidex "$work/large.vrz" >/dev/null 2>&1 &
+    build/varidex "$work/large.vrz" >"$work/run$i.log" 2>&1 &
     pid=$!
     main=$(wait_window '^Varidex')
     shown=$(now)
