@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QLocale>
+#include <exception>
+#include <new>
+#include <string>
 
 #include "app/AboutForm.h"
 #include "app/MainForm.h"
@@ -12,6 +15,27 @@
 #include "results/ResultsForm.h"
 
 namespace {
+// The program's standard error report: a failure that no command handles itself (memory
+// exhausted, a matrix misused) ends the command with one message box, and the program keeps
+// running instead of terminating with the user's unsaved data.
+class TVaridexApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::bad_alloc&) {
+            Platform().ShowMessage("There is not enough memory for this command; it was stopped.",
+                                   TMessageKind::Error);
+        } catch (const std::exception& error) {
+            Platform().ShowMessage(std::string("The command was stopped: ") + error.what(),
+                                   TMessageKind::Error);
+        }
+        return false;
+    }
+};
+
 // A separator as one byte: texts in cells are ASCII numbers, so a separator outside ASCII
 // (such as a narrow no-break space) is taken as a blank.
 char SeparatorChar(const QString& text, char fallback) {
@@ -89,7 +113,7 @@ TProgramWindows::~TProgramWindows() {
 
 int RunDesktopProgram(int argc, char** argv) {
     // Display scaling to the screen's resolution is on in Qt 6; fractional factors pass through.
-    QApplication app(argc, argv);
+    TVaridexApplication app(argc, argv);
     QApplication::setApplicationName("Varidex");
     TQtPlatformServices services;
     SetPlatform(&services);
