@@ -134,23 +134,31 @@ TEST(DesignTest, ApplyKindSetsFlagsAndLevelInvariants) {
     EXPECT_TRUE(d.C().Within);
 }
 
-TEST(KindFromFactorsTest, SupportedCombinations) {
+// Every combination of used factors and within flags: the nine kinds, and the combinations
+// outside them, which warn and fall back.
+TEST(KindFromFactorsTest, KindsAndUnsupportedCombinations) {
     struct Case {
         const char* name;
         int a, b, c;
         bool wA, wB, wC;
         int kind;
+        bool warns;
     };
     const Case cases[] = {
-        {"one between", 3, 0, 0, false, false, false, OneBetween},
-        {"one within", 3, 1, 0, true, false, false, OneWithin},
-        {"two between", 2, 3, 0, false, false, false, TwoBetween},
-        {"two within", 2, 3, 0, true, true, false, TwoWithin},
-        {"B within", 2, 3, 0, false, true, false, OneWithinOneBetween},
-        {"three between", 2, 2, 2, false, false, false, ThreeBetween},
-        {"three within", 2, 2, 2, true, true, true, ThreeWithin},
-        {"C within", 2, 2, 2, false, false, true, OneWithinTwoBetween},
-        {"B and C within", 2, 2, 2, false, true, true, TwoWithinOneBetween},
+        {"one between", 3, 0, 0, false, false, false, OneBetween, false},
+        {"one within", 3, 1, 0, true, false, false, OneWithin, false},
+        {"two between", 2, 3, 0, false, false, false, TwoBetween, false},
+        {"two within", 2, 3, 0, true, true, false, TwoWithin, false},
+        {"B within", 2, 3, 0, false, true, false, OneWithinOneBetween, false},
+        {"three between", 2, 2, 2, false, false, false, ThreeBetween, false},
+        {"three within", 2, 2, 2, true, true, true, ThreeWithin, false},
+        {"C within", 2, 2, 2, false, false, true, OneWithinTwoBetween, false},
+        {"B and C within", 2, 2, 2, false, true, true, TwoWithinOneBetween, false},
+        {"A within, B between", 2, 3, 0, true, false, false, OneWithinOneBetween, true},
+        {"only A within of three", 2, 2, 2, true, false, false, TwoWithinOneBetween, true},
+        {"A and C within", 2, 2, 2, true, false, true, TwoWithinOneBetween, true},
+        {"only B within of three", 2, 2, 2, false, true, false, TwoWithinOneBetween, true},
+        {"no used factor", 1, 0, 0, false, false, false, TwoWithinOneBetween, true},
     };
     for (const Case& c : cases) {
         TScriptedPlatformServices platform;
@@ -162,34 +170,10 @@ TEST(KindFromFactorsTest, SupportedCombinations) {
         d.B().Within = c.wB;
         d.C().Within = c.wC;
         EXPECT_EQ(KindFromFactors(d), c.kind) << c.name;
-        EXPECT_TRUE(platform.Messages.empty()) << c.name;
-    }
-}
-
-TEST(KindFromFactorsTest, UnsupportedCombinationsWarnAndFallBack) {
-    struct Case {
-        const char* name;
-        int a, b, c;
-        bool wA, wB, wC;
-        int kind;
-    };
-    const Case cases[] = {
-        {"A within, B between", 2, 3, 0, true, false, false, OneWithinOneBetween},
-        {"only A within of three", 2, 2, 2, true, false, false, TwoWithinOneBetween},
-        {"A and C within", 2, 2, 2, true, false, true, TwoWithinOneBetween},
-        {"only B within of three", 2, 2, 2, false, true, false, TwoWithinOneBetween},
-        {"no used factor", 1, 0, 0, false, false, false, TwoWithinOneBetween},
-    };
-    for (const Case& c : cases) {
-        TScriptedPlatformServices platform;
-        TDesign d;
-        d.SetLevels(0, c.a);
-        d.SetLevels(1, c.b);
-        d.SetLevels(2, c.c);
-        d.A().Within = c.wA;
-        d.B().Within = c.wB;
-        d.C().Within = c.wC;
-        EXPECT_EQ(KindFromFactors(d), c.kind) << c.name;
+        if (!c.warns) {
+            EXPECT_TRUE(platform.Messages.empty()) << c.name;
+            continue;
+        }
         ASSERT_EQ(platform.Messages.size(), 1u) << c.name;
         EXPECT_EQ(platform.Messages[0].Text, Unsupported);
         EXPECT_EQ(platform.Messages[0].Kind, TMessageKind::Warning);
