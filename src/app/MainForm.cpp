@@ -1,5 +1,7 @@
 #include "app/MainForm.h"
 
+#include "app/QtMenus.h"
+
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -136,15 +138,6 @@ void TMainForm::CreateWidgets() {
     setStatusBar(StatusBar1);
 }
 
-QAction* TMainForm::AddItem(QMenu* menu, const char* name, const char* caption,
-                            const QKeySequence& key, void (TMainForm::*handler)()) {
-    QAction* action = menu->addAction(QString::fromUtf8(caption));
-    action->setObjectName(name);
-    if (!key.isEmpty()) action->setShortcut(key);
-    connect(action, &QAction::triggered, this, handler);
-    return action;
-}
-
 void TMainForm::CreateMenus() {
     MainMenu1 = new QMenuBar(this);
     MainMenu1->setObjectName("MainMenu1");
@@ -152,32 +145,32 @@ void TMainForm::CreateMenus() {
 
     AppleMenu = MainMenu1->addMenu("Varidex");
     AppleMenu->setObjectName("AppleMenu");
-    AppleAboutMenu = AddItem(AppleMenu, "AppleAboutMenu", "About", {}, &TMainForm::HelpMenuClick);
+    AppleAboutMenu = AddMenuItem(this, AppleMenu, "AppleAboutMenu", "About", {}, &TMainForm::HelpMenuClick);
 
     File1 = MainMenu1->addMenu("&File");
     File1->setObjectName("File1");
-    New1 = AddItem(File1, "New1", "New...", QKeySequence(Qt::CTRL | Qt::Key_N), &TMainForm::NewBtnClick);
-    Open1 = AddItem(File1, "Open1", "Open...", QKeySequence(Qt::CTRL | Qt::Key_O), &TMainForm::OpenBtnClick);
-    Save1 = AddItem(File1, "Save1", "Save", QKeySequence(Qt::CTRL | Qt::Key_S), &TMainForm::SaveBtnClick);
-    Quit1 = AddItem(File1, "Quit1", "E&xit", {}, &TMainForm::Quit1Click);
+    New1 = AddMenuItem(this, File1, "New1", "New...", QKeySequence(Qt::CTRL | Qt::Key_N), &TMainForm::NewBtnClick);
+    Open1 = AddMenuItem(this, File1, "Open1", "Open...", QKeySequence(Qt::CTRL | Qt::Key_O), &TMainForm::OpenBtnClick);
+    Save1 = AddMenuItem(this, File1, "Save1", "Save", QKeySequence(Qt::CTRL | Qt::Key_S), &TMainForm::SaveBtnClick);
+    Quit1 = AddMenuItem(this, File1, "Quit1", "E&xit", {}, &TMainForm::Quit1Click);
 
     Edit1 = MainMenu1->addMenu("Edit");
     Edit1->setObjectName("Edit1");
-    Copy1 = AddItem(Edit1, "Copy1", "Copy", QKeySequence(Qt::CTRL | Qt::Key_C), &TMainForm::Copy1Click);
-    Paste1 = AddItem(Edit1, "Paste1", "Paste", QKeySequence(Qt::CTRL | Qt::Key_V), &TMainForm::Paste1Click);
-    Selectall1 = AddItem(Edit1, "Selectall1", "Select all cells", QKeySequence(Qt::CTRL | Qt::Key_A),
+    Copy1 = AddMenuItem(this, Edit1, "Copy1", "Copy", QKeySequence(Qt::CTRL | Qt::Key_C), &TMainForm::Copy1Click);
+    Paste1 = AddMenuItem(this, Edit1, "Paste1", "Paste", QKeySequence(Qt::CTRL | Qt::Key_V), &TMainForm::Paste1Click);
+    Selectall1 = AddMenuItem(this, Edit1, "Selectall1", "Select all cells", QKeySequence(Qt::CTRL | Qt::Key_A),
                          &TMainForm::Selectall1Click);
-    Clearallcells1 = AddItem(Edit1, "Clearallcells1", "Clear all cells...", {},
+    Clearallcells1 = AddMenuItem(this, Edit1, "Clearallcells1", "Clear all cells...", {},
                              &TMainForm::Clearallcells1Click);
 
     View1 = MainMenu1->addMenu("View");
     View1->setObjectName("View1");
-    FontMenu = AddItem(View1, "FontMenu", "Font", {}, &TMainForm::FontBtnClick);
-    DesignMenu = AddItem(View1, "DesignMenu", "Design", QKeySequence(Qt::CTRL | Qt::Key_D),
+    FontMenu = AddMenuItem(this, View1, "FontMenu", "Font", {}, &TMainForm::FontBtnClick);
+    DesignMenu = AddMenuItem(this, View1, "DesignMenu", "Design", QKeySequence(Qt::CTRL | Qt::Key_D),
                          &TMainForm::DesignBtnClick);
-    ResultsMenu = AddItem(View1, "ResultsMenu", "Results", QKeySequence(Qt::CTRL | Qt::Key_R),
+    ResultsMenu = AddMenuItem(this, View1, "ResultsMenu", "Results", QKeySequence(Qt::CTRL | Qt::Key_R),
                           &TMainForm::ResultsBtnClick);
-    GraphMenu = AddItem(View1, "GraphMenu", "Graph", QKeySequence(Qt::CTRL | Qt::Key_G),
+    GraphMenu = AddMenuItem(this, View1, "GraphMenu", "Graph", QKeySequence(Qt::CTRL | Qt::Key_G),
                         &TMainForm::GraphBtnClick);
 
     Data1 = MainMenu1->addMenu("Data");
@@ -200,9 +193,9 @@ void TMainForm::CreateMenus() {
 
     Help1 = MainMenu1->addMenu("&Help");
     Help1->setObjectName("Help1");
-    HelpMenu = AddItem(Help1, "HelpMenu", "&About this software", {}, &TMainForm::HelpMenuClick);
+    HelpMenu = AddMenuItem(this, Help1, "HelpMenu", "&About this software", {}, &TMainForm::HelpMenuClick);
     AssociatevrzfileswithVaridex1 =
-        AddItem(Help1, "AssociatevrzfileswithVaridex1", "Associate *.vrz files with Varidex", {},
+        AddMenuItem(this, Help1, "AssociatevrzfileswithVaridex1", "Associate *.vrz files with Varidex", {},
                 &TMainForm::AssociatevrzfileswithVaridex1Click);
 }
 

@@ -117,8 +117,6 @@ protected:
 private:
     void CreateMenus();
     void CreateWidgets();
-    QAction* AddItem(QMenu* menu, const char* name, const char* caption, const QKeySequence& key,
-                     void (TMainForm::*handler)());
     void FormClose();
 
     std::string statusText0_, statusText1_;

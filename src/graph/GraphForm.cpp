@@ -1,5 +1,7 @@
 #include "graph/GraphForm.h"
 
+#include "app/QtMenus.h"
+
 #include <QAction>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -113,15 +115,6 @@ void TGraphForm::CreateWidgets() {
     setCentralWidget(central);
 }
 
-QAction* TGraphForm::AddItem(QMenu* menu, const char* name, const char* caption,
-                             const QKeySequence& key, void (TGraphForm::*handler)()) {
-    QAction* action = menu->addAction(QString::fromUtf8(caption));
-    action->setObjectName(name);
-    if (!key.isEmpty()) action->setShortcut(key);
-    connect(action, &QAction::triggered, this, handler);
-    return action;
-}
-
 void TGraphForm::CreateMenus() {
     MainMenu1 = new QMenuBar(this);
     MainMenu1->setObjectName("MainMenu1");
@@ -129,23 +122,23 @@ void TGraphForm::CreateMenus() {
 
     FileMenu = MainMenu1->addMenu("File");
     FileMenu->setObjectName("FileMenu");
-    SaveMenu = AddItem(FileMenu, "SaveMenu", "Save graph", QKeySequence(Qt::CTRL | Qt::Key_S),
+    SaveMenu = AddMenuItem(this, FileMenu, "SaveMenu", "Save graph", QKeySequence(Qt::CTRL | Qt::Key_S),
                        &TGraphForm::SaveBtnClick);
-    CloseMenu = AddItem(FileMenu, "CloseMenu", "Close window", QKeySequence(Qt::CTRL | Qt::Key_W),
+    CloseMenu = AddMenuItem(this, FileMenu, "CloseMenu", "Close window", QKeySequence(Qt::CTRL | Qt::Key_W),
                         &TGraphForm::CloseMenuClick);
 
     EditMenu = MainMenu1->addMenu("Edit");
     EditMenu->setObjectName("EditMenu");
-    CopyMenu = AddItem(EditMenu, "CopyMenu", "Copy", QKeySequence(Qt::CTRL | Qt::Key_C),
+    CopyMenu = AddMenuItem(this, EditMenu, "CopyMenu", "Copy", QKeySequence(Qt::CTRL | Qt::Key_C),
                        &TGraphForm::CopyBtnClick);
 
     ViewMenu = MainMenu1->addMenu("View");
     ViewMenu->setObjectName("ViewMenu");
-    FontMenu = AddItem(ViewMenu, "FontMenu", "Font", QKeySequence(Qt::CTRL | Qt::Key_F),
+    FontMenu = AddMenuItem(this, ViewMenu, "FontMenu", "Font", QKeySequence(Qt::CTRL | Qt::Key_F),
                        &TGraphForm::FontBtn2Click);
-    OptionsMenu = AddItem(ViewMenu, "OptionsMenu", "Options", QKeySequence(Qt::CTRL | Qt::Key_O),
+    OptionsMenu = AddMenuItem(this, ViewMenu, "OptionsMenu", "Options", QKeySequence(Qt::CTRL | Qt::Key_O),
                           &TGraphForm::SetupBtnClick);
-    RefreshMenu = AddItem(ViewMenu, "RefreshMenu", "Refresh graph",
+    RefreshMenu = AddMenuItem(this, ViewMenu, "RefreshMenu", "Refresh graph",
                           QKeySequence(Qt::CTRL | Qt::Key_R), &TGraphForm::RefreshBtnClick);
     RefreshMenu->setVisible(false);
 }

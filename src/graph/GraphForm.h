@@ -99,8 +99,6 @@ protected:
 private:
     void CreateWidgets();
     void CreateMenus();
-    QAction* AddItem(QMenu* menu, const char* name, const char* caption, const QKeySequence& key,
-                     void (TGraphForm::*handler)());
     // Shows the selectors that the design's factor count calls for and fills the arrangement
     // list; keepArrangement keeps the chosen arrangement when the list stays the same.
     void UpdateSelectors(bool keepArrangement);

@@ -1,5 +1,7 @@
 #include "results/ResultsForm.h"
 
+#include "app/QtMenus.h"
+
 #include <QAction>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -89,15 +91,6 @@ void TResultsForm::CreateWidgets() {
     setStatusBar(StatusBar1);
 }
 
-QAction* TResultsForm::AddItem(QMenu* menu, const char* name, const char* caption,
-                               const QKeySequence& key, void (TResultsForm::*handler)()) {
-    QAction* action = menu->addAction(QString::fromUtf8(caption));
-    action->setObjectName(name);
-    if (!key.isEmpty()) action->setShortcut(key);
-    connect(action, &QAction::triggered, this, handler);
-    return action;
-}
-
 void TResultsForm::CreateMenus() {
     MainMenu1 = new QMenuBar(this);
     MainMenu1->setObjectName("MainMenu1");
@@ -105,24 +98,24 @@ void TResultsForm::CreateMenus() {
 
     FileMenu = MainMenu1->addMenu("File");
     FileMenu->setObjectName("FileMenu");
-    SaveMenu = AddItem(FileMenu, "SaveMenu", "Save results", QKeySequence(Qt::CTRL | Qt::Key_S),
+    SaveMenu = AddMenuItem(this, FileMenu, "SaveMenu", "Save results", QKeySequence(Qt::CTRL | Qt::Key_S),
                        &TResultsForm::SaveBtnClick);
-    CloseMenu = AddItem(FileMenu, "CloseMenu", "Close window", QKeySequence(Qt::CTRL | Qt::Key_W),
+    CloseMenu = AddMenuItem(this, FileMenu, "CloseMenu", "Close window", QKeySequence(Qt::CTRL | Qt::Key_W),
                         &TResultsForm::CloseMenuClick);
 
     EditMenu = MainMenu1->addMenu("Edit");
     EditMenu->setObjectName("EditMenu");
-    CopyMenu = AddItem(EditMenu, "CopyMenu", "Copy", QKeySequence(Qt::CTRL | Qt::Key_C),
+    CopyMenu = AddMenuItem(this, EditMenu, "CopyMenu", "Copy", QKeySequence(Qt::CTRL | Qt::Key_C),
                        &TResultsForm::CopyBtnClick);
-    CopyResultsMenu = AddItem(EditMenu, "CopyResultsMenu", "Copy results only", {},
+    CopyResultsMenu = AddMenuItem(this, EditMenu, "CopyResultsMenu", "Copy results only", {},
                               &TResultsForm::CopyResultsMenuClick);
     CopyDescriptivesMenu =
-        AddItem(EditMenu, "CopyDescriptivesMenu", "Copy descriptives only",
+        AddMenuItem(this, EditMenu, "CopyDescriptivesMenu", "Copy descriptives only",
                 QKeySequence(Qt::CTRL | Qt::Key_D), &TResultsForm::CopyDescriptivesMenuClick);
 
     ViewMenu = MainMenu1->addMenu("View");
     ViewMenu->setObjectName("ViewMenu");
-    GraphMenu = AddItem(ViewMenu, "GraphMenu", "Graph", QKeySequence(Qt::CTRL | Qt::Key_G),
+    GraphMenu = AddMenuItem(this, ViewMenu, "GraphMenu", "Graph", QKeySequence(Qt::CTRL | Qt::Key_G),
                         &TResultsForm::LineGraphBtnClick);
 }
 

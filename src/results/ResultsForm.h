@@ -81,8 +81,6 @@ protected:
 private:
     void CreateWidgets();
     void CreateMenus();
-    QAction* AddItem(QMenu* menu, const char* name, const char* caption, const QKeySequence& key,
-                     void (TResultsForm::*handler)());
     void ShowStatus();
 
     std::string statusText0_, statusText1_;

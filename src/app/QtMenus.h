@@ -1,0 +1,17 @@
+// Menu items of the program's windows: one action with its object name, caption, shortcut
+// and handler, the same way in every window.
+#pragma once
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
+
+template <class TForm>
+QAction* AddMenuItem(TForm* form, QMenu* menu, const char* name, const char* caption,
+                     const QKeySequence& key, void (TForm::*handler)()) {
+    QAction* action = menu->addAction(QString::fromUtf8(caption));
+    action->setObjectName(name);
+    if (!key.isEmpty()) action->setShortcut(key);
+    QObject::connect(action, &QAction::triggered, form, handler);
+    return action;
+}
