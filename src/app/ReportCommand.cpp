@@ -68,8 +68,10 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out) {
 
     if (json)
         out << ResultsJson(doc.Design, transform, doc.Results);
-    else
-        out << ResultsText(doc.Results, crlf ? "\r\n" : "\n");
+    else if (crlf)
+        out << ResultsText(doc.Results, "\r\n");
+    else  // the lines as they are kept, without a copy of the whole text
+        out << doc.Results.Memo.Text() << ResultsDetailsText(doc.Results, "\n");
     out.flush();
     if (!out) {
         std::cerr << "varidex: the report could not be written\n";

@@ -4,13 +4,19 @@
 #include "results/Descriptives.h"
 #include "sheet/Transforms.h"
 
+#include <string>
+#include <vector>
+
 bool ComputeResults(TSheet& sheet, const TDesign& design, bool designUnspecified,
                     int transformCode, std::unique_ptr<TCellBuffer>& buffer, TResults& results) {
     results.Clear();
     if (!buffer) buffer = std::make_unique<TCellBuffer>();
     ReadCells2Buffer(sheet, *buffer);
-    if (transformCode != 0 && !buffer->Values.empty())
-        ApplyTransform(*buffer, transformCode, results.Memo.Lines);
+    if (transformCode != 0 && !buffer->Values.empty()) {
+        std::vector<std::string> lines;
+        ApplyTransform(*buffer, transformCode, lines);
+        results.Memo.AddLines(lines);
+    }
 
     double errorDf = 0, errorMS = 0;
     if (!ComputeANOVA(buffer.get(), design, results.Memo, errorDf, errorMS, &results.Effects))

@@ -80,6 +80,53 @@ TPairedSums PairedSums(const double* first, const double* second, int rows, doub
     return s;
 }
 
+// Sum and sum of squares of a complete column's values minus shift, in row order. Kept out of
+// line: inlined into the pair loop, the compiler kept the two sums in memory.
+[[gnu::noinline]] void ShiftedColumnSums(const double* column, int rows, double shift,
+                                         double& sum, double& sumSq) {
+    double s = 0, ss = 0;
+    for (int r = 0; r < rows; ++r) {
+        const double x = column[r] - shift;
+        s += x;
+        ss += x * x;
+    }
+    sum = s;
+    sumSq = ss;
+}
+
+// The same sums for two conditions that both have a value in every row: no test per value,
+// and the differences accumulated in two interleaved halves so that the additions do not wait
+// on each other. The first side's sums are those of the first pass (taken from the same shift
+// in the same order); the second side's are taken only when asked for.
+TPairedSums CompletePairedSums(const double* first, const double* second, int rows,
+                               const TConditionSums& si, bool withSideSums) {
+    double d0 = 0, d1 = 0, dd0 = 0, dd1 = 0;
+    int r = 0;
+    for (; r + 1 < rows; r += 2) {
+        const double a = first[r] - second[r];
+        const double b = first[r + 1] - second[r + 1];
+        d0 += a;
+        dd0 += a * a;
+        d1 += b;
+        dd1 += b * b;
+    }
+    if (r < rows) {
+        const double a = first[r] - second[r];
+        d0 += a;
+        dd0 += a * a;
+    }
+    TPairedSums s;
+    s.Paired = rows;
+    s.D = d0 + d1;
+    s.DD = dd0 + dd1;
+    if (withSideSums) {
+        s.Sum1 = si.Sum;
+        s.SumSq1 = si.SumSq;
+        ShiftedColumnSums(second, rows, si.Ref, s.Sum2, s.SumSq2);
+    }
+    return s;
+}
+
 }  // namespace
 
 std::string ConditionName(const TDesign& design, int j) {
@@ -186,8 +233,11 @@ void PairwiseComparisons(const TCellBuffer* buffer, const TDesign& design, bool 
     // Names are built once per condition, not once per pair.
     std::vector<std::string> names(static_cast<std::size_t>(cols) + 1);
     for (int j = 1; j <= cols; ++j) names[static_cast<std::size_t>(j)] = ConditionName(design, j);
-    results.Memo.Lines.reserve(results.Memo.Lines.size() +
-                               static_cast<std::size_t>(cols) * static_cast<std::size_t>(cols - 1) / 2);
+    const std::size_t pairCount =
+        static_cast<std::size_t>(cols) * static_cast<std::size_t>(cols > 0 ? cols - 1 : 0) / 2;
+    results.Memo.Reserve(pairCount, 2 * names[static_cast<std::size_t>(cols)].size() + 50);
+    results.Pairs.reserve(results.Pairs.size() + pairCount);
+    std::string line;   // one buffer for every line: no allocation per pair
 
     for (int i = 1; i < cols; ++i) {
         const TConditionSums& si = sums[static_cast<std::size_t>(i - 1)];
@@ -206,11 +256,13 @@ void PairwiseComparisons(const TCellBuffer* buffer, const TDesign& design, bool 
             const bool paired = withinOnly || SameWithinBlock(design, i, j);
             if (!withinOnly && !(si.N > 1 && sj.N > 1)) continue;
             double t = 0, p = 1, df = 0;
-            std::string label = names[static_cast<std::size_t>(i)] + "vs" +
-                                names[static_cast<std::size_t>(j)];
-            std::string line;
+            line.assign(names[static_cast<std::size_t>(i)]);
+            line.append("vs").append(names[static_cast<std::size_t>(j)]);
             if (paired) {
-                const TPairedSums s = PairedSums(first, columns.Column(j), rows, si.Ref);
+                const bool complete = si.N == rows && sj.N == rows;
+                const TPairedSums s =
+                    complete ? CompletePairedSums(first, columns.Column(j), rows, si, withinOnly)
+                             : PairedSums(first, columns.Column(j), rows, si.Ref);
                 if (s.Paired <= 1) continue;
                 pair.Test = TPairTest::Paired;
                 OneSampleT(s.Paired, s.DD, std::fabs(s.D), t, p, df);
@@ -220,12 +272,14 @@ void PairwiseComparisons(const TCellBuffer* buffer, const TDesign& design, bool 
                 if (withinOnly) {
                     pair.HasD = true;
                     pair.D = CohensD(s.Paired, s.SumSq1, s.Sum1, s.Paired, s.SumSq2, s.Sum2);
-                    line = label + " t(" + FormatFixed(df, 0) + ")=" + FormatFixed(t, 2) +
-                           "  p< " + FormatFixed(p, 4) + " " + qText +
-                           "  CohensD = " + FormatFixed(pair.D, 4);
+                    line.append(" t(").append(FormatFixed(df, 0)).append(")=");
+                    line.append(FormatFixed(t, 2)).append("  p< ").append(FormatFixed(p, 4));
+                    line.append(" ").append(qText).append("  CohensD = ");
+                    line.append(FormatFixed(pair.D, 4));
                 } else {
-                    line = label + " PAIRED t(" + FormatFixed(df, 0) + ")=" + FormatFixed(t, 2) +
-                           "  p< " + FormatFixed(p, 4) + " " + qText;
+                    line.append(" PAIRED t(").append(FormatFixed(df, 0)).append(")=");
+                    line.append(FormatFixed(t, 2)).append("  p< ").append(FormatFixed(p, 4));
+                    line.append(" ").append(qText);
                 }
             } else {
                 // The second condition's sums moved from its own shift to the first one's:
@@ -243,15 +297,14 @@ void PairwiseComparisons(const TCellBuffer* buffer, const TDesign& design, bool 
                 pair.HasQ = !qText.empty();
                 TwoSampleT(all1.N, all2.N, all1.SumSq, all2.SumSq, all1.Sum, all2.Sum, t, p, df);
                 t = std::fabs(t);
-                line = label + " t(" + FormatFixed(df, 0) + ")=" + FormatFixed(t, 2) + "  p< " +
-                       FormatFixed(p, 4) + qText;
+                line.append(" t(").append(FormatFixed(df, 0)).append(")=");
+                line.append(FormatFixed(t, 2)).append("  p< ").append(FormatFixed(p, 4));
+                line.append(qText);
             }
-            pair.Label = std::move(label);
             pair.T = t;
             pair.P = p;
             pair.DF = df;
             results.Memo.Add(line);
-            pair.Line = std::move(line);
             results.Pairs.push_back(std::move(pair));
         }
     }

@@ -26,8 +26,7 @@ enum class TPairTest { Paired, Independent };
 
 // One line of the pairwise comparisons.
 struct TPairResult {
-    int First = 0, Second = 0;  // data columns, from 1
-    std::string Label;          // "[a1]vs[a2]"
+    int First = 0, Second = 0;  // data columns, from 1; the label is the two condition names
     TPairTest Test = TPairTest::Independent;
     double T = 0, DF = 0, P = 1;
     bool HasQ = false;
@@ -35,7 +34,6 @@ struct TPairResult {
     std::string Stars;          // "", "*" or "**"
     bool HasD = false;          // Cohen's d (fully within-subject designs only)
     double D = 0;
-    std::string Line;           // the line as written into the results text
 };
 
 struct TResults {

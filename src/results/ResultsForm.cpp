@@ -128,12 +128,10 @@ bool TResultsForm::ComputeResults(TDocument& document) {
 }
 
 void TResultsForm::ResultsChanged() {
-    QString text;
-    for (std::size_t i = 0; i < Results.Memo.Lines.size(); ++i) {
-        if (i > 0) text += QLatin1Char('\n');
-        text += QString::fromStdString(Results.Memo.Lines[i]);
-    }
-    Memo1->setPlainText(text);
+    // Every line ends with '\n'; the last line end is not shown.
+    const std::string& lines = Results.Memo.Text();
+    const qsizetype size = static_cast<qsizetype>(lines.size());
+    Memo1->setPlainText(QString::fromUtf8(lines.data(), size > 0 ? size - 1 : 0));
     GridHeight();
     ShowStatus();
 }

@@ -191,6 +191,12 @@ void WriteConditions(TJsonWriter& w, const TResults& results) {
     w.EndArray();
 }
 
+// The name of data column j as the descriptive statistics recorded it.
+std::string ConditionNameOf(const TResults& results, int j) {
+    const std::size_t k = static_cast<std::size_t>(j - 1);
+    return j >= 1 && k < results.Conditions.size() ? results.Conditions[k].Name : std::string();
+}
+
 void WritePairs(TJsonWriter& w, const TResults& results) {
     w.BeginObject("pairwise");
     w.Bool("tukey", results.TukeyHeading);
@@ -202,7 +208,7 @@ void WritePairs(TJsonWriter& w, const TResults& results) {
         w.BeginObject();
         w.Integer("first", p.First);
         w.Integer("second", p.Second);
-        w.String("label", p.Label);
+        w.String("label", ConditionNameOf(results, p.First) + "vs" + ConditionNameOf(results, p.Second));
         w.String("test", p.Test == TPairTest::Paired ? "paired" : "independent");
         w.Number("t", p.T);
         w.Number("df", p.DF);

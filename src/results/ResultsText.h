@@ -10,6 +10,10 @@
 // Every line ends with eol (CR LF on the clipboard and in saved files).
 std::string ResultsText(const TResults& results, const std::string& eol = "\r\n");
 
+// The part of ResultsText after the results lines: the empty line, "DESCRIPTIVE DETAILS" and
+// the grid rows.
+std::string ResultsDetailsText(const TResults& results, const std::string& eol);
+
 // "Copy results only": the results lines alone, each ended by eol.
 std::string ResultsLinesText(const TResults& results, const std::string& eol = "\r\n");
 

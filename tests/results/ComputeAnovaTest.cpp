@@ -68,7 +68,7 @@ TEST(ComputeANOVA, EmptyOrInfiniteCellsStopWithTheMessage) {
         EXPECT_FALSE(ComputeANOVA(&buffer, BetweenDesign(), memo, df, ms));
         EXPECT_EQ(script.MessageTexts(),
                   std::vector<std::string>{"Unable to perform ANOVA - there are empty cells."});
-        EXPECT_EQ(memo.Lines, std::vector<std::string>{"Transform applied: LOGARITHM"});
+        EXPECT_EQ(memo.Lines(), std::vector<std::string>{"Transform applied: LOGARITHM"});
     }
 }
 
@@ -80,7 +80,7 @@ TEST(ComputeANOVA, AppendsTheReportAndHandsBackTheErrorTerm) {
     double df = 0, ms = 0;
     std::vector<TEffectResult> effects;
     ASSERT_TRUE(ComputeANOVA(&buffer, BetweenDesign(), memo, df, ms, &effects));
-    EXPECT_EQ(memo.Lines, (std::vector<std::string>{
+    EXPECT_EQ(memo.Lines(), (std::vector<std::string>{
                               "before", "ANOVA: Design 1 Between Subject Factor",
                               "A F(2,9) = 25.9 p<0.000184 SS=73.50 MSe=1.42"}));
     EXPECT_EQ(df, 9);

@@ -38,7 +38,7 @@ TEST(ComputeResults, OneBetweenFactorExample) {
     TRun run = Analyse(MakeSheet(BetweenRows()), BetweenDesign());
     ASSERT_TRUE(run.Ok);
     EXPECT_TRUE(run.Messages.empty());
-    EXPECT_EQ(run.Results.Memo.Lines,
+    EXPECT_EQ(run.Results.Memo.Lines(),
               (TLines{"ANOVA: Design 1 Between Subject Factor",
                       "A F(2,9) = 25.9 p<0.000184 SS=73.50 MSe=1.42",
                       "",
@@ -83,7 +83,7 @@ TEST(ComputeResults, OneBetweenFactorExample) {
 TEST(ComputeResults, OneWithinFactorExample) {
     TRun run = Analyse(MakeSheet(WithinRows()), WithinDesign());
     ASSERT_TRUE(run.Ok);
-    EXPECT_EQ(run.Results.Memo.Lines,
+    EXPECT_EQ(run.Results.Memo.Lines(),
               (TLines{"ANOVA: Design 1 Within Subject Factor",
                       "A F(2,8) = 60.1 p<0.000015 SS=58.13 MSe=0.48",
                       " Greenhouse-Geisser{0.5544} p<0.0008978 Huynh-Feldt{0.613} p<0.0005221",
@@ -122,7 +122,7 @@ TEST(ComputeResults, OneWithinFactorExample) {
 TEST(ComputeResults, MixedDesignExample) {
     TRun run = Analyse(MakeSheet(MixedRows()), MixedDesign());
     ASSERT_TRUE(run.Ok);
-    EXPECT_EQ(run.Results.Memo.Lines,
+    EXPECT_EQ(run.Results.Memo.Lines(),
               (TLines{"ANOVA: Design 2 Factors 1 Within, 1 Between",
                       "A   F(1,6) = 16.3 p<0.006792 SS=49.00 MSe=3.00",
                       "B   F(1,6) = 75.0 p<0.000131 SS=25.00 MSe=0.33",
@@ -177,7 +177,7 @@ TEST(ComputeResults, EmptyCellStopsTheRunAndKeepsThePreviousGrid) {
     EXPECT_EQ(script.MessageTexts(),
               TLines{"Unable to perform ANOVA - there are empty cells."});
     // Only the transform's lines were written before the refusal.
-    EXPECT_EQ(results.Memo.Lines, (TLines{"Transform applied: SQUARE ROOT", ""}));
+    EXPECT_EQ(results.Memo.Lines(), (TLines{"Transform applied: SQUARE ROOT", ""}));
     EXPECT_TRUE(results.Pairs.empty());
     EXPECT_EQ(StatRows(results.Grid), before);
 }
@@ -212,7 +212,7 @@ TEST(ComputeResults, RefusedDesignStillGivesDescriptivesAndPairs) {
     TRun run = Analyse(MakeSheet(BetweenRows()), design, 0, true);
     ASSERT_TRUE(run.Ok);
     EXPECT_EQ(run.Messages, TLines{"Error: model describes data with 6 columns"});
-    EXPECT_EQ(run.Results.Memo.Lines,
+    EXPECT_EQ(run.Results.Memo.Lines(),
               (TLines{"", "PAIRWISE COMPARISONS", "[a1_b1]vs[a1_b2] t(6)=2.80  p< 0.0312",
                       "[a1_b1]vs[a1_b3] t(6)=6.57  p< 0.0006",
                       "[a1_b2]vs[a1_b3] t(6)=4.67  p< 0.0034"}));
@@ -231,10 +231,10 @@ TEST(ComputeResults, TransformedValuesFeedEveryStatistic) {
         for (double& v : row) v *= v;
     TRun run = Analyse(MakeSheet(squares), BetweenDesign(), 1);
     ASSERT_TRUE(run.Ok);
-    ASSERT_GE(run.Results.Memo.Lines.size(), 3u);
-    EXPECT_EQ(run.Results.Memo.Lines[0], "Transform applied: SQUARE ROOT");
-    EXPECT_EQ(run.Results.Memo.Lines[1], "");
-    EXPECT_EQ(run.Results.Memo.Lines[2], "ANOVA: Design 1 Between Subject Factor");
+    ASSERT_GE(run.Results.Memo.Lines().size(), 3u);
+    EXPECT_EQ(run.Results.Memo.Lines()[0], "Transform applied: SQUARE ROOT");
+    EXPECT_EQ(run.Results.Memo.Lines()[1], "");
+    EXPECT_EQ(run.Results.Memo.Lines()[2], "ANOVA: Design 1 Between Subject Factor");
     EXPECT_EQ(StatRows(run.Results.Grid)[0], (std::vector<std::string>{"4.50", "6.75", "10.50"}));
-    EXPECT_EQ(run.Results.Memo.Lines.back(), "[mid]vs[high] t(6)=4.67  p< 0.0034  Q=6.3013**");
+    EXPECT_EQ(run.Results.Memo.Lines().back(), "[mid]vs[high] t(6)=4.67  p< 0.0034  Q=6.3013**");
 }

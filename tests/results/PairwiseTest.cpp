@@ -27,7 +27,7 @@ TPairRun Pairs(const TRows& rows, const TDesign& design, double errorDf, double 
     TPairRun run;
     const bool withinOnly = design.Kind >= OneWithin && design.Kind <= ThreeWithin;
     DescriptiveStats(&buffer, design, false, withinOnly, errorDf, errorMS, run.Results);
-    const TLines& memo = run.Results.Memo.Lines;
+    const TLines& memo = run.Results.Memo.Lines();
     EXPECT_GE(memo.size(), 2u);
     EXPECT_EQ(memo[0], "");
     run.Heading = memo.size() > 1 ? memo[1] : "";
@@ -126,6 +126,33 @@ TEST(Pairwise, NegativeConditionsAreCompared) {
     const TPairRun run = Pairs({{-1, -4}, {-2, -5}, {-3, -6}}, between, 4, 0.0);
     EXPECT_EQ(run.Lines, TLines{"[a1]vs[a2] t(4)=3.67  p< 0.0213"});
     EXPECT_NEAR(run.Results.Pairs[0].P, 0.0213116411287567, 1e-7);
+}
+
+// Paired tests use the rows where both conditions have a value; a pair of complete columns
+// takes its sums another way than a pair with a gap, and both must agree with R:
+// t.test(c1, c2, paired = TRUE) with c1 = c(5,7,6,9,8), c2 = c(4,6,NA,7,7), c3 = c(3,6,5,5,4):
+// (1,2) t = 5, df = 3, p = 0.015392; (1,3) t = 3.5386, df = 4, p = 0.024044;
+// (2,3) t = 2.3238, df = 3, p = 0.10273. Cohen's d from the paired rows' means and SDs.
+TEST(Pairwise, PairedTestsUseTheRowsWhereBothConditionsHaveAValue) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const TDesign within = MakeDesign(OneWithin, {{"a1", "a2", "a3"}});
+    const TPairRun run =
+        Pairs({{5, 4, 3}, {7, 6, 6}, {6, nan, 5}, {9, 7, 5}, {8, 7, 4}}, within, 0, 0.0);
+    struct TExpected {
+        double T, DF, P, D;
+    } expected[] = {
+        {5, 3, 0.0153924380733023, 0.920574617898323},
+        {3.53860694771753, 4, 0.0240435287993738, 1.94665705356915},
+        {2.32379000772445, 3, 0.102728078858399, 1.27920429813366},
+    };
+    ASSERT_EQ(run.Results.Pairs.size(), 3u);
+    for (std::size_t k = 0; k < 3; ++k) {
+        const TPairResult& pair = run.Results.Pairs[k];
+        EXPECT_NEAR(pair.T, expected[k].T, 1e-12) << k;
+        EXPECT_EQ(pair.DF, expected[k].DF) << k;
+        EXPECT_NEAR(pair.P, expected[k].P, 1e-7) << k;
+        EXPECT_NEAR(pair.D, expected[k].D, 1e-12) << k;
+    }
 }
 
 TEST(Pairwise, ConditionsWithoutEnoughValuesAreLeftOut) {

@@ -53,7 +53,7 @@ TEST(Precision, OffsetsChangeOnlyTheMeans) {
             for (std::size_t j = 0; j < plain.Conditions.size(); ++j)
                 EXPECT_EQ(shifted.Conditions[j].Mean, plain.Conditions[j].Mean + offset);
             // Every pair line (t, df, p, Q with its stars, Cohen's d) reads the same.
-            EXPECT_EQ(plain.Memo.Lines, shifted.Memo.Lines);
+            EXPECT_EQ(plain.Memo.Lines(), shifted.Memo.Lines());
             ASSERT_EQ(plain.Pairs.size(), shifted.Pairs.size());
             for (std::size_t k = 0; k < plain.Pairs.size(); ++k) {
                 EXPECT_NEAR(shifted.Pairs[k].T, plain.Pairs[k].T, 1e-9 * (1 + plain.Pairs[k].T));
@@ -86,7 +86,7 @@ TEST(Precision, WholeRunWithOffsetsPrintsTheSameReport) {
         for (double offset : {1e6, 1e12}) {
             SCOPED_TRACE(std::string(family.Name) + " + " + CellText(offset));
             const TResults shifted = run(offset);
-            EXPECT_EQ(plain.Memo.Lines, shifted.Memo.Lines);
+            EXPECT_EQ(plain.Memo.Lines(), shifted.Memo.Lines());
             const auto a = StatRows(plain.Grid), b = StatRows(shifted.Grid);
             for (std::size_t row = 1; row < a.size(); ++row) EXPECT_EQ(a[row], b[row]) << row;
             for (std::size_t j = 0; j < plain.Conditions.size(); ++j)

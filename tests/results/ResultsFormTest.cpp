@@ -89,9 +89,9 @@ TEST_F(ResultsWindowTest, AnalysisRunFillsMemoAndGrid) {
     ASSERT_TRUE(Run("dose.vrz"));
     // The memo shows every results line in order.
     const QStringList memo = form.Memo1->toPlainText().split('\n');
-    ASSERT_EQ(memo.size(), static_cast<qsizetype>(doc.Results.Memo.Lines.size()));
+    ASSERT_EQ(memo.size(), static_cast<qsizetype>(doc.Results.Memo.Lines().size()));
     for (qsizetype i = 0; i < memo.size(); ++i)
-        EXPECT_EQ(memo[i].toStdString(), doc.Results.Memo.Lines[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(memo[i].toStdString(), doc.Results.Memo.Lines()[static_cast<std::size_t>(i)]);
     // F and p as R gives them: summary(aov(y ~ g)) with the dose data: F = 25.94,
     // pf(36.75 / (12.75 / 9), 2, 9, lower.tail = FALSE) = 0.000183603.
     EXPECT_EQ(memo[0], "ANOVA: Design 1 Between Subject Factor");
@@ -138,7 +138,7 @@ TEST_F(ResultsWindowTest, CopyCommands) {
     form.CopyMenu->trigger();
     EXPECT_EQ(platform.Clipboard, ResultsText(doc.Results));
     const std::vector<std::string> lines = SplitLines(platform.Clipboard);
-    const std::size_t memoLines = doc.Results.Memo.Lines.size();
+    const std::size_t memoLines = doc.Results.Memo.Lines().size();
     ASSERT_EQ(lines.size(), memoLines + 2 + 12);
     EXPECT_EQ(lines[memoLines], "");
     EXPECT_EQ(lines[memoLines + 1], "DESCRIPTIVE DETAILS");
@@ -150,7 +150,7 @@ TEST_F(ResultsWindowTest, CopyCommands) {
     // Copy results only: the memo lines alone.
     form.CopyResultsMenu->trigger();
     EXPECT_EQ(SplitLines(platform.Clipboard),
-              std::vector<std::string>(doc.Results.Memo.Lines.begin(), doc.Results.Memo.Lines.end()));
+              doc.Results.Memo.Lines());
 
     // Copy descriptives only: 8 rows of 3 values, no header rows and no labels.
     form.CopyDescriptivesMenu->trigger();
@@ -267,7 +267,7 @@ TEST_F(ResultsWindowTest, CloseHidesAndKeepsTheContents) {
     form.ShowResults();
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(form.Memo1->toPlainText().split('\n').size(),
-              static_cast<qsizetype>(doc.Results.Memo.Lines.size()));
+              static_cast<qsizetype>(doc.Results.Memo.Lines().size()));
 }
 
 TEST(ResultsFileNameTest, ExtensionIsAddedOnlyWhenMissing) {
