@@ -212,9 +212,9 @@ bool TDocument::SaveAs(const std::string& dialogName, TFileFormat format) {
     if (Sheet.ColCount() <= TSheet::FixedCols || Sheet.RowCount() <= TSheet::FixedRows)
         return false;
 
-    std::string text;
-    if (format == TFileFormat::Native) text = NativeHeaderText(Design);
-    text += DataFileText(Sheet, format, LocaleFormat().DecimalSeparator);
+    const std::string text =
+        DataFileText(Sheet, format, LocaleFormat().DecimalSeparator,
+                     format == TFileFormat::Native ? NativeHeaderText(Design) : std::string());
     std::string error;
     if (!WriteTextFileReplacing(name, text, error)) {
         Platform().ShowMessage(error, TMessageKind::Error);

@@ -44,9 +44,13 @@ void ReadDataBlock(TSheet& sheet, std::string_view block, char decimalSeparator)
     const TDataBlockSize size = MeasureDataBlock(block);
     const int lines = static_cast<int>(size.Lines);
     const int widest = static_cast<int>(size.Widest);
+    // Cells that the resize adds are empty already; only those kept from before are cleared.
+    const int oldCols = sheet.ColCount(), oldRows = sheet.RowCount();
     sheet.Resize(widest + TSheet::FixedCols, lines + TSheet::FixedRows);
-    for (int r = TSheet::FixedRows; r < lines + TSheet::FixedRows; ++r)
-        for (int c = 1; c <= widest; ++c) sheet.SetCell(c, r, std::string());
+    const int keptRows = std::min(oldRows, lines + TSheet::FixedRows);
+    const int keptCols = std::min(oldCols - 1, widest);
+    for (int r = TSheet::FixedRows; r < keptRows; ++r)
+        for (int c = 1; c <= keptCols; ++c) sheet.SetCell(c, r, std::string());
 
     int col = 0, row = 1;
     std::string token;
@@ -75,8 +79,15 @@ void ReadDataBlock(TSheet& sheet, std::string_view block, char decimalSeparator)
     endLine();
 }
 
-std::string DataBlockText(const TSheet& sheet, char separator) {
-    std::string text;
+namespace {
+
+// Appends the data block to text (see DataBlockText).
+void AppendDataBlockText(std::string& text, const TSheet& sheet, char separator) {
+    // The size first, so that a sheet of millions of cells is written without regrowing.
+    std::size_t size = 0;
+    for (int r = TSheet::FixedRows; r < sheet.RowCount(); ++r)
+        for (int c = 1; c < sheet.ColCount(); ++c) size += sheet.Cell(c, r).size() + 1;
+    text.reserve(text.size() + size + 2 * static_cast<std::size_t>(std::max(sheet.RowCount(), 0)) + 2);
     for (int r = TSheet::FixedRows; r < sheet.RowCount(); ++r) {
         if (r > TSheet::FixedRows) text += "\r\n";
         for (int c = 1; c < sheet.ColCount(); ++c) {
@@ -84,16 +95,27 @@ std::string DataBlockText(const TSheet& sheet, char separator) {
             text += sheet.Cell(c, r);
         }
     }
+}
+
+}  // namespace
+
+std::string DataBlockText(const TSheet& sheet, char separator) {
+    std::string text;
+    AppendDataBlockText(text, sheet, separator);
     return text;
 }
 
-std::string DataFileText(const TSheet& sheet, TFileFormat format, char decimalSeparator) {
+std::string DataFileText(const TSheet& sheet, TFileFormat format, char decimalSeparator,
+                         const std::string& header) {
     const bool decimalComma = decimalSeparator == ',';
     const char separator = format == TFileFormat::CommaDelimited && !decimalComma ? ',' : '\t';
-    std::string text = DataBlockText(sheet, separator);
+    std::string text = header;
+    AppendDataBlockText(text, sheet, separator);
     if (decimalComma) {
-        std::replace(text.begin(), text.end(), ',', '.');
-        std::replace(text.begin(), text.end(), '\t', ',');
+        const auto block = text.begin() + static_cast<std::ptrdiff_t>(header.size());
+        std::replace(block, text.end(), ',', '.');
+        std::replace(block, text.end(), '\t', ',');
     }
-    return text + "\r\n";
+    text += "\r\n";
+    return text;
 }

@@ -41,5 +41,7 @@ std::string DataBlockText(const TSheet& sheet, char separator);
 
 // The data block as a file of the format carries it: a tab between fields (a comma for the
 // comma-delimited format in a locale with a decimal point); in a locale with a decimal comma
-// every ',' becomes '.' and then every tab ','. Followed by CR LF.
-std::string DataFileText(const TSheet& sheet, TFileFormat format, char decimalSeparator);
+// every ',' becomes '.' and then every tab ','. Followed by CR LF. header, when given, comes
+// first and is taken as it is.
+std::string DataFileText(const TSheet& sheet, TFileFormat format, char decimalSeparator,
+                         const std::string& header = std::string());

@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -20,6 +19,7 @@
 #include "app/PlatformServices.h"
 #include "files/TextFileIO.h"
 #include "graph/GraphForm.h"
+#include "results/QtResultsMemo.h"
 #include "results/ResultsText.h"
 #include "sheet/QtSheetGrid.h"
 #include "sheet/SheetRoutines.h"
@@ -56,10 +56,8 @@ void TResultsForm::CreateWidgets() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    Memo1 = new QPlainTextEdit(Panel1);
+    Memo1 = new TQtResultsMemo(Panel1);
     Memo1->setObjectName("Memo1");
-    Memo1->setReadOnly(true);
-    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Out of the Tab order; the padded columns of the report need a fixed-pitch font.
@@ -128,10 +126,7 @@ bool TResultsForm::ComputeResults(TDocument& document) {
 }
 
 void TResultsForm::ResultsChanged() {
-    // Every line ends with '\n'; the last line end is not shown.
-    const std::string& lines = Results.Memo.Text();
-    const qsizetype size = static_cast<qsizetype>(lines.size());
-    Memo1->setPlainText(QString::fromUtf8(lines.data(), size > 0 ? size - 1 : 0));
+    Memo1->SetMemo(&Results.Memo);
     GridHeight();
     ShowStatus();
 }

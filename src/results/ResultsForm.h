@@ -13,11 +13,11 @@ class QAction;
 class QLabel;
 class QMenu;
 class QMenuBar;
-class QPlainTextEdit;
 class QStatusBar;
 class QWidget;
 class TDocument;
 class TGraphForm;
+class TQtResultsMemo;
 class TQtSheetGrid;
 
 class TResultsForm : public QMainWindow {
@@ -49,7 +49,7 @@ public:
 
     // Widgets, named as in the form layout.
     QWidget* Panel1 = nullptr;
-    QPlainTextEdit* Memo1 = nullptr;
+    TQtResultsMemo* Memo1 = nullptr;
     TQtSheetGrid* DescriptiveGrid = nullptr;
     QStatusBar* StatusBar1 = nullptr;
     QLabel* StatusPanel0 = nullptr;

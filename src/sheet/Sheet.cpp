@@ -6,14 +6,21 @@ void TSheet::Resize(int colCount, int rowCount) {
     colCount = std::max(colCount, 0);
     rowCount = std::max(rowCount, 0);
     if (colCount == cols_ && rowCount == rows_) return;
-    std::vector<std::string> cells(static_cast<std::size_t>(colCount) * rowCount);
-    const int keepCols = std::min(cols_, colCount);
-    const int keepRows = std::min(rows_, rowCount);
-    for (int r = 0; r < keepRows; ++r)
-        for (int c = 0; c < keepCols; ++c)
-            cells[static_cast<std::size_t>(r) * colCount + c] =
-                std::move(cells_[static_cast<std::size_t>(r) * cols_ + c]);
-    cells_ = std::move(cells);
+    const std::size_t cellCount = static_cast<std::size_t>(colCount) * static_cast<std::size_t>(rowCount);
+    if (colCount == cols_) {
+        // Rows are stored one after another: adding or removing rows keeps every other cell
+        // where it is.
+        cells_.resize(cellCount);
+    } else {
+        std::vector<std::string> cells(cellCount);
+        const int keepCols = std::min(cols_, colCount);
+        const int keepRows = std::min(rows_, rowCount);
+        for (int r = 0; r < keepRows; ++r)
+            for (int c = 0; c < keepCols; ++c)
+                cells[static_cast<std::size_t>(r) * colCount + c] =
+                    std::move(cells_[static_cast<std::size_t>(r) * cols_ + c]);
+        cells_ = std::move(cells);
+    }
     rowHeights_.resize(rowCount, -1);
     colWidths_.resize(colCount, -1);
     cols_ = colCount;

@@ -10,7 +10,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -30,6 +29,7 @@
 #include "graph/GraphData.h"
 #include "graph/GraphForm.h"
 #include "prefs/GraphSettingsForm.h"
+#include "results/QtResultsMemo.h"
 #include "results/ResultsForm.h"
 #include "sheet/QtSheetGrid.h"
 

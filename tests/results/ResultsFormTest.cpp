@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -17,6 +16,7 @@
 
 #include "app/Document.h"
 #include "app/ScriptedPlatformServices.h"
+#include "results/QtResultsMemo.h"
 #include "results/ResultsForm.h"
 #include "results/ResultsText.h"
 #include "sheet/QtSheetGrid.h"

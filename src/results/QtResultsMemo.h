@@ -1,0 +1,74 @@
+// The read-only text area of the results window. It draws the lines of a TResultsMemo straight
+// from the memo's buffer, only those in view, so that a report of half a million comparison
+// lines shows at once and costs no second copy of its text. Text can be selected with the
+// mouse (or all of it) and copied; the scroll bars, wheel and page keys scroll as in any text
+// area.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QString>
+
+class TResultsMemo;
+
+class TQtResultsMemo : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit TQtResultsMemo(QWidget* parent = nullptr);
+
+    // Shows the lines of memo (nullptr: none) from the top, without a selection. The view reads
+    // the memo whenever it paints; call again after the memo has changed.
+    void SetMemo(const TResultsMemo* memo);
+
+    // A position in the text: line from 0 and character (UTF-16 unit) in that line from 0.
+    struct TPosition {
+        qsizetype Line = 0;
+        qsizetype Column = 0;
+        bool operator==(const TPosition&) const = default;
+        bool operator<(const TPosition& o) const {
+            return Line < o.Line || (Line == o.Line && Column < o.Column);
+        }
+    };
+
+    qsizetype LineCount() const;
+    QString LineText(qsizetype line) const;
+    // Every line, joined by '\n'.
+    QString toPlainText() const;
+    bool isReadOnly() const { return true; }
+
+    bool HasSelection() const { return !(anchor_ == cursor_); }
+    // The selected text, lines joined by '\n'.
+    QString SelectedText() const;
+    void Select(TPosition anchor, TPosition cursor);
+    void selectAll();
+    // The selection to the clipboard (through the platform services); nothing without one.
+    void Copy() const;
+
+    // The text position under a point of the viewport (clamped to the text).
+    TPosition PositionAt(QPoint point) const;
+    // The first line shown at the top.
+    qsizetype FirstVisibleLine() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    static constexpr int Margin = 4;   // blank pixels left of and above the text
+    int LineHeight() const;
+    int VisibleLines() const;   // whole lines that fit the viewport
+    void UpdateScrollBars();
+    QString TextBetween(TPosition from, TPosition to) const;
+
+    const TResultsMemo* memo_ = nullptr;
+    qsizetype longestLine_ = -1;   // the line with the most characters (-1: none)
+    int textWidth_ = 0;            // pixels of that line
+    TPosition anchor_, cursor_;
+    bool selecting_ = false;
+};
