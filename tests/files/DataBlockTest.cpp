@@ -79,6 +79,7 @@ TEST(ReadDataBlock, KeepsHeaderRowsAndLabelsAndEmptiesOldCells) {
     EXPECT_EQ(sheet.Cell(0, 0), "A");
     EXPECT_EQ(sheet.Cell(2, 3), "B");
     EXPECT_EQ(sheet.Cell(3, 5), "");
+    EXPECT_EQ(sheet.Cell(3, 6), "");   // a short line leaves no stale text behind
     EXPECT_EQ(sheet.RowCount(), 7);
 }
 
