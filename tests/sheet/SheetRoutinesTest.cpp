@@ -290,3 +290,25 @@ TEST(Sheet, ShrinkingKeepsSelectionInside) {
     grid.SetColCount(2);
     EXPECT_TRUE(grid.Selection.Empty());
 }
+
+// Changing either count keeps the texts of the cells that remain; a cell that was cut off
+// comes back empty.
+TEST(Sheet, ResizingKeepsTheRemainingTexts) {
+    TSheet grid(3, 6);
+    grid.SetCell(1, 4, "a");
+    grid.SetCell(2, 5, "b");
+    grid.SetRowCount(9);
+    EXPECT_EQ(grid.Cell(1, 4), "a");
+    EXPECT_EQ(grid.Cell(2, 5), "b");
+    EXPECT_EQ(grid.Cell(2, 8), "");
+    grid.SetRowCount(5);
+    grid.SetRowCount(6);
+    EXPECT_EQ(grid.Cell(1, 4), "a");
+    EXPECT_EQ(grid.Cell(2, 5), "");
+    grid.SetColCount(5);
+    grid.SetCell(4, 4, "c");
+    grid.SetColCount(2);
+    grid.SetColCount(5);
+    EXPECT_EQ(grid.Cell(1, 4), "a");
+    EXPECT_EQ(grid.Cell(4, 4), "");
+}
