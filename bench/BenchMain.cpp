@@ -214,16 +214,16 @@ void BM_Graph(benchmark::State& state, const TBenchDataSet* set) {
 // The number conversion alone, over the data cells of data set a.
 void BM_TextToNumber(benchmark::State& state) {
     TPrepared& p = Prepared(BenchDataSets().front());
-    std::vector<const std::string*> cells;
+    std::vector<std::string_view> cells;
     for (int r = TSheet::FixedRows; r < p.Sheet.RowCount(); ++r)
         for (int c = 1; c < p.Sheet.ColCount(); ++c)
-            cells.push_back(&p.Sheet.Cell(c, r));
+            cells.push_back(p.Sheet.Cell(c, r));
     const TLocaleFormat format;
     for (auto _ : state) {
         double sum = 0;
-        for (const std::string* cell : cells) {
+        for (const std::string_view cell : cells) {
             double v = 0;
-            if (TextToNumber(*cell, v, format))
+            if (TextToNumber(cell, v, format))
                 sum += v;
         }
         benchmark::DoNotOptimize(sum);

@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(sheet.ColCount() == cols && sheet.RowCount() == rows);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c) {
-            const std::string& cell = sheet.Cell(c, r);
+            const std::string_view cell = sheet.Cell(c, r);
             if (r < TSheet::FixedRows || c == 0) {
                 FUZZ_CHECK(cell == "h");
                 continue;

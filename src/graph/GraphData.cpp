@@ -44,7 +44,7 @@ constexpr std::array<TArrangement, 6> Arrangements{{
 
 // Reads one descriptive cell as the number it shows; reports a cell that is not one.
 bool ReadCell(const TSheet& table, int col, int row, float& value) {
-    const std::string& text = table.Cell(col, row);
+    const std::string text(table.Cell(col, row));
     double number = 0;
     if (!TextToNumber(text, number)) {
         Platform().ShowMessage("\"" + text + "\" is an invalid float", TMessageKind::Error);

@@ -25,15 +25,15 @@ void ReadCells2Buffer(TSheet& sheet, TCellBuffer& buffer) {
     for (int i = 1; i <= rows; ++i) {
         const int row = i - 1 + TSheet::FixedRows;
         for (int j = 1; j <= columns; ++j, ++p) {
-            const std::string& text = sheet.Cell(j, row);
+            const std::string_view text = sheet.Cell(j, row);
             if (text.empty()) continue;
             double value;
             if (TextToNumber(text, value, format)) {
                 buffer.Values[p] = value;
             } else {
                 Platform().ShowMessage("Cell " + ColumnLetters(j) + std::to_string(i) +
-                                           ": Unable to convert the string " + text +
-                                           " to a number",
+                                           ": Unable to convert the string " +
+                                           std::string(text) + " to a number",
                                        TMessageKind::Warning);
                 sheet.SetCell(j, row, std::string());
             }

@@ -58,7 +58,7 @@ void SheetKeyPress(TSheet& grid, char c, bool& cellFreshlySelected, bool& dataMo
     if (s.Top != s.Bottom || s.Left != s.Right || !IsDataCell(grid, s.Left, s.Top)) return;
 
     dataModified = true;
-    std::string text = cellFreshlySelected ? std::string() : grid.Cell(s.Left, s.Top);
+    std::string text = cellFreshlySelected ? std::string() : std::string(grid.Cell(s.Left, s.Top));
     cellFreshlySelected = false;
     if (c == Backspace || c == Delete) {
         if (!text.empty()) text.pop_back();

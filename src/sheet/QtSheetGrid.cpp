@@ -226,12 +226,12 @@ void TQtSheetGrid::PaintRegion(QPainter& painter, int firstCol, int lastCol, int
                 painter.drawLine(cell.left(), cell.top(), cell.right() - 1, cell.top());
                 painter.drawLine(cell.left(), cell.top(), cell.left(), cell.bottom() - 1);
             }
-            const std::string& text = sheet_->Cell(c, r);
+            const std::string_view text = sheet_->Cell(c, r);
             if (!text.empty()) {
                 painter.setPen(textColor);
                 painter.drawText(cell.adjusted(TextPadding, 0, -TextPadding, -1),
                                  Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                                 QString::fromStdString(text));
+                                 QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
             }
             if (selected && focused && c == curCol_ && r == curRow_) {
                 QStyleOptionFocusRect option;

@@ -12,7 +12,7 @@ void TSheet::Resize(int colCount, int rowCount) {
         // where it is.
         cells_.resize(cellCount);
     } else {
-        std::vector<std::string> cells(cellCount);
+        std::vector<TCellText> cells(cellCount);
         const int keepCols = std::min(cols_, colCount);
         const int keepRows = std::min(rows_, rowCount);
         for (int r = 0; r < keepRows; ++r)
@@ -38,15 +38,14 @@ void TSheet::Resize(int colCount, int rowCount) {
     ++revision_;
 }
 
-const std::string& TSheet::Cell(int col, int row) const {
-    static const std::string empty;
-    if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return empty;
-    return cells_[static_cast<std::size_t>(row) * cols_ + col];
+std::string_view TSheet::Cell(int col, int row) const {
+    if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return {};
+    return cells_[static_cast<std::size_t>(row) * cols_ + col].View();
 }
 
-void TSheet::SetCell(int col, int row, std::string text) {
+void TSheet::SetCell(int col, int row, std::string_view text) {
     if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return;
-    cells_[static_cast<std::size_t>(row) * cols_ + col] = std::move(text);
+    cells_[static_cast<std::size_t>(row) * cols_ + col].Assign(text);
     ++revision_;
 }
 

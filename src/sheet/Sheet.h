@@ -5,7 +5,10 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "sheet/CellText.h"
 
 struct TGridRect {
     int Left = -1, Top = -1, Right = -1, Bottom = -1;   // -1 in all four: no selection
@@ -30,8 +33,8 @@ public:
 
     // Cell (col, row), both from 0. Reading outside the sheet gives an empty text;
     // writing outside is ignored.
-    const std::string& Cell(int col, int row) const;
-    void SetCell(int col, int row, std::string text);
+    std::string_view Cell(int col, int row) const;
+    void SetCell(int col, int row, std::string_view text);
 
     // Row heights: a row without its own height has DefaultRowHeight; 0 hides it.
     int DefaultRowHeight() const { return defaultRowHeight_; }
@@ -51,7 +54,7 @@ public:
 
 private:
     int cols_ = 0, rows_ = 0;
-    std::vector<std::string> cells_;   // row by row
+    std::vector<TCellText> cells_;     // row by row
     std::vector<int> rowHeights_;      // -1: default
     std::vector<int> colWidths_;       // -1: default
     int defaultRowHeight_ = 24;

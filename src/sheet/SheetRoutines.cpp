@@ -108,8 +108,10 @@ void SelectionStatus(TSheet& grid, std::string& panel0, std::string& panel1) {
         return;
     }
     if (s.Top == s.Bottom && s.Left == s.Right) {
-        panel0 = ColumnLetters(s.Left) + grid.Cell(0, s.Top) + " = " + grid.Cell(s.Left, s.Top);
-        panel1 = grid.Cell(s.Left, 0) + " " + grid.Cell(s.Left, 1) + " " + grid.Cell(s.Left, 2);
+        panel0.assign(ColumnLetters(s.Left)).append(grid.Cell(0, s.Top)).append(" = ");
+        panel0.append(grid.Cell(s.Left, s.Top));
+        panel1.assign(grid.Cell(s.Left, 0)).append(" ").append(grid.Cell(s.Left, 1)).append(" ");
+        panel1.append(grid.Cell(s.Left, 2));
     } else {
         panel0 = std::to_string(std::int64_t{s.Bottom} - s.Top + 1) + "R x " +
                  std::to_string(std::int64_t{s.Right} - s.Left + 1) + "C";

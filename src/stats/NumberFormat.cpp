@@ -164,11 +164,11 @@ std::string PadText(const std::string& text, int width) {
     return out;
 }
 
-bool TextToNumber(const std::string& text, double& value) {
+bool TextToNumber(std::string_view text, double& value) {
     return TextToNumber(text, value, LocaleFormat());
 }
 
-bool TextToNumber(const std::string& text, double& value, const TLocaleFormat& format) {
+bool TextToNumber(std::string_view text, double& value, const TLocaleFormat& format) {
     // One pass finds the parts of the number as ranges of the text; only then is the plain
     // "digits.digits e exponent" form that std::from_chars reads put together, in a buffer on
     // the stack (a heap buffer only for texts of absurd length). The sheet converts millions

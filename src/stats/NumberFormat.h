@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "app/PlatformServices.h"
 
@@ -23,5 +24,5 @@ std::string FormatGeneral(double value, const TLocaleFormat& format);
 // separator (when it differs from the decimal separator) or, with a decimal separator other
 // than a point, a point. Surrounding blanks are ignored; the rest must be an optional sign,
 // digits with at most one decimal separator and an optional exponent.
-bool TextToNumber(const std::string& text, double& value);
-bool TextToNumber(const std::string& text, double& value, const TLocaleFormat& format);
+bool TextToNumber(std::string_view text, double& value);
+bool TextToNumber(std::string_view text, double& value, const TLocaleFormat& format);

@@ -21,7 +21,7 @@ TRows DataCells(const TSheet& sheet) {
     TRows rows;
     for (int r = TSheet::FixedRows; r < sheet.RowCount(); ++r) {
         rows.emplace_back();
-        for (int c = 1; c < sheet.ColCount(); ++c) rows.back().push_back(sheet.Cell(c, r));
+        for (int c = 1; c < sheet.ColCount(); ++c) rows.back().emplace_back(sheet.Cell(c, r));
     }
     return rows;
 }

@@ -38,7 +38,7 @@ protected:
     std::vector<std::string> Cells() const {
         std::vector<std::string> cells;
         for (int r = 0; r < doc.Sheet.RowCount(); ++r)
-            for (int c = 0; c < doc.Sheet.ColCount(); ++c) cells.push_back(doc.Sheet.Cell(c, r));
+            for (int c = 0; c < doc.Sheet.ColCount(); ++c) cells.emplace_back(doc.Sheet.Cell(c, r));
         return cells;
     }
 

@@ -49,7 +49,7 @@ void WhenModal(std::function<void()> action) { QTimer::singleShot(0, std::move(a
 
 std::vector<std::string> Row(const TSheet& sheet, int row) {
     std::vector<std::string> texts;
-    for (int c = 1; c < sheet.ColCount(); ++c) texts.push_back(sheet.Cell(c, row));
+    for (int c = 1; c < sheet.ColCount(); ++c) texts.emplace_back(sheet.Cell(c, row));
     return texts;
 }
 

@@ -179,8 +179,8 @@ TEST_F(GraphWindowTest, ThreeFactorsLimitTheHeldLevel) {
     EXPECT_EQ(form.Factor3Edit->value(), 2);
     EXPECT_EQ(GraphOptions().Caption, "Age*Dose at m");
     // Position p, line l with Sex at level 2: condition (2 - 1) * 12 + (p - 1) * 4 + l.
-    EXPECT_FLOAT_EQ(GraphData().Value(1, 1), std::stof(doc.Results.Grid.Cell(13, 4)));
-    EXPECT_FLOAT_EQ(GraphData().Value(3, 4), std::stof(doc.Results.Grid.Cell(24, 4)));
+    EXPECT_FLOAT_EQ(GraphData().Value(1, 1), std::stof(std::string(doc.Results.Grid.Cell(13, 4))));
+    EXPECT_FLOAT_EQ(GraphData().Value(3, 4), std::stof(std::string(doc.Results.Grid.Cell(24, 4))));
 }
 
 TEST_F(GraphWindowTest, ErrorChoiceRebuildsTheDataAndReplacesATypedRange) {

@@ -228,7 +228,7 @@ TEST_F(ResultsWindowTest, SaveThatCannotBeWrittenIsReported) {
 
 TEST_F(ResultsWindowTest, RunStoppedByAnEmptyCellKeepsTheGridAndClearsTheMemo) {
     ASSERT_TRUE(Run("dose.vrz"));
-    const std::string mean = doc.Results.Grid.Cell(1, 4);
+    const std::string mean(doc.Results.Grid.Cell(1, 4));
     doc.Sheet.SetCell(2, 5, "");
     EXPECT_FALSE(form.ComputeResults(doc));
     EXPECT_EQ(platform.MessageTexts(),

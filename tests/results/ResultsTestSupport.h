@@ -87,7 +87,7 @@ inline std::vector<std::vector<std::string>> StatRows(const TSheet& grid) {
     std::vector<std::vector<std::string>> out;
     for (int row = 4; row < 12; ++row) {
         out.emplace_back();
-        for (int col = 1; col < grid.ColCount(); ++col) out.back().push_back(grid.Cell(col, row));
+        for (int col = 1; col < grid.ColCount(); ++col) out.back().emplace_back(grid.Cell(col, row));
     }
     return out;
 }

@@ -32,12 +32,12 @@ std::string TypeInto(const std::string& start, const std::vector<char>& keys, bo
         else
             SheetKeyPress(grid, k, fresh, modified);
     }
-    return grid.Cell(2, 5);
+    return std::string(grid.Cell(2, 5));
 }
 
 std::vector<std::string> DataRow(const TSheet& grid, int row) {
     std::vector<std::string> texts;
-    for (int c = 1; c < grid.ColCount(); ++c) texts.push_back(grid.Cell(c, row));
+    for (int c = 1; c < grid.ColCount(); ++c) texts.emplace_back(grid.Cell(c, row));
     return texts;
 }
 

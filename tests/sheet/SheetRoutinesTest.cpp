@@ -20,7 +20,7 @@ TDesign MakeDesign(int kind, int a, int b, int c) {
 
 std::vector<std::string> Row(const TSheet& grid, int row) {
     std::vector<std::string> texts;
-    for (int c = 1; c < grid.ColCount(); ++c) texts.push_back(grid.Cell(c, row));
+    for (int c = 1; c < grid.ColCount(); ++c) texts.emplace_back(grid.Cell(c, row));
     return texts;
 }
 
