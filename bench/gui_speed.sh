@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times the desktop program as a user sees it, under a virtual display: from launch until the
-# main window is mapped, and from pressing Ctrl+R on a 1000-row x 50-column sheet until the
-# results window is mapped. Usage: bench/gui_speed.sh [RUNS]
+# main window is mapped, and from pressing Ctrl+R until the results window is mapped, on a
+# 1000-row x 50-column sheet and on a design of 1000 within-subject conditions (100 subjects;
+# 499,500 pairwise lines). Usage: bench/gui_speed.sh [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-5}
@@ -28,6 +29,22 @@ sleep 1
          printf "%s\r\n", line } }'
 } > "$work/large.vrz"
 
+# Three within factors of 10 levels: 1000 conditions, 100 subjects.
+{
+    printf '#Version:B\r\n'
+    f=0
+    for name in A B C; do
+        f=$((f + 1))
+        printf '#Factor%d:10:%s' "$f" "$name"
+        for l in $(seq 1 10); do printf ':l%d' "$l"; done
+        printf ':w\r\n'
+    done
+    printf '#UNUSEDv:2\r\n'
+    awk 'BEGIN { srand(11); for (r = 0; r < 100; r++) { line = "";
+         for (c = 1; c <= 1000; c++) line = line (c > 1 ? "\t" : "") sprintf("%.2f", 50 + 10 * rand());
+         printf "%s\r\n", line } }'
+} > "$work/wide.vrz"
+
 now() { date +%s%N; }
 # Polls every 10 ms (xdotool's own --sync waits half a second between looks).
 wait_window() {
@@ -40,10 +57,12 @@ wait_window() {
 }
 ms() { echo $(( ($2 - $1) / 1000000 )); }
 
-printf '%-5s %18s %24s\n' run "window shown (ms)" "Results on 1000x50 (ms)"
-for i in $(seq 1 "$runs"); do
+# Launches the program on a file and prints the two times.
+time_file() {
+    local file=$1 i=$2
+    local start shown before after main pid
     start=$(now)
-    build/varidex "$work/large.vrz" >"$work/run$i.log" 2>&1 &
+    build/varidex "$file" >"$work/run$i.log" 2>&1 &
     pid=$!
     main=$(wait_window '^Varidex')
     shown=$(now)
@@ -53,6 +72,13 @@ for i in $(seq 1 "$runs"); do
     xdotool key --window "$main" ctrl+r
     wait_window '^Results$' >/dev/null
     after=$(now)
-    printf '%-5s %18s %24s\n' "$i" "$(ms "$start" "$shown")" "$(ms "$before" "$after")"
+    echo "$(ms "$start" "$shown") $(ms "$before" "$after")"
     kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true
+}
+
+printf '%-5s %18s %24s %30s\n' run "window shown (ms)" "Results on 1000x50 (ms)" "Results, 1000 conditions (ms)"
+for i in $(seq 1 "$runs"); do
+    read -r shown results <<<"$(time_file "$work/large.vrz" "$i")"
+    read -r _ wide <<<"$(time_file "$work/wide.vrz" "w$i")"
+    printf '%-5s %18s %24s %30s\n' "$i" "$shown" "$results" "$wide"
 done

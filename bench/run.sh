@@ -4,7 +4,9 @@
 # Builds Release in build-bench/ (program and benchmark), writes the data sets into a
 # temporary folder from a fixed seed, times each step of an analysis run with Google
 # Benchmark, the whole `varidex --report` process (wall time, peak memory) and R's aov with
-# the design's Error() strata, stopped after R_TIMEOUT seconds (default 120).
+# the design's Error() strata, stopped after R_TIMEOUT seconds (default 120), and the same F
+# tests the multivariate way (lm + anova.mlm), which R can fit where aov's strata do not fit
+# in memory.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -62,6 +64,26 @@ for set in a b c d; do
         # "cannot allocate vector of size 74.5 Gb": keep the size for the table.
         need=$(echo "$r_out" | sed -n 's/.*cannot allocate vector of size \([0-9.]* [KMG]b\).*/\1/p' | head -1)
         echo "r $set failed ${need// /}" >>"$results"
+    fi
+
+    # The same F tests the multivariate way (lm + anova.mlm), which R can fit for every set.
+    case $set in
+        a) within=-; between=A ;;
+        b) within=A,B,C; between=- ;;
+        c) within=B,C; between=A ;;
+        d) within=A,B; between=- ;;
+    esac
+    echo "Timing R's lm + anova.mlm on $set (at most $r_timeout s)..." >&2
+    r_status=0
+    r_out=$( (ulimit -v "$r_memory_kb"; timeout "$r_timeout" Rscript bench/reference_mlm.R \
+        "$data/$set.csv" "$within" "$between") 2>&1) || r_status=$?
+    if [ $r_status -eq 124 ]; then
+        echo "mlm $set timeout" >>"$results"
+    elif elapsed=$(echo "$r_out" | awk '/^elapsed/ {print $2}') && [ -n "$elapsed" ]; then
+        echo "mlm $set $elapsed" >>"$results"
+    else
+        echo "R's anova.mlm failed on $set: $(echo "$r_out" | grep -m1 -i error)" >&2
+        echo "mlm $set failed" >>"$results"
     fi
 done
 

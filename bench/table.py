@@ -2,7 +2,7 @@
 """Prints the benchmark table of bench/run.sh as Markdown.
 
 Arguments: the Google Benchmark JSON file, the results file of run.sh (lines
-"report SET MS PEAK_KB" and "r SET SECONDS|timeout|failed") and R's time limit in seconds.
+"report SET MS PEAK_KB", "r SET SECONDS|timeout|failed" and "mlm SET SECONDS|timeout|failed") and R's time limit in seconds.
 """
 import json
 import sys
@@ -16,7 +16,7 @@ for b in steps["benchmarks"]:
     ms = b["real_time"] * {"ms": 1, "us": 1e-3, "ns": 1e-6, "s": 1e3}[b["time_unit"]]
     times[name] = ms
 
-report, reference = {}, {}
+report, reference, mlm = {}, {}, {}
 with open(results_file) as f:
     for line in f:
         parts = line.split()
@@ -24,6 +24,8 @@ with open(results_file) as f:
             report[parts[1]] = (float(parts[2]), int(parts[3]) / 1024)
         elif parts[0] == "r":
             reference[parts[1]] = " ".join(parts[2:])
+        elif parts[0] == "mlm":
+            mlm[parts[1]] = " ".join(parts[2:])
 
 descriptions = {
     "a": "(a) 1 between, 50 levels x 9999 obs",
@@ -42,8 +44,9 @@ print("Times in milliseconds (Varidex steps: Google Benchmark, wall time; R: sec
 print()
 print("| Data set | open file | ReadCells2Buffer | RunANOVA | DescriptiveStats + pairwise "
       "| ResultsText | graph | ANOVA + descriptives | `--report` process | peak memory "
-      "| R `aov` | R / RunANOVA | R / `--report` |")
-print("|---" * 13 + "|")
+      "| R `aov` | R / RunANOVA | R / `--report` "
+      "| R `lm` + `anova.mlm` | R mlm / RunANOVA | R mlm / `--report` |")
+print("|---" * 16 + "|")
 for s in "abcd":
     row = [descriptions[s]] + [fmt(times.get(f"{s}/{c}", float("nan"))) for c in columns]
     both = times.get(f"{s}/AnovaAndDescriptives", float("nan"))
@@ -61,6 +64,14 @@ for s in "abcd":
     else:
         rs = float(r)
         row += [f"{rs:.2f} s", f"{rs * 1000 / anova:,.0f}x", f"{rs * 1000 / wall:,.1f}x"]
+    m = mlm.get(s, "failed")
+    if m == "timeout":
+        row += [f"> {r_limit:.0f} s", f"> {r_limit * 1000 / anova:,.0f}x", f"> {r_limit * 1000 / wall:,.0f}x"]
+    elif m.startswith("failed"):
+        row += ["failed", "-", "-"]
+    else:
+        ms = float(m)
+        row += [f"{ms:.3f} s", f"{ms * 1000 / anova:,.1f}x", f"{ms * 1000 / wall:,.2f}x"]
     print("| " + " | ".join(row) + " |")
 print()
 tn = times.get("a/TextToNumber")
