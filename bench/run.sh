@@ -29,6 +29,24 @@ echo "Timing the steps (Google Benchmark)..." >&2
 "$build/varidex_bench" --data "$data" --benchmark_format=json --benchmark_out="$data/steps.json" \
     --benchmark_out_format=json >/dev/null
 
+# run_r KEY SET SCRIPT ARGS...: runs an R reference within the time and memory limits and adds
+# "KEY SET SECONDS", "KEY SET timeout" or "KEY SET failed [SIZE]" to the results.
+run_r() {
+    local key=$1 set=$2 status=0 out elapsed need
+    shift 2
+    out=$( (ulimit -v "$r_memory_kb"; timeout "$r_timeout" Rscript "$@") 2>&1) || status=$?
+    if [ $status -eq 124 ]; then
+        echo "$key $set timeout" >>"$results"
+    elif elapsed=$(echo "$out" | awk '/^elapsed/ {print $2}') && [ -n "$elapsed" ]; then
+        echo "$key $set $elapsed" >>"$results"
+    else
+        echo "R ($1) failed on $set: $(echo "$out" | grep -m1 -i error)" >&2
+        # "cannot allocate vector of size 74.5 Gb": keep the size for the table.
+        need=$(echo "$out" | sed -n 's/.*cannot allocate vector of size \([0-9.]* [KMG]b\).*/\1/p' | head -1)
+        echo "$key $set failed ${need// /}" >>"$results"
+    fi
+}
+
 results=$data/results.txt
 : >"$results"
 for set in a b c d; do
@@ -51,20 +69,7 @@ for set in a b c d; do
     echo "report $set $best $peak" >>"$results"
 
     echo "Timing R's aov on $set (at most $r_timeout s)..." >&2
-    formula=$("$build/varidex_bench" --formula "$set")
-    r_status=0
-    r_out=$( (ulimit -v "$r_memory_kb"; timeout "$r_timeout" Rscript bench/reference.R \
-        "$data/$set.csv" "$formula") 2>&1) || r_status=$?
-    if [ $r_status -eq 124 ]; then
-        echo "r $set timeout" >>"$results"
-    elif elapsed=$(echo "$r_out" | awk '/^elapsed/ {print $2}') && [ -n "$elapsed" ]; then
-        echo "r $set $elapsed" >>"$results"
-    else
-        echo "R failed on $set: $(echo "$r_out" | grep -m1 -i error)" >&2
-        # "cannot allocate vector of size 74.5 Gb": keep the size for the table.
-        need=$(echo "$r_out" | sed -n 's/.*cannot allocate vector of size \([0-9.]* [KMG]b\).*/\1/p' | head -1)
-        echo "r $set failed ${need// /}" >>"$results"
-    fi
+    run_r r "$set" bench/reference.R "$data/$set.csv" "$("$build/varidex_bench" --formula "$set")"
 
     # The same F tests the multivariate way (lm + anova.mlm), which R can fit for every set.
     case $set in
@@ -74,17 +79,7 @@ for set in a b c d; do
         d) within=A,B; between=- ;;
     esac
     echo "Timing R's lm + anova.mlm on $set (at most $r_timeout s)..." >&2
-    r_status=0
-    r_out=$( (ulimit -v "$r_memory_kb"; timeout "$r_timeout" Rscript bench/reference_mlm.R \
-        "$data/$set.csv" "$within" "$between") 2>&1) || r_status=$?
-    if [ $r_status -eq 124 ]; then
-        echo "mlm $set timeout" >>"$results"
-    elif elapsed=$(echo "$r_out" | awk '/^elapsed/ {print $2}') && [ -n "$elapsed" ]; then
-        echo "mlm $set $elapsed" >>"$results"
-    else
-        echo "R's anova.mlm failed on $set: $(echo "$r_out" | grep -m1 -i error)" >&2
-        echo "mlm $set failed" >>"$results"
-    fi
+    run_r mlm "$set" bench/reference_mlm.R "$data/$set.csv" "$within" "$between"
 done
 
 python3 bench/table.py "$data/steps.json" "$results" "$r_timeout"
