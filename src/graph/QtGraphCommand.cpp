@@ -10,6 +10,21 @@
 #include "graph/GraphRenderer.h"
 #include "graph/QtCanvas.h"
 
+namespace {
+
+QtMessageHandler previousHandler = nullptr;
+
+// Without a session (a script run as root, a cron job) Qt notes on standard error that
+// XDG_RUNTIME_DIR is not set and picks a folder of its own; the offscreen drawing never uses
+// that folder, so the notice is dropped. Every other message goes on as before.
+void DropRuntimeDirNotice(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtWarningMsg && text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR")))
+        return;
+    if (previousHandler) previousHandler(type, context, text);
+}
+
+}  // namespace
+
 int RunGraphCommand(const std::vector<std::string>& args, int& argc, char** argv) {
     TGraphCommand command;
     std::string problem;
@@ -51,6 +66,7 @@ int RunGraphCommand(const std::vector<std::string>& args, int& argc, char** argv
 
     // The drawing needs fonts but no display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    previousHandler = qInstallMessageHandler(DropRuntimeDirNotice);
     QGuiApplication app(argc, argv);
     TQtCanvas canvas;
     TGraphDrawRequest request;

@@ -53,7 +53,8 @@ protected:
     // Runs the program with "--graph" and the arguments; returns its exit status and keeps its
     // standard error in Err.
     int Run(const std::vector<std::string>& args) {
-        std::string line = Quote(VARIDEX_BINARY) + " --graph";
+        // As from a script without a login session, where Qt finds no runtime folder.
+        std::string line = "env -u XDG_RUNTIME_DIR " + Quote(VARIDEX_BINARY) + " --graph";
         for (const std::string& arg : args) line.append(" ").append(Quote(arg));
         const std::string errPath = Path("stderr.txt");
         line.append(" >/dev/null 2>").append(Quote(errPath));
@@ -95,6 +96,7 @@ TEST_F(GraphCommand, WritesThePngOfTheGraphWindowsImageArea) {
     ASSERT_TRUE(PngSize(out, width, height));
     EXPECT_EQ(width, 1056u);
     EXPECT_EQ(height, 512u);
+    EXPECT_EQ(Err, "");   // a script's error output stays clean
 }
 
 TEST_F(GraphCommand, SizeAndOptionsAreHonouredAndTheExtensionBecomesPng) {
