@@ -221,7 +221,7 @@ TEST(IniFile, SaveReplacesTheFileWholeAndKeepsItsMode)
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_EQ(FolderListing(folder.Path()), "varidex.ini\n");
+    EXPECT_EQ(FolderNames(folder.Path()), "varidex.ini\n");
 
     // A link is followed: the file it names gets the text, the link stays.
     const std::string link = folder.File("link.ini");
@@ -253,11 +253,11 @@ TEST(IniFile, SaveToAnUnusableTargetFailsAndDestroysNothing)
         EXPECT_FALSE(error.empty()) << target;
     }
     EXPECT_EQ(ReadBytes(regular), "keep me");
-    EXPECT_EQ(FolderListing(dir), "inside\n");
+    EXPECT_EQ(FolderNames(dir), "inside\n");
     struct stat st {};
     ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
-    EXPECT_EQ(FolderListing(folder.Path()), "dir\nfifo\nplain\n");   // no temporary file left
+    EXPECT_EQ(FolderNames(folder.Path()), "dir\nfifo\nplain\n");   // no temporary file left
 }
 
 TEST(IniFile, LoadReadsOnlyRegularFiles)

@@ -283,7 +283,7 @@ TEST(Settings, AFileThatCannotBeWrittenIsReportedAndNothingIsLost)
         EXPECT_NE(reported.find(error), std::string::npos) << reported;
     }
     EXPECT_EQ(ReadBytes(regular), "[Mine]\nkeep=1\n");
-    EXPECT_EQ(FolderListing(folder.Path()), "plain\nvaridex.ini\n");
+    EXPECT_EQ(FolderNames(folder.Path()), "plain\nvaridex.ini\n");
 }
 
 TEST(Settings, AFileFarTooLargeIsNeitherReadNorReplaced)

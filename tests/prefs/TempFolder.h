@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "support/FileFaults.h"   // FolderNames
+
 class TTempFolder {
 public:
     TTempFolder()
@@ -47,14 +49,3 @@ inline std::string ReadBytes(const std::string& path)
     return text.str();
 }
 
-// Names in the folder, sorted (to see that no temporary file was left behind).
-inline std::string FolderListing(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    std::string out;
-    for (const std::string& name : names) out += name + "\n";
-    return out;
-}
