@@ -7,9 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include <algorithm>
 #include <cstdlib>
-#include <vector>
 
 #include "support/FileFaults.h"   // FolderNames
 
