@@ -45,10 +45,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(exported.size() >= 2 && exported.compare(exported.size() - 2, 2, "\r\n") == 0);
     TSheet reread;
     ReadDataBlock(reread, exported, decimal);
-    FUZZ_CHECK(reread.RowCount() == sheet.RowCount());
-    FUZZ_CHECK(reread.ColCount() == sheet.ColCount());
-    for (int r = TSheet::FixedRows; r < sheet.RowCount(); ++r)
-        for (int c = 1; c < sheet.ColCount(); ++c)
-            FUZZ_CHECK(reread.Cell(c, r) == sheet.Cell(c, r));
+    CheckSameDataCells(reread, sheet);
     return 0;
 }

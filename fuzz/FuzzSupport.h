@@ -1,6 +1,7 @@
 // Shared pieces of the fuzz targets: a platform that swallows every message (the readers
 // report bad input through message boxes, which would flood a fuzzing run), and a check that
-// stops the run with a readable reason, both under libFuzzer and in the corpus replay.
+// stops the run with a readable reason, both under libFuzzer and in the corpus replay; and the
+// round-trip check of the data readers.
 #pragma once
 
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "app/PlatformServices.h"
+#include "sheet/Sheet.h"
 
 class TSilentPlatformServices : public IPlatformServices {
 public:
@@ -33,3 +35,12 @@ inline void InstallSilentPlatform() {
             std::abort();                                                                  \
         }                                                                                  \
     } while (false)
+
+// A sheet read back from what was written holds the same data cells as the sheet written.
+inline void CheckSameDataCells(const TSheet& reread, const TSheet& sheet) {
+    FUZZ_CHECK(reread.RowCount() == sheet.RowCount());
+    FUZZ_CHECK(reread.ColCount() == sheet.ColCount());
+    for (int r = TSheet::FixedRows; r < sheet.RowCount(); ++r)
+        for (int c = 1; c < sheet.ColCount(); ++c)
+            FUZZ_CHECK(reread.Cell(c, r) == sheet.Cell(c, r));
+}

@@ -75,13 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         TSheet reread;
         ReadDataBlock(reread, savedBlock, decimal);
         // A single data column is written without separators, so its lines read as nothing.
-        if (sheet.ColCount() > 2) {
-            FUZZ_CHECK(reread.RowCount() == sheet.RowCount());
-            FUZZ_CHECK(reread.ColCount() == sheet.ColCount());
-            for (int r = TSheet::FixedRows; r < sheet.RowCount(); ++r)
-                for (int c = 1; c < sheet.ColCount(); ++c)
-                    FUZZ_CHECK(reread.Cell(c, r) == sheet.Cell(c, r));
-        }
+        if (sheet.ColCount() > 2) CheckSameDataCells(reread, sheet);
     }
     return 0;
 }
