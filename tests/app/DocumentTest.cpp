@@ -11,20 +11,12 @@
 #include "app/ScriptedPlatformServices.h"
 #include "files/FileFormat.h"
 #include "files/TestFiles.h"
+#include "support/SheetCells.h"
 
 namespace {
 
 using TRows = std::vector<std::vector<std::string>>;
 using TDialog = TScriptedPlatformServices::TDialogAnswer;
-
-TRows DataCells(const TSheet& sheet) {
-    TRows rows;
-    for (int r = TSheet::FixedRows; r < sheet.RowCount(); ++r) {
-        rows.emplace_back();
-        for (int c = 1; c < sheet.ColCount(); ++c) rows.back().emplace_back(sheet.Cell(c, r));
-    }
-    return rows;
-}
 
 // Records what the document tells its window; the design dialog is a scripted function.
 class TRecordingView : public IDocumentView {

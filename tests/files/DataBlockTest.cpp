@@ -5,20 +5,11 @@
 #include <vector>
 
 #include "files/DataBlock.h"
+#include "support/SheetCells.h"
 
 namespace {
 
 using TRows = std::vector<std::vector<std::string>>;
-
-// The data cells of the sheet, row by row.
-TRows DataCells(const TSheet& sheet) {
-    TRows rows;
-    for (int r = TSheet::FixedRows; r < sheet.RowCount(); ++r) {
-        rows.emplace_back();
-        for (int c = 1; c < sheet.ColCount(); ++c) rows.back().emplace_back(sheet.Cell(c, r));
-    }
-    return rows;
-}
 
 struct TReadCase {
     const char* Name;
