@@ -4,12 +4,17 @@
 
 namespace {
 
+// Bytes of the results lines each ended by eol (the memo ends each with '\n'). The lines can be
+// tens of megabytes: the texts reserve this once, so that each line is copied once.
+std::size_t LinesSize(const TResultsMemo& memo, const std::string& eol) {
+    return memo.Text().size() - memo.LineCount() + memo.LineCount() * eol.size();
+}
+
 void AppendLines(std::string& text, const TResultsMemo& memo, const std::string& eol) {
     if (eol == "\n") {
         text += memo.Text();
         return;
     }
-    text.reserve(text.size() + memo.Text().size() + memo.LineCount() * eol.size());
     for (std::size_t i = 0; i < memo.LineCount(); ++i) {
         text += memo.Line(i);
         text += eol;
@@ -20,6 +25,7 @@ void AppendLines(std::string& text, const TResultsMemo& memo, const std::string&
 
 std::string ResultsLinesText(const TResults& results, const std::string& eol) {
     std::string text;
+    text.reserve(LinesSize(results.Memo, eol));
     AppendLines(text, results.Memo, eol);
     return text;
 }
@@ -43,9 +49,8 @@ std::string ResultsDetailsText(const TResults& results, const std::string& eol) 
 
 std::string ResultsText(const TResults& results, const std::string& eol) {
     const std::string details = ResultsDetailsText(results, eol);
-    // The lines can be tens of megabytes: one allocation for the whole text, one copy of each.
     std::string text;
-    text.reserve(results.Memo.Text().size() * (eol.size() == 1 ? 1 : 2) + details.size());
+    text.reserve(LinesSize(results.Memo, eol) + details.size());
     AppendLines(text, results.Memo, eol);
     text += details;
     return text;
