@@ -5,6 +5,7 @@
 
 #include "app/Document.h"
 #include "app/ReportCommand.h"
+#include "app/TableCommand.h"
 #include "files/FileFormat.h"
 #include "files/TextFileIO.h"
 #include "graph/GraphCommand.h"
@@ -28,9 +29,10 @@ int RunVersion(const std::vector<std::string>& args);
 int RunHelp(const std::vector<std::string>& args);
 
 const TCommand Commands[] = {
-    {"--export", "OUT FILE",
+    {"--export", "OUT FILE [--value COL ...]",
      "Open the data file FILE as File > Open does and save it as OUT, in the format of OUT's\n"
-     "extension: .vrz (native, needs a file with a design), .csv or .txt (data cells only).",
+     "extension: .vrz (native, needs a file with a design), .csv or .txt (data cells only).\n"
+     "The table options of --report read FILE as a long table.",
      RunExport},
     {"--report", ReportArguments, ReportHelp, RunReport},
     // Run by the program's entry point, which draws with Qt; listed here for the help.
@@ -77,8 +79,12 @@ void ReadLocaleFormat() {
 
 namespace {
 
-int RunExport(const std::vector<std::string>& args) {
+int RunExport(const std::vector<std::string>& arguments) {
     const TCommand* self = FindCommand("--export");
+    std::vector<std::string> args = arguments;
+    TTableCommandOptions table;
+    std::string problem;
+    if (!ExtractTableOptions(args, table, problem)) return UsageError(problem, self);
     if (args.size() != 2) return UsageError("--export needs an output file and a data file", self);
     const std::string& out = args[0];
     const std::string& file = args[1];
@@ -89,7 +95,7 @@ int RunExport(const std::vector<std::string>& args) {
     ReadLocaleFormat();
     TCommandPlatformServices services;
     TDocument doc;
-    if (!OpenFileForCommand(doc, file)) return CommandFailed;
+    if (!OpenDataForCommand(doc, file, table)) return CommandFailed;
     services.SaveName = out;
     services.SaveFilterIndex = format == TFileFormat::Native           ? 1
                                : format == TFileFormat::CommaDelimited ? 2

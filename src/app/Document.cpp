@@ -6,6 +6,7 @@
 #include "app/PlatformServices.h"
 #include "files/DataBlock.h"
 #include "files/NativeFile.h"
+#include "files/TableReader.h"
 #include "files/TextFileIO.h"
 #include "results/ComputeResults.h"
 #include "sheet/Editing.h"
@@ -125,6 +126,15 @@ bool TDocument::OpenTextFile(const std::string& name) {
         Platform().ShowMessage(error, TMessageKind::Error);
         return false;
     }
+    // A table with a header line or quoted fields goes to the import dialog, when the view has
+    // one; plain numbers are read as they always were.
+    if (format != TFileFormat::Native && LooksLikeTable(text)) {
+        switch (view_->RunImportDialog(name, text)) {
+            case IDocumentView::TImportOffer::Imported: return true;
+            case IDocumentView::TImportOffer::Cancelled: return false;
+            case IDocumentView::TImportOffer::NotOffered: break;
+        }
+    }
     SetCaption(std::string(AppCaption) + ": " + FileNameOnly(name));
     DataModified = false;
     DesignUnspecified = true;
@@ -225,6 +235,44 @@ bool TDocument::SaveAs(const std::string& dialogName, TFileFormat format) {
         DataModified = false;
     }
     return true;
+}
+
+// ---- Tables ----
+
+void TDocument::ImportTableClick() {
+    if (DataModified && !CheckSave2Close()) return;
+    TFileDialog dialog;
+    dialog.Filter = "Text tables [csv, txt]|*.csv;*.txt|All files|*.*";
+    dialog.FilterIndex = 1;
+    dialog.FileName = OpenDialogFileName;
+    dialog.DefaultExt = ".csv";
+    if (!Platform().RunOpenDialog(dialog)) return;
+    std::string text, error;
+    if (!ReadTextFile(dialog.FileName, text, error)) {
+        Platform().ShowMessage(error, TMessageKind::Error);
+        return;
+    }
+    view_->RunImportDialog(dialog.FileName, text);
+}
+
+void TDocument::ImportTable(const std::string& name, const TTableImport& table) {
+    FillSheet(Sheet, table);
+    SetCaption(std::string(AppCaption) + ": " + FileNameOnly(name));
+    if (table.DesignKnown) {
+        Design = table.Design;
+        DesignUnspecified = false;
+        ANOVABtnLabelUpdate();
+    } else {
+        DesignUnspecified = true;
+        SetDesignButtonCaption(UnspecifiedDesignCaption);
+        UpdateLabels();
+        view_->FitColumns();
+    }
+    // Nothing of it is saved yet.
+    DataModified = true;
+    for (const std::string& note : table.Notes)
+        Platform().ShowMessage(note, TMessageKind::Information);
+    if (DesignUnspecified) Platform().ShowMessage(DefineDesignMessage, TMessageKind::Information);
 }
 
 // ---- Recent and dropped files ----

@@ -11,6 +11,7 @@
 
 #include "design/Design.h"
 #include "files/FileFormat.h"
+#include "files/LongTable.h"
 #include "results/Results.h"
 #include "sheet/CellBuffer.h"
 #include "sheet/Sheet.h"
@@ -32,6 +33,12 @@ public:
     virtual void RecentFilesChanged() {}
     // Show the design dialog modally on Design; true when it was closed with OK.
     virtual bool RunDesignDialog() { return false; }
+    // Offer the import dialog for a table file (text is its decoded content); the dialog
+    // calls ImportTable when confirmed. NotOffered reads the file number by number as before.
+    enum class TImportOffer { NotOffered, Cancelled, Imported };
+    virtual TImportOffer RunImportDialog(const std::string& /*name*/, const std::string& /*text*/) {
+        return TImportOffer::NotOffered;
+    }
 };
 
 class TDocument {
@@ -79,6 +86,12 @@ public:
     bool OpenTextFile(const std::string& name);
     void OpenBtnClick();
     bool Save1Click();
+
+    // Tables. ImportTableClick is Data > Import table...: a file dialog, then the import
+    // dialog. ImportTable puts a read and reshaped table into the sheet (and its design when
+    // known), marks the data unsaved and shows the notes.
+    void ImportTableClick();
+    void ImportTable(const std::string& name, const TTableImport& table);
 
     // Recent and dropped files.
     void AddMRU(const std::string& name);

@@ -4,17 +4,23 @@
 
 #include "app/CommandLine.h"
 #include "app/Document.h"
+#include "app/TableCommand.h"
 #include "results/ResultsJson.h"
 #include "results/ResultsText.h"
 #include "sheet/Transforms.h"
 
-const char* const ReportArguments = "FILE [--transform NAME] [--crlf] [--format text|json]";
+const char* const ReportArguments =
+    "FILE [--transform NAME] [--crlf] [--format text|json] [--value COL ...]";
 const char* const ReportHelp =
     "Open the data file FILE as File > Open does (it must hold a design: a .vrz file), run\n"
     "the analysis of the Results command and print the results window's text. NAME is one of\n"
     "none, sqrt, log, reciprocal, arcsin, -sqrt, -log, -reciprocal. --crlf ends lines with\n"
     "CR LF instead of LF; --format json prints the same results as one JSON document.\n"
-    "Exit status 1 when the analysis cannot run (empty cells, fewer than 2 rows or columns).";
+    "Exit status 1 when the analysis cannot run (empty cells, fewer than 2 rows or columns).\n"
+    "With --value COL [--subject COL] [--between COL[,COL]] [--within COL[,COL]]\n"
+    "[--drop-incomplete] [--separator ,|;|tab] [--decimal-comma] FILE is read as a long table\n"
+    "(COL: a header name or a 1-based column number), one row per value; these options work\n"
+    "with --graph and --export as well.";
 
 namespace {
 
@@ -26,7 +32,11 @@ int ReportUsage(const std::string& problem) {
 
 }  // namespace
 
-int RunReport(const std::vector<std::string>& args, std::ostream& out) {
+int RunReport(const std::vector<std::string>& arguments, std::ostream& out) {
+    std::vector<std::string> args = arguments;
+    TTableCommandOptions table;
+    std::string problem;
+    if (!ExtractTableOptions(args, table, problem)) return ReportUsage(problem);
     std::string file;
     int transform = 0;
     bool crlf = false;
@@ -59,7 +69,7 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out) {
     ReadLocaleFormat();
     TCommandPlatformServices services;
     TDocument doc;
-    if (!OpenFileForCommand(doc, file)) return CommandFailed;
+    if (!OpenDataForCommand(doc, file, table)) return CommandFailed;
     // A text file has no design; opening it has already said so.
     if (doc.DesignUnspecified) return CommandFailed;
 

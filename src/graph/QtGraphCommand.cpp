@@ -5,6 +5,7 @@
 
 #include "app/CommandLine.h"
 #include "app/Document.h"
+#include "app/TableCommand.h"
 #include "design/ComputeAnova.h"
 #include "engine/Anova.h"
 #include "graph/GraphRenderer.h"
@@ -25,15 +26,18 @@ void DropRuntimeDirNotice(QtMsgType type, const QMessageLogContext& context, con
 
 }  // namespace
 
-int RunGraphCommand(const std::vector<std::string>& args, int& argc, char** argv) {
+int RunGraphCommand(const std::vector<std::string>& arguments, int& argc, char** argv) {
     TGraphCommand command;
     std::string problem;
-    if (!ParseGraphCommand(args, command, problem)) return GraphUsage(problem);
+    std::vector<std::string> args = arguments;
+    TTableCommandOptions table;
+    if (!ExtractTableOptions(args, table, problem) || !ParseGraphCommand(args, command, problem))
+        return GraphUsage(problem);
 
     ReadLocaleFormat();
     TCommandPlatformServices services;
     TDocument doc;
-    if (!OpenFileForCommand(doc, command.File)) return GraphUsageOrFileError;
+    if (!OpenDataForCommand(doc, command.File, table)) return GraphUsageOrFileError;
     // A text file has no design; opening it has already said so.
     if (doc.DesignUnspecified) return GraphUsageOrFileError;
 

@@ -1,0 +1,52 @@
+// Tables into sheets: a long table (one row per observation or trial, with a value column, a
+// subject column and factor columns) reshaped into the sheet's conditions with its design, and
+// a wide table (one column per condition) taken column by column. Both return the data cells
+// and any notes or the refusal as texts; the caller shows them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "design/Design.h"
+#include "files/TableReader.h"
+#include "sheet/Sheet.h"
+
+constexpr int MaxTableFactors = 3;
+
+// Columns are 0-based indices into the table.
+struct TLongSpec {
+    int Value = -1;
+    int Subject = -1;            // -1: every row is a subject of its own (between factors only)
+    std::vector<int> Between;    // in the order chosen
+    std::vector<int> Within;
+    bool DropIncomplete = false;
+};
+
+// The sheet's data cells, condition by condition, and what the user is to be told.
+struct TTableImport {
+    TDesign Design;
+    bool DesignKnown = false;                        // false for a wide table
+    std::vector<std::vector<std::string>> Columns;   // [condition][row], texts of the sheet
+    int Rows = 0;
+    std::vector<std::string> Notes;                  // averaged cells, subjects left out
+};
+
+// The column a command-line argument names: a header name, or else a 1-based number. -1 when
+// there is none.
+int FindTableColumn(const TTable& table, const std::string& name);
+
+// Reshapes a long table. Factors: between factors first, then within factors, each in the
+// order given; levels in the order of first appearance; rows of one subject in one condition
+// are averaged. decimalSeparator is the sheet's (the locale's) decimal mark. False with the
+// reason in error when the table does not fit the design.
+bool ReshapeLongTable(const TTable& table, const TLongSpec& spec, char decimalSeparator,
+                      TTableImport& result, std::string& error);
+
+// The chosen columns of a wide table, in the order given, as conditions; empty fields stay
+// empty cells. False with the reason in error for a field that is not a number.
+bool TakeWideColumns(const TTable& table, const std::vector<int>& columns, char decimalSeparator,
+                     TTableImport& result, std::string& error);
+
+// Fills the sheet with the result: column count conditions + 1, row count rows + 4, every
+// data cell replaced. The header rows and the label column are left to the caller.
+void FillSheet(TSheet& sheet, const TTableImport& result);

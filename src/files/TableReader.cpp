@@ -1,0 +1,243 @@
+#include "files/TableReader.h"
+
+#include <csv.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+
+#include "stats/NumberFormat.h"
+
+namespace {
+
+// How many lines the separator, the decimal mark and the table test look at.
+constexpr int SampleLines = 50;
+constexpr std::size_t SampleBytes = 64 * 1024;
+
+bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+// The lines of text: each callback gets one line without its line end. Empty lines are left
+// out. Stops after maxLines lines.
+template <class F>
+void ForEachLine(std::string_view text, int maxLines, F&& f) {
+    std::size_t start = 0;
+    int lines = 0;
+    while (start < text.size() && lines < maxLines) {
+        std::size_t end = start;
+        while (end < text.size() && !IsLineEnd(text[end]))
+            ++end;
+        if (end > start) {
+            f(text.substr(start, end - start));
+            ++lines;
+        }
+        start = end + 1;
+    }
+}
+
+// Counts of the separator candidates on one line outside quotes.
+std::array<int, 3> SeparatorCounts(std::string_view line) {
+    std::array<int, 3> counts{};
+    bool quoted = false;
+    for (char c : line) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (!quoted && c == '\t')
+            ++counts[0];
+        else if (!quoted && c == ';')
+            ++counts[1];
+        else if (!quoted && c == ',')
+            ++counts[2];
+    }
+    return counts;
+}
+
+constexpr std::array<char, 3> Candidates = {'\t', ';', ','};
+
+// The records libcsv reports, with the line each one starts on.
+struct TParseState {
+    TTable* Table;
+    std::vector<std::string> Record;
+    std::int64_t Line = 1;         // line being fed
+    std::int64_t RecordLine = 0;   // line of the record's first field
+    std::size_t Widest = 0;
+};
+
+void OnField(void* data, std::size_t length, void* user) {
+    auto* state = static_cast<TParseState*>(user);
+    if (state->Record.empty())
+        state->RecordLine = state->Line;
+    state->Record.emplace_back(data ? static_cast<const char*>(data) : "", data ? length : 0);
+}
+
+void OnRecordEnd(int /*terminator*/, void* user) {
+    auto* state = static_cast<TParseState*>(user);
+    std::vector<std::string>& record = state->Record;
+    // A line of blanks or of separators alone counts as an empty line.
+    const bool empty = std::all_of(record.begin(), record.end(),
+                                   [](const std::string& field) { return field.empty(); });
+    if (!empty) {
+        state->Widest = std::max(state->Widest, record.size());
+        state->Table->Rows.push_back(std::move(record));
+        state->Table->RowLines.push_back(state->RecordLine);
+    }
+    record.clear();
+}
+
+int IsBlankOnly(unsigned char c) { return c == ' '; }
+int IsBlankOrTab(unsigned char c) { return c == ' ' || c == '\t'; }
+
+struct TParserDeleter {
+    void operator()(csv_parser* p) const {
+        csv_free(p);
+        delete p;
+    }
+};
+
+bool ParseRecords(std::string_view text, char separator, TTable& table, std::string& error) {
+    std::unique_ptr<csv_parser, TParserDeleter> parser(new csv_parser);
+    if (csv_init(parser.get(), CSV_APPEND_NULL) != 0) {
+        // csv_init cannot fail with these options; the deleter needs an initialised parser.
+        error = "The table reader could not start.";
+        return false;
+    }
+    csv_set_delim(parser.get(), static_cast<unsigned char>(separator));
+    // Blanks around unquoted fields are dropped; a tab only when it does not separate.
+    csv_set_space_func(parser.get(), separator == '\t' ? IsBlankOnly : IsBlankOrTab);
+
+    TParseState state{&table, {}, 1, 0, 0};
+    // Fed line by line, so that every record knows the line of the file it starts on.
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = start;
+        while (end < text.size() && !IsLineEnd(text[end]))
+            ++end;
+        if (end < text.size()) {
+            if (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
+                ++end;
+            ++end;
+        }
+        const std::size_t length = end - start;
+        if (csv_parse(parser.get(), text.data() + start, length, OnField, OnRecordEnd, &state) !=
+            length) {
+            error = std::string("The table cannot be read: ") +
+                    csv_strerror(csv_error(parser.get())) + ".";
+            return false;
+        }
+        ++state.Line;
+        start = end;
+    }
+    csv_fini(parser.get(), OnField, OnRecordEnd, &state);
+    for (auto& row : table.Rows)
+        row.resize(state.Widest);
+    return true;
+}
+
+bool IsNumberOrEmpty(const std::string& field, bool decimalComma) {
+    double value;
+    return field.empty() || TableFieldToNumber(field, decimalComma, value);
+}
+
+// A decimal comma when the sampled data fields hold numbers written with a comma and none
+// written with a point.
+bool DetectDecimalComma(const TTable& table) {
+    int commas = 0, points = 0;
+    const std::size_t first = table.Rows.size() > 1 ? 1 : 0;
+    const std::size_t last = std::min<std::size_t>(table.Rows.size(), first + 1000);
+    double value;
+    for (std::size_t r = first; r < last; ++r) {
+        for (const std::string& field : table.Rows[r]) {
+            if (field.find(',') != std::string::npos && TableFieldToNumber(field, true, value))
+                ++commas;
+            else if (field.find('.') != std::string::npos && TableFieldToNumber(field, false, value))
+                ++points;
+        }
+    }
+    return commas > 0 && points == 0;
+}
+
+}  // namespace
+
+char DetectSeparator(std::string_view text) {
+    std::vector<std::array<int, 3>> counts;
+    ForEachLine(text.substr(0, SampleBytes), SampleLines,
+                [&](std::string_view line) { counts.push_back(SeparatorCounts(line)); });
+    // A complete last line only: the sample may cut one in two.
+    if (counts.size() > 1 && text.size() > SampleBytes)
+        counts.pop_back();
+    if (counts.empty())
+        return ',';
+    // The first candidate (tab, then semicolon, then comma) that every line holds equally
+    // often; a comma inside a number of a semicolon file is then no rival.
+    for (std::size_t k = 0; k < Candidates.size(); ++k) {
+        const int n = counts.front()[k];
+        if (n > 0 && std::all_of(counts.begin(), counts.end(),
+                                 [&](const std::array<int, 3>& c) { return c[k] == n; }))
+            return Candidates[k];
+    }
+    // Otherwise the one seen most often.
+    std::array<long, 3> totals{};
+    for (const auto& c : counts)
+        for (std::size_t k = 0; k < 3; ++k)
+            totals[k] += c[k];
+    const auto best = std::max_element(totals.begin(), totals.end());
+    return *best > 0 ? Candidates[static_cast<std::size_t>(best - totals.begin())] : ',';
+}
+
+bool TableFieldToNumber(std::string_view field, bool decimalComma, double& value) {
+    const TLocaleFormat format = decimalComma ? TLocaleFormat{',', '.'} : TLocaleFormat{'.', ','};
+    return TextToNumber(field, value, format);
+}
+
+bool ReadTable(std::string_view text, const TTableReadOptions& options, TTable& table,
+               std::string& error) {
+    table = TTable();
+    table.Separator = options.Separator ? options.Separator : DetectSeparator(text);
+    if (!ParseRecords(text, table.Separator, table, error))
+        return false;
+    if (table.Rows.empty()) {
+        error = "The table holds no data: every line is empty.";
+        return false;
+    }
+    table.DecimalComma =
+        options.DecimalComma >= 0 ? options.DecimalComma == 1 : DetectDecimalComma(table);
+    if (options.Header >= 0) {
+        table.HasHeader = options.Header == 1;
+    } else {
+        const std::vector<std::string>& first = table.Rows.front();
+        table.HasHeader = !std::all_of(first.begin(), first.end(), [&](const std::string& f) {
+            return IsNumberOrEmpty(f, table.DecimalComma);
+        });
+    }
+    const std::size_t columns = table.Rows.front().size();
+    table.Header.resize(columns);
+    if (table.HasHeader) {
+        table.Header = std::move(table.Rows.front());
+        table.Rows.erase(table.Rows.begin());
+        table.RowLines.erase(table.RowLines.begin());
+    }
+    for (std::size_t c = 0; c < columns; ++c)
+        if (table.Header[c].empty())
+            table.Header[c] = "Column " + std::to_string(c + 1);
+    return true;
+}
+
+bool LooksLikeTable(std::string_view text) {
+    const std::string_view sample = text.substr(0, SampleBytes);
+    if (sample.find('"') != std::string_view::npos)
+        return true;
+    bool text_found = false;
+    ForEachLine(sample, 1, [&](std::string_view line) {
+        for (char c : line) {
+            const bool numberOrSeparator = (c >= '0' && c <= '9') || c == '.' || c == '-' ||
+                                           c == ',' || c == ';' || c == ' ' || c == '\t' ||
+                                           c == '\b' || c == 127;
+            if (!numberOrSeparator)
+                text_found = true;
+        }
+    });
+    return text_found;
+}
+
+std::string SeparatorName(char separator) {
+    return separator == '\t' ? std::string("tab") : std::string(1, separator);
+}

@@ -1,0 +1,50 @@
+// The table reader: delimited text as spreadsheets and experiment software write it, with a
+// header line, quoted fields (RFC 4180, parsed by libcsv), a comma, semicolon or tab between
+// fields and numbers with a decimal point or a decimal comma. The separator, the header line
+// and the decimal mark are found from the text unless the caller sets them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct TTableReadOptions {
+    char Separator = 0;       // ',', ';' or '\t'; 0 finds it from the text
+    int DecimalComma = -1;    // 1 decimal comma, 0 decimal point, -1 found from the text
+    int Header = -1;          // 1 the first line is a header, 0 it is data, -1 found from the text
+};
+
+struct TTable {
+    std::vector<std::string> Header;              // column names (from the header or "1", "2", ...)
+    std::vector<std::vector<std::string>> Rows;   // data rows, each padded to the column count
+    std::vector<std::int64_t> RowLines;           // 1-based line of the file where each row starts
+    char Separator = ',';
+    bool DecimalComma = false;
+    bool HasHeader = false;
+
+    int ColumnCount() const { return static_cast<int>(Header.size()); }
+};
+
+// Reads decoded UTF-8 text (see DecodeFileText). Empty lines are skipped; CR LF, LF and CR end
+// lines. Returns false with error set when the text holds no table (no line with a field) or
+// libcsv cannot read it (a quote left open is read to the end, as spreadsheets do).
+bool ReadTable(std::string_view text, const TTableReadOptions& options, TTable& table,
+               std::string& error);
+
+// The separator the reader would find in text: the one of comma, semicolon and tab that the
+// first lines hold outside quotes in the most even numbers, comma when none appears.
+char DetectSeparator(std::string_view text);
+
+// A field as a number: surrounding blanks ignored, optional sign, digits with at most one
+// decimal mark (',' when decimalComma, else '.') and an optional exponent. No thousands marks.
+bool TableFieldToNumber(std::string_view field, bool decimalComma, double& value);
+
+// True when a ".csv" or ".txt" file's text is a table rather than plain numbers: its first
+// non-empty line holds a letter or any other character that is not part of a number, a
+// separator or a blank, or the text holds a quote within its first lines. Files that this
+// program writes never are.
+bool LooksLikeTable(std::string_view text);
+
+// The separator's name as the command line and the import dialog spell it: ",", ";", "tab".
+std::string SeparatorName(char separator);
