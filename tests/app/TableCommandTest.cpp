@@ -1,0 +1,180 @@
+// Long tables on the command line: --report, --export (and, through the program, --graph)
+// with the table options. The fixtures in tests/data/tables are real published data sets
+// (see make_tables.py there) as long tables with shuffled rows, extra columns, several trials
+// per subject and condition, "," and ";" with decimal commas; each must report exactly as the
+// wide native file of the same data.
+#include "app/CommandLine.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "files/TestFiles.h"
+
+namespace {
+
+struct TRun {
+    int Status;
+    std::string Out, Err;
+};
+
+TRun RunTool(const std::vector<std::string>& args) {
+    TRun run{};
+    bool handled = false;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    run.Status = RunCommandLine(args, handled);
+    run.Out = testing::internal::GetCapturedStdout();
+    run.Err = testing::internal::GetCapturedStderr();
+    SetLocaleFormat(TLocaleFormat{});
+    return run;
+}
+
+std::string Table(const std::string& name) {
+    return std::string(VARIDEX_TEST_DATA) + "/tables/" + name;
+}
+
+struct TFixture {
+    const char* Wide;
+    std::vector<std::string> Long;   // file and table options
+    const char* Note;                // the averaging note on standard error
+};
+
+// F values from R, for the record:
+//  md_12.1: afex::aov_ez("id", "rt", md_12.1, within = c("noise", "angle"))
+//           noise F(1,9) = 33.77, angle F(2,18) = 40.72, noise:angle F(2,18) = 45.31
+//  CO2: afex::aov_ez("Plant", "uptake", CO2, between = c("Type", "Treatment"), within = "conc")
+//           Type F(1,8) = 256.13, Treatment F(1,8) = 42.04, conc F(6,48) = 172.15
+//  ToothGrowth: summary(aov(len ~ supp * factor(dose), ToothGrowth))
+//           supp F(1,54) = 15.57, dose F(2,54) = 92.00, supp:dose F(2,54) = 4.107
+const TFixture Fixtures[] = {
+    {"md12_wide.vrz",
+     {"md12_long_semicolon.csv", "--value", "rt", "--subject", "id", "--within", "noise,angle"},
+     "47 of 60 cells held several rows of one subject in one condition; their values were "
+     "averaged.\n"},
+    {"co2_wide.vrz",
+     {"co2_long_comma.csv", "--value", "6", "--subject", "1", "--between", "Type,Treatment",
+      "--within", "conc"},
+     "63 of 84 cells held several rows of one subject in one condition; their values were "
+     "averaged.\n"},
+    {"tooth_wide.vrz",
+     {"tooth_long_semicolon.txt", "--between", "supp,dose", "--value", "len", "--separator", ";",
+      "--decimal-comma"},
+     ""},
+};
+
+TEST(TableCommand, LongTablesReportAsTheirWideData) {
+    for (const TFixture& f : Fixtures) {
+        const TRun wide = RunTool({"--report", Table(f.Wide)});
+        ASSERT_EQ(wide.Status, 0) << wide.Err;
+        ASSERT_NE(wide.Out.find("ANOVA: Design"), std::string::npos);
+        std::vector<std::string> args = {"--report", Table(f.Long[0])};
+        args.insert(args.end(), f.Long.begin() + 1, f.Long.end());
+        for (const char* format : {"text", "json"}) {
+            std::vector<std::string> formatArgs = args;
+            formatArgs.insert(formatArgs.end(), {"--format", format});
+            const TRun longRun = RunTool(formatArgs);
+            const TRun wideRun = RunTool({"--report", Table(f.Wide), "--format", format});
+            EXPECT_EQ(longRun.Status, 0) << f.Long[0] << ": " << longRun.Err;
+            EXPECT_EQ(longRun.Err, f.Note);
+            EXPECT_EQ(longRun.Out, wideRun.Out) << f.Long[0] << " " << format;
+        }
+    }
+}
+
+TEST(TableCommand, ExportConvertsALongTableToANativeFile) {
+    TTempDir dir;
+    const TFixture& f = Fixtures[0];
+    std::vector<std::string> args = {"--export", dir.Path("md12.vrz"), Table(f.Long[0])};
+    args.insert(args.end(), f.Long.begin() + 1, f.Long.end());
+    const TRun run = RunTool(args);
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(ReadBytes(dir.Path("md12.vrz")), ReadBytes(Table(f.Wide)));
+}
+
+TEST(TableCommand, RefusalsGoToStandardErrorWithExitTwo) {
+    TTempDir dir;
+    WriteBytes(dir.Path("missing.csv"),
+               "id,Time,v\ns01,t1,1\ns01,t2,2\ns01,t3,3\ns07,t1,4\ns07,t2,5\ns07,t1,6\n");
+    WriteBytes(dir.Path("empty.csv"), "\r\n\r\n");
+    struct TCase {
+        std::vector<std::string> Args;
+        std::string Err;
+    };
+    const std::string missing = dir.Path("missing.csv");
+    const TCase cases[] = {
+        {{"--report", missing, "--value", "v", "--subject", "id", "--within", "Time"},
+         "Subject s07 has no value for Time = t3\n"},
+        {{"--report", missing, "--value", "v", "--subject", "id", "--within", "Time",
+          "--drop-incomplete"},
+         ""},   // one subject left: the analysis cannot run (status 1, checked below)
+        {{"--report", missing, "--value", "rt", "--within", "Time"},
+         "The table has no column rt (--value).\n"},
+        {{"--report", missing, "--value", "v", "--subject", "id", "--within", "4"},
+         "The table has no column 4 (--within).\n"},
+        {{"--export", dir.Path("out.vrz"), missing, "--value", "v", "--within", "Time"},
+         "A within-subject factor needs the column of the subject codes.\n"},
+        {{"--report", dir.Path("empty.csv"), "--value", "1", "--between", "2"},
+         "The table holds no data: every line is empty.\n"},
+        {{"--report", dir.Path("none.csv"), "--value", "1", "--between", "2"},
+         "No such data file: " + dir.Path("none.csv") + "\n"},
+    };
+    for (const TCase& c : cases) {
+        const TRun run = RunTool(c.Args);
+        const bool dropped = c.Args.back() == "--drop-incomplete";
+        EXPECT_EQ(run.Status, dropped ? 1 : 2) << c.Args[3];
+        if (dropped)
+            EXPECT_EQ(run.Err.rfind("1 subject was left out for lack of a value in every "
+                                    "condition: s07\n",
+                                    0),
+                      0u)
+                << run.Err;
+        else
+            EXPECT_EQ(run.Err, c.Err);
+        EXPECT_EQ(run.Out, "");
+    }
+    EXPECT_EQ(ReadBytes(dir.Path("out.vrz")), "<missing>");
+}
+
+TEST(TableCommand, UsageErrors) {
+    const std::string file = Table("md12_long_semicolon.csv");
+    struct TCase {
+        std::vector<std::string> Args;
+        std::string Err;
+    };
+    const TCase cases[] = {
+        {{"--report", file, "--subject", "id"}, "varidex: the table options need --value COL\n"},
+        {{"--report", file, "--value"}, "varidex: --value needs a value\n"},
+        {{"--report", file, "--value", "rt", "--separator", "|"},
+         "varidex: invalid value | for --separator (, ; or tab)\n"},
+        {{"--export", "out.vrz", file, "--value", "rt", "--within", "noise,"},
+         "varidex: invalid value noise, for --within\n"},
+    };
+    for (const TCase& c : cases) {
+        const TRun run = RunTool(c.Args);
+        EXPECT_EQ(run.Status, 2);
+        EXPECT_EQ(run.Err.substr(0, run.Err.find('\n') + 1), c.Err);
+    }
+}
+
+TEST(TableCommand, ProgramDrawsTheGraphOfALongTable) {
+    if (!std::filesystem::exists(VARIDEX_BINARY)) GTEST_SKIP() << "no " << VARIDEX_BINARY;
+    TTempDir dir;
+    const std::string command = std::string("QT_QPA_PLATFORM=offscreen ") + VARIDEX_BINARY +
+                                " --graph " + dir.Path("g.png") + " " +
+                                Table("co2_long_comma.csv") +
+                                " --value uptake --subject Plant --between Type,Treatment"
+                                " --within conc 2>" + dir.Path("err.txt");
+    EXPECT_EQ(std::system(command.c_str()), 0) << ReadBytes(dir.Path("err.txt"));
+    EXPECT_EQ(ReadBytes(dir.Path("g.png")).substr(1, 3), "PNG");
+    const std::string missing = std::string(VARIDEX_BINARY) + " --graph " + dir.Path("h.png") +
+                                " " + Table("co2_long_comma.csv") +
+                                " --value uptake --within conc 2>/dev/null";
+    EXPECT_EQ(WEXITSTATUS(std::system(missing.c_str())), 2);
+}
+
+}  // namespace

@@ -1,0 +1,243 @@
+// Long tables reshaped into conditions and their design: factor order and kinds, levels by
+// first appearance, averaging, subjects left out, every refusal with its exact message; and
+// wide tables taken column by column.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "files/LongTable.h"
+#include "files/TableReader.h"
+
+namespace {
+
+using TColumns = std::vector<std::vector<std::string>>;
+
+TTable Read(const std::string& text) {
+    TTable table;
+    std::string error;
+    EXPECT_TRUE(ReadTable(text, {}, table, error)) << error;
+    return table;
+}
+
+int Col(const TTable& table, const char* name) { return FindTableColumn(table, name); }
+
+// Two groups of two subjects, two times; s2 has two trials at t1 (mean 3), rows shuffled.
+const char* const MixedText =
+    "trial,time,subj,group,rt\n"
+    "1,t2,s3,drug,7\n"
+    "1,t1,s1,ctl,1\n"
+    "1,t1,s2,ctl,2\n"
+    "2,t1,s2,ctl,4\n"
+    "1,t2,s1,ctl,5\n"
+    "1,t1,s3,drug,6.5\n"
+    "1,t2,s2,ctl,6\n"
+    "1,t1,s4,drug,8\n"
+    "1,t2,s4,drug,9\n";
+
+TEST(LongTable, MixedDesignBetweenFirstLevelsByFirstAppearance) {
+    const TTable table = Read(MixedText);
+    TLongSpec spec;
+    spec.Value = Col(table, "rt");
+    spec.Subject = Col(table, "subj");
+    spec.Within = {Col(table, "time")};
+    spec.Between = {Col(table, "group")};
+    TTableImport result;
+    std::string error;
+    ASSERT_TRUE(ReshapeLongTable(table, spec, '.', result, error)) << error;
+    EXPECT_EQ(result.Design.Kind, OneWithinOneBetween);
+    EXPECT_EQ(result.Design.A().Name, "group");
+    EXPECT_EQ(result.Design.A().LevelNames, (std::vector<std::string>{"drug", "ctl"}));
+    EXPECT_FALSE(result.Design.A().Within);
+    EXPECT_EQ(result.Design.B().Name, "time");
+    EXPECT_EQ(result.Design.B().LevelNames, (std::vector<std::string>{"t2", "t1"}));
+    EXPECT_TRUE(result.Design.B().Within);
+    EXPECT_EQ(result.Design.C().Levels, 0);
+    EXPECT_EQ(result.Rows, 2);
+    // drug/t2, drug/t1, ctl/t2, ctl/t1; subjects s3, s4 and s1, s2.
+    EXPECT_EQ(result.Columns, (TColumns{{"7", "9"}, {"6.5", "8"}, {"5", "6"}, {"1", "3"}}));
+    EXPECT_EQ(result.Notes, (std::vector<std::string>{
+                                "1 of 8 cells held several rows of one subject in one "
+                                "condition; their values were averaged."}));
+
+    // The sheet's decimal comma.
+    ASSERT_TRUE(ReshapeLongTable(table, spec, ',', result, error));
+    EXPECT_EQ(result.Columns[1][0], "6,5");
+}
+
+TEST(LongTable, EveryCombinationGivesItsKind) {
+    // Three two-level factors a, b, c crossed with subjects: every subject sees every
+    // condition of the within factors and one group of the between factors.
+    struct TCase {
+        std::vector<const char*> Between, Within;
+        int Kind;
+    };
+    const TCase cases[] = {
+        {{"a"}, {}, OneBetween},           {{"a", "b"}, {}, TwoBetween},
+        {{"a", "b", "c"}, {}, ThreeBetween}, {{}, {"a"}, OneWithin},
+        {{}, {"a", "b"}, TwoWithin},        {{}, {"a", "b", "c"}, ThreeWithin},
+        {{"a"}, {"b"}, OneWithinOneBetween}, {{"a", "b"}, {"c"}, OneWithinTwoBetween},
+        {{"a"}, {"b", "c"}, TwoWithinOneBetween},
+    };
+    for (const TCase& c : cases) {
+        std::string text = "s,a,b,c,v\n";
+        // Subject code: the levels of the between factors and a number, so that each
+        // subject stays in one group.
+        for (int s = 0; s < 2; ++s)
+            for (int a = 0; a < 2; ++a)
+                for (int b = 0; b < 2; ++b)
+                    for (int k = 0; k < 2; ++k) {
+                        const int levels[3] = {a, b, k};
+                        std::string subject = "p" + std::to_string(s);
+                        for (std::size_t f = 0; f < c.Between.size(); ++f)
+                            subject += std::to_string(levels[c.Between[f][0] - 'a']);
+                        text += subject + "," + std::to_string(a) + "x," + std::to_string(b) +
+                                "y," + std::to_string(k) + "z," +
+                                std::to_string(s + a + b + k) + "\n";
+                    }
+        const TTable table = Read(text);
+        TLongSpec spec;
+        spec.Value = 4;
+        spec.Subject = 0;
+        for (const char* f : c.Between) spec.Between.push_back(Col(table, f));
+        for (const char* f : c.Within) spec.Within.push_back(Col(table, f));
+        TTableImport result;
+        std::string error;
+        ASSERT_TRUE(ReshapeLongTable(table, spec, '.', result, error)) << c.Kind << ": " << error;
+        EXPECT_EQ(result.Design.Kind, c.Kind);
+        EXPECT_EQ(static_cast<std::int64_t>(result.Columns.size()), ConditionCount(result.Design));
+    }
+}
+
+TEST(LongTable, BetweenFactorsWithoutSubjectsTakeEveryRowAsOne) {
+    const TTable table = Read("g;v\nb;1,5\na;2\nb;3\na;4\n");
+    TLongSpec spec;
+    spec.Value = 1;
+    spec.Between = {0};
+    TTableImport result;
+    std::string error;
+    ASSERT_TRUE(ReshapeLongTable(table, spec, '.', result, error)) << error;
+    EXPECT_EQ(result.Design.Kind, OneBetween);
+    EXPECT_EQ(result.Columns, (TColumns{{"1.5", "3"}, {"2", "4"}}));
+    EXPECT_TRUE(result.Notes.empty());
+}
+
+TEST(LongTable, IncompleteSubjectsLeftOutAndNamedInOneMessage) {
+    const TTable table = Read(
+        "id,Time,v\ns01,t1,1\ns01,t2,2\ns01,t3,3\ns07,t1,4\ns07,t2,5\n"
+        "s02,t1,6\ns02,t2,7\ns02,t3,8\ns12,t3,9\n");
+    TLongSpec spec;
+    spec.Value = 2;
+    spec.Subject = 0;
+    spec.Within = {1};
+    spec.DropIncomplete = true;
+    TTableImport result;
+    std::string error;
+    ASSERT_TRUE(ReshapeLongTable(table, spec, '.', result, error)) << error;
+    EXPECT_EQ(result.Columns, (TColumns{{"1", "6"}, {"2", "7"}, {"3", "8"}}));
+    EXPECT_EQ(result.Notes,
+              (std::vector<std::string>{"2 subjects were left out for lack of a value in every "
+                                        "condition: s07, s12"}));
+}
+
+struct TRefusal {
+    const char* Name;
+    std::string Text;
+    TLongSpec Spec;
+    std::string Message;
+};
+
+class LongTableRefusals : public testing::TestWithParam<TRefusal> {};
+
+TEST_P(LongTableRefusals, NameWhatIsWrong) {
+    const TRefusal& c = GetParam();
+    const TTable table = Read(c.Text);
+    TTableImport result;
+    std::string error;
+    EXPECT_FALSE(ReshapeLongTable(table, c.Spec, '.', result, error));
+    EXPECT_EQ(error, c.Message);
+}
+
+std::string Repeat(const std::string& prefix, int count, const std::string& suffix) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += prefix + std::to_string(i) + suffix;
+    return text;
+}
+
+// Group ctl has subjects c1..c8, drug d1..d7.
+const std::string UnequalGroups =
+    "id,Group,v\n" + Repeat("c", 8, ",ctl,1\n") + Repeat("d", 7, ",drug,2\n");
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LongTableRefusals,
+    testing::Values(
+        TRefusal{"MissingCondition",
+                 "id,Time,v\ns01,t1,1\ns01,t2,2\ns01,t3,3\ns07,t1,4\ns07,t2,5\n",
+                 {2, 0, {}, {1}, false}, "Subject s07 has no value for Time = t3"},
+        TRefusal{"MissingConditionOfTwoFactors",
+                 "id,Time,Side,v\ns1,t1,l,1\ns1,t1,r,1\ns1,t2,l,1\ns1,t2,r,1\n"
+                 "s2,t1,l,1\ns2,t1,r,1\ns2,t2,r,1\n",
+                 {3, 0, {}, {1, 2}, false}, "Subject s2 has no value for Time = t2, Side = l"},
+        TRefusal{"UnequalGroups", UnequalGroups, {2, 0, {1}, {}, false},
+                 "Group ctl has 8 subjects, drug has 7: the design needs equal numbers"},
+        TRefusal{"DroppingLeavesUnequalGroups",
+                 "id,g,t,v\na,x,1,1\na,x,2,1\nb,y,1,1\nb,y,2,1\nc,x,1,1\nd,y,1,1\nd,y,2,1\n",
+                 {3, 0, {1}, {2}, true},
+                 "Group x has 1 subject, y has 2: the design needs equal numbers"},
+        TRefusal{"EmptyGroupOfTwoFactors", "id,a,b,v\n1,x,p,1\n2,x,q,1\n3,y,p,1\n",
+                 {3, 0, {1, 2}, {}, false},
+                 "Group x/p has 1 subject, y/q has 0: the design needs equal numbers"},
+        TRefusal{"ValueNotANumber", "id,t,rt\ns1,a,1\ns1,b,12a\n", {2, 0, {}, {1}, false},
+                 "Row 3, column rt: \"12a\" is not a number"},
+        TRefusal{"ValueMissing", "id,t,rt\ns1,a,1\n\ns1,b,\n", {2, 0, {}, {1}, false},
+                 "Row 4, column rt: there is no value"},
+        TRefusal{"OneLevel", "id,t,v\ns1,a,1\ns2,a,2\n", {2, 0, {}, {1}, false},
+                 "Factor t has 1 level: a factor needs 2 to 50 levels"},
+        TRefusal{"FiftyOneLevels", "t,v\n" + Repeat("L", 51, ",1\n"), {1, -1, {0}, {}, false},
+                 "Factor t has 51 levels: a factor needs 2 to 50 levels"},
+        TRefusal{"SubjectInTwoGroups", "id,g,v\ns1,ctl,1\ns2,drug,2\ns1,drug,3\n",
+                 {2, 0, {1}, {}, false}, "Subject s1 appears in two groups: ctl and drug"},
+        TRefusal{"WithinWithoutSubject", "t,v\na,1\nb,2\n", {1, -1, {}, {0}, false},
+                 "A within-subject factor needs the column of the subject codes."},
+        TRefusal{"NoFactor", "id,v\ns1,1\n", {1, 0, {}, {}, false},
+                 "Choose one to three factor columns (0 chosen)."},
+        TRefusal{"FourFactors", "a,b,c,d,v\n1,1,1,1,1\n", {4, -1, {0, 1, 2, 3}, {}, false},
+                 "Choose one to three factor columns (4 chosen)."},
+        TRefusal{"ColumnTwice", "id,t,v\ns1,a,1\n", {2, 0, {1}, {1}, false},
+                 "The column t is chosen for two roles."},
+        TRefusal{"EmptyLevel", "id,t,v\ns1,,1\n", {2, 0, {}, {1}, false},
+                 "Row 2, column t: there is no level"},
+        TRefusal{"EmptySubject", "id,t,v\n,a,1\ns2,b,1\n", {2, 0, {}, {1}, false},
+                 "Row 2, column id: there is no subject"}),
+    [](const testing::TestParamInfo<TRefusal>& info) { return std::string(info.param.Name); });
+
+TEST(LongTable, ColumnsByNameOrNumber) {
+    const TTable table = Read("id,rt,3\n1,2,3\n");
+    EXPECT_EQ(FindTableColumn(table, "rt"), 1);
+    EXPECT_EQ(FindTableColumn(table, "1"), 0);
+    EXPECT_EQ(FindTableColumn(table, "3"), 2);   // the name first
+    for (const char* none : {"4", "0", "-1", "RT", "", "2x"})
+        EXPECT_EQ(FindTableColumn(table, none), -1) << none;
+}
+
+TEST(WideTable, ChosenColumnsInOrder) {
+    const TTable table = Read("id;a;b\ns1;1,5;2\ns2;;3\n");
+    TTableImport result;
+    std::string error;
+    ASSERT_TRUE(TakeWideColumns(table, {2, 1}, '.', result, error)) << error;
+    EXPECT_FALSE(result.DesignKnown);
+    EXPECT_EQ(result.Columns, (TColumns{{"2", "3"}, {"1.5", ""}}));
+    EXPECT_FALSE(TakeWideColumns(table, {0, 1}, '.', result, error));
+    EXPECT_EQ(error, "Row 2, column id: \"s1\" is not a number");
+
+    TSheet sheet(9, 20);
+    sheet.SetCell(5, 10, "old");
+    ASSERT_TRUE(TakeWideColumns(table, {1}, '.', result, error));
+    FillSheet(sheet, result);
+    EXPECT_EQ(sheet.ColCount(), 2);
+    EXPECT_EQ(sheet.RowCount(), 6);
+    EXPECT_EQ(sheet.Cell(1, 4), "1.5");
+    EXPECT_EQ(sheet.Cell(1, 5), "");
+}
+
+}  // namespace
