@@ -1,5 +1,6 @@
 #include "app/MainForm.h"
 
+#include "app/ImportForm.h"
 #include "app/QtMenus.h"
 
 #include <QAction>
@@ -175,6 +176,8 @@ void TMainForm::CreateMenus() {
 
     Data1 = MainMenu1->addMenu("Data");
     Data1->setObjectName("Data1");
+    ImportTable1 = AddMenuItem(this, Data1, "ImportTable1", "Import table...", {},
+                               &TMainForm::ImportTableClick);
     Transform1 = Data1->addMenu("Transform");
     Transform1->setObjectName("Transform1");
     Transform1->menuAction()->setObjectName("Transform1Item");
@@ -372,6 +375,24 @@ void TMainForm::FitColumns() { FormResize(); }
 
 void TMainForm::RecentFilesChanged() {
     if (File1) UpdateMRUMenu();
+}
+
+TMainForm::TImportOffer TMainForm::RunImportDialog(const std::string& name,
+                                                   const std::string& text) {
+    TImportForm form(name, text, LocaleFormat().DecimalSeparator, this);
+    if (OnImportDialog)
+        OnImportDialog(form);
+    else
+        form.exec();
+    if (form.result() != QDialog::Accepted) return TImportOffer::Cancelled;
+    Document.ImportTable(name, form.Result);
+    DataGrid->SheetChanged();
+    return TImportOffer::Imported;
+}
+
+void TMainForm::ImportTableClick() {
+    Document.ImportTableClick();
+    DataGrid->SheetChanged();
 }
 
 bool TMainForm::RunDesignDialog() {

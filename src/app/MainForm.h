@@ -20,6 +20,7 @@ class QPushButton;
 class QStatusBar;
 class TANOVAForm;
 class TAboutForm;
+class TImportForm;
 class TQtSheetGrid;
 
 class TMainForm : public QMainWindow, public IDocumentView {
@@ -63,6 +64,7 @@ public:
     QAction *New1, *Open1, *Save1, *Quit1;
     QAction *Copy1, *Paste1, *Selectall1, *Clearallcells1;
     QAction *FontMenu, *DesignMenu, *ResultsMenu, *GraphMenu;
+    QAction* ImportTable1;
     QAction *HelpMenu, *AssociatevrzfileswithVaridex1;
     QActionGroup* TransformGroup;
     std::vector<QAction*> TransformActions;   // menu order, tags -3..4
@@ -93,6 +95,7 @@ public:
     void FontBtnClick();
     void ResultsBtnClick();
     void GraphBtnClick();
+    void ImportTableClick();
     void TransformMenu(QAction* item);
     void HelpMenuClick();
     void AssociatevrzfileswithVaridex1Click();
@@ -107,6 +110,9 @@ public:
     void FitColumns() override;
     void RecentFilesChanged() override;
     bool RunDesignDialog() override;
+    TImportOffer RunImportDialog(const std::string& name, const std::string& text) override;
+    // Runs the import dialog made here (tests drive it before it is shown).
+    std::function<void(TImportForm& form)> OnImportDialog;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -47,8 +47,10 @@ struct TFixture {
 // F values from R, for the record:
 //  md_12.1: afex::aov_ez("id", "rt", md_12.1, within = c("noise", "angle"))
 //           noise F(1,9) = 33.77, angle F(2,18) = 40.72, noise:angle F(2,18) = 45.31
-//  CO2: afex::aov_ez("Plant", "uptake", CO2, between = c("Type", "Treatment"), within = "conc")
-//           Type F(1,8) = 256.13, Treatment F(1,8) = 42.04, conc F(6,48) = 172.15
+//  CO2: afex::aov_ez("Plant", "uptake", as.data.frame(CO2), between = c("Type", "Treatment"),
+//                     within = "conc"), correction = "none"
+//           Type F(1,8) = 95.20, Treatment F(1,8) = 27.95, conc F(6,48) = 172.56,
+//           Type:Treatment:conc F(6,48) = 4.75
 //  ToothGrowth: summary(aov(len ~ supp * factor(dose), ToothGrowth))
 //           supp F(1,54) = 15.57, dose F(2,54) = 92.00, supp:dose F(2,54) = 4.107
 const TFixture Fixtures[] = {

@@ -1,0 +1,263 @@
+#include "app/ImportForm.h"
+
+#include <QCheckBox>
+#include <algorithm>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "app/PlatformServices.h"
+#include "files/FileFormat.h"
+
+namespace {
+
+QString Q(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+bool IsNumberColumn(const TTable& table, int column) {
+    double value;
+    bool any = false;
+    for (const auto& row : table.Rows) {
+        const std::string& field = row[static_cast<std::size_t>(column)];
+        if (field.empty()) continue;
+        if (!TableFieldToNumber(field, table.DecimalComma, value)) return false;
+        any = true;
+    }
+    return any;
+}
+
+}  // namespace
+
+TImportForm::TImportForm(const std::string& fileName, std::string text, char decimalSeparator,
+                         QWidget* parent)
+    : QDialog(parent), text_(std::move(text)), decimalSeparator_(decimalSeparator) {
+    setObjectName("ImportForm");
+    setWindowTitle("Import table: " + Q(FileNameOnly(fileName)));
+
+    SeparatorBox = new QComboBox(this);
+    SeparatorBox->setObjectName("SeparatorBox");
+    SeparatorBox->addItems({"Found in the file", "Comma", "Semicolon", "Tab"});
+    HeaderCheck = new QCheckBox("First line holds the column names", this);
+    HeaderCheck->setObjectName("HeaderCheck");
+    DecimalCommaCheck = new QCheckBox("Decimal comma", this);
+    DecimalCommaCheck->setObjectName("DecimalCommaCheck");
+    auto* readRow = new QHBoxLayout;
+    readRow->addWidget(new QLabel("Separator:", this));
+    readRow->addWidget(SeparatorBox);
+    readRow->addSpacing(12);
+    readRow->addWidget(HeaderCheck);
+    readRow->addWidget(DecimalCommaCheck);
+    readRow->addStretch();
+
+    Preview = new QTableWidget(this);
+    Preview->setObjectName("Preview");
+    Preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Preview->setMinimumHeight(180);
+    SummaryLabel = new QLabel(this);
+    SummaryLabel->setObjectName("SummaryLabel");
+
+    WideRadio = new QRadioButton("Wide: one column per condition", this);
+    WideRadio->setObjectName("WideRadio");
+    LongRadio = new QRadioButton("Long: one row per value, with subject and factor columns", this);
+    LongRadio->setObjectName("LongRadio");
+
+    WidePanel = new QGroupBox("Columns to take as conditions, in order", this);
+    WidePanel->setObjectName("WidePanel");
+    ColumnList = new QListWidget(WidePanel);
+    ColumnList->setObjectName("ColumnList");
+    auto* wideLayout = new QVBoxLayout(WidePanel);
+    wideLayout->addWidget(ColumnList);
+
+    LongPanel = new QGroupBox("Columns of the long table", this);
+    LongPanel->setObjectName("LongPanel");
+    auto* longLayout = new QGridLayout(LongPanel);
+    ValueBox = new QComboBox(LongPanel);
+    ValueBox->setObjectName("ValueBox");
+    SubjectBox = new QComboBox(LongPanel);
+    SubjectBox->setObjectName("SubjectBox");
+    longLayout->addWidget(new QLabel("Value:", LongPanel), 0, 0);
+    longLayout->addWidget(ValueBox, 0, 1);
+    longLayout->addWidget(new QLabel("Subject:", LongPanel), 1, 0);
+    longLayout->addWidget(SubjectBox, 1, 1);
+    for (int f = 0; f < MaxTableFactors; ++f) {
+        FactorBoxes[f] = new QComboBox(LongPanel);
+        FactorBoxes[f]->setObjectName(QString("FactorBox%1").arg(f + 1));
+        RoleBoxes[f] = new QComboBox(LongPanel);
+        RoleBoxes[f]->setObjectName(QString("RoleBox%1").arg(f + 1));
+        RoleBoxes[f]->addItems({"between subjects", "within subjects"});
+        longLayout->addWidget(new QLabel(QString("Factor %1:").arg(f + 1), LongPanel), 2 + f, 0);
+        longLayout->addWidget(FactorBoxes[f], 2 + f, 1);
+        longLayout->addWidget(RoleBoxes[f], 2 + f, 2);
+    }
+    DropIncompleteCheck =
+        new QCheckBox("Leave out subjects without a value in every condition", LongPanel);
+    DropIncompleteCheck->setObjectName("DropIncompleteCheck");
+    longLayout->addWidget(DropIncompleteCheck, 5, 0, 1, 3);
+    longLayout->setColumnStretch(1, 1);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->setObjectName("Buttons");
+    buttons->button(QDialogButtonBox::Ok)->setObjectName("OKBtn");
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName("CancelBtn");
+
+    auto* shapes = new QHBoxLayout;
+    shapes->addWidget(WidePanel, 1);
+    shapes->addWidget(LongPanel, 2);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(readRow);
+    layout->addWidget(Preview, 1);
+    layout->addWidget(SummaryLabel);
+    layout->addWidget(WideRadio);
+    layout->addWidget(LongRadio);
+    layout->addLayout(shapes);
+    layout->addWidget(buttons);
+    resize(820, 640);
+
+    connect(buttons, &QDialogButtonBox::accepted, this, &TImportForm::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &TImportForm::reject);
+    connect(SeparatorBox, &QComboBox::currentIndexChanged, this, [this] { ReadAgain(); });
+    connect(HeaderCheck, &QCheckBox::toggled, this, [this] {
+        if (filling_) return;
+        headerSet_ = true;
+        ReadAgain();
+    });
+    connect(DecimalCommaCheck, &QCheckBox::toggled, this, [this] {
+        if (filling_) return;
+        decimalSet_ = true;
+        ReadAgain();
+    });
+    connect(WideRadio, &QRadioButton::toggled, this, [this] { ShapeChanged(); });
+
+    ReadAgain();
+    // A table with text columns is most likely long; one of numbers alone is wide.
+    bool allNumbers = readOk_;
+    for (int c = 0; c < table_.ColumnCount() && allNumbers; ++c)
+        allNumbers = IsNumberColumn(table_, c);
+    (allNumbers ? WideRadio : LongRadio)->setChecked(true);
+    ShapeChanged();
+}
+
+TTableReadOptions TImportForm::ReadOptions() const {
+    static const char separators[] = {0, ',', ';', '\t'};
+    TTableReadOptions options;
+    options.Separator = separators[std::clamp(SeparatorBox->currentIndex(), 0, 3)];
+    if (headerSet_) options.Header = HeaderCheck->isChecked() ? 1 : 0;
+    if (decimalSet_) options.DecimalComma = DecimalCommaCheck->isChecked() ? 1 : 0;
+    return options;
+}
+
+void TImportForm::ReadAgain() {
+    if (filling_) return;
+    std::string error;
+    readOk_ = ReadTable(text_, ReadOptions(), table_, error);
+    filling_ = true;
+    HeaderCheck->setChecked(table_.HasHeader);
+    DecimalCommaCheck->setChecked(table_.DecimalComma);
+    const int columns = readOk_ ? table_.ColumnCount() : 0;
+    const int rows = readOk_ ? static_cast<int>(std::min<std::size_t>(table_.Rows.size(), PreviewRows)) : 0;
+    Preview->clear();
+    Preview->setColumnCount(columns);
+    Preview->setRowCount(rows);
+    for (int c = 0; c < columns; ++c)
+        Preview->setHorizontalHeaderItem(c, new QTableWidgetItem(Q(table_.Header[static_cast<std::size_t>(c)])));
+    for (int r = 0; r < rows; ++r) {
+        Preview->setVerticalHeaderItem(
+            r, new QTableWidgetItem(QString::number(table_.RowLines[static_cast<std::size_t>(r)])));
+        for (int c = 0; c < columns; ++c)
+            Preview->setItem(r, c, new QTableWidgetItem(Q(table_.Rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)])));
+    }
+    Preview->resizeColumnsToContents();
+    if (readOk_)
+        SummaryLabel->setText(QString("%1 data rows of %2 columns; separator \"%3\"%4. Row numbers are "
+                                      "the lines of the file.")
+                                  .arg(table_.Rows.size())
+                                  .arg(columns)
+                                  .arg(Q(SeparatorName(table_.Separator)))
+                                  .arg(table_.DecimalComma ? ", decimal comma" : ""));
+    else
+        SummaryLabel->setText(Q(error));
+    FillColumns();
+    filling_ = false;
+}
+
+void TImportForm::FillColumns() {
+    // The choices are kept by column name where the new reading still has it.
+    const QString value = ValueBox->currentText(), subject = SubjectBox->currentText();
+    std::array<QString, MaxTableFactors> factors;
+    for (int f = 0; f < MaxTableFactors; ++f) factors[f] = FactorBoxes[f]->currentText();
+
+    const int columns = readOk_ ? table_.ColumnCount() : 0;
+    ColumnList->clear();
+    ValueBox->clear();
+    SubjectBox->clear();
+    SubjectBox->addItem("(none)");
+    for (QComboBox* box : FactorBoxes) {
+        box->clear();
+        box->addItem("(none)");
+    }
+    int lastNumber = -1;
+    for (int c = 0; c < columns; ++c) {
+        const QString name = Q(table_.Header[static_cast<std::size_t>(c)]);
+        const bool number = IsNumberColumn(table_, c);
+        if (number) lastNumber = c;
+        auto* item = new QListWidgetItem(name, ColumnList);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(number ? Qt::Checked : Qt::Unchecked);
+        ValueBox->addItem(name);
+        SubjectBox->addItem(name);
+        for (QComboBox* box : FactorBoxes) box->addItem(name);
+    }
+    auto restore = [](QComboBox* box, const QString& text, int fallback) {
+        const int index = text.isEmpty() ? -1 : box->findText(text);
+        box->setCurrentIndex(index >= 0 ? index : fallback);
+    };
+    restore(ValueBox, value, lastNumber >= 0 ? lastNumber : 0);
+    restore(SubjectBox, subject, 0);
+    for (int f = 0; f < MaxTableFactors; ++f) restore(FactorBoxes[f], factors[f], 0);
+}
+
+void TImportForm::ShapeChanged() {
+    WidePanel->setEnabled(WideRadio->isChecked());
+    LongPanel->setEnabled(LongRadio->isChecked());
+}
+
+bool TImportForm::TakeTable() {
+    if (!readOk_) {
+        Platform().ShowMessage(SummaryLabel->text().toStdString(), TMessageKind::Error);
+        return false;
+    }
+    std::string error;
+    bool ok;
+    if (WideRadio->isChecked()) {
+        std::vector<int> columns;
+        for (int i = 0; i < ColumnList->count(); ++i)
+            if (ColumnList->item(i)->checkState() == Qt::Checked) columns.push_back(i);
+        ok = TakeWideColumns(table_, columns, decimalSeparator_, Result, error);
+    } else {
+        TLongSpec spec;
+        spec.Value = ValueBox->currentIndex();
+        spec.Subject = SubjectBox->currentIndex() - 1;
+        for (int f = 0; f < MaxTableFactors; ++f) {
+            const int column = FactorBoxes[f]->currentIndex() - 1;
+            if (column < 0) continue;
+            (RoleBoxes[f]->currentIndex() == 1 ? spec.Within : spec.Between).push_back(column);
+        }
+        spec.DropIncomplete = DropIncompleteCheck->isChecked();
+        ok = ReshapeLongTable(table_, spec, decimalSeparator_, Result, error);
+    }
+    if (!ok) Platform().ShowMessage(error, TMessageKind::Error);
+    return ok;
+}
+
+void TImportForm::accept() {
+    if (TakeTable()) QDialog::accept();
+}

@@ -1,0 +1,71 @@
+// The import dialog: a table file's first rows as read, the reading options (separator,
+// header line, decimal comma) and the shape of the table. Wide: the columns to take as
+// conditions, in order. Long: the value column, the subject column, up to three factor columns
+// each between or within subjects, and whether subjects without a value in every condition
+// are left out. OK reshapes the table; a refusal is shown and the dialog stays open.
+#pragma once
+
+#include <QDialog>
+#include <array>
+#include <string>
+
+#include "files/LongTable.h"
+#include "files/TableReader.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QRadioButton;
+class QTableWidget;
+class QWidget;
+
+class TImportForm : public QDialog {
+    Q_OBJECT
+public:
+    // text is the file's decoded content; decimalSeparator the sheet's decimal mark.
+    TImportForm(const std::string& fileName, std::string text, char decimalSeparator,
+                QWidget* parent = nullptr);
+
+    static constexpr int PreviewRows = 20;
+
+    // Set when the dialog was closed with OK.
+    TTableImport Result;
+    const TTable& Table() const { return table_; }
+
+    QComboBox* SeparatorBox;        // Found, Comma, Semicolon, Tab
+    QCheckBox* HeaderCheck;
+    QCheckBox* DecimalCommaCheck;
+    QTableWidget* Preview;
+    QLabel* SummaryLabel;
+    QRadioButton* WideRadio;
+    QRadioButton* LongRadio;
+    QWidget* WidePanel;
+    QListWidget* ColumnList;        // checkable, one item per column
+    QWidget* LongPanel;
+    QComboBox* ValueBox;
+    QComboBox* SubjectBox;          // item 0: none
+    std::array<QComboBox*, MaxTableFactors> FactorBoxes;   // item 0: none
+    std::array<QComboBox*, MaxTableFactors> RoleBoxes;     // Between, Within
+    QCheckBox* DropIncompleteCheck;
+
+    // The reading options as the dialog sets them.
+    TTableReadOptions ReadOptions() const;
+    // Re-reads the table with the dialog's options and refills the preview and the lists.
+    void ReadAgain();
+    // OK: reshapes the table into Result; false (with the reason shown) when it cannot.
+    bool TakeTable();
+
+    void accept() override;
+
+private:
+    void FillColumns();
+    void ShapeChanged();
+
+    std::string text_;
+    char decimalSeparator_;
+    TTable table_;
+    bool readOk_ = false;
+    bool filling_ = false;
+    bool headerSet_ = false, decimalSet_ = false;   // chosen by the user, not found
+};
