@@ -336,6 +336,7 @@ TEST_F(MainWindowTest, MenusHoldEveryItemWithItsCaptionAndShortcut) {
         {"Selectall1", "Select all cells", "Ctrl+A"},
         {"Clearallcells1", "Clear all cells...", ""},
         {"FontMenu", "Font", ""},               {"DesignMenu", "Design", "Ctrl+D"},
+        {"ImportTable1", "Import table...", ""},
         {"ResultsMenu", "Results", "Ctrl+R"},   {"GraphMenu", "Graph", "Ctrl+G"},
         {"HelpMenu", "&About this software", ""},
         {"AssociatevrzfileswithVaridex1", "Associate *.vrz files with Varidex", ""},

@@ -1,0 +1,179 @@
+// The import dialog driven through real key and mouse events: Data > Import table... with a
+// long table, a refusal that keeps the dialog open, the wide shape, the reading options, and
+// File > Open offering the dialog for a table but not for plain numbers.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/ImportForm.h"
+#include "app/MainForm.h"
+#include "app/QtProgram.h"
+#include "app/ScriptedPlatformServices.h"
+
+namespace {
+
+std::string TablePath(const char* name) {
+    return std::string(VARIDEX_TEST_DATA) + "/tables/" + name;
+}
+
+// Chooses the item of a combo box by typing its first letters, as a user would.
+void Choose(QComboBox* box, const char* text) {
+    box->setFocus();
+    QTest::keyClicks(box, text);
+    ASSERT_EQ(box->currentText().toStdString(), text);
+}
+
+void ClickOk(TImportForm& form) {
+    QTest::mouseClick(form.findChild<QPushButton*>("OKBtn"), Qt::LeftButton);
+}
+
+class ImportDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        windows = std::make_unique<TProgramWindows>(std::vector<std::string>{});
+        form = windows->MainForm.get();
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+        QCoreApplication::processEvents();
+    }
+
+    std::string Write(const char* name, const QByteArray& bytes) {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        return path.toStdString();
+    }
+
+    TDocument& Doc() { return form->Document; }
+
+    TScriptedPlatformServices platform;
+    QTemporaryDir dir;
+    std::unique_ptr<TProgramWindows> windows;
+    TMainForm* form = nullptr;
+};
+
+TEST_F(ImportDialogTest, DataMenuImportsALongTable) {
+    platform.DialogAnswers.push_back(
+        TScriptedPlatformServices::TDialogAnswer{TablePath("md12_long_semicolon.csv"), 1});
+    int shown = 0;
+    form->OnImportDialog = [&](TImportForm& dialog) {
+        ++shown;
+        // Found: semicolons, a header, decimal commas; a table with text columns is long.
+        EXPECT_EQ(dialog.SeparatorBox->currentIndex(), 0);
+        EXPECT_TRUE(dialog.HeaderCheck->isChecked());
+        EXPECT_TRUE(dialog.DecimalCommaCheck->isChecked());
+        EXPECT_TRUE(dialog.LongRadio->isChecked());
+        EXPECT_EQ(dialog.Preview->columnCount(), 6);
+        EXPECT_EQ(dialog.Preview->rowCount(), TImportForm::PreviewRows);
+        EXPECT_EQ(dialog.Preview->horizontalHeaderItem(1)->text().toStdString(), "id");
+        EXPECT_EQ(dialog.ValueBox->currentText().toStdString(), "rt");   // the last number column
+        Choose(dialog.SubjectBox, "id");
+        Choose(dialog.FactorBoxes[0], "noise");
+        Choose(dialog.RoleBoxes[0], "within subjects");
+        Choose(dialog.FactorBoxes[1], "angle");
+        Choose(dialog.RoleBoxes[1], "within subjects");
+        ClickOk(dialog);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    };
+    form->findChild<QAction*>("ImportTable1")->trigger();
+    ASSERT_EQ(shown, 1);
+    EXPECT_EQ(Doc().Design.Kind, TwoWithin);
+    EXPECT_EQ(Doc().Design.A().Name, "noise");
+    EXPECT_EQ(Doc().Design.B().LevelNames, (std::vector<std::string>{"8", "4", "0"}));
+    EXPECT_FALSE(Doc().DesignUnspecified);
+    EXPECT_TRUE(Doc().DataModified);
+    EXPECT_EQ(form->windowTitle().toStdString(), "Varidex: md12_long_semicolon.csv");
+    EXPECT_EQ(Doc().Sheet.ColCount(), 7);
+    EXPECT_EQ(Doc().Sheet.RowCount(), 14);
+    EXPECT_EQ(Doc().Sheet.Cell(1, 4), "540");   // subject p10, absent, angle 8
+    EXPECT_EQ(platform.MessageTexts(),
+              (std::vector<std::string>{"47 of 60 cells held several rows of one subject in one "
+                                        "condition; their values were averaged."}));
+}
+
+TEST_F(ImportDialogTest, ARefusalKeepsTheDialogOpenAndCancelKeepsTheSheet) {
+    const std::string path =
+        Write("missing.csv", "id,Time,v\ns01,t1,1\ns01,t2,2\ns01,t3,3\ns07,t1,4\ns07,t2,5\n");
+    Doc().Sheet.SetCell(1, 4, "9.5");
+    platform.DialogAnswers.push_back(TScriptedPlatformServices::TDialogAnswer{path, 1});
+    form->OnImportDialog = [&](TImportForm& dialog) {
+        Choose(dialog.FactorBoxes[0], "Time");
+        Choose(dialog.RoleBoxes[0], "within subjects");
+        ClickOk(dialog);
+        Choose(dialog.SubjectBox, "id");
+        ClickOk(dialog);
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        QTest::mouseClick(dialog.findChild<QPushButton*>("CancelBtn"), Qt::LeftButton);
+    };
+    form->findChild<QAction*>("ImportTable1")->trigger();
+    EXPECT_EQ(platform.MessageTexts(),
+              (std::vector<std::string>{
+                  "A within-subject factor needs the column of the subject codes.",
+                  "Subject s07 has no value for Time = t3"}));
+    EXPECT_EQ(Doc().Sheet.Cell(1, 4), "9.5");
+    EXPECT_FALSE(Doc().DataModified);
+}
+
+TEST_F(ImportDialogTest, OpeningATableOffersTheDialogPlainNumbersOpenAsBefore) {
+    const std::string table = Write("titles.csv", "cond1;cond2;name\n1,5;2;x\n\"4\";5,25;y\n");
+    const std::string plain = Write("plain.csv", "1.5,2\r\n4,5\r\n");
+    int shown = 0;
+    form->OnImportDialog = [&](TImportForm& dialog) {
+        ++shown;
+        EXPECT_TRUE(dialog.WideRadio->isChecked() == false);   // a text column: long
+        QTest::mouseClick(dialog.WideRadio, Qt::LeftButton);
+        ASSERT_TRUE(dialog.WideRadio->isChecked());
+        // The number columns come checked; take cond2 before cond1.
+        ASSERT_EQ(dialog.ColumnList->count(), 3);
+        EXPECT_EQ(dialog.ColumnList->item(2)->checkState(), Qt::Unchecked);
+        dialog.ColumnList->item(0)->setCheckState(Qt::Unchecked);
+        ClickOk(dialog);
+    };
+    ASSERT_TRUE(Doc().OpenTextFile(table));
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(Doc().Sheet.ColCount(), 2);
+    EXPECT_EQ(Doc().Sheet.Cell(1, 4), "2");
+    EXPECT_EQ(Doc().Sheet.Cell(1, 5), "5.25");
+    EXPECT_TRUE(Doc().DesignUnspecified);
+    EXPECT_TRUE(Doc().DataModified);
+
+    ASSERT_TRUE(Doc().OpenTextFile(plain));
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(Doc().Sheet.Cell(1, 4), "1.5");
+    EXPECT_EQ(Doc().Sheet.Cell(2, 5), "5");
+    EXPECT_FALSE(Doc().DataModified);
+}
+
+TEST_F(ImportDialogTest, ReadingOptionsReadTheTableAgain) {
+    const std::string path = Write("opts.csv", "a;b,c\n1;2,5\n");
+    form->OnImportDialog = [&](TImportForm& dialog) {
+        EXPECT_EQ(dialog.Preview->columnCount(), 2);   // semicolon found
+        EXPECT_TRUE(dialog.DecimalCommaCheck->isChecked());
+        Choose(dialog.SeparatorBox, "Comma");
+        EXPECT_EQ(dialog.Preview->columnCount(), 2);
+        EXPECT_EQ(dialog.Preview->horizontalHeaderItem(0)->text().toStdString(), "a;b");
+        QTest::mouseClick(dialog.HeaderCheck, Qt::LeftButton);
+        EXPECT_FALSE(dialog.HeaderCheck->isChecked());
+        EXPECT_EQ(dialog.Preview->rowCount(), 2);
+        EXPECT_EQ(dialog.Preview->item(0, 0)->text().toStdString(), "a;b");
+        QTest::mouseClick(dialog.findChild<QPushButton*>("CancelBtn"), Qt::LeftButton);
+    };
+    EXPECT_FALSE(Doc().OpenTextFile(path));
+    EXPECT_EQ(Doc().Caption, "Varidex");
+}
+
+}  // namespace
