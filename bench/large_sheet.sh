@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Opens, analyses and saves a data file of 2000 columns x 9999 rows with the command-line
-# program and reports each step's wall time and peak memory:
+# program and reports each step's wall time and peak memory, beside the floor program's:
 #     bench/large_sheet.sh
 # Uses the Release build in build-bench/ (built here when needed); the file lives in a
 # temporary folder that is removed afterwards.
@@ -11,7 +11,7 @@ tools/ensure-packages.sh $(cat tools/packages.txt) libbenchmark-dev time
 build=$root/build-bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DVARIDEX_GUI=ON \
     -DVARIDEX_BENCH=ON >/dev/null
-cmake --build "$build" --target varidex varidex_bench
+cmake --build "$build" --target varidex varidex_bench varidex_floor
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -35,6 +35,8 @@ measure() {
 
 echo "| Step | Wall time (m:ss) | CPU time | Peak memory |"
 echo "|---|---|---|---|"
+measure "floor program (bench/Floor.cpp: read, sums, every pair's t and p)" \
+    "$build/varidex_floor" "$work/large.vrz"
 measure "open + analyse + report (varidex --report)" "$build/varidex" --report "$work/large.vrz"
 report_lines=$(wc -l <"$work/out.txt")
 measure "open + save native (varidex --export)" "$build/varidex" --export "$work/saved.vrz" "$work/large.vrz"

@@ -3,7 +3,8 @@
 #     bench/run.sh            (about 15 minutes on 2 cores)
 # Builds Release in build-bench/ (program and benchmark), writes the data sets into a
 # temporary folder from a fixed seed, times each step of an analysis run with Google
-# Benchmark, the whole `varidex --report` process (wall time, peak memory) and R's aov with
+# Benchmark, the whole `varidex --report` process beside the floor program of bench/Floor.cpp
+# (CPU and wall time, peak memory; bench/versus_floor.sh) and R's aov with
 # the design's Error() strata, stopped after R_TIMEOUT seconds (default 120), and the same F
 # tests the multivariate way (lm + anova.mlm), which R can fit where aov's strata do not fit
 # in memory.
@@ -19,7 +20,7 @@ tools/ensure-packages.sh $(cat tools/packages.txt) libbenchmark-dev r-base-core 
 build=$root/build-bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DVARIDEX_GUI=ON \
     -DVARIDEX_BENCH=ON >/dev/null
-cmake --build "$build" --target varidex varidex_bench
+cmake --build "$build" --target varidex varidex_bench varidex_floor
 
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
@@ -50,23 +51,15 @@ run_r() {
 results=$data/results.txt
 : >"$results"
 for set in a b c d; do
-    echo "Timing varidex --report on $set..." >&2
-    # Wall time of the whole process: best of five runs.
-    best=""
-    for _ in 1 2 3 4 5; do
-        start=$(date +%s%N)
-        "$build/varidex" --report "$data/$set.vrz" >/dev/null 2>"$data/report-$set.err" || {
-            echo "varidex --report failed on $set:" >&2
-            cat "$data/report-$set.err" >&2
-            exit 1
-        }
-        end=$(date +%s%N)
-        ms=$(( (end - start) / 1000000 ))
-        if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
-    done
-    /usr/bin/time -v "$build/varidex" --report "$data/$set.vrz" >/dev/null 2>"$data/time-$set.txt"
-    peak=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$data/time-$set.txt")
-    echo "report $set $best $peak" >>"$results"
+    echo "Timing varidex --report on $set beside the floor program..." >&2
+    # The whole process and the floor program on the same file, taking turns: medians of five
+    # runs (CPU and wall time), and the peak memory of each.
+    paired=""
+    [ "$set" != a ] && paired=":paired"
+    read -r _ floor_cpu floor_wall floor_peak cpu wall peak < <(
+        bench/versus_floor.sh "$build/varidex" "$build/varidex_floor" 5 "$data/$set.vrz$paired")
+    echo "report $set $wall $peak $cpu" >>"$results"
+    echo "floor $set $floor_cpu $floor_wall $floor_peak" >>"$results"
 
     echo "Timing R's aov on $set (at most $r_timeout s)..." >&2
     run_r r "$set" bench/reference.R "$data/$set.csv" "$("$build/varidex_bench" --formula "$set")"

@@ -2,7 +2,7 @@
 """Prints the benchmark table of bench/run.sh as Markdown.
 
 Arguments: the Google Benchmark JSON file, the results file of run.sh (lines
-"report SET MS PEAK_KB", "r SET SECONDS|timeout|failed" and "mlm SET SECONDS|timeout|failed") and R's time limit in seconds.
+"report SET MS PEAK_KB CPU_MS", "floor SET CPU_MS MS PEAK_KB", "r SET SECONDS|timeout|failed" and "mlm SET SECONDS|timeout|failed") and R's time limit in seconds.
 """
 import json
 import sys
@@ -16,12 +16,14 @@ for b in steps["benchmarks"]:
     ms = b["real_time"] * {"ms": 1, "us": 1e-3, "ns": 1e-6, "s": 1e3}[b["time_unit"]]
     times[name] = ms
 
-report, reference, mlm = {}, {}, {}
+report, reference, mlm, floor = {}, {}, {}, {}
 with open(results_file) as f:
     for line in f:
         parts = line.split()
         if parts[0] == "report":
-            report[parts[1]] = (float(parts[2]), int(parts[3]) / 1024)
+            report[parts[1]] = (float(parts[2]), int(parts[3]) / 1024, float(parts[4]))
+        elif parts[0] == "floor":
+            floor[parts[1]] = (float(parts[2]), float(parts[3]), int(parts[4]) / 1024)
         elif parts[0] == "r":
             reference[parts[1]] = " ".join(parts[2:])
         elif parts[0] == "mlm":
@@ -51,7 +53,7 @@ for s in "abcd":
     row = [descriptions[s]] + [fmt(times.get(f"{s}/{c}", float("nan"))) for c in columns]
     both = times.get(f"{s}/AnovaAndDescriptives", float("nan"))
     row.append(fmt(both))
-    wall, peak = report.get(s, (float("nan"), float("nan")))
+    wall, peak, _ = report.get(s, (float("nan"), float("nan"), float("nan")))
     row.append(f"{wall:.0f}")
     row.append(f"{peak:.0f} MB")
     r = reference.get(s, "failed")
@@ -73,6 +75,19 @@ for s in "abcd":
         ms = float(m)
         row += [f"{ms:.3f} s", f"{ms * 1000 / anova:,.1f}x", f"{ms * 1000 / wall:,.2f}x"]
     print("| " + " | ".join(row) + " |")
+print()
+print("The whole `varidex --report` process beside the floor program (bench/Floor.cpp: one read, "
+      "from_chars, column sums, every pair's t and p written in one go; paired pairs for (b) to "
+      "(d)), same run, medians of five runs:")
+print()
+print("| Data set | floor CPU ms | `--report` CPU ms | `--report` / floor | floor peak | `--report` peak |")
+print("|---" * 6 + "|")
+for s in "abcd":
+    if s not in floor or s not in report:
+        continue
+    fcpu, _, fpeak = floor[s]
+    _, peak, cpu = report[s]
+    print(f"| {descriptions[s]} | {fcpu:.0f} | {cpu:.0f} | {cpu / max(fcpu, 1):.2f}x | {fpeak:.0f} MB | {peak:.0f} MB |")
 print()
 tn = times.get("a/TextToNumber")
 if tn:

@@ -108,8 +108,16 @@ std::string FormatGeneral(double value, const TLocaleFormat& format) {
 }
 
 std::string FormatFixed(double value, int decimals) {
-    if (std::isnan(value))
-        return "NaN";
+    std::string out;
+    AppendFixed(out, value, decimals);
+    return out;
+}
+
+void AppendFixed(std::string& out, double value, int decimals) {
+    if (std::isnan(value)) {
+        out.append("NaN");
+        return;
+    }
     double m = 1.0;
     for (int i = 0; i < decimals; ++i) {
         m *= 10.0;
@@ -117,27 +125,40 @@ std::string FormatFixed(double value, int decimals) {
             break;
     }
     const double s = value * m;
-    if (s > FixedLimit || s < -FixedLimit || std::isnan(s))
-        return FormatGeneral(value);
+    if (s > FixedLimit || s < -FixedLimit || std::isnan(s)) {
+        out.append(FormatGeneral(value));
+        return;
+    }
 
     double r = RoundHalfEven(s);
     if (r == 0.0 && value > 0.0)
         r = 1.0;  // a positive value never prints as zero
 
-    // r is an integer of at most ten digits: write its digits and place the separator.
+    // r is an integer of at most ten digits: write its digits, at least places + 1 of them,
+    // and place the separator.
     const std::int64_t units = static_cast<std::int64_t>(r);
     const bool negative = units < 0;
-    std::string digits = std::to_string(negative ? -units : units);
-    const int places = decimals > 0 ? decimals : 0;
-    if (digits.size() < static_cast<std::size_t>(places) + 1)
-        digits.insert(0, static_cast<std::size_t>(places) + 1 - digits.size(), '0');
-    std::string out = negative ? "-" : "";
-    out.append(digits, 0, digits.size() - static_cast<std::size_t>(places));
-    if (places > 0) {
-        out += LocaleFormat().DecimalSeparator;
-        out.append(digits, digits.size() - static_cast<std::size_t>(places), std::string::npos);
+    char digits[24];
+    const char* const end =
+        std::to_chars(digits, digits + sizeof digits, negative ? -units : units).ptr;
+    const std::size_t count = static_cast<std::size_t>(end - digits);
+    const std::size_t places = decimals > 0 ? static_cast<std::size_t>(decimals) : 0;
+    if (negative) out.push_back('-');
+    if (count < places + 1) {
+        // 0.00ddd: the integer part is "0", then zeros before the digits.
+        out.push_back('0');
+        if (places > 0) {
+            out.push_back(LocaleFormat().DecimalSeparator);
+            out.append(places - count, '0');
+            out.append(digits, count);
+        }
+        return;
     }
-    return out;
+    out.append(digits, count - places);
+    if (places > 0) {
+        out.push_back(LocaleFormat().DecimalSeparator);
+        out.append(digits + (count - places), places);
+    }
 }
 
 std::string PadText(const std::string& text, int width) {

@@ -11,6 +11,8 @@
 // never prints as zero; the locale's decimal separator). Past ±2147483647 after scaling, the
 // general format with 15 significant digits.
 std::string FormatFixed(double value, int decimals);
+// FormatFixed(value, decimals) appended to out, without a string of its own.
+void AppendFixed(std::string& out, double value, int decimals);
 
 // The first min(length, width) characters of text, padded with blanks to exactly width.
 std::string PadText(const std::string& text, int width);

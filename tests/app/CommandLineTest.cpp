@@ -151,4 +151,43 @@ TEST(CommandLine, ProgramExportsWithoutADisplay) {
     EXPECT_EQ(WEXITSTATUS(refusedStatus), 2);
 }
 
+// The shared objects the dynamic loader brought into a run of the program (LD_DEBUG=files
+// writes one "file=NAME [n];  needed by" or "dynamically loaded by" line for each).
+std::string LoadedLibraries(const TTempDir& dir, const std::string& arguments) {
+    const std::string log = dir.Path("loaded.txt");
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY LD_DEBUG=files '" +
+                                std::string(VARIDEX_BINARY) + "' " + arguments +
+                                " >/dev/null 2>'" + log + "'";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status)) << arguments;
+    return ReadBytes(log);
+}
+
+TEST(CommandLine, CommandsWithoutWindowsLoadNoQtLibrary) {
+    if (!std::filesystem::exists(VARIDEX_BINARY)) GTEST_SKIP() << "no " << VARIDEX_BINARY;
+    TTempDir dir;
+    const std::string data = "'" + TestDataPath("example.vrz") + "'";
+    const std::string commands[] = {
+        "--report " + data,
+        "--report " + data + " --format json",
+        "--export '" + dir.Path("out.csv") + "' " + data,
+        "--help",
+        "--version",
+        "--bogus",
+    };
+    for (const std::string& arguments : commands) {
+        const std::string loaded = LoadedLibraries(dir, arguments);
+        // The loader did report: the C library at least is always there.
+        EXPECT_NE(loaded.find("file=libc.so"), std::string::npos) << arguments << "\n" << loaded;
+        EXPECT_EQ(loaded.find("libQt6"), std::string::npos) << arguments << "\n" << loaded;
+        EXPECT_EQ(loaded.find("varidex-gui"), std::string::npos) << arguments;
+    }
+    // The graph draws with Qt: its run loads the desktop module and Qt through it.
+    const std::string graph = LoadedLibraries(
+        dir, "--graph '" + dir.Path("graph.png") + "' '" VARIDEX_TEST_DATA "/graph/two.vrz'");
+    EXPECT_NE(graph.find("varidex-gui.so"), std::string::npos) << graph;
+    EXPECT_NE(graph.find("libQt6Gui"), std::string::npos) << graph;
+    EXPECT_TRUE(std::filesystem::exists(dir.Path("graph.png")));
+}
+
 }  // namespace
