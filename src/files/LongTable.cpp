@@ -343,6 +343,10 @@ bool TakeWideColumns(const TTable& table, const std::vector<int>& columns, char 
         return false;
     }
     const std::size_t rows = table.Rows.size();
+    if (rows == 0) {
+        error = "The table has no data rows.";
+        return false;
+    }
     if (static_cast<std::int64_t>(rows) * static_cast<std::int64_t>(columns.size()) >
         MaxDataBlockCells) {
         error = "The table is too large for the sheet.";

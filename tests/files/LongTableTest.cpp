@@ -230,6 +230,11 @@ TEST(WideTable, ChosenColumnsInOrder) {
     EXPECT_FALSE(TakeWideColumns(table, {0, 1}, '.', result, error));
     EXPECT_EQ(error, "Row 2, column id: \"s1\" is not a number");
 
+    TTable headerOnly;
+    ASSERT_TRUE(ReadTable("a;b\n", {0, -1, 1}, headerOnly, error));
+    EXPECT_FALSE(TakeWideColumns(headerOnly, {0}, '.', result, error));
+    EXPECT_EQ(error, "The table has no data rows.");
+
     TSheet sheet(9, 20);
     sheet.SetCell(5, 10, "old");
     ASSERT_TRUE(TakeWideColumns(table, {1}, '.', result, error));
