@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <unordered_map>
 
@@ -317,9 +318,18 @@ bool ReshapeLongTable(const TTable& table, const TLongSpec& spec, char decimalSe
         for (int w = 0; w < conditions; ++w) {
             const std::size_t cell = static_cast<std::size_t>(s) * conditions + w;
             if (counts[cell] > 1) ++averaged;
+            const double mean = sums[cell] / counts[cell];
+            if (!std::isfinite(mean)) {
+                // Only a sum past the largest double gets here: every value was read finite.
+                error = "The values of subject " + subjectName(s) + " in column " +
+                        table.Header[static_cast<std::size_t>(spec.Value)] +
+                        " are too large to average";
+                result = TTableImport();
+                return false;
+            }
             result.Columns[static_cast<std::size_t>(g) * conditions + w]
                           [static_cast<std::size_t>(row)] =
-                NumberText(sums[cell] / counts[cell], decimalSeparator);
+                NumberText(mean, decimalSeparator);
         }
     }
     if (averaged > 0)
