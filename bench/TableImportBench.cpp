@@ -26,12 +26,22 @@ const std::string& LongTableText() {
                 for (int b = 0; b < 4; ++b)
                     for (int t = 0; t < 10; ++t) {
                         const int value = 300 + static_cast<int>(rng() % 4000);
-                        lines.push_back("p" + std::to_string(s) + ";" +
-                                        (s % 2 ? "drug" : "ctl") + ";a" + std::to_string(a) +
-                                        ";b" + std::to_string(b) + ";" + std::to_string(t + 1) +
-                                        ";" + std::to_string(value / 10) + "," +
-                                        std::to_string(value % 10) + ";\"note; " +
-                                        std::to_string(t) + "\"\r\n");
+                        std::string line = "p";
+                        line += std::to_string(s);
+                        line += s % 2 ? ";drug;a" : ";ctl;a";
+                        line += std::to_string(a);
+                        line += ";b";
+                        line += std::to_string(b);
+                        line += ";";
+                        line += std::to_string(t + 1);
+                        line += ";";
+                        line += std::to_string(value / 10);
+                        line += ",";
+                        line += std::to_string(value % 10);
+                        line += ";\"note; ";
+                        line += std::to_string(t);
+                        line += "\"\r\n";
+                        lines.push_back(std::move(line));
                     }
         std::shuffle(lines.begin(), lines.end(), rng);
         std::string all = "subject;group;load;cue;trial;rt;note\r\n";

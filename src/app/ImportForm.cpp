@@ -74,6 +74,8 @@ TImportForm::TImportForm(const std::string& fileName, std::string text, char dec
     WidePanel->setObjectName("WidePanel");
     ColumnList = new QListWidget(WidePanel);
     ColumnList->setObjectName("ColumnList");
+    // The conditions follow the list's order, which the user may change by dragging.
+    ColumnList->setDragDropMode(QAbstractItemView::InternalMove);
     auto* wideLayout = new QVBoxLayout(WidePanel);
     wideLayout->addWidget(ColumnList);
 
@@ -212,6 +214,7 @@ void TImportForm::FillColumns() {
         auto* item = new QListWidgetItem(name, ColumnList);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(number ? Qt::Checked : Qt::Unchecked);
+        item->setData(Qt::UserRole, c);
         ValueBox->addItem(name);
         SubjectBox->addItem(name);
         for (QComboBox* box : FactorBoxes) box->addItem(name);
@@ -240,7 +243,8 @@ bool TImportForm::TakeTable() {
     if (WideRadio->isChecked()) {
         std::vector<int> columns;
         for (int i = 0; i < ColumnList->count(); ++i)
-            if (ColumnList->item(i)->checkState() == Qt::Checked) columns.push_back(i);
+            if (ColumnList->item(i)->checkState() == Qt::Checked)
+                columns.push_back(ColumnList->item(i)->data(Qt::UserRole).toInt());
         ok = TakeWideColumns(table_, columns, decimalSeparator_, Result, error);
     } else {
         TLongSpec spec;

@@ -41,7 +41,8 @@ public:
     QRadioButton* WideRadio;
     QRadioButton* LongRadio;
     QWidget* WidePanel;
-    QListWidget* ColumnList;        // checkable, one item per column
+    QListWidget* ColumnList;        // checkable, one item per column (its index as user data),
+                                    // in the order the conditions take
     QWidget* LongPanel;
     QComboBox* ValueBox;
     QComboBox* SubjectBox;          // item 0: none

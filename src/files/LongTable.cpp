@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <unordered_map>
 
@@ -317,9 +318,18 @@ bool ReshapeLongTable(const TTable& table, const TLongSpec& spec, char decimalSe
         for (int w = 0; w < conditions; ++w) {
             const std::size_t cell = static_cast<std::size_t>(s) * conditions + w;
             if (counts[cell] > 1) ++averaged;
+            const double mean = sums[cell] / counts[cell];
+            if (!std::isfinite(mean)) {
+                // Only a sum past the largest double gets here: every value was read finite.
+                error = "The values of subject " + subjectName(s) + " in column " +
+                        table.Header[static_cast<std::size_t>(spec.Value)] +
+                        " are too large to average";
+                result = TTableImport();
+                return false;
+            }
             result.Columns[static_cast<std::size_t>(g) * conditions + w]
                           [static_cast<std::size_t>(row)] =
-                NumberText(sums[cell] / counts[cell], decimalSeparator);
+                NumberText(mean, decimalSeparator);
         }
     }
     if (averaged > 0)
@@ -343,6 +353,10 @@ bool TakeWideColumns(const TTable& table, const std::vector<int>& columns, char 
         return false;
     }
     const std::size_t rows = table.Rows.size();
+    if (rows == 0) {
+        error = "The table has no data rows.";
+        return false;
+    }
     if (static_cast<std::int64_t>(rows) * static_cast<std::int64_t>(columns.size()) >
         MaxDataBlockCells) {
         error = "The table is too large for the sheet.";

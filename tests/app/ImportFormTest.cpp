@@ -137,17 +137,20 @@ TEST_F(ImportDialogTest, OpeningATableOffersTheDialogPlainNumbersOpenAsBefore) {
         EXPECT_TRUE(dialog.WideRadio->isChecked() == false);   // a text column: long
         QTest::mouseClick(dialog.WideRadio, Qt::LeftButton);
         ASSERT_TRUE(dialog.WideRadio->isChecked());
-        // The number columns come checked; take cond2 before cond1.
+        // The number columns come checked.
         ASSERT_EQ(dialog.ColumnList->count(), 3);
         EXPECT_EQ(dialog.ColumnList->item(2)->checkState(), Qt::Unchecked);
-        dialog.ColumnList->item(0)->setCheckState(Qt::Unchecked);
+        // The list's order is the conditions' order.
+        dialog.ColumnList->insertItem(0, dialog.ColumnList->takeItem(1));
         ClickOk(dialog);
     };
     ASSERT_TRUE(Doc().OpenTextFile(table));
     EXPECT_EQ(shown, 1);
-    EXPECT_EQ(Doc().Sheet.ColCount(), 2);
+    EXPECT_EQ(Doc().Sheet.ColCount(), 3);
     EXPECT_EQ(Doc().Sheet.Cell(1, 4), "2");
     EXPECT_EQ(Doc().Sheet.Cell(1, 5), "5.25");
+    EXPECT_EQ(Doc().Sheet.Cell(2, 4), "1.5");
+    EXPECT_EQ(Doc().Sheet.Cell(2, 5), "4");
     EXPECT_TRUE(Doc().DesignUnspecified);
     EXPECT_TRUE(Doc().DataModified);
 

@@ -205,6 +205,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "Choose one to three factor columns (4 chosen)."},
         TRefusal{"ColumnTwice", "id,t,v\ns1,a,1\n", {2, 0, {1}, {1}, false},
                  "The column t is chosen for two roles."},
+        TRefusal{"SumPastTheLargestDouble", "id,t,v\ns1,a,1e308\ns1,a,1e308\ns1,b,1\n",
+                 {2, 0, {}, {1}, false},
+                 "The values of subject s1 in column v are too large to average"},
         TRefusal{"EmptyLevel", "id,t,v\ns1,,1\n", {2, 0, {}, {1}, false},
                  "Row 2, column t: there is no level"},
         TRefusal{"EmptySubject", "id,t,v\n,a,1\ns2,b,1\n", {2, 0, {}, {1}, false},
@@ -229,6 +232,11 @@ TEST(WideTable, ChosenColumnsInOrder) {
     EXPECT_EQ(result.Columns, (TColumns{{"2", "3"}, {"1.5", ""}}));
     EXPECT_FALSE(TakeWideColumns(table, {0, 1}, '.', result, error));
     EXPECT_EQ(error, "Row 2, column id: \"s1\" is not a number");
+
+    TTable headerOnly;
+    ASSERT_TRUE(ReadTable("a;b\n", {0, -1, 1}, headerOnly, error));
+    EXPECT_FALSE(TakeWideColumns(headerOnly, {0}, '.', result, error));
+    EXPECT_EQ(error, "The table has no data rows.");
 
     TSheet sheet(9, 20);
     sheet.SetCell(5, 10, "old");
