@@ -1,8 +1,10 @@
 // The "Graphics" window: the means graph drawn at the size of its image area, the three
 // selectors that decide what is plotted (error bars, arrangement of the factors, held level of
-// the third factor), and the commands that save the graph as PNG, SVG or PDF, copy it as a
-// bitmap with its SVG beside it, choose its font and open the graph settings dialog. The table, the settings and the drawing belong
-// to the graph library; the window feeds it the selectors and the image area's size.
+// the third factor, labelled with its name), and the commands that save the graph as PNG, SVG
+// or PDF, copy it as a bitmap with its SVG beside it, choose its font and open the graph
+// settings dialog. The table, the settings and the drawing belong to the graph library; the
+// window feeds it the selectors and the image area's size, and re-reads the table when a new
+// analysis has run.
 #pragma once
 
 #include <QImage>

@@ -297,7 +297,8 @@ TGraphLayout DrawGraph(IPicture& picture, const TGraphData& data, const TGraphOp
     L.Scale = std::isfinite(scale) ? scale : 1.0;
     // Position names far apart enough not to touch: every stride-th one is written.
     int nameWidth = 0;
-    for (int p = 1; p <= m; ++p) nameWidth = std::max(nameWidth, picture.TextWidth(data.PositionName(p)));
+    for (int p = 1; p <= m; ++p)
+        nameWidth = std::max(nameWidth, picture.TextWidth(data.PositionName(p)));
     int stride = 1;
     if (m > 1) stride = step > 0 ? std::max(1, (nameWidth + g + step - 1) / step) : m;
     L.LabelStride = stride;

@@ -2,8 +2,9 @@
 // marker size, the shape, fill and colour of the first eight lines, and the graph font. Every
 // change goes straight into the graph's settings and redraws the graph behind the dialog; there
 // is no cancel. A range whose minimum is not below its maximum, or a tick spacing of 0, is
-// refused with a message beside the field, and the last valid values stay in force. The dialog also keeps the data sheet's font, reads the settings file at
-// start-up and writes it at exit, and, being the last window created, opens the file named on
+// refused with a message beside the field, and the last valid values stay in force. The
+// dialog also keeps the data sheet's font, reads the settings file at start-up and writes it
+// at exit, and, being the last window created, opens the file named on
 // the command line.
 #pragma once
 

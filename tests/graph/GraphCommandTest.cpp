@@ -130,7 +130,8 @@ TEST_F(GraphCommand, SvgAndPdfByTheOutputsExtension) {
         SCOPED_TRACE(c.Out);
         ASSERT_EQ(Run({Path(c.Out), DataPath("three.vrz"), "--size", "500x300"}), 0) << Err;
         std::ifstream in(Path(c.Written), std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string text((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
         EXPECT_EQ(text.rfind(c.Start, 0), 0u);
         EXPECT_FALSE(fs::exists(Path("means.png")));
         if (std::string(c.Start) == "<?xml") {

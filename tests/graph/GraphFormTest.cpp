@@ -271,7 +271,8 @@ TEST_F(GraphWindowTest, CopyPutsADoubleSizePictureAndItsSvgOnTheClipboard) {
     const TSvg svg = ReadSvg(QByteArray::fromStdString(platform.ClipboardSvg));
     ASSERT_TRUE(svg.WellFormed);
     EXPECT_EQ(svg.Root, "svg");
-    EXPECT_EQ(svg.ViewBox, QStringLiteral("0 0 %1 %2").arg(2 * area.width()).arg(2 * area.height()));
+    EXPECT_EQ(svg.ViewBox,
+              QStringLiteral("0 0 %1 %2").arg(2 * area.width()).arg(2 * area.height()));
     EXPECT_TRUE(svg.Texts.contains("Dose"));
     EXPECT_TRUE(svg.Texts.contains("DV"));
     EXPECT_TRUE(svg.Texts.contains("high"));

@@ -125,8 +125,9 @@ TEST(GraphLayout, NoTextTouchesAnotherOrTheFrameAtAnySize) {
                 }
                 EXPECT_GE(L.LegendShown, 1);
 
-                // Everything between the clip and its end lies on the plot side of the frame.
-                bool clipped = false, marked = false;
+                // Lines, bars and markers are drawn inside a clip that lies within the frame.
+                bool clipped = false;
+                int insideClip = 0;
                 for (const auto& c : canvas.Calls) {
                     if (c.Op == "Clip") {
                         clipped = true;
@@ -136,12 +137,14 @@ TEST(GraphLayout, NoTextTouchesAnotherOrTheFrameAtAnySize) {
                         EXPECT_LT(c.Points[1].Y, L.Bottom + L.Gap);
                     } else if (c.Op == "NoClip") {
                         clipped = false;
-                    } else if (c.Op == "Polyline" || (c.Op == "Rectangle" && &c != &canvas.Calls[0])) {
-                        if (c.Op == "Polyline") EXPECT_TRUE(clipped) << "a line outside the clip";
-                        if (clipped) marked = true;
+                    } else if (c.Op == "Polyline") {
+                        EXPECT_TRUE(clipped) << "a line outside the clip";
                     }
+                    if (clipped && c.Op != "Clip") ++insideClip;
                 }
-                EXPECT_TRUE(marked);
+                EXPECT_FALSE(clipped);   // the clip ends with the drawing
+                // Every line, two caps and a bar per point, and a marker per point.
+                EXPECT_GE(insideClip, shape.Lines * (1 + shape.Positions * 4));
             }
         }
     }

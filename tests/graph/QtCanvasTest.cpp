@@ -217,7 +217,8 @@ TEST(QtCanvas, SvgAndPdfAreTheSameDrawingAsThePng) {
     QString viewBox;
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement) continue;
-        if (xml.name() == QLatin1String("svg")) viewBox = xml.attributes().value("viewBox").toString();
+        if (xml.name() == QLatin1String("svg"))
+            viewBox = xml.attributes().value("viewBox").toString();
         if (xml.name() == QLatin1String("text")) texts << xml.readElementText().trimmed();
     }
     ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
