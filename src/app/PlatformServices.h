@@ -45,6 +45,11 @@ public:
     virtual std::string ClipboardText() = 0;
     virtual void SetClipboardText(const std::string& text) = 0;
     virtual void SetClipboardImage(const TImage& image) = 0;
+    // A picture in two forms at once: the bitmap, and the same drawing as an SVG document
+    // (image/svg+xml) for programs that paste vectors. Without SVG support, the bitmap alone.
+    virtual void SetClipboardPicture(const TImage& image, const std::string& /*svg*/) {
+        SetClipboardImage(image);
+    }
 };
 
 // The services in use. Until a program or test installs its own, messages go to standard

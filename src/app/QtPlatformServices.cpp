@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QMessageBox>
+#include <QMimeData>
 #include <algorithm>
 
 namespace {
@@ -104,4 +105,14 @@ void TQtPlatformServices::SetClipboardImage(const TImage& image) {
     QImage picture(reinterpret_cast<const uchar*>(image.Pixels.data()), image.Width,
                    image.Height, image.Width * 4, QImage::Format_ARGB32);
     QApplication::clipboard()->setImage(picture.copy());
+}
+
+void TQtPlatformServices::SetClipboardPicture(const TImage& image, const std::string& svg) {
+    QImage picture(reinterpret_cast<const uchar*>(image.Pixels.data()), image.Width,
+                   image.Height, image.Width * 4, QImage::Format_ARGB32);
+    auto* data = new QMimeData;
+    data->setImageData(picture.copy());
+    if (!svg.empty())
+        data->setData("image/svg+xml", QByteArray(svg.data(), static_cast<qsizetype>(svg.size())));
+    QApplication::clipboard()->setMimeData(data);   // the clipboard owns it
 }

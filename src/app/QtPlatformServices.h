@@ -15,6 +15,7 @@ public:
     std::string ClipboardText() override;
     void SetClipboardText(const std::string& text) override;
     void SetClipboardImage(const TImage& image) override;
+    void SetClipboardPicture(const TImage& image, const std::string& svg) override;
 };
 
 // Qt name filters ("Varidex (*.vrz)") from a "caption|pattern|caption|pattern" filter.

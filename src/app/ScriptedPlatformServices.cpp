@@ -39,4 +39,11 @@ bool TScriptedPlatformServices::RunOpenDialog(TFileDialog& dialog) { return RunD
 bool TScriptedPlatformServices::RunSaveDialog(TFileDialog& dialog) { return RunDialog(dialog); }
 std::string TScriptedPlatformServices::ClipboardText() { return Clipboard; }
 void TScriptedPlatformServices::SetClipboardText(const std::string& text) { Clipboard = text; }
-void TScriptedPlatformServices::SetClipboardImage(const TImage& image) { ClipboardImage = image; }
+void TScriptedPlatformServices::SetClipboardImage(const TImage& image) {
+    ClipboardImage = image;
+    ClipboardSvg.clear();
+}
+void TScriptedPlatformServices::SetClipboardPicture(const TImage& image, const std::string& svg) {
+    ClipboardImage = image;
+    ClipboardSvg = svg;
+}

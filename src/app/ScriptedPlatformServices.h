@@ -39,6 +39,7 @@ public:
     std::vector<TFileDialog> Dialogs;      // every dialog as it was shown
     std::string Clipboard;
     std::optional<TImage> ClipboardImage;
+    std::string ClipboardSvg;              // the SVG put beside the last picture
 
     // The texts of the messages shown so far, in order.
     std::vector<std::string> MessageTexts() const;
@@ -50,6 +51,7 @@ public:
     std::string ClipboardText() override;
     void SetClipboardText(const std::string& text) override;
     void SetClipboardImage(const TImage& image) override;
+    void SetClipboardPicture(const TImage& image, const std::string& svg) override;
 
 private:
     bool RunDialog(TFileDialog& dialog);

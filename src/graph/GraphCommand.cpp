@@ -6,12 +6,14 @@
 #include "sheet/Transforms.h"
 
 const char* const GraphArguments =
-    "OUT.png FILE [--error none|sd|se|var|ci] [--arrangement AxB|BxA|AxC|CxA|BxC|CxB] "
-    "[--held N] [--size WIDTHxHEIGHT] [--transform NAME] [--value COL ...]";
+    "OUT.png|OUT.svg|OUT.pdf FILE [--error none|sd|se|var|ci] "
+    "[--arrangement AxB|BxA|AxC|CxA|BxC|CxB] [--held N] [--size WIDTHxHEIGHT] [--transform NAME] "
+    "[--value COL ...]";
 const char* const GraphHelp =
     "Open the data file FILE as File > Open does (it must hold a design), run the analysis of\n"
-    "the Graph command and write the means graph as a PNG image (OUT with its extension\n"
-    "replaced by .png), WIDTHxHEIGHT pixels (default 1056x512). --error chooses the error bars\n"
+    "the Graph command and write the means graph, WIDTHxHEIGHT pixels (default 1056x512): as\n"
+    "SVG when OUT ends in .svg, as PDF when it ends in .pdf, otherwise as a PNG image (OUT with\n"
+    "its extension replaced by .png). --error chooses the error bars\n"
     "(default none), --arrangement the horizontal and line factors (default AxB; the last four\n"
     "need three factors), --held the level of the third factor (default 1). NAME as for\n"
     "--report. Exit status 1 when the analysis cannot run. The table options of --report read\n"

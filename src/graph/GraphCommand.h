@@ -1,5 +1,5 @@
 // The command-line graph's options:
-//     varidex --graph OUT.png FILE [--error none|sd|se|var|ci]
+//     varidex --graph OUT.png|OUT.svg|OUT.pdf FILE [--error none|sd|se|var|ci]
 //                     [--arrangement AxB|BxA|AxC|CxA|BxC|CxB] [--held N]
 //                     [--size WIDTHxHEIGHT] [--transform NAME]
 // The drawing itself needs Qt and lives in QtGraphCommand.

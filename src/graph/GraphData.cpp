@@ -67,6 +67,7 @@ void TGraphData::Reset(int positionCount, int columnCount) {
                    std::numeric_limits<float>::quiet_NaN());
     PositionNames.assign(static_cast<std::size_t>(positionCount) + 1, std::string());
     LineNames.assign(static_cast<std::size_t>(columnCount) + 1, std::string());
+    LineFactorName.clear();
 }
 
 float TGraphData::Value(int p, int k) const {
@@ -150,6 +151,7 @@ bool ReadGraf(TGraphData& data, TGraphOptions& options, const TGraphSelection& s
         data.SetLineName(1, model.AName);
     else
         for (int i = 1; i <= n; ++i) data.SetLineName(i, LevelName(design, roles.Line, i));
+    if (!oneFactor) data.LineFactorName = CutName(*factorNames[roles.Line]);
     for (int p = 1; p <= data.PositionCount; ++p)
         data.SetPositionName(p, LevelName(design, roles.Horizontal, p));
 

@@ -26,6 +26,9 @@ struct TGraphData {
     // Index 0 unused in both.
     std::vector<std::string> PositionNames;
     std::vector<std::string> LineNames;
+    // The factor whose levels the lines are, heading the legend; empty with one factor, where
+    // the one line already bears the factor's name.
+    std::string LineFactorName;
     bool Ready = false;
 
     // Makes room for the given counts (capped at the capacities) and sets both counts. Values

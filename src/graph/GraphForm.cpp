@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -60,6 +61,16 @@ int HeldFactorLevels(const TANOVAModel& model, int arrangement) {
     if (arrangement <= 3) return model.BLevels;
     return model.ALevels;
 }
+std::string HeldFactorName(const TANOVAModel& model, int arrangement) {
+    if (arrangement <= 1) return model.CName;
+    if (arrangement <= 3) return model.BName;
+    return model.AName;
+}
+
+// The save dialog's file types, in the order of PictureFormats.
+constexpr const char* SaveFilter = "PNG|*.png|SVG|*.svg|PDF|*.pdf";
+constexpr TPictureFormat PictureFormats[] = {TPictureFormat::Png, TPictureFormat::Svg,
+                                             TPictureFormat::Pdf};
 }  // namespace
 
 TGraphForm::TGraphForm(const TDesign& design, const TSheet& descriptive, QWidget* parent)
@@ -92,13 +103,19 @@ void TGraphForm::CreateWidgets() {
     FactorDrop->setObjectName("FactorDrop");
     for (const std::string& item : ArrangementTexts())
         FactorDrop->addItem(QString::fromStdString(item));
+    Factor3Label = new QLabel(ToolPanel);
+    Factor3Label->setObjectName("Factor3Label");
     Factor3Edit = new QSpinBox(ToolPanel);
     Factor3Edit->setObjectName("Factor3Edit");
     Factor3Edit->setRange(1, 99);
     Factor3Edit->setValue(1);
+    // Wide enough for two digits whatever the current limit, so that "50" shows whole.
+    Factor3Edit->setMinimumWidth(Factor3Edit->sizeHint().width());
+    Factor3Label->setBuddy(Factor3Edit);
     tools->addWidget(OptionBtn);
     tools->addWidget(ErrorDrop);
     tools->addWidget(FactorDrop);
+    tools->addWidget(Factor3Label);
     tools->addWidget(Factor3Edit);
     tools->addStretch();
     connect(OptionBtn, &QPushButton::clicked, this, &TGraphForm::SetupBtnClick);
@@ -148,7 +165,7 @@ void TGraphForm::CreateMenus() {
 void TGraphForm::ShowGraph() {
     if (isMinimized()) showNormal();
     if (isVisible()) {
-        UpdateSelectors(true);
+        Reread();
     } else {
         show();   // FormShow builds the graph
     }
@@ -156,10 +173,21 @@ void TGraphForm::ShowGraph() {
     activateWindow();
 }
 
+void TGraphForm::ResultsChanged() {
+    if (isVisible()) Reread();
+}
+
+void TGraphForm::Reread() {
+    keepTyped_ = true;
+    UpdateSelectors(true);
+    keepTyped_ = false;
+}
+
 void TGraphForm::UpdateSelectors(bool keepArrangement) {
     TANOVAModel model;
     LoadModel(design_, model);
     Factor3Edit->setVisible(model.FactorCount == 3);
+    Factor3Label->setVisible(model.FactorCount == 3);
     if (model.FactorCount <= 1) {
         FactorDrop->setVisible(false);
         ReadGraf();
@@ -187,19 +215,42 @@ bool TGraphForm::ReadGraf() {
     selection.ErrorIndex = std::max(0, ErrorDrop->currentIndex());
     selection.Arrangement = std::max(0, FactorDrop->currentIndex());
     selection.HeldLevel = Factor3Edit->value();
-    const bool ranged =
-        ::ReadGraf(GraphData(), GraphOptions(), selection, model, design_, descriptive_);
+    TGraphOptions& options = GraphOptions();
+    const TGraphOptions before = options;
+    const bool ownCaption = keepTyped_ && options.Caption != autoCaption_;
+    const bool ownRange = keepTyped_ && (options.RangeMin != autoMin_ ||
+                                         options.RangeMax != autoMax_ ||
+                                         options.TickSpacing != autoSpacing_);
+    const bool ranged = ::ReadGraf(GraphData(), options, selection, model, design_, descriptive_);
+    if (GraphData().Ready) {
+        autoCaption_ = options.Caption;
+        autoMin_ = options.RangeMin;
+        autoMax_ = options.RangeMax;
+        autoSpacing_ = options.TickSpacing;
+        if (ownCaption) options.Caption = before.Caption;
+        if (ownRange) {
+            options.RangeMin = before.RangeMin;
+            options.RangeMax = before.RangeMax;
+            options.TickSpacing = before.TickSpacing;
+        }
+    }
     DrawGraph();
     return ranged;
 }
 
-void TGraphForm::DrawGraph(const std::string& fileName, bool copy) {
+void TGraphForm::DrawGraph(const std::string& fileName, bool copy, TPictureFormat format) {
     TGraphDrawRequest request;
     request.ClientWidth = Image1->width();
     request.ClientHeight = Image1->height();
     request.ErrorIndex = std::max(0, ErrorDrop->currentIndex());
     request.FileName = fileName;
+    request.Format = format;
     request.Copy = copy;
+    if (copy) {
+        TQtCanvas aside;
+        lastDraw_ = ::DrawGraph(aside, GraphData(), GraphOptions(), request);
+        return;
+    }
     lastDraw_ = ::DrawGraph(canvas_, GraphData(), GraphOptions(), request);
     // A draw that did not happen leaves the previous picture in place.
     if (lastDraw_.Drawn) Image1->SetPicture(canvas_.Image());
@@ -215,9 +266,10 @@ void TGraphForm::FactorDropChange() {
     TANOVAModel model;
     LoadModel(design_, model);
     if (model.FactorCount == 3) {
+        const int arrangement = std::max(0, FactorDrop->currentIndex());
         const QSignalBlocker blocker(Factor3Edit);
-        Factor3Edit->setMaximum(
-            std::max(1, HeldFactorLevels(model, std::max(0, FactorDrop->currentIndex()))));
+        Factor3Edit->setMaximum(std::max(1, HeldFactorLevels(model, arrangement)));
+        Factor3Label->setText(QString::fromStdString(HeldFactorName(model, arrangement)));
     }
     ReadGraf();
 }
@@ -227,11 +279,16 @@ void TGraphForm::FormResize() { DrawGraph(); }
 void TGraphForm::SaveBtnClick() {
     TFileDialog dialog;
     dialog.Title = "Save graph";
-    dialog.Filter = "PNG|*.png";
+    dialog.Filter = SaveFilter;
+    dialog.FilterIndex = SaveDialogFilterIndex;
     dialog.FileName = SaveDialogFileName;
     if (!Platform().RunSaveDialog(dialog) || dialog.FileName.empty()) return;
-    SaveDialogFileName = dialog.FileName;
-    DrawGraph(dialog.FileName, false);
+    // The file gets the extension of the type chosen, PNG when the choice is unknown.
+    const int index = dialog.FilterIndex >= 1 && dialog.FilterIndex <= 3 ? dialog.FilterIndex : 1;
+    const TPictureFormat format = PictureFormats[index - 1];
+    SaveDialogFilterIndex = index;
+    SaveDialogFileName = PictureFileName(dialog.FileName, format);
+    DrawGraph(dialog.FileName, false, format);
 }
 
 void TGraphForm::CloseMenuClick() { close(); }

@@ -1,8 +1,10 @@
 // The "Graphics" window: the means graph drawn at the size of its image area, the three
 // selectors that decide what is plotted (error bars, arrangement of the factors, held level of
-// the third factor), and the commands that save the graph as PNG, copy it as a bitmap, choose
-// its font and open the graph settings dialog. The table, the settings and the drawing belong
-// to the graph library; the window feeds it the selectors and the image area's size.
+// the third factor, labelled with its name), and the commands that save the graph as PNG, SVG
+// or PDF, copy it as a bitmap with its SVG beside it, choose its font and open the graph
+// settings dialog. The table, the settings and the drawing belong to the graph library; the
+// window feeds it the selectors and the image area's size, and re-reads the table when a new
+// analysis has run.
 #pragma once
 
 #include <QImage>
@@ -16,6 +18,7 @@
 
 class QAction;
 class QComboBox;
+class QLabel;
 class QMenu;
 class QMenuBar;
 class QPushButton;
@@ -57,12 +60,18 @@ public:
     // Shows the window. When it is already shown it comes to the front and re-reads the
     // descriptive grid, so that it never shows the means of an earlier run.
     void ShowGraph();
+    // A new analysis has filled the descriptive grid: an open window re-reads it at once,
+    // keeping its selectors and the caption and range the user typed (a range or caption that
+    // the graph chose itself follows the new means). A hidden window waits for its next show.
+    void ResultsChanged();
     // Rebuilds the graph table from the selectors, the design and the descriptive grid, then
     // draws. Returns the automatic range's result.
     bool ReadGraf();
-    // Draws at the image area's size; fileName not empty: also save as PNG; copy: put a
-    // double-size picture on the clipboard.
-    void DrawGraph(const std::string& fileName = {}, bool copy = false);
+    // Draws at the image area's size; fileName not empty: also save in format; copy: put a
+    // double-size picture on the clipboard instead, drawn aside so that the image area keeps
+    // its picture.
+    void DrawGraph(const std::string& fileName = {}, bool copy = false,
+                   TPictureFormat format = TPictureFormat::Png);
     // The geometry and outcome of the last draw.
     const TGraphLayout& LastDraw() const { return lastDraw_; }
 
@@ -71,6 +80,7 @@ public:
     QPushButton* OptionBtn = nullptr;
     QComboBox* ErrorDrop = nullptr;
     QComboBox* FactorDrop = nullptr;
+    QLabel* Factor3Label = nullptr;   // the held factor's name
     QSpinBox* Factor3Edit = nullptr;
     TGraphImage* Image1 = nullptr;
     QMenuBar* MainMenu1 = nullptr;
@@ -78,8 +88,9 @@ public:
     QAction *SaveMenu = nullptr, *CloseMenu = nullptr, *CopyMenu = nullptr;
     QAction *FontMenu = nullptr, *OptionsMenu = nullptr, *RefreshMenu = nullptr;
 
-    // The file name the save dialog proposes; it remembers the last one chosen.
+    // The file name and type the save dialog proposes; it remembers the last ones chosen.
     std::string SaveDialogFileName;
+    int SaveDialogFilterIndex = 1;   // 1 PNG, 2 SVG, 3 PDF
 
     // Event handlers.
     void FormCreate();
@@ -102,10 +113,16 @@ private:
     // Shows the selectors that the design's factor count calls for and fills the arrangement
     // list; keepArrangement keeps the chosen arrangement when the list stays the same.
     void UpdateSelectors(bool keepArrangement);
+    // Re-reads the table with the selectors as they are, keeping what the user typed.
+    void Reread();
 
     const TDesign& design_;
     const TSheet& descriptive_;
     TQtCanvas canvas_;
     TGraphLayout lastDraw_;
     bool centred_ = false;
+    // What the last table build wrote itself, to tell the user's caption and range from it.
+    std::string autoCaption_;
+    double autoMin_ = 0, autoMax_ = 0, autoSpacing_ = 0;
+    bool keepTyped_ = false;   // the next build keeps the caption and range the user typed
 };

@@ -33,6 +33,41 @@ TGraphFont WithSize(TGraphFont font, int size) {
     return font;
 }
 
+// The values of the vertical labels, bottom first: lo, then from the first multiple of the
+// spacing above lo (found by truncation toward zero) by repeated addition up to hi. None when
+// there is no spacing, the range is not finite, or more labels than fit any picture.
+std::vector<double> TickValues(double lo, double hi, double sp) {
+    std::vector<double> values;
+    if (!(sp > 0 && std::isfinite(sp) && std::isfinite(lo) && std::isfinite(hi))) return values;
+    const double first = sp * std::trunc((lo + sp) / sp);
+    const double count = first <= hi ? std::floor((hi - first) / sp) + 2 : 1;
+    if (count > MaxTickLabels) return values;
+    values.push_back(lo);
+    double v = first;
+    for (int i = 0; v <= hi && i < MaxTickLabels; ++i) {
+        values.push_back(v);
+        const double next = v + sp;
+        if (next == v) break;   // the spacing is lost against the value
+        v = next;
+    }
+    return values;
+}
+
+std::string Lowercase(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// The extension of a file name with its dot, empty when it has none.
+std::string Extension(const std::string& fileName) {
+    const std::size_t slash = fileName.find_last_of("/\\");
+    const std::size_t dot = fileName.find_last_of('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        return fileName.substr(dot);
+    return {};
+}
+
 }  // namespace
 
 TRGBColor PaletteColor(int index, bool grayscale) {
@@ -105,11 +140,21 @@ int TickDecimals(double spacing) {
 }
 
 std::string PngFileName(const std::string& fileName) {
-    const std::size_t slash = fileName.find_last_of("/\\");
-    const std::size_t dot = fileName.find_last_of('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-        return fileName.substr(0, dot) + ".png";
-    return fileName + ".png";
+    return PictureFileName(fileName, TPictureFormat::Png);
+}
+
+std::string PictureFileName(const std::string& fileName, TPictureFormat format) {
+    const char* extension = format == TPictureFormat::Svg   ? ".svg"
+                            : format == TPictureFormat::Pdf ? ".pdf"
+                                                            : ".png";
+    return fileName.substr(0, fileName.size() - Extension(fileName).size()) + extension;
+}
+
+TPictureFormat PictureFormatOf(const std::string& fileName) {
+    const std::string extension = Lowercase(Extension(fileName));
+    if (extension == ".svg") return TPictureFormat::Svg;
+    if (extension == ".pdf") return TPictureFormat::Pdf;
+    return TPictureFormat::Png;
 }
 
 int TGraphLayout::PositionX(int p) const {
@@ -130,8 +175,6 @@ TGraphLayout DrawGraph(IPicture& picture, const TGraphData& data, const TGraphOp
     // Preparation.
     if (!data.Ready) return L;
     const TLineStyles styles = LoadLineStyles(options);
-    const int t = std::max(1, options.LineThickness);
-    const int g = t + 3;
     const int m = data.PositionCount;
     if (data.ColumnCount < 1 || m < 1) return L;
     bool errorBars = request.ErrorIndex >= 1;
@@ -141,11 +184,17 @@ TGraphLayout DrawGraph(IPicture& picture, const TGraphData& data, const TGraphOp
         errorBars = false;
     }
     const int n = data.ColumnCount / 2;
+    // The copy is the same graph at twice the size: every length below, the font, the line
+    // widths and the markers are multiplied by s.
     const int s = request.Copy ? 2 : 1;
     const int W = std::max(0, request.ClientWidth) * s;
     const int H = std::max(0, request.ClientHeight) * s;
     picture.SetSize(W, H);
 
+    const int t0 = std::max(1, options.LineThickness);
+    const int t = t0 * s;
+    const int g = (t0 + 3) * s;
+    const int r = (options.MarkerSize - t0 / 2) * s;
     L.Drawn = true;
     L.ErrorBars = errorBars;
     L.Width = W;
@@ -154,37 +203,80 @@ TGraphLayout DrawGraph(IPicture& picture, const TGraphData& data, const TGraphOp
     L.Gap = g;
     L.Positions = m;
     L.Lines = n;
+    L.Pixel = s;
     const double lo = options.RangeMin, hi = options.RangeMax, sp = options.TickSpacing;
     L.Lo = lo;
     L.Hi = hi;
-    const int r = options.MarkerSize - t / 2;
     L.Radius = r;
     const int d = TickDecimals(sp);
     L.Decimals = d;
     TGraphFont font = options.GraphFont;
     font.Color = ColorBlack;   // all graph text is black
-    picture.SetFont(font);
+    font.Size *= s;
+    const TGraphFont captionFont = WithSize(font, font.Size + 2 * s);
 
-    // Layout.
-    int hh = (picture.TextHeight("X") + 1) / 2;
-    if (r + 1 > hh) hh = r + 1;
-    hh = hh + 1;
+    // Layout. Texts are kept apart by construction: the caption above the frame, the vertical
+    // caption left of the widest vertical label, the position names and the horizontal caption
+    // in two bands below the frame, the legend right of it and above the position names.
+    picture.SetFont(captionFont);
+    const int captionWidth = picture.TextWidth(options.Caption);
+    const int captionBottom = 4 * s + picture.TextHeight(options.Caption);
+    picture.SetFont(font);
+    const int th = picture.TextHeight("X");
+    int hh = (th + 1) / 2;
+    if (r + s > hh) hh = r + s;
+    hh = hh + s;
     L.HalfRow = hh;
-    const int top = 2 * hh + 15;
-    int bottom = H - 6 - 4 * hh;
-    int lw = 0, sw = 0;
+    const int top = std::max(2 * hh + 15 * s, captionBottom + g + t / 2 + s);
+    // Position names start below the frame and below the lowest vertical label; the horizontal
+    // caption below them.
+    const int namesOffset = std::max(2 * g + 4 * s, th - hh + s);
+    const int captionOffset = std::max(2 * hh + g + 2 * s, namesOffset + th + s);
+    int bottom = std::min(H - 6 * s - 4 * hh, H - 2 * s - th - captionOffset);
+
+    const std::vector<double> ticks = TickValues(lo, hi, sp);
+    int labelWidth = picture.TextWidth(FormatFixed(hi, d));
+    for (double v : ticks) labelWidth = std::max(labelWidth, picture.TextWidth(FormatFixed(v, d)));
+    const int yl = labelWidth + g + std::max(8 * s, t / 2 + 2 * s);
+    L.LabelWidth = yl;
+    const int verticalWidth =
+        options.VerticalCaption.empty() ? 0 : picture.TextWidth(options.VerticalCaption);
+    int left = yl + 10 * s + 2 * hh;
+    if (verticalWidth > 0) left = std::max(left, 5 * s + verticalWidth + hh + yl);
+
+    // Legend: a heading with the line factor's name, then one row per line, in as many columns
+    // as the height beside the plot needs, at most half the picture wide. Lines that do not
+    // fit are counted in a last row ("+12").
+    int lw = 0, sw = 0, columns = 0, perColumn = 0, shown = 0, colStep = 0, legendRows = 0;
+    const int rowsTop = top + s;
+    const bool heading = !data.LineFactorName.empty();
+    std::string more;
     if (options.ShowLegend) {
-        int tw = picture.TextWidth(data.LineName(1));
-        for (int k = 2; k <= n; ++k) tw = std::max(tw, picture.TextWidth(data.LineName(k)));
-        sw = std::max(6 * r, 12);
-        lw = 3 * g + tw + sw;
+        int tw = 0;
+        for (int k = 1; k <= n; ++k) tw = std::max(tw, picture.TextWidth(data.LineName(k)));
+        sw = std::max(6 * r, 12 * s);
+        const int column = 3 * g + tw + sw;
+        colStep = column - g;
+        perColumn = std::max(1, (bottom - rowsTop) / (2 * hh) - (heading ? 1 : 0));
+        columns = (n + perColumn - 1) / perColumn;
+        const int maxColumns = column < W / 2 ? 1 + (W / 2 - column) / colStep : 1;
+        shown = n;
+        if (columns > maxColumns) {
+            columns = maxColumns;
+            shown = columns * perColumn - 1;
+            more = "+" + std::to_string(n - shown);
+            tw = std::max(tw, picture.TextWidth(more));
+        }
+        lw = column + (columns - 1) * colStep;
+        if (heading) lw = std::max(lw, 2 * t + picture.TextWidth(data.LineFactorName) + g);
+        legendRows = std::min(n, perColumn) + (heading ? 1 : 0);
     }
     L.LegendWidth = lw;
     L.SwatchLength = sw;
-    const int yl = picture.TextWidth(FormatFixed(hi, d)) + g + 8;
-    L.LabelWidth = yl;
-    const int left = yl + 10 + 2 * hh;
-    int right = W - r - 2 * g - lw;
+    L.LegendColumns = columns;
+    L.LegendShown = shown;
+    // The legend keeps a margin of g from the picture's right edge.
+    int right = W - r - 2 * g - lw - (lw > 0 ? g : 0);
     if (options.Square) {
         if (right - left > bottom - top)
             right = left + (bottom - top);
@@ -203,6 +295,13 @@ TGraphLayout DrawGraph(IPicture& picture, const TGraphData& data, const TGraphOp
     L.Right = right;
     L.Step = step;
     L.Scale = std::isfinite(scale) ? scale : 1.0;
+    // Position names far apart enough not to touch: every stride-th one is written.
+    int nameWidth = 0;
+    for (int p = 1; p <= m; ++p)
+        nameWidth = std::max(nameWidth, picture.TextWidth(data.PositionName(p)));
+    int stride = 1;
+    if (m > 1) stride = step > 0 ? std::max(1, (nameWidth + g + step - 1) / step) : m;
+    L.LabelStride = stride;
 
     auto line = [&](int x1, int y1, int x2, int y2) {
         picture.MoveTo(x1, y1);
@@ -222,22 +321,32 @@ TGraphLayout DrawGraph(IPicture& picture, const TGraphData& data, const TGraphOp
         // 2. Legend.
         if (lw > 0) {
             const int xL = right + 2 * g;
-            picture.Rectangle(xL, 2 * hh - 1 - g, xL + lw, (n + 1) * 2 * hh + g);
+            picture.Rectangle(xL, top - g, xL + lw, rowsTop + legendRows * 2 * hh + g);
             picture.SetBrushColor(ColorWhite);
-            for (int k = 1; k <= n; ++k) {
-                const int ty = 2 * k * hh;
+            picture.SetBrushClear(true);
+            if (heading) picture.TextOut(xL + 2 * t, rowsTop, data.LineFactorName);
+            const int first = heading ? 1 : 0;
+            for (int k = 1; k <= shown; ++k) {
+                const int x = xL + (k - 1) / perColumn * colStep;
+                const int ty = rowsTop + (first + (k - 1) % perColumn) * 2 * hh;
                 picture.SetBrushClear(true);
-                picture.TextOut(xL + sw + 2 * t, ty, data.LineName(k));
+                picture.TextOut(x + sw + 2 * t, ty, data.LineName(k));
                 const int ym = ty + hh;
                 picture.SetPenColor(styles.Color[k]);
-                line(xL + t, ym, xL + sw + t, ym);
+                line(x + t, ym, x + sw + t, ym);
                 if (r > 0) {
                     picture.SetBrushClear(false);
                     picture.SetBrushColor(styles.Fill[k] ? styles.Color[k] : ColorWhite);
-                    DrawMarker(picture, styles.Shape[k], xL + sw / 2 + t, ym, r);
+                    DrawMarker(picture, styles.Shape[k], x + sw / 2 + t, ym, r);
                     picture.SetBrushColor(ColorWhite);
                 }
                 picture.SetPenColor(ColorBlack);
+            }
+            if (!more.empty()) {
+                const int x = xL + (columns - 1) * colStep;
+                const int ty = rowsTop + (first + perColumn - 1) * 2 * hh;
+                picture.SetBrushClear(true);
+                picture.TextOut(x + sw + 2 * t, ty, more);
             }
         }
 
@@ -248,61 +357,56 @@ TGraphLayout DrawGraph(IPicture& picture, const TGraphData& data, const TGraphOp
         picture.SetBrushColor(ColorWhite);
         picture.SetPenColor(ColorBlack);
 
-        // 4. Vertical labels and horizontal grid lines. The first value above lo is found by
-        // truncation toward zero and the next ones by repeated addition. A spacing that would
-        // need more labels than fit any picture draws none.
-        if (sp > 0 && std::isfinite(sp) && std::isfinite(lo) && std::isfinite(hi)) {
-            const double first = sp * std::trunc((lo + sp) / sp);
-            const double count = first <= hi ? std::floor((hi - first) / sp) + 2 : 1;
-            if (count <= MaxTickLabels) {
-                auto gridLine = [&](int y) {
-                    picture.SetPenWidth(1);
+        // 4. Horizontal grid lines at every tick value and the vertical labels, bottom up, each
+        // written when it clears the one below.
+        {
+            int freeAbove = 1 << 30;   // the top of the last label written
+            for (const double v : ticks) {
+                const int y = ClampCoordinate(static_cast<std::int64_t>(bottom) -
+                                              NearestInt((v - lo) * L.Scale));
+                if (options.GridLines) {
+                    picture.SetPenWidth(s);
                     picture.SetPenColor(ColorSilver);
                     line(left, y, right, y);
                     picture.SetPenWidth(t);
-                };
-                picture.TextOut(left - yl, bottom - hh, FormatFixed(lo, d));
-                if (options.GridLines) gridLine(bottom);
-                double v = first;
-                for (int i = 0; v <= hi && i < MaxTickLabels; ++i) {
-                    const int y = ClampCoordinate(static_cast<std::int64_t>(bottom) -
-                                                  NearestInt((v - lo) * L.Scale));
-                    if (options.GridLines) gridLine(y);
+                    picture.SetPenColor(ColorBlack);
+                }
+                if (y - hh + th <= freeAbove) {
                     picture.TextOut(left - yl, y - hh, FormatFixed(v, d));
-                    const double next = v + sp;
-                    if (next == v) break;   // the spacing is lost against the value
-                    v = next;
+                    freeAbove = y - hh;
                 }
             }
         }
 
-        // 5. Vertical caption, written horizontally at the left edge.
+        // 5. Vertical caption, written horizontally between the left edge and the labels,
+        // never lower than the lowest label.
         {
             const std::string& text = options.VerticalCaption;
-            const int w = picture.TextWidth(text) / 2;
-            picture.TextOut(5, top + (bottom - top) / 2 + w, text);
+            const int y = std::min(top + (bottom - top) / 2 + verticalWidth / 2, bottom - hh);
+            picture.TextOut(5 * s, y, text);
         }
-        // 6. Caption, two points larger.
+        // 6. Caption, two points larger, centred over the plot but not left of the frame.
         {
-            picture.SetFont(WithSize(font, font.Size + 2));
-            const int w = picture.TextWidth(options.Caption) / 2;
-            picture.TextOut(left + (right - left) / 2 - w, 4, options.Caption);
+            picture.SetFont(captionFont);
+            int x = left + (right - left) / 2 - captionWidth / 2;
+            x = std::max(std::min(x, right + g - captionWidth), left - g);
+            picture.TextOut(x, 4 * s, options.Caption);
             picture.SetFont(font);
         }
         // 7. Horizontal caption.
         {
             const std::string& text = options.HorizontalCaption;
             const int w = picture.TextWidth(text) / 2;
-            picture.TextOut(left + (right - left) / 2 - w, bottom + 2 * hh + g + 2, text);
+            picture.TextOut(left + (right - left) / 2 - w, bottom + captionOffset, text);
         }
 
-        // 8. Horizontal axis: a tick (and grid line) and a label per position.
+        // 8. Horizontal axis: a tick (and grid line) per position, a name per stride.
         for (int p = 1; p <= m; ++p) {
             picture.SetPenColor(ColorBlack);
             const int x = L.PositionX(p);
             if (options.GridLines) {
                 picture.SetPenColor(ColorSilver);
-                picture.SetPenWidth(1);
+                picture.SetPenWidth(s);
                 picture.MoveTo(x, top);
                 picture.LineTo(x, bottom);
                 picture.SetPenWidth(t);
@@ -311,10 +415,16 @@ TGraphLayout DrawGraph(IPicture& picture, const TGraphData& data, const TGraphOp
             } else {
                 line(x, bottom, x, bottom + 2 * g);
             }
+            if ((p - 1) % stride != 0) continue;
             const std::string& name = data.PositionName(p);
             const int w = picture.TextWidth(name) / 2;
-            picture.TextOut(x - w, bottom + 2 * g + 4, name);
+            picture.TextOut(x - w, bottom + namesOffset, name);
         }
+
+        // Lines, bars and markers stay inside the frame: a value outside the range is cut at
+        // the frame's inner edge.
+        const int inset = t / 2 + 1;
+        picture.SetClip(left - g + inset, top - g + inset, right + g - inset, bottom + g - inset);
 
         // 9. Lines. An inner point whose two neighbouring differences are equal lies on a
         // straight run and is left out; the compared differences are taken in the table's
@@ -335,15 +445,21 @@ TGraphLayout DrawGraph(IPicture& picture, const TGraphData& data, const TGraphOp
             picture.Polyline(points);
         }
 
-        // 10. Error bars, mean ± error value, without end caps.
+        // 10. Error bars, mean ± error value, with caps as wide as the markers.
         if (errorBars) {
+            const int cap = std::max(r, t);
             for (int k = 1; k <= n; ++k) {
                 picture.SetPenColor(styles.Color[k]);
                 for (int p = 1; p <= m; ++p) {
                     const TCanvasPoint pt = L.PlotPoint(data, p, k);
                     const int e = NearestInt(static_cast<double>(data.Value(p, n + k)) * L.Scale);
-                    line(pt.X, ClampCoordinate(static_cast<std::int64_t>(pt.Y) - e), pt.X,
-                         ClampCoordinate(static_cast<std::int64_t>(pt.Y) + e));
+                    const int y1 = ClampCoordinate(static_cast<std::int64_t>(pt.Y) - e);
+                    const int y2 = ClampCoordinate(static_cast<std::int64_t>(pt.Y) + e);
+                    line(pt.X, y1, pt.X, y2);
+                    if (e != 0) {
+                        line(pt.X - cap, y1, pt.X + cap, y1);
+                        line(pt.X - cap, y2, pt.X + cap, y2);
+                    }
                 }
             }
         }
@@ -362,6 +478,7 @@ TGraphLayout DrawGraph(IPicture& picture, const TGraphData& data, const TGraphOp
                 }
             }
         }
+        picture.ClearClip();
     }
 
     // 12. Output.
@@ -373,17 +490,17 @@ TGraphLayout DrawGraph(IPicture& picture, const TGraphData& data, const TGraphOp
             L.OutputFailed = true;
             return L;
         }
-        Platform().SetClipboardImage(picture.ToImage());
+        Platform().SetClipboardPicture(picture.ToImage(), picture.ToSvg());
         L.Copied = true;
     }
     if (!request.FileName.empty()) {
-        const std::string path = PngFileName(request.FileName);
+        const std::string path = PictureFileName(request.FileName, request.Format);
         std::string error;
         if (!picture.HasPicture()) {
             Platform().ShowMessage("The graph has no picture to save: its window has no room.",
                                    TMessageKind::Error);
             L.OutputFailed = true;
-        } else if (!picture.SavePng(path, error)) {
+        } else if (!picture.SavePicture(path, request.Format, error)) {
             Platform().ShowMessage(error, TMessageKind::Error);   // names the file and the reason
             L.OutputFailed = true;
         } else {

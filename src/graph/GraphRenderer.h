@@ -1,6 +1,7 @@
 // Draws the graph table as a framed line graph with vertical labels, grid lines, captions,
 // position labels, error bars, markers and a legend, then optionally hands the picture to the
-// clipboard or writes it as a PNG file.
+// clipboard or writes it as a PNG, SVG or PDF file. The layout keeps every text clear of the
+// others and of the plot frame at any picture size.
 #pragma once
 
 #include <string>
@@ -27,14 +28,22 @@ void DrawMarker(ICanvas& canvas, int shape, int x, int y, int r);
 int TickDecimals(double spacing);
 // The path a picture is saved under: the extension replaced by ".png", or ".png" appended.
 std::string PngFileName(const std::string& fileName);
+// The same for any format: the extension replaced by ".png", ".svg" or ".pdf".
+std::string PictureFileName(const std::string& fileName, TPictureFormat format);
+// The format a file name asks for by its extension, in any case: ".svg" SVG, ".pdf" PDF, any
+// other (or none) PNG.
+TPictureFormat PictureFormatOf(const std::string& fileName);
 
 // What the graph window contributes to a draw.
 struct TGraphDrawRequest {
     int ClientWidth = 0;    // size of the image area
     int ClientHeight = 0;
     int ErrorIndex = 0;     // error bars when 1 or more
-    std::string FileName;   // save as PNG when not empty
-    bool Copy = false;      // put a double-size picture on the clipboard
+    std::string FileName;   // save when not empty, in Format under its extension
+    TPictureFormat Format = TPictureFormat::Png;
+    // Put a double-size picture on the clipboard, as a bitmap and as SVG: text, line widths,
+    // markers and margins all twice their size.
+    bool Copy = false;
 };
 
 // The geometry of the last draw, and what became of it.
@@ -45,6 +54,9 @@ struct TGraphLayout {
     int Thickness = 0, Gap = 0, Radius = 0, HalfRow = 0;
     int Left = 0, Top = 0, Right = 0, Bottom = 0;
     int LegendWidth = 0, SwatchLength = 0, LabelWidth = 0;
+    int LegendColumns = 0, LegendShown = 0;   // the legend's columns and the lines it names
+    int LabelStride = 1;                      // every how many positions a name is written
+    int Pixel = 1;                            // 2 for the double-size copy
     int Step = 0, Decimals = 0, Positions = 0, Lines = 0;
     double Lo = 0, Hi = 0, Scale = 1;
     bool Copied = false;        // the picture went to the clipboard

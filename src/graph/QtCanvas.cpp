@@ -2,10 +2,12 @@
 
 #include <QBuffer>
 #include <QFontMetrics>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPen>
-#include <QPolygon>
-#include <QString>
+#include <QSvgGenerator>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -28,6 +30,61 @@ QRect OutlineBox(int left, int top, int right, int bottom) {
     return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
 }
 
+// The vector files are laid out in the image's pixels: 96 of them to the inch.
+constexpr int PixelsPerInch = 96;
+
+using TKind = TQtCanvas::TPaintCall::TKind;
+
+// Paints one call; the clip calls are the caller's business.
+void PaintCall(QPainter& painter, const TQtCanvas::TPaintCall& call) {
+    switch (call.Kind) {
+        case TKind::Fill: painter.fillRect(call.Box, call.Brush); return;
+        case TKind::Text:
+            if (call.Brushed) painter.fillRect(call.Box, call.Brush);
+            painter.setFont(call.Font);
+            painter.setPen(call.Pen);
+            painter.drawText(call.Baseline, call.Text);
+            return;
+        case TKind::Clip:
+        case TKind::NoClip: return;
+        default: break;
+    }
+    QPen pen(call.Pen);
+    pen.setWidth(std::max(1, call.PenWidth));
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    painter.setPen(pen);
+    if (call.Brushed)
+        painter.setBrush(call.Brush);
+    else
+        painter.setBrush(Qt::NoBrush);
+    switch (call.Kind) {
+        case TKind::Rectangle: painter.drawRect(call.Box); break;
+        case TKind::Ellipse: painter.drawEllipse(call.Box); break;
+        case TKind::Polygon: painter.drawPolygon(call.Points); break;
+        case TKind::Polyline:
+            if (call.Points.size() == 1)
+                painter.drawPoint(call.Points[0]);
+            else
+                painter.drawPolyline(call.Points);
+            break;
+        case TKind::Line: painter.drawLine(call.Points[0], call.Points[1]); break;
+        default: break;
+    }
+}
+
+// Plays calls on a painter that stays open for the whole drawing.
+void PlayCalls(QPainter& painter, const std::vector<TQtCanvas::TPaintCall>& calls) {
+    for (const auto& call : calls) {
+        if (call.Kind == TKind::Clip)
+            painter.setClipRect(call.Box);
+        else if (call.Kind == TKind::NoClip)
+            painter.setClipping(false);
+        else
+            PaintCall(painter, call);
+    }
+}
+
 }  // namespace
 
 QFont TQtCanvas::ToQFont(const TGraphFont& font) {
@@ -39,6 +96,8 @@ QFont TQtCanvas::ToQFont(const TGraphFont& font) {
 }
 
 void TQtCanvas::SetSize(int width, int height) {
+    calls_.clear();
+    clip_.reset();
     if (width < 1 || height < 1) {
         image_ = QImage();
         return;
@@ -52,80 +111,97 @@ void TQtCanvas::SetFont(const TGraphFont& font) {
     qfont_ = ToQFont(font);
 }
 
-void TQtCanvas::Begin(QPainter& painter, bool withBrush) const {
+TQtCanvas::TPaintCall TQtCanvas::Shape(TPaintCall::TKind kind) const {
+    TPaintCall call;
+    call.Kind = kind;
+    call.Pen = ToQColor(pen_);
+    call.PenWidth = penWidth_;
+    call.Brush = ToQColor(brush_);
+    call.Brushed = !brushClear_;
+    return call;
+}
+
+void TQtCanvas::Paint(const TPaintCall& call) {
+    if (image_.isNull()) return;
+    calls_.push_back(call);
+    QPainter painter(&image_);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
-    QPen pen(ToQColor(pen_));
-    pen.setWidth(std::max(1, penWidth_));
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    painter.setPen(pen);
-    if (withBrush && !brushClear_)
-        painter.setBrush(ToQColor(brush_));
-    else
-        painter.setBrush(Qt::NoBrush);
+    if (clip_) painter.setClipRect(*clip_);
+    PaintCall(painter, call);
 }
 
 void TQtCanvas::FillRect(int left, int top, int right, int bottom) {
-    if (image_.isNull() || brushClear_) return;
-    QPainter painter(&image_);
-    painter.fillRect(QRect(left, top, right - left, bottom - top), ToQColor(brush_));
+    if (brushClear_) return;
+    TPaintCall call = Shape(TKind::Fill);
+    call.Box = QRect(left, top, right - left, bottom - top);
+    Paint(call);
 }
 
 void TQtCanvas::Rectangle(int left, int top, int right, int bottom) {
-    if (image_.isNull()) return;
-    QPainter painter(&image_);
-    Begin(painter, true);
-    painter.drawRect(OutlineBox(left, top, right, bottom));
+    TPaintCall call = Shape(TKind::Rectangle);
+    call.Box = OutlineBox(left, top, right, bottom);
+    Paint(call);
 }
 
 void TQtCanvas::Ellipse(int left, int top, int right, int bottom) {
-    if (image_.isNull()) return;
-    QPainter painter(&image_);
-    Begin(painter, true);
-    painter.drawEllipse(OutlineBox(left, top, right, bottom));
+    TPaintCall call = Shape(TKind::Ellipse);
+    call.Box = OutlineBox(left, top, right, bottom);
+    Paint(call);
 }
 
 void TQtCanvas::Polygon(const std::vector<TCanvasPoint>& points) {
-    if (image_.isNull() || points.empty()) return;
-    QPainter painter(&image_);
-    Begin(painter, true);
-    painter.drawPolygon(ToQPolygon(points));
+    if (points.empty()) return;
+    TPaintCall call = Shape(TKind::Polygon);
+    call.Points = ToQPolygon(points);
+    Paint(call);
 }
 
 void TQtCanvas::Polyline(const std::vector<TCanvasPoint>& points) {
-    if (image_.isNull() || points.empty()) return;
-    QPainter painter(&image_);
-    Begin(painter, false);
-    if (points.size() == 1)
-        painter.drawPoint(QPoint(points[0].X, points[0].Y));
-    else
-        painter.drawPolyline(ToQPolygon(points));
+    if (points.empty()) return;
+    TPaintCall call = Shape(TKind::Polyline);
+    call.Brushed = false;
+    call.Points = ToQPolygon(points);
+    Paint(call);
 }
 
 void TQtCanvas::LineTo(int x, int y) {
     const QPoint to(x, y);
-    if (!image_.isNull()) {
-        QPainter painter(&image_);
-        Begin(painter, false);
-        painter.drawLine(at_, to);
-    }
+    TPaintCall call = Shape(TKind::Line);
+    call.Brushed = false;
+    call.Points << at_ << to;
+    Paint(call);
     at_ = to;
+}
+
+void TQtCanvas::SetClip(int left, int top, int right, int bottom) {
+    clip_ = QRect(left, top, std::max(0, right - left), std::max(0, bottom - top));
+    if (image_.isNull()) return;
+    TPaintCall call;
+    call.Kind = TKind::Clip;
+    call.Box = *clip_;
+    calls_.push_back(call);
+}
+
+void TQtCanvas::ClearClip() {
+    clip_.reset();
+    if (image_.isNull()) return;
+    TPaintCall call;
+    call.Kind = TKind::NoClip;
+    calls_.push_back(call);
 }
 
 void TQtCanvas::TextOut(int x, int y, const std::string& text) {
     if (image_.isNull() || text.empty()) return;
-    const QString qtext = QString::fromStdString(text);
-    QPainter painter(&image_);
-    painter.setRenderHint(QPainter::TextAntialiasing, true);
-    painter.setFont(qfont_);
+    TPaintCall call = Shape(TKind::Text);
+    call.Text = QString::fromStdString(text);
+    call.Font = qfont_;
+    call.Pen = ToQColor(font_.Color);
     const QFontMetrics metrics(qfont_);
     // A solid brush puts the text on a box of its colour.
-    if (!brushClear_)
-        painter.fillRect(QRect(x, y, metrics.horizontalAdvance(qtext), metrics.height()),
-                         ToQColor(brush_));
-    painter.setPen(ToQColor(font_.Color));
-    painter.drawText(QPoint(x, y + metrics.ascent()), qtext);
+    call.Box = QRect(x, y, metrics.horizontalAdvance(call.Text), metrics.height());
+    call.Baseline = QPoint(x, y + metrics.ascent());
+    Paint(call);
 }
 
 int TQtCanvas::TextWidth(const std::string& text) {
@@ -147,20 +223,76 @@ TImage TQtCanvas::ToImage() const {
     return out;
 }
 
+bool TQtCanvas::WriteSvg(QIODevice& device) const {
+    QSvgGenerator svg;
+    svg.setOutputDevice(&device);
+    svg.setSize(image_.size());
+    svg.setViewBox(QRect(QPoint(0, 0), image_.size()));
+    svg.setResolution(PixelsPerInch);
+    svg.setTitle("Varidex graph");
+    QPainter painter;
+    if (!painter.begin(&svg)) return false;
+    PlayCalls(painter, calls_);
+    return painter.end();
+}
+
+bool TQtCanvas::WritePdf(QIODevice& device) const {
+    QPdfWriter pdf(&device);
+    pdf.setCreator("Varidex");
+    pdf.setResolution(PixelsPerInch);
+    // One page the size of the picture, without margins: a pixel is 3/4 of a point.
+    const QPageSize page(QSizeF(image_.width() * 72.0 / PixelsPerInch,
+                                image_.height() * 72.0 / PixelsPerInch),
+                         QPageSize::Point, QString(), QPageSize::ExactMatch);
+    pdf.setPageLayout(QPageLayout(page, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    QPainter painter;
+    if (!painter.begin(&pdf)) return false;
+    PlayCalls(painter, calls_);
+    return painter.end();
+}
+
+std::string TQtCanvas::ToSvg() const {
+    if (image_.isNull()) return {};
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !WriteSvg(buffer)) return {};
+    return bytes.toStdString();
+}
+
 bool TQtCanvas::SavePng(const std::string& path, std::string& error) const {
+    return SavePicture(path, TPictureFormat::Png, error);
+}
+
+bool TQtCanvas::SavePicture(const std::string& path, TPictureFormat format,
+                            std::string& error) const {
     if (image_.isNull()) {
         error = "Unable to save the file " + path + ": the picture is empty.";
         return false;
     }
-    QByteArray png;
+    QByteArray bytes;
     {
-        QBuffer buffer(&png);
-        if (!buffer.open(QIODevice::WriteOnly) || !image_.save(&buffer, "PNG")) {
-            error = "Unable to save the file " + path + ": the PNG image could not be made.";
+        QBuffer buffer(&bytes);
+        bool made = buffer.open(QIODevice::WriteOnly);
+        const char* what = "PNG image";
+        if (made) {
+            switch (format) {
+                case TPictureFormat::Png: made = image_.save(&buffer, "PNG"); break;
+                case TPictureFormat::Svg:
+                    what = "SVG drawing";
+                    made = WriteSvg(buffer);
+                    break;
+                case TPictureFormat::Pdf:
+                    what = "PDF document";
+                    made = WritePdf(buffer);
+                    break;
+            }
+        }
+        if (!made) {
+            error = "Unable to save the file " + path + ": the " + what + " could not be made.";
             return false;
         }
     }
     // The same replace-on-success writer as the data files: the old picture stays whole when
     // the new one cannot be written completely.
-    return WriteTextFileReplacing(path, std::string_view(png.constData(), png.size()), error);
+    return WriteTextFileReplacing(path, std::string_view(bytes.constData(), bytes.size()), error);
 }

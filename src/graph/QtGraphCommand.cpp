@@ -78,6 +78,7 @@ int RunGraphCommand(const std::vector<std::string>& arguments, int& argc, char**
     request.ClientHeight = command.Height;
     request.ErrorIndex = selection.ErrorIndex;
     request.FileName = command.Out;
+    request.Format = PictureFormatOf(command.Out);
     const TGraphLayout layout = DrawGraph(canvas, data, options, request);
     if (layout.SavedAs.empty()) {
         if (!layout.OutputFailed)

@@ -1,5 +1,6 @@
 // The command-line graph: runs the analysis of a data file and writes its means graph as a PNG
-// image without any window or display (options in GraphCommand.h).
+// image, an SVG drawing or a PDF document, by OUT's extension, without any window or display
+// (options in GraphCommand.h).
 #pragma once
 
 #include <string>

@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
@@ -26,6 +27,10 @@
 #include "prefs/Settings.h"
 
 std::optional<std::string> TGraphSettingsForm::IniPathOverride;
+
+const char* const MinNotBelowMaxMessage = "The minimum must be below the maximum.";
+const char* const MaxNotAboveMinMessage = "The maximum must be above the minimum.";
+const char* const SpacingNotPositiveMessage = "The tick mark spacing must be above 0.";
 
 namespace {
 
@@ -99,9 +104,24 @@ void TGraphSettingsForm::CreateControls() {
     MinRangeEdit = makeRange("MinRangeEdit", -100000000, 100000000);
     MaxRangeEdit = makeRange("MaxRangeEdit", -100000000, 100000000);
     VertSpacing = makeRange("VertSpacing", 0, 10000000);
-    range->addRow("Minimum value", MinRangeEdit);
-    range->addRow("Maximum value", MaxRangeEdit);
-    range->addRow("Tick mark spacing", VertSpacing);
+    // Each edit with the place for its refusal on its right.
+    auto withMessage = [this](QDoubleSpinBox* edit, QLabel*& message, const char* name) {
+        auto* row = new QHBoxLayout();
+        row->setSpacing(6);
+        message = new QLabel(RangeBox);
+        message->setObjectName(name);
+        QPalette palette = message->palette();
+        palette.setColor(QPalette::WindowText, Qt::darkRed);
+        message->setPalette(palette);
+        message->hide();
+        row->addWidget(edit);
+        row->addWidget(message);
+        row->addStretch();
+        return row;
+    };
+    range->addRow("Minimum value", withMessage(MinRangeEdit, MinRangeMessage, "MinRangeMessage"));
+    range->addRow("Maximum value", withMessage(MaxRangeEdit, MaxRangeMessage, "MaxRangeMessage"));
+    range->addRow("Tick mark spacing", withMessage(VertSpacing, SpacingMessage, "SpacingMessage"));
     left->addWidget(RangeBox);
 
     auto* captions = new QFormLayout();
@@ -235,6 +255,9 @@ void TGraphSettingsForm::CreateControls() {
 void TGraphSettingsForm::LoadControls() {
     const TGraphOptions& o = GraphOptions();
     loading_ = true;
+    minTyped_ = maxTyped_ = false;
+    for (QLabel* message : {MinRangeMessage, MaxRangeMessage, SpacingMessage})
+        ShowRefusal(message, {});
     MinRangeEdit->setValue(o.RangeMin);
     MaxRangeEdit->setValue(o.RangeMax);
     VertSpacing->setValue(o.TickSpacing);
@@ -273,14 +296,45 @@ void TGraphSettingsForm::StoreControls() {
     }
 }
 
+void TGraphSettingsForm::ShowRefusal(QLabel* label, const QString& text) {
+    label->setText(text);
+    label->setVisible(!text.isEmpty());
+}
+
 void TGraphSettingsForm::StoreRange() {
     if (loading_) return;
-    // Only the edit that changed is taken: the others show their values rounded.
+    // Only edits the user changed are taken: the others show their values rounded. A minimum
+    // and maximum are taken together once the minimum is below the maximum, so that a range
+    // can be moved past the old one by typing either end first.
     TGraphOptions& o = GraphOptions();
     QObject* edit = sender();
-    if (edit == MinRangeEdit) o.RangeMin = MinRangeEdit->value();
-    if (edit == MaxRangeEdit) o.RangeMax = MaxRangeEdit->value();
-    if (edit == VertSpacing) o.TickSpacing = VertSpacing->value();
+    if (edit == MinRangeEdit) minTyped_ = true;
+    if (edit == MaxRangeEdit) maxTyped_ = true;
+    if (edit == MinRangeEdit || edit == MaxRangeEdit) {
+        const double minimum = minTyped_ ? MinRangeEdit->value() : o.RangeMin;
+        const double maximum = maxTyped_ ? MaxRangeEdit->value() : o.RangeMax;
+        if (minimum < maximum) {
+            if (minTyped_) o.RangeMin = minimum;
+            if (maxTyped_) o.RangeMax = maximum;
+            minTyped_ = maxTyped_ = false;
+            ShowRefusal(MinRangeMessage, {});
+            ShowRefusal(MaxRangeMessage, {});
+        } else if (edit == MinRangeEdit) {
+            ShowRefusal(MinRangeMessage, MinNotBelowMaxMessage);
+            ShowRefusal(MaxRangeMessage, {});
+        } else {
+            ShowRefusal(MaxRangeMessage, MaxNotAboveMinMessage);
+            ShowRefusal(MinRangeMessage, {});
+        }
+    }
+    if (edit == VertSpacing) {
+        if (VertSpacing->value() > 0) {
+            o.TickSpacing = VertSpacing->value();
+            ShowRefusal(SpacingMessage, {});
+        } else {
+            ShowRefusal(SpacingMessage, SpacingNotPositiveMessage);
+        }
+    }
 }
 
 void TGraphSettingsForm::SetNumLines(int n) {

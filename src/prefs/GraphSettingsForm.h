@@ -1,8 +1,10 @@
 // The "Graph Settings" dialog: the graph's vertical range, captions, line thickness, switches,
 // marker size, the shape, fill and colour of the first eight lines, and the graph font. Every
 // change goes straight into the graph's settings and redraws the graph behind the dialog; there
-// is no cancel. The dialog also keeps the data sheet's font, reads the settings file at
-// start-up and writes it at exit, and, being the last window created, opens the file named on
+// is no cancel. A range whose minimum is not below its maximum, or a tick spacing of 0, is
+// refused with a message beside the field, and the last valid values stay in force. The
+// dialog also keeps the data sheet's font, reads the settings file at start-up and writes it
+// at exit, and, being the last window created, opens the file named on
 // the command line.
 #pragma once
 
@@ -73,6 +75,8 @@ public:
     // Controls, named as in the form layout.
     QGroupBox* RangeBox = nullptr;
     QDoubleSpinBox *MinRangeEdit = nullptr, *MaxRangeEdit = nullptr, *VertSpacing = nullptr;
+    // The refusals of the three range edits, shown beside them (hidden while empty).
+    QLabel *MinRangeMessage = nullptr, *MaxRangeMessage = nullptr, *SpacingMessage = nullptr;
     QLineEdit *TitleEdit = nullptr, *VerticalLabelEdit = nullptr, *HorEdit = nullptr;
     QSpinBox* PenThickEdit = nullptr;
     QCheckBox *GridCheck = nullptr, *ShowLegendCheck = nullptr, *SquareCheck = nullptr;
@@ -96,8 +100,18 @@ private:
     void StoreRange();
     bool RunFont(QFont& font, const QString& title);
 
+    // Shows a refusal beside its edit; an empty text hides it.
+    static void ShowRefusal(QLabel* label, const QString& text);
+
     bool loading_ = false;
+    // Range edits holding a typed value that has not (yet) been taken.
+    bool minTyped_ = false, maxTyped_ = false;
 };
+
+// The refusals of the range edits.
+extern const char* const MinNotBelowMaxMessage;
+extern const char* const MaxNotAboveMinMessage;
+extern const char* const SpacingNotPositiveMessage;
 
 // A font of the settings as a Qt font (its size in points at 96 dots per inch as pixels), and
 // back, keeping the colour, which the font dialog does not choose.

@@ -122,6 +122,7 @@ void TResultsForm::CreateMenus() {
 bool TResultsForm::ComputeResults(TDocument& document) {
     const bool done = document.ComputeResults();
     ResultsChanged();
+    if (done && GraphForm) GraphForm->ResultsChanged();   // an open graph follows the analysis
     return done;
 }
 

@@ -118,6 +118,31 @@ TEST_F(GraphCommand, SizeAndOptionsAreHonouredAndTheExtensionBecomesPng) {
     EXPECT_EQ(names, (std::vector<std::string>{"means.png", "stderr.txt"}));
 }
 
+TEST_F(GraphCommand, SvgAndPdfByTheOutputsExtension) {
+    struct TCase {
+        const char* Out;
+        const char* Written;
+        const char* Start;   // the file's first bytes
+    } cases[] = {{"means.svg", "means.svg", "<?xml"},
+                 {"means.PDF", "means.pdf", "%PDF"},
+                 {"means.pdf", "means.pdf", "%PDF"}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Out);
+        ASSERT_EQ(Run({Path(c.Out), DataPath("three.vrz"), "--size", "500x300"}), 0) << Err;
+        std::ifstream in(Path(c.Written), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        EXPECT_EQ(text.rfind(c.Start, 0), 0u);
+        EXPECT_FALSE(fs::exists(Path("means.png")));
+        if (std::string(c.Start) == "<?xml") {
+            // The axis texts are text, not pixels.
+            EXPECT_NE(text.find(">Drug*Dose at early</text>"), std::string::npos);
+            EXPECT_NE(text.find(">Level</text>"), std::string::npos);
+            EXPECT_NE(text.find("viewBox=\"0 0 500 300\""), std::string::npos);
+        }
+    }
+}
+
 TEST_F(GraphCommand, ExitStatuses) {
     { std::ofstream(Path("plain")) << "x"; }
     struct TCase {

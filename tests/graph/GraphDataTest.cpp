@@ -73,6 +73,7 @@ TEST(ReadGraf, OneFactorPlotsOneLineNamedAfterTheFactor) {
     EXPECT_EQ(data.ColumnCount, 2);
     EXPECT_EQ(data.PositionCount, 4);
     EXPECT_EQ(data.LineName(1), "Drug");
+    EXPECT_EQ(data.LineFactorName, "");   // the one line already bears the factor's name
     EXPECT_EQ(options.Caption, "Drug");
     for (int p = 1; p <= 4; ++p) {
         EXPECT_EQ(data.PositionName(p), LevelName('a', p));
@@ -92,14 +93,15 @@ TEST(ReadGraf, ArrangementsReadTheRightConditionAndNameTheGraph) {
         const char* LineName;
         const char* PositionName;
         const char* Caption;
+        const char* LineFactor;   // heads the legend
     };
     const TCase cases[] = {
-        {0, 3, 2, 3, 2, 3, 23, "b3", "a2", "Drug*Dose at c3"},   // (p, l, h) = (2, 3, 3)
-        {1, 3, 3, 2, 2, 1, 7, "a1", "b2", "Drug*Dose at c3"},    // (l, p, h) = (1, 2, 3)
-        {2, 2, 2, 4, 2, 4, 20, "c4", "a2", "Drug*Time at b2"},   // (p, h, l) = (2, 2, 4)
-        {3, 3, 4, 2, 4, 1, 12, "a1", "c4", "Drug*Time at b3"},   // (l, h, p) = (1, 3, 4)
-        {4, 2, 3, 4, 3, 2, 22, "c2", "b3", "Dose*Time at a2"},   // (h, p, l) = (2, 3, 2)
-        {5, 1, 4, 3, 1, 3, 9, "b3", "c1", "Dose*Time at a1"},    // (h, l, p) = (1, 3, 1)
+        {0, 3, 2, 3, 2, 3, 23, "b3", "a2", "Drug*Dose at c3", "Dose"},   // (p, l, h) = (2, 3, 3)
+        {1, 3, 3, 2, 2, 1, 7, "a1", "b2", "Drug*Dose at c3", "Drug"},    // (l, p, h) = (1, 2, 3)
+        {2, 2, 2, 4, 2, 4, 20, "c4", "a2", "Drug*Time at b2", "Time"},   // (p, h, l) = (2, 2, 4)
+        {3, 3, 4, 2, 4, 1, 12, "a1", "c4", "Drug*Time at b3", "Drug"},   // (l, h, p) = (1, 3, 4)
+        {4, 2, 3, 4, 3, 2, 22, "c2", "b3", "Dose*Time at a2", "Time"},   // (h, p, l) = (2, 3, 2)
+        {5, 1, 4, 3, 1, 3, 9, "b3", "c1", "Dose*Time at a1", "Dose"},    // (h, l, p) = (1, 3, 1)
     };
     TScriptedPlatformServices script;
     TDesignFixture f(2, 3, 4);
@@ -115,6 +117,7 @@ TEST(ReadGraf, ArrangementsReadTheRightConditionAndNameTheGraph) {
         EXPECT_EQ(data.LineName(c.L), c.LineName);
         EXPECT_EQ(data.PositionName(c.P), c.PositionName);
         EXPECT_EQ(options.Caption, c.Caption);
+        EXPECT_EQ(data.LineFactorName, c.LineFactor);
         EXPECT_FLOAT_EQ(data.Value(c.P, c.L), c.Column + 0.25f);
         // Error choice 2 reads row 6: 100 j + 20, in the column of the same line after the means.
         EXPECT_FLOAT_EQ(data.Value(c.P, c.Lines + c.L), 100.0f * c.Column + 20);

@@ -3,12 +3,17 @@
 // copying, saving, the font and the settings dialog.
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QImage>
+#include <QLabel>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -21,6 +26,8 @@
 #include "graph/GraphData.h"
 #include "graph/GraphForm.h"
 #include "prefs/GraphSettingsForm.h"
+#include "results/ResultsForm.h"
+#include "sheet/Transforms.h"
 
 namespace {
 
@@ -33,6 +40,29 @@ QStringList Items(const QComboBox& box) {
     QStringList items;
     for (int i = 0; i < box.count(); ++i) items << box.itemText(i);
     return items;
+}
+
+// An SVG document read as XML: its root element, its view box, and the texts it writes.
+struct TSvg {
+    bool WellFormed = false;
+    QString Root, ViewBox;
+    QStringList Texts;
+};
+
+TSvg ReadSvg(const QByteArray& bytes) {
+    TSvg svg;
+    QXmlStreamReader xml(bytes);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+        if (svg.Root.isEmpty()) {
+            svg.Root = xml.name().toString();
+            svg.ViewBox = xml.attributes().value("viewBox").toString();
+        } else if (xml.name() == QLatin1String("text")) {
+            svg.Texts << xml.readElementText().trimmed();
+        }
+    }
+    svg.WellFormed = !xml.hasError() && !svg.Root.isEmpty();
+    return svg;
 }
 
 int CountPixels(const QImage& image, QRgb color) {
@@ -226,36 +256,147 @@ TEST_F(GraphWindowTest, UnreadableDescriptiveCellIsReportedAndNothingIsDrawn) {
     EXPECT_EQ(Picture(), before);
 }
 
-TEST_F(GraphWindowTest, CopyPutsADoubleSizeBitmapOnTheClipboard) {
+TEST_F(GraphWindowTest, CopyPutsADoubleSizePictureAndItsSvgOnTheClipboard) {
     Open("dose.vrz");
     const QSize area = form.Image1->size();
-    form.CopyMenu->trigger();
+    const QImage before = Picture();
+    QTest::keyClick(&form, Qt::Key_C, Qt::ControlModifier);
     ASSERT_TRUE(platform.ClipboardImage.has_value());
     EXPECT_EQ(platform.ClipboardImage->Width, 2 * area.width());
     EXPECT_EQ(platform.ClipboardImage->Height, 2 * area.height());
-    // The image area shows the double-size picture scaled down until the next draw.
-    EXPECT_EQ(Picture().size(), 2 * area);
-    form.RefreshBtnClick();
+    // Drawn at twice the size: thicker lines and larger text than on screen.
+    EXPECT_EQ(form.LastDraw().Thickness, 2 * GraphOptions().LineThickness);
+    EXPECT_TRUE(form.LastDraw().Copied);
+    // The SVG beside it: XML of the same drawing, with the captions as text.
+    const TSvg svg = ReadSvg(QByteArray::fromStdString(platform.ClipboardSvg));
+    ASSERT_TRUE(svg.WellFormed);
+    EXPECT_EQ(svg.Root, "svg");
+    EXPECT_EQ(svg.ViewBox,
+              QStringLiteral("0 0 %1 %2").arg(2 * area.width()).arg(2 * area.height()));
+    EXPECT_TRUE(svg.Texts.contains("Dose"));
+    EXPECT_TRUE(svg.Texts.contains("DV"));
+    EXPECT_TRUE(svg.Texts.contains("high"));
+    // The image area keeps its picture.
     EXPECT_EQ(Picture().size(), area);
+    EXPECT_EQ(Picture(), before);
 }
 
-TEST_F(GraphWindowTest, SaveWritesAPngUnderThePngName) {
+TEST_F(GraphWindowTest, SaveWritesTheTypeChosenUnderItsExtension) {
     Open("dose.vrz");
     platform.DialogAnswers.push_back(
         TScriptedPlatformServices::TDialogAnswer{dir.filePath("means.jpg").toStdString()});
     form.SaveMenu->trigger();
     ASSERT_EQ(platform.Dialogs.size(), 1u);
-    EXPECT_EQ(platform.Dialogs[0].Filter, "PNG|*.png");
+    EXPECT_EQ(platform.Dialogs[0].Filter, "PNG|*.png|SVG|*.svg|PDF|*.pdf");
+    EXPECT_EQ(platform.Dialogs[0].FilterIndex, 1);   // PNG unless chosen otherwise
     QImage saved;
     ASSERT_TRUE(saved.load(dir.filePath("means.png"), "PNG"));
     EXPECT_EQ(saved.size(), form.Image1->size());
     EXPECT_FALSE(QFile::exists(dir.filePath("means.jpg")));
     EXPECT_TRUE(platform.Messages.empty());
 
+    // SVG and PDF by the file type chosen, whatever the name's extension.
+    platform.DialogAnswers.push_back(
+        TScriptedPlatformServices::TDialogAnswer{dir.filePath("means.png").toStdString(), 2});
+    form.SaveMenu->trigger();
+    QFile svgFile(dir.filePath("means.svg"));
+    ASSERT_TRUE(svgFile.open(QIODevice::ReadOnly));
+    const TSvg svg = ReadSvg(svgFile.readAll());
+    ASSERT_TRUE(svg.WellFormed);
+    EXPECT_TRUE(svg.Texts.contains("Level"));
+    // The dialog comes back with the type and name last chosen.
+    EXPECT_EQ(platform.Dialogs.back().FilterIndex, 1);
+    platform.DialogAnswers.push_back(
+        TScriptedPlatformServices::TDialogAnswer{dir.filePath("means").toStdString(), 3});
+    form.SaveMenu->trigger();
+    EXPECT_EQ(platform.Dialogs.back().FilterIndex, 2);
+    EXPECT_EQ(platform.Dialogs.back().FileName, dir.filePath("means.svg").toStdString());
+    QFile pdf(dir.filePath("means.pdf"));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));
+    EXPECT_TRUE(platform.Messages.empty());
+
     // A cancelled dialog saves nothing.
     QFile::remove(dir.filePath("means.png"));
     form.SaveMenu->trigger();
     EXPECT_FALSE(QFile::exists(dir.filePath("means.png")));
+}
+
+TEST_F(GraphWindowTest, HeldLevelIsLabelledWithTheHeldFactor) {
+    // Sex (2 levels) x Age (3) x Dose (4).
+    Open("three_factor.vrz");
+    EXPECT_TRUE(form.Factor3Label->isVisible());
+    const struct {
+        int arrangement;
+        const char* held;
+    } cases[] = {{0, "Dose"}, {1, "Dose"}, {2, "Age"}, {3, "Age"}, {4, "Sex"}, {5, "Sex"}};
+    for (const auto& c : cases) {
+        form.FactorDrop->setCurrentIndex(c.arrangement);
+        EXPECT_EQ(form.Factor3Label->text(), c.held) << c.arrangement;
+    }
+    EXPECT_EQ(form.Factor3Label->buddy(), form.Factor3Edit);
+    // The edit's text field holds two digits.
+    QStyleOptionSpinBox option;
+    option.initFrom(form.Factor3Edit);
+    option.subControls = QStyle::SC_All;
+    const QRect field = form.Factor3Edit->style()->subControlRect(
+        QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxEditField, form.Factor3Edit);
+    EXPECT_GE(field.width(), form.Factor3Edit->fontMetrics().horizontalAdvance("50"));
+
+    // Two factors: no held factor, no label.
+    Open("group_time.vrz");
+    EXPECT_FALSE(form.Factor3Label->isVisible());
+}
+
+TEST_F(GraphWindowTest, ResultsRunRefreshesAnOpenGraphAndKeepsWhatTheUserTyped) {
+    TResultsForm results(doc.Results);
+    results.SetGraphForm(&form);
+    ASSERT_TRUE(doc.OpenTextFile(DataFolder + "dose.vrz"));
+    ASSERT_TRUE(results.ComputeResults(doc));
+    form.ShowGraph();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.ErrorDrop->setCurrentIndex(2);
+    EXPECT_FLOAT_EQ(GraphData().Value(3, 1), 10.5f);
+    const double automaticMax = GraphOptions().RangeMax;
+
+    // The caption typed, the automatic range left alone, a thicker line.
+    GraphOptions().Caption = "Dose response";
+    GraphOptions().LineThickness = 5;
+    form.RefreshBtnClick();
+    const QImage before = Picture();
+
+    // A square-root run: the means follow (10.5 of the untransformed data becomes about 3.2),
+    // the automatic range follows them, the caption, options and selectors stay.
+    int sqrtCode = 0;
+    ASSERT_TRUE(TransformFromName("sqrt", sqrtCode));
+    doc.TransformCode = sqrtCode;
+    ASSERT_TRUE(results.ComputeResults(doc));
+    EXPECT_FLOAT_EQ(GraphData().Value(3, 1), std::stof(std::string(doc.Results.Grid.Cell(3, 4))));
+    EXPECT_LT(GraphData().Value(3, 1), 4.0f);
+    EXPECT_EQ(GraphOptions().Caption, "Dose response");
+    EXPECT_EQ(GraphOptions().LineThickness, 5);
+    EXPECT_LT(GraphOptions().RangeMax, automaticMax);
+    EXPECT_EQ(form.ErrorDrop->currentIndex(), 2);
+    EXPECT_NE(Picture(), before);
+
+    // A range typed is kept too, and the next run with no transform brings the means back.
+    GraphOptions().RangeMin = -1;
+    GraphOptions().RangeMax = 20;
+    GraphOptions().TickSpacing = 5;
+    doc.TransformCode = 0;
+    ASSERT_TRUE(results.ComputeResults(doc));
+    EXPECT_FLOAT_EQ(GraphData().Value(3, 1), 10.5f);
+    EXPECT_EQ(GraphOptions().RangeMin, -1);
+    EXPECT_EQ(GraphOptions().RangeMax, 20);
+    EXPECT_EQ(GraphOptions().TickSpacing, 5);
+    EXPECT_EQ(form.LastDraw().Hi, 20);
+    EXPECT_EQ(GraphOptions().Caption, "Dose response");
+
+    // A hidden window is left alone until it is shown again.
+    form.hide();
+    doc.TransformCode = sqrtCode;
+    ASSERT_TRUE(results.ComputeResults(doc));
+    EXPECT_FLOAT_EQ(GraphData().Value(3, 1), 10.5f);
 }
 
 TEST_F(GraphWindowTest, CloseHidesTheWindowAndKeepsTheGraph) {

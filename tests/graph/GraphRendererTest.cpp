@@ -1,10 +1,15 @@
 // The renderer's geometry, drawn on a recording canvas, against values worked out by hand
 // from the layout rules. The standard picture is 800 x 600 with the default settings and the
 // recording canvas's metrics (text 24 pixels high, 9 pixels per character at 18 points):
-//   t = 3, g = 6, r = 5 - 1 = 4, hh = (24 + 1) div 2 + 1 = 13, top = 41, bottom = 542,
+//   t = 3, g = 6, r = 5 - 1 = 4, hh = (24 + 1) div 2 + 1 = 13, top = 41 (the 20-point
+//   caption ends at 4 + 26 = 30, and 30 + g + t div 2 + 1 = 38 is less);
+//   below the plot: names at bottom + max(2g + 4, 24 - 13 + 1) = bottom + 16, the horizontal
+//   caption at bottom + max(2hh + g + 2, 16 + 24 + 1) = bottom + 41, so
+//   bottom = min(600 - 6 - 52, 600 - 2 - 24 - 41) = 533;
 //   legend: tw = 18 ("b1"), sw = 24, lw = 18 + 18 + 24 = 60; yl = 9 ("6") + 6 + 8 = 23,
-//   left = 23 + 10 + 26 = 59, right = 800 - 4 - 12 - 60 = 724, step = 665 div 2 = 332,
-//   right = 723, scale = 501 / 6 = 83.5 for the range 0..6.
+//   left = max(23 + 10 + 26, 5 + 18 ("DV") + 13 + 23) = 59, right = 800 - 4 - 12 - 60 - 6
+//   = 718 (the legend keeps g from the edge), step = 659 div 2 = 329, right = 717,
+//   scale = 492 / 6 = 82 for the range 0..6.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -78,21 +83,22 @@ TEST(GraphRenderer, LayoutOfTheStandardPicture) {
     EXPECT_EQ(L.HalfRow, 13);
     EXPECT_EQ(L.Radius, 4);
     EXPECT_EQ(L.Top, 41);
-    EXPECT_EQ(L.Bottom, 542);
+    EXPECT_EQ(L.Bottom, 533);
     EXPECT_EQ(L.LegendWidth, 60);
     EXPECT_EQ(L.LabelWidth, 23);
     EXPECT_EQ(L.Left, 59);
-    EXPECT_EQ(L.Step, 332);
-    EXPECT_EQ(L.Right, 723);
-    EXPECT_DOUBLE_EQ(L.Scale, 83.5);
+    EXPECT_EQ(L.Step, 329);
+    EXPECT_EQ(L.Right, 717);
+    EXPECT_DOUBLE_EQ(L.Scale, 82);
 
     const auto rects = canvas.Of("Rectangle");
     ASSERT_GE(rects.size(), 2u);
-    // Legend box first, at xL = right + 2g = 735; then the frame, g outside the plot.
-    EXPECT_EQ(rects[0].Points, Box(735, 19, 795, 84));
+    // Legend box first, at xL = right + 2g = 729, its top level with the frame's, two rows
+    // from top + 1 and g below them; then the frame, g outside the plot.
+    EXPECT_EQ(rects[0].Points, Box(729, 35, 789, 42 + 52 + 6));
     EXPECT_TRUE(rects[0].BrushClear);
     const auto frame = std::find_if(rects.begin(), rects.end(), [](const TCanvasCall& c) {
-        return c.Points == Box(53, 35, 729, 548);
+        return c.Points == Box(53, 35, 723, 539);
     });
     ASSERT_NE(frame, rects.end());
     EXPECT_TRUE(frame->BrushClear);
@@ -109,27 +115,27 @@ TEST(GraphRenderer, LegendEntries) {
     TScriptedPlatformServices script;
     TRecordingCanvas canvas;
     DrawGraph(canvas, StandardData(), StandardOptions(), Request());
-    // Line k: text at (xL + sw + 2t, 2 k hh), transparent; swatch at ym = 2 k hh + hh from
-    // xL + t to xL + sw + t; marker centred at xL + sw div 2 + t.
+    // Line k: text at (xL + sw + 2t, top + 1 + 2 (k - 1) hh), transparent; swatch at
+    // ym = that + hh from xL + t to xL + sw + t; marker centred at xL + sw div 2 + t.
     const TCanvasCall* b1 = canvas.TextCall("b1");
     const TCanvasCall* b2 = canvas.TextCall("b2");
     ASSERT_TRUE(b1 && b2);
-    EXPECT_EQ(b1->Points[0], (TCanvasPoint{765, 26}));
-    EXPECT_EQ(b2->Points[0], (TCanvasPoint{765, 52}));
+    EXPECT_EQ(b1->Points[0], (TCanvasPoint{759, 42}));
+    EXPECT_EQ(b2->Points[0], (TCanvasPoint{759, 68}));
     EXPECT_TRUE(b1->BrushClear);
     const auto lines = canvas.Of("Line");
     const auto swatch = std::find_if(lines.begin(), lines.end(), [](const TCanvasCall& c) {
-        return c.Points == std::vector<TCanvasPoint>{{738, 39}, {762, 39}};
+        return c.Points == std::vector<TCanvasPoint>{{732, 55}, {756, 55}};
     });
     ASSERT_NE(swatch, lines.end());
     EXPECT_EQ(swatch->Pen, (TRGBColor{0, 0, 255}));
     const auto ellipses = canvas.Of("Ellipse");
     ASSERT_FALSE(ellipses.empty());
-    EXPECT_EQ(ellipses[0].Points, Box(746, 35, 754, 43));   // line 1: circle, unfilled
+    EXPECT_EQ(ellipses[0].Points, Box(740, 51, 748, 59));   // line 1: circle, unfilled
     EXPECT_EQ(ellipses[0].Brush, ColorWhite);
     EXPECT_FALSE(ellipses[0].BrushClear);
     const auto rects = canvas.Of("Rectangle");
-    EXPECT_EQ(rects[1].Points, Box(746, 61, 754, 69));       // line 2: square at ym = 65
+    EXPECT_EQ(rects[1].Points, Box(740, 77, 748, 85));       // line 2: square at ym = 81
     EXPECT_EQ(rects[1].Pen, (TRGBColor{255, 0, 0}));
 }
 
@@ -137,12 +143,12 @@ TEST(GraphRenderer, VerticalLabelsGridLinesAndCaptions) {
     TScriptedPlatformServices script;
     TRecordingCanvas canvas;
     DrawGraph(canvas, StandardData(), StandardOptions(), Request());
-    // y = bottom - nearest(v * 83.5): 1 -> 84 (83.5 to even), 2 -> 167, 3 -> 250 (250.5 to even).
+    // y = bottom - nearest(v * 82): 1 -> 451, 2 -> 369, 3 -> 287, 6 -> 41.
     struct TLabel {
         const char* Text;
         int Y;
     };
-    const TLabel labels[] = {{"0", 542}, {"1", 458}, {"2", 375}, {"3", 292}, {"6", 41}};
+    const TLabel labels[] = {{"0", 533}, {"1", 451}, {"2", 369}, {"3", 287}, {"6", 41}};
     const auto lines = canvas.Of("Line");
     for (const TLabel& label : labels) {
         SCOPED_TRACE(label.Text);
@@ -152,7 +158,7 @@ TEST(GraphRenderer, VerticalLabelsGridLinesAndCaptions) {
         EXPECT_FALSE(text->BrushClear);   // white box behind the label
         EXPECT_EQ(text->Brush, ColorWhite);
         const auto grid = std::find_if(lines.begin(), lines.end(), [&](const TCanvasCall& c) {
-            return c.Points == std::vector<TCanvasPoint>{{59, label.Y}, {723, label.Y}};
+            return c.Points == std::vector<TCanvasPoint>{{59, label.Y}, {717, label.Y}};
         });
         ASSERT_NE(grid, lines.end());
         EXPECT_EQ(grid->Pen, ColorSilver);
@@ -163,20 +169,21 @@ TEST(GraphRenderer, VerticalLabelsGridLinesAndCaptions) {
     const TCanvasCall* caption = canvas.TextCall("ANOVA");
     ASSERT_NE(caption, nullptr);
     EXPECT_EQ(caption->Font.Size, 20);   // two points larger: 5 x 10 pixels wide
-    EXPECT_EQ(caption->Points[0], (TCanvasPoint{59 + 332 - 25, 4}));
-    EXPECT_EQ(canvas.TextCall("DV")->Points[0], (TCanvasPoint{5, 41 + 250 + 9}));
-    EXPECT_EQ(canvas.TextCall("Level")->Points[0], (TCanvasPoint{59 + 332 - 22, 542 + 26 + 6 + 2}));
+    EXPECT_EQ(caption->Points[0], (TCanvasPoint{59 + 329 - 25, 4}));
+    EXPECT_EQ(canvas.TextCall("DV")->Points[0], (TCanvasPoint{5, 41 + 246 + 9}));
+    // The horizontal caption below the position names (which end at 533 + 16 + 24).
+    EXPECT_EQ(canvas.TextCall("Level")->Points[0], (TCanvasPoint{59 + 329 - 22, 533 + 41}));
     EXPECT_EQ(canvas.TextCall("Level")->Font.Size, 18);
     // Position labels below the ticks, and the ticks with their grid lines.
-    EXPECT_EQ(canvas.TextCall("a2")->Points[0], (TCanvasPoint{391 - 9, 542 + 12 + 4}));
+    EXPECT_EQ(canvas.TextCall("a2")->Points[0], (TCanvasPoint{388 - 9, 533 + 12 + 4}));
     const auto tick = std::find_if(lines.begin(), lines.end(), [](const TCanvasCall& c) {
-        return c.Points == std::vector<TCanvasPoint>{{391, 542}, {391, 554}};
+        return c.Points == std::vector<TCanvasPoint>{{388, 533}, {388, 545}};
     });
     ASSERT_NE(tick, lines.end());
     EXPECT_EQ(tick->Pen, ColorBlack);
     EXPECT_EQ(tick->PenWidth, 3);
     const auto vgrid = std::find_if(lines.begin(), lines.end(), [](const TCanvasCall& c) {
-        return c.Points == std::vector<TCanvasPoint>{{391, 41}, {391, 542}};
+        return c.Points == std::vector<TCanvasPoint>{{388, 41}, {388, 533}};
     });
     ASSERT_NE(vgrid, lines.end());
     EXPECT_EQ(vgrid->Pen, ColorSilver);
@@ -221,7 +228,7 @@ TEST(GraphRenderer, NegativeRangeLabelsStartAtTheBottom) {
         EXPECT_LT(y, previous) << text;
         previous = y;
     }
-    EXPECT_EQ(canvas.TextCall("-0.4")->Points[0].Y, 542 - 13);
+    EXPECT_EQ(canvas.TextCall("-0.4")->Points[0].Y, 533 - 13);
 }
 
 TEST(GraphRenderer, EqualRangeEndsUseScaleOne) {
@@ -253,12 +260,12 @@ TEST(GraphRenderer, StraightRunDropsItsMiddlePoint) {
     DrawGraph(canvas, StandardData(), StandardOptions(), Request());
     const auto polylines = canvas.Of("Polyline");
     ASSERT_EQ(polylines.size(), 2u);
-    EXPECT_EQ(polylines[0].Points, (std::vector<TCanvasPoint>{{59, 458}, {723, 292}}));
+    EXPECT_EQ(polylines[0].Points, (std::vector<TCanvasPoint>{{59, 451}, {717, 287}}));
     EXPECT_EQ(polylines[0].Pen, (TRGBColor{0, 0, 255}));
     EXPECT_EQ(polylines[0].PenWidth, 3);
-    // 5 * 83.5 = 417.5 rounds to 418; 4 * 83.5 = 334.
+    // 2 * 82 = 164, 5 * 82 = 410, 4 * 82 = 328.
     EXPECT_EQ(polylines[1].Points,
-              (std::vector<TCanvasPoint>{{59, 375}, {391, 124}, {723, 208}}));
+              (std::vector<TCanvasPoint>{{59, 369}, {388, 123}, {717, 205}}));
     EXPECT_EQ(polylines[1].Pen, (TRGBColor{255, 0, 0}));
 }
 
@@ -272,14 +279,17 @@ TEST(GraphRenderer, MarkersFollowTheRadius) {
         // Line 1 circles (3 points + legend), line 2 filled red squares; markers come last.
         const auto ellipses = canvas.Of("Ellipse");
         ASSERT_EQ(ellipses.size(), 4u);
-        EXPECT_EQ(ellipses[2].Points, Box(391 - 4, 375 - 4, 391 + 4, 375 + 4));
+        EXPECT_EQ(ellipses[2].Points, Box(388 - 4, 369 - 4, 388 + 4, 369 + 4));
         EXPECT_EQ(ellipses[2].Brush, ColorWhite);
         EXPECT_EQ(ellipses[2].Pen, (TRGBColor{0, 0, 255}));
         const auto rects = canvas.Of("Rectangle");
         ASSERT_EQ(rects.size(), 2u + 1u + 3u);   // legend box, legend marker, frame, points
-        EXPECT_EQ(rects.back().Points, Box(723 - 4, 208 - 4, 723 + 4, 208 + 4));
+        EXPECT_EQ(rects.back().Points, Box(717 - 4, 205 - 4, 717 + 4, 205 + 4));
         EXPECT_EQ(rects.back().Brush, (TRGBColor{255, 0, 0}));
-        EXPECT_EQ(canvas.Calls.back().Op, "Rectangle");
+        // The last marker is the last thing drawn, inside the frame's clip that ends there.
+        ASSERT_GE(canvas.Calls.size(), 2u);
+        EXPECT_EQ(canvas.Calls[canvas.Calls.size() - 2].Op, "Rectangle");
+        EXPECT_EQ(canvas.Calls.back().Op, "NoClip");
     }
     {
         // Marker size 1 with thickness 3: r = 0, no markers anywhere; the legend keeps its
@@ -296,7 +306,7 @@ TEST(GraphRenderer, MarkersFollowTheRadius) {
         const int xL = L.Right + 2 * L.Gap;
         const auto lines = canvas.Of("Line");
         EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const TCanvasCall& c) {
-            return c.Points == std::vector<TCanvasPoint>{{xL + 3, 39}, {xL + 15, 39}};
+            return c.Points == std::vector<TCanvasPoint>{{xL + 3, 55}, {xL + 15, 55}};
         }));
     }
 }
@@ -327,18 +337,23 @@ TEST(GraphRenderer, ErrorBarsSpanTheMeanPlusAndMinusTheValue) {
     TRecordingCanvas canvas;
     const TGraphLayout L = DrawGraph(canvas, StandardData(), StandardOptions(), Request(3));
     ASSERT_TRUE(L.ErrorBars);
-    // Line 2 at a2: mean 5 at y = 542 - 418 = 124, value 4 -> e = nearest(334) = 334; the bar
-    // reaches above the picture.
+    // Line 2 at a2: mean 5 at y = 533 - 410 = 123, value 4 -> e = 328; the bar reaches above
+    // the picture (the frame's clip cuts it).
     const auto lines = canvas.Of("Line");
     const auto bar = std::find_if(lines.begin(), lines.end(), [](const TCanvasCall& c) {
-        return c.Points == std::vector<TCanvasPoint>{{391, 124 - 334}, {391, 124 + 334}};
+        return c.Points == std::vector<TCanvasPoint>{{388, 123 - 328}, {388, 123 + 328}};
     });
     ASSERT_NE(bar, lines.end());
     EXPECT_EQ(bar->Pen, (TRGBColor{255, 0, 0}));
-    // Line 1 at a1: mean 1 at 458, value 0.5 -> e = nearest(41.75) = 42.
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const TCanvasCall& c) {
-        return c.Points == std::vector<TCanvasPoint>{{59, 416}, {59, 500}};
-    }));
+    // Line 1 at a1: mean 1 at 451, value 0.5 -> e = 41; caps as wide as the markers (r = 4)
+    // at both ends.
+    for (const std::vector<TCanvasPoint>& expected :
+         {std::vector<TCanvasPoint>{{59, 410}, {59, 492}},
+          std::vector<TCanvasPoint>{{55, 410}, {63, 410}},
+          std::vector<TCanvasPoint>{{55, 492}, {63, 492}}})
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const TCanvasCall& c) {
+            return c.Points == expected && c.Pen == TRGBColor{0, 0, 255};
+        })) << expected[0].X << "," << expected[0].Y;
     // Bars come after the lines and before the markers.
     std::size_t lastPolyline = 0, barIndex = 0, firstMarker = 0;
     for (std::size_t i = 0; i < canvas.Calls.size(); ++i) {
@@ -412,15 +427,15 @@ TEST(GraphRenderer, LineStylesPastTheEighthLine) {
 TEST(GraphRenderer, SquarePlotAndNoLegend) {
     TScriptedPlatformServices script;
     {
-        // Wide picture: the width shrinks to the height 501; the legend moves left with it.
+        // Wide picture: the width shrinks to the height 492; the legend moves left with it.
         TRecordingCanvas canvas;
         TGraphOptions options = StandardOptions();
         options.Square = true;
         const TGraphLayout L = DrawGraph(canvas, StandardData(), options, Request());
-        EXPECT_EQ(L.Step, 250);
-        EXPECT_EQ(L.Right, 559);
-        EXPECT_EQ(L.Bottom, 542);
-        EXPECT_EQ(canvas.Of("Rectangle")[0].Points, Box(571, 19, 631, 84));
+        EXPECT_EQ(L.Step, 246);
+        EXPECT_EQ(L.Right, 551);
+        EXPECT_EQ(L.Bottom, 533);
+        EXPECT_EQ(canvas.Of("Rectangle")[0].Points, Box(563, 35, 623, 100));
     }
     {
         // Tall picture: the height shrinks to the width.
@@ -431,9 +446,9 @@ TEST(GraphRenderer, SquarePlotAndNoLegend) {
         request.ClientWidth = 400;
         request.ClientHeight = 900;
         const TGraphLayout L = DrawGraph(canvas, StandardData(), options, request);
-        // right = 400 - 4 - 12 - 60 = 324, width 265 -> bottom = 41 + 265, step 132.
-        EXPECT_EQ(L.Bottom, 306);
-        EXPECT_EQ(L.Right, 59 + 264);
+        // right = 400 - 4 - 12 - 60 - 6 = 318, width 259 -> bottom = 41 + 259, step 129.
+        EXPECT_EQ(L.Bottom, 300);
+        EXPECT_EQ(L.Right, 59 + 258);
     }
     {
         TRecordingCanvas canvas;
@@ -447,20 +462,36 @@ TEST(GraphRenderer, SquarePlotAndNoLegend) {
     }
 }
 
-TEST(GraphRenderer, CopyDrawsTwiceTheSizeWithUnscaledText) {
+TEST(GraphRenderer, CopyIsTheSameGraphAtTwiceTheSize) {
     TScriptedPlatformServices script;
+    TRecordingCanvas single;
+    const TGraphLayout one = DrawGraph(single, StandardData(), StandardOptions(), Request());
     TRecordingCanvas canvas;
-    TGraphDrawRequest request = Request();
+    TGraphDrawRequest request = Request(1);
     request.Copy = true;
     const TGraphLayout L = DrawGraph(canvas, StandardData(), StandardOptions(), request);
     EXPECT_EQ(canvas.Width(), 1600);
     EXPECT_EQ(canvas.Height(), 1200);
-    EXPECT_EQ(L.HalfRow, 13);
-    EXPECT_EQ(L.Bottom, 1200 - 6 - 52);
-    EXPECT_EQ(canvas.Of("Polyline")[0].PenWidth, 3);
+    // Line widths, gaps, markers and fonts are doubled.
+    EXPECT_EQ(L.Pixel, 2);
+    EXPECT_EQ(L.Thickness, 6);
+    EXPECT_EQ(L.Gap, 12);
+    EXPECT_EQ(L.Radius, 8);
+    EXPECT_EQ(canvas.Of("Polyline")[0].PenWidth, 6);
+    EXPECT_EQ(canvas.TextCall("Level")->Font.Size, 36);
+    EXPECT_EQ(canvas.TextCall("ANOVA")->Font.Size, 40);
+    for (const auto& grid : canvas.Of("Line"))
+        if (grid.Pen == ColorSilver) EXPECT_EQ(grid.PenWidth, 2);
+    // The plot lies where the single-size one does, doubled; the recording canvas's text
+    // height (size + 6) is not quite proportional, so a few pixels of play remain.
+    EXPECT_NEAR(L.Left, 2 * one.Left, 6);
+    EXPECT_NEAR(L.Right, 2 * one.Right, 6);
+    EXPECT_NEAR(L.Top, 2 * one.Top, 6);
+    EXPECT_NEAR(L.Bottom, 2 * one.Bottom, 12);
     ASSERT_TRUE(script.ClipboardImage.has_value());
     EXPECT_EQ(script.ClipboardImage->Width, 1600);
     EXPECT_EQ(script.ClipboardImage->Height, 1200);
+    EXPECT_EQ(script.ClipboardSvg, "<svg/>");   // the vector form goes beside the bitmap
     EXPECT_TRUE(L.Copied);
 }
 
@@ -474,6 +505,19 @@ TEST(GraphRenderer, SavingReplacesTheExtension) {
                            {"/tmp/my.dir/graph", "/tmp/my.dir/graph.png"},
                            {"graph.final.png", "graph.final.png"}};
     for (const TCase& c : cases) EXPECT_EQ(PngFileName(c.Given), c.Saved);
+    // Each format gets its own extension; a name asks for a format by its extension.
+    EXPECT_EQ(PictureFileName("/tmp/my.dir/graph", TPictureFormat::Svg), "/tmp/my.dir/graph.svg");
+    EXPECT_EQ(PictureFileName("graph.png", TPictureFormat::Pdf), "graph.pdf");
+    EXPECT_EQ(PictureFileName("graph.PDF", TPictureFormat::Pdf), "graph.pdf");
+    struct TFormatCase {
+        const char* Name;
+        TPictureFormat Format;
+    };
+    const TFormatCase formats[] = {{"a.svg", TPictureFormat::Svg}, {"a.SVG", TPictureFormat::Svg},
+                                   {"a.pdf", TPictureFormat::Pdf}, {"a.Pdf", TPictureFormat::Pdf},
+                                   {"a.png", TPictureFormat::Png}, {"a.jpg", TPictureFormat::Png},
+                                   {"a", TPictureFormat::Png}, {"svg.d/a", TPictureFormat::Png}};
+    for (const TFormatCase& c : formats) EXPECT_EQ(PictureFormatOf(c.Name), c.Format) << c.Name;
 
     TScriptedPlatformServices script;
     TRecordingCanvas canvas;
@@ -483,6 +527,11 @@ TEST(GraphRenderer, SavingReplacesTheExtension) {
     EXPECT_EQ(canvas.SavedPaths, std::vector<std::string>{"/tmp/out/graph.png"});
     EXPECT_EQ(L.SavedAs, "/tmp/out/graph.png");
     EXPECT_TRUE(script.Messages.empty());
+    request.Format = TPictureFormat::Svg;
+    L = DrawGraph(canvas, StandardData(), StandardOptions(), request);
+    EXPECT_EQ(L.SavedAs, "/tmp/out/graph.svg");
+    EXPECT_EQ(canvas.SavedFormats.back(), TPictureFormat::Svg);
+    request.Format = TPictureFormat::Png;
 
     canvas.FailSave = true;
     L = DrawGraph(canvas, StandardData(), StandardOptions(), request);
@@ -520,9 +569,11 @@ TEST(GraphRenderer, DegenerateInputsNeverHang) {
         int Labels;   // vertical labels expected
     };
     const TCase cases[] = {
-        {"200 labels or fewer are drawn", 0, 199, 1, 200},
+        // 200 values 2.47 pixels apart (492 / 199): every tenth 24-pixel label is written.
+        {"200 labels or fewer are drawn", 0, 199, 1, 20},
         {"more than 200 labels: none", 0, 1000, 0.001, 0},
-        {"spacing lost against the values", 1e17, 1e17, 1, 2},
+        // The value twice at the same place: written once.
+        {"spacing lost against the values", 1e17, 1e17, 1, 1},
         {"reversed range", 6, 0, 1, 1},
         {"not a number", std::nan(""), 5, 1, 0},
         {"infinite top", 0, HUGE_VAL, 1, 0},

@@ -1,5 +1,6 @@
 // The graph drawn on the Qt canvas: written as a PNG file, read back and checked for its size
-// and for the line colours at the plotted points; and the double-size clipboard copy.
+// and for the line colours at the plotted points; the double-size clipboard copy; and the same
+// drawing as SVG and PDF.
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -7,7 +8,9 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include "app/Document.h"
 #include "app/ScriptedPlatformServices.h"
@@ -177,5 +180,84 @@ TEST(QtCanvas, CommandLineGraphMatchesTheRenderer) {
         const TCanvasPoint a = L.PlotPoint(graph, 1, k), b = L.PlotPoint(graph, 2, k);
         EXPECT_EQ(written.pixelColor((a.X + b.X) / 2, (a.Y + b.Y) / 2), colours[k - 1]);
         EXPECT_EQ(written.pixelColor(b.X, b.Y - L.Radius), colours[k - 1]);
+    }
+}
+
+// The vector files are the same drawing as the PNG: the SVG is XML holding every text as text;
+// the PDF, rendered by poppler's pdftoppm at 96 dots per inch, gives the PNG's picture at its
+// size, apart from the smoothing of edges (the PNG draws without antialiasing) and the
+// rasterising of the glyphs.
+TEST(QtCanvas, SvgAndPdfAreTheSameDrawingAsThePng) {
+    TScriptedPlatformServices script;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TQtCanvas canvas;
+    TGraphData data = TwoLines();
+    data.LineFactorName = "B";
+    TGraphOptions options = Unmarked();
+    options.MarkerSize = 6;
+    TGraphDrawRequest request;
+    request.ClientWidth = 640;
+    request.ClientHeight = 400;
+    request.ErrorIndex = 1;
+    const TGraphLayout L = DrawGraph(canvas, data, options, request);
+    ASSERT_TRUE(L.Drawn);
+    std::string error;
+    const QString png = QDir(dir.path()).filePath("g.png");
+    const QString svg = QDir(dir.path()).filePath("g.svg");
+    const QString pdf = QDir(dir.path()).filePath("g.pdf");
+    ASSERT_TRUE(canvas.SavePicture(png.toStdString(), TPictureFormat::Png, error)) << error;
+    ASSERT_TRUE(canvas.SavePicture(svg.toStdString(), TPictureFormat::Svg, error)) << error;
+    ASSERT_TRUE(canvas.SavePicture(pdf.toStdString(), TPictureFormat::Pdf, error)) << error;
+
+    QFile svgFile(svg);
+    ASSERT_TRUE(svgFile.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(svgFile.readAll());
+    QStringList texts;
+    QString viewBox;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+        if (xml.name() == QLatin1String("svg"))
+            viewBox = xml.attributes().value("viewBox").toString();
+        if (xml.name() == QLatin1String("text")) texts << xml.readElementText().trimmed();
+    }
+    ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_EQ(viewBox, "0 0 640 400");
+    for (const char* text : {"ANOVA", "DV", "Level", "a1", "a3", "0", "6", "B", "b1", "b2"})
+        EXPECT_TRUE(texts.contains(text)) << text;
+    EXPECT_EQ(canvas.ToSvg().rfind("<?xml", 0), 0u);
+
+    QFile pdfFile(pdf);
+    ASSERT_TRUE(pdfFile.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdfFile.readAll().startsWith("%PDF"));
+
+    const QString pdftoppm = QStandardPaths::findExecutable("pdftoppm");
+    if (pdftoppm.isEmpty()) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+    QProcess render;
+    render.start(pdftoppm, {"-r", "96", "-png", "-singlefile", pdf,
+                            QDir(dir.path()).filePath("rendered")});
+    ASSERT_TRUE(render.waitForFinished(60000));
+    ASSERT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
+    QImage rendered, drawn;
+    ASSERT_TRUE(rendered.load(QDir(dir.path()).filePath("rendered.png"), "PNG"));
+    ASSERT_TRUE(drawn.load(png, "PNG"));
+    ASSERT_EQ(rendered.size(), drawn.size());
+    // Pixels that differ by more than a quarter of the scale in some channel: edges only.
+    int far = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QColor a = drawn.pixelColor(x, y), b = rendered.pixelColor(x, y);
+            if (std::abs(a.red() - b.red()) > 64 || std::abs(a.green() - b.green()) > 64 ||
+                std::abs(a.blue() - b.blue()) > 64)
+                ++far;
+        }
+    EXPECT_LT(far, drawn.width() * drawn.height() / 100) << far << " pixels differ";
+    // Halfway between its points each line has its colour in both.
+    const QColor colours[2] = {QColor(0, 0, 255), QColor(255, 0, 0)};
+    for (int k = 1; k <= 2; ++k) {
+        SCOPED_TRACE(k);
+        const TCanvasPoint a = L.PlotPoint(data, 2, k), b = L.PlotPoint(data, 3, k);
+        EXPECT_EQ(rendered.pixelColor((a.X + b.X) / 2, (a.Y + b.Y) / 2), colours[k - 1]);
+        EXPECT_EQ(drawn.pixelColor((a.X + b.X) / 2, (a.Y + b.Y) / 2), colours[k - 1]);
     }
 }

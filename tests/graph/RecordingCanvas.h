@@ -10,7 +10,7 @@
 
 struct TCanvasCall {
     std::string Op;                      // "FillRect", "Rectangle", "Ellipse", "Polygon",
-                                         // "Polyline", "Line", "Text"
+                                         // "Polyline", "Line", "Text", "Clip", "NoClip"
     std::vector<TCanvasPoint> Points;    // boxes as (left, top), (right, bottom)
     std::string Text;
     TRGBColor Pen;
@@ -24,6 +24,7 @@ class TRecordingCanvas : public IPicture {
 public:
     std::vector<TCanvasCall> Calls;
     mutable std::vector<std::string> SavedPaths;
+    mutable std::vector<TPictureFormat> SavedFormats;
     bool FailSave = false;
 
     std::vector<TCanvasCall> Of(const std::string& op) const {
@@ -65,6 +66,8 @@ public:
         Add("Line", {at_, {x, y}});
         at_ = {x, y};
     }
+    void SetClip(int l, int t, int r, int b) override { Box("Clip", l, t, r, b); }
+    void ClearClip() override { Add("NoClip", {}); }
     void TextOut(int x, int y, const std::string& text) override {
         Add("Text", {{x, y}}, text);
     }
@@ -82,13 +85,19 @@ public:
         return image;
     }
     bool SavePng(const std::string& path, std::string& error) const override {
+        return SavePicture(path, TPictureFormat::Png, error);
+    }
+    bool SavePicture(const std::string& path, TPictureFormat format,
+                     std::string& error) const override {
         if (FailSave) {
             error = "Unable to save the file " + path + ": Permission denied.";
             return false;
         }
         SavedPaths.push_back(path);
+        SavedFormats.push_back(format);
         return true;
     }
+    std::string ToSvg() const override { return "<svg/>"; }
 
 private:
     void Box(const char* op, int l, int t, int r, int b) { Add(op, {{l, t}, {r, b}}); }

@@ -253,6 +253,59 @@ TEST_F(SettingsWithGraphTest, TypedRangeWaitsForTheNextRedraw) {
     EXPECT_NE(GraphOptions().RangeMin, 2);
 }
 
+// Types text into a range edit as the user does: select what it shows, then the keys.
+void TypeInto(QDoubleSpinBox* edit, const char* text) {
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+}
+
+TEST_F(SettingsWithGraphTest, RangeNotInOrderAndSpacingOfZeroAreRefusedBesideTheField) {
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const TGraphOptions before = GraphOptions();
+    ASSERT_GT(before.RangeMax, 2);
+    ASSERT_LT(before.RangeMax, 20);
+
+    // A minimum not below the maximum: the message beside the minimum, and the last valid
+    // value stays (the "2" typed on the way to "25").
+    TypeInto(form.MinRangeEdit, "25");
+    EXPECT_TRUE(form.MinRangeMessage->isVisible());
+    EXPECT_EQ(form.MinRangeMessage->text(), MinNotBelowMaxMessage);
+    EXPECT_EQ(GraphOptions().RangeMin, 2);
+    EXPECT_EQ(GraphOptions().RangeMax, before.RangeMax);
+    // The maximum raised past it: both ends are taken and the message goes.
+    TypeInto(form.MaxRangeEdit, "40");
+    EXPECT_FALSE(form.MinRangeMessage->isVisible());
+    EXPECT_EQ(GraphOptions().RangeMin, 25);
+    EXPECT_EQ(GraphOptions().RangeMax, 40);
+    // A maximum equal to the minimum is refused beside the maximum.
+    TypeInto(form.MaxRangeEdit, "25");
+    EXPECT_TRUE(form.MaxRangeMessage->isVisible());
+    EXPECT_EQ(form.MaxRangeMessage->text(), MaxNotAboveMinMessage);
+    EXPECT_EQ(GraphOptions().RangeMax, 40);
+
+    // A tick spacing of 0 is refused; a positive one is taken.
+    const double spacing = GraphOptions().TickSpacing;
+    TypeInto(form.VertSpacing, "0");
+    EXPECT_TRUE(form.SpacingMessage->isVisible());
+    EXPECT_EQ(form.SpacingMessage->text(), SpacingNotPositiveMessage);
+    EXPECT_EQ(GraphOptions().TickSpacing, spacing);
+    TypeInto(form.VertSpacing, "5");
+    EXPECT_FALSE(form.SpacingMessage->isVisible());
+    EXPECT_EQ(GraphOptions().TickSpacing, 5);
+
+    // The next draw uses the valid values; opening the dialog again clears the refusals.
+    graph.RefreshBtnClick();
+    EXPECT_EQ(graph.LastDraw().Lo, 25);
+    EXPECT_EQ(graph.LastDraw().Hi, 40);
+    form.hide();
+    form.show();
+    EXPECT_FALSE(form.MaxRangeMessage->isVisible());
+    EXPECT_EQ(form.MaxRangeEdit->value(), 40);
+    form.hide();
+}
+
 TEST_F(SettingsWithGraphTest, ShowingTheDialogShowsWhatTheGraphWrote) {
     graph.FactorDrop->setCurrentIndex(0);
     bool checked = false;
