@@ -77,7 +77,8 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out) {
     ReadLocaleFormat();
     TCommandPlatformServices services;
     TDocument doc;
-    if (!OpenFileForCommand(doc, file)) return CommandFailed;
+    // The report needs the numbers alone: the file goes straight into the cell buffer.
+    if (!OpenFileForCommand(doc, file, true)) return CommandFailed;
     // A text file has no design; opening it has already said so.
     if (doc.DesignUnspecified) return CommandFailed;
 
@@ -90,7 +91,7 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out) {
     TDiscardSink discard;
     doc.Results.KeepPairs = json;
     doc.Results.Memo.StreamTo(json ? static_cast<TLineSink*>(&discard) : &toOutput, eol);
-    if (!doc.ComputeResults()) return ReportAnalysisFailed;
+    if (!doc.ComputeResultsFromValues()) return ReportAnalysisFailed;
 
     if (json) {
         out << ResultsJson(doc.Design, transform, doc.Results);
