@@ -33,7 +33,8 @@ int RunGraphCommand(const std::vector<std::string>& args, int& argc, char** argv
     ReadLocaleFormat();
     TCommandPlatformServices services;
     TDocument doc;
-    if (!OpenFileForCommand(doc, command.File)) return GraphUsageOrFileError;
+    // The graph needs the numbers alone: the file goes straight into the cell buffer.
+    if (!OpenFileForCommand(doc, command.File, true)) return GraphUsageOrFileError;
     // A text file has no design; opening it has already said so.
     if (doc.DesignUnspecified) return GraphUsageOrFileError;
 
@@ -57,7 +58,8 @@ int RunGraphCommand(const std::vector<std::string>& args, int& argc, char** argv
     }
 
     doc.TransformCode = command.TransformCode;
-    if (!doc.ComputeResults()) return GraphAnalysisFailed;
+    doc.Results.KeepPairs = false;   // the graph reads the descriptive grid only
+    if (!doc.ComputeResultsFromValues()) return GraphAnalysisFailed;
 
     TGraphData& data = GraphData();
     TGraphOptions& options = GraphOptions();
