@@ -160,12 +160,12 @@ bool TCommandPlatformServices::RunSaveDialog(TFileDialog& dialog) {
     return true;
 }
 
-bool OpenFileForCommand(TDocument& doc, const std::string& file) {
+bool OpenFileForCommand(TDocument& doc, const std::string& file, bool valuesOnly) {
     if (!IsExistingFile(file)) {
         Platform().ShowMessage("No such data file: " + file, TMessageKind::Error);
         return false;
     }
-    return doc.OpenTextFile(file);
+    return valuesOnly ? doc.OpenTextFileValues(file) : doc.OpenTextFile(file);
 }
 
 int RunCommandLine(const std::vector<std::string>& args, bool& handled) {

@@ -45,5 +45,6 @@ private:
 void ReadLocaleFormat();
 
 // Opens a data file into doc as File > Open does. Reports on standard error and returns false
-// when there is no such file or the file was refused.
-bool OpenFileForCommand(TDocument& doc, const std::string& file);
+// when there is no such file or the file was refused. valuesOnly reads the data cells straight
+// into the document's cell buffer (TDocument::OpenTextFileValues), for an analysis alone.
+bool OpenFileForCommand(TDocument& doc, const std::string& file, bool valuesOnly = false);

@@ -70,6 +70,11 @@ bool TDocument::ComputeResults() {
     return ran;
 }
 
+bool TDocument::ComputeResultsFromValues() {
+    if (!Buffer) Buffer = std::make_unique<TCellBuffer>();
+    return ::ComputeResultsFromBuffer(Design, DesignUnspecified, TransformCode, *Buffer, Results);
+}
+
 bool TDocument::DesignBtnClick() {
     int rows = Sheet.RowCount() - TSheet::FixedRows;
     if (rows < 2) rows = 2;
@@ -112,7 +117,11 @@ bool TDocument::Quit1Click() {
 
 // ---- Data files ----
 
-bool TDocument::OpenTextFile(const std::string& name) {
+bool TDocument::OpenTextFile(const std::string& name) { return OpenTextFile(name, false); }
+
+bool TDocument::OpenTextFileValues(const std::string& name) { return OpenTextFile(name, true); }
+
+bool TDocument::OpenTextFile(const std::string& name, bool valuesOnly) {
     if (!IsExistingFile(name)) return false;
     const TFileFormat format = FormatFromExtension(name);
     if (format == TFileFormat::Unknown) {
@@ -169,7 +178,15 @@ bool TDocument::OpenTextFile(const std::string& name) {
         AddMRU(name);
     }
     try {
-        ReadDataBlock(Sheet, block, LocaleFormat().DecimalSeparator);
+        if (!valuesOnly) {
+            ReadDataBlock(Sheet, block, LocaleFormat().DecimalSeparator, size);
+        } else if (!DesignUnspecified) {
+            if (!Buffer) Buffer = std::make_unique<TCellBuffer>();
+            ReadDataBlockValues(block, LocaleFormat().DecimalSeparator, size,
+                                LabelledDataColumns(Design, DesignUnspecified,
+                                                    static_cast<int>(size.Widest)),
+                                *Buffer);
+        }
     } catch (const std::bad_alloc&) {
         Platform().ShowMessage("Unable to open the file " + name +
                                    ": there is not enough memory for its data.",

@@ -78,12 +78,19 @@ public:
     // One analysis run into Results (the Results and Graph commands); false when it could not
     // run (fewer than two data rows or columns, or an empty cell).
     bool ComputeResults();
+    // The same run on the cells that OpenTextFileValues read into Buffer.
+    bool ComputeResultsFromValues();
     // Exit: true when the program may close.
     bool Quit1Click();
 
     // Data files. OpenTextFile is true when the file was read into the sheet (a text file
     // still leaves the design unspecified); Save1Click is true when the file was written.
     bool OpenTextFile(const std::string& name);
+    // For an analysis alone (the command-line report): opens the file as OpenTextFile does,
+    // with the same checks and messages, but reads the data cells of a file with a design
+    // straight into Buffer as numbers instead of into the sheet (which keeps no texts of
+    // them); a file without a design reads no cells.
+    bool OpenTextFileValues(const std::string& name);
     void OpenBtnClick();
     bool Save1Click();
 
@@ -111,6 +118,7 @@ private:
     void SetCaption(const std::string& caption);
     void SetDesignButtonCaption(const std::string& caption);
     bool SaveAs(const std::string& dialogName, TFileFormat format);
+    bool OpenTextFile(const std::string& name, bool valuesOnly);
 
     IDocumentView* view_;
     IDocumentView noView_;

@@ -24,6 +24,24 @@ const char* const ReportHelp =
 
 namespace {
 
+// The text report's lines go to the output as they are formed.
+class TStreamSink : public TLineSink {
+public:
+    explicit TStreamSink(std::ostream& out) : out_(out) {}
+    void Write(std::string_view text) override {
+        out_.write(text.data(), static_cast<std::streamsize>(text.size()));
+    }
+
+private:
+    std::ostream& out_;
+};
+
+// The JSON report reads the records, not the lines.
+class TDiscardSink : public TLineSink {
+public:
+    void Write(std::string_view) override {}
+};
+
 int ReportUsage(const std::string& problem) {
     std::cerr << "varidex: " << problem << '\n'
               << "Usage: varidex --report " << ReportArguments << '\n';
@@ -69,19 +87,31 @@ int RunReport(const std::vector<std::string>& arguments, std::ostream& out) {
     ReadLocaleFormat();
     TCommandPlatformServices services;
     TDocument doc;
-    if (!OpenDataForCommand(doc, file, table)) return CommandFailed;
+    // A data file needs its numbers alone: it goes straight into the cell buffer. A long table
+    // is reshaped into the sheet first.
+    const bool valuesOnly = !table.Used;
+    if (!OpenDataForCommand(doc, file, table, valuesOnly)) return CommandFailed;
     // A text file has no design; opening it has already said so.
     if (doc.DesignUnspecified) return CommandFailed;
 
     doc.TransformCode = transform;
-    if (!doc.ComputeResults()) return ReportAnalysisFailed;
+    // Neither report keeps what it does not print: the text streams its lines (nothing is
+    // written before the analysis has got past the ANOVA, whose failure leaves a few lines at
+    // most in the buffer) and records no pairs; the JSON keeps the records and no lines.
+    const char* const eol = crlf ? "\r\n" : "\n";
+    TStreamSink toOutput(out);
+    TDiscardSink discard;
+    doc.Results.KeepPairs = json;
+    doc.Results.Memo.StreamTo(json ? static_cast<TLineSink*>(&discard) : &toOutput, eol);
+    if (!(valuesOnly ? doc.ComputeResultsFromValues() : doc.ComputeResults()))
+        return ReportAnalysisFailed;
 
-    if (json)
+    if (json) {
         out << ResultsJson(doc.Design, transform, doc.Results);
-    else if (crlf)
-        out << ResultsText(doc.Results, "\r\n");
-    else  // the lines as they are kept, without a copy of the whole text
-        out << doc.Results.Memo.Text() << ResultsDetailsText(doc.Results, "\n");
+    } else {
+        doc.Results.Memo.Flush();
+        out << ResultsDetailsText(doc.Results, eol);
+    }
     out.flush();
     if (!out) {
         std::cerr << "varidex: the report could not be written\n";

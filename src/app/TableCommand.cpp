@@ -85,8 +85,8 @@ bool ExtractTableOptions(std::vector<std::string>& args, TTableCommandOptions& o
 }
 
 bool OpenDataForCommand(TDocument& doc, const std::string& file,
-                        const TTableCommandOptions& options) {
-    if (!options.Used) return OpenFileForCommand(doc, file);
+                        const TTableCommandOptions& options, bool valuesOnly) {
+    if (!options.Used) return OpenFileForCommand(doc, file, valuesOnly);
     if (!IsExistingFile(file)) {
         Platform().ShowMessage("No such data file: " + file, TMessageKind::Error);
         return false;

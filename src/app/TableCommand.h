@@ -26,8 +26,9 @@ struct TTableCommandOptions {
 bool ExtractTableOptions(std::vector<std::string>& args, TTableCommandOptions& options,
                          std::string& problem);
 
-// Opens file into doc: as a long table when options.Used, else as File > Open does. Messages
+// Opens file into doc: as a long table when options.Used, else as File > Open does (into the
+// cell buffer alone when valuesOnly, see TDocument::OpenTextFileValues). Messages
 // (refusals, averaged cells, subjects left out) go to the platform's message output; false
 // when the file cannot be read or reshaped.
 bool OpenDataForCommand(TDocument& doc, const std::string& file,
-                        const TTableCommandOptions& options);
+                        const TTableCommandOptions& options, bool valuesOnly = false);

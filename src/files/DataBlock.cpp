@@ -2,6 +2,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <limits>
+#include <string>
+
+#include "app/PlatformServices.h"
+#include "sheet/SheetRoutines.h"
+#include "stats/NumberFormat.h"
 
 TBlockChar ClassifyBlockChar(char ch) {
     const auto c = static_cast<unsigned char>(ch);
@@ -41,7 +47,11 @@ bool DataBlockFits(const TDataBlockSize& size) {
 }
 
 void ReadDataBlock(TSheet& sheet, std::string_view block, char decimalSeparator) {
-    const TDataBlockSize size = MeasureDataBlock(block);
+    ReadDataBlock(sheet, block, decimalSeparator, MeasureDataBlock(block));
+}
+
+void ReadDataBlock(TSheet& sheet, std::string_view block, char decimalSeparator,
+                   const TDataBlockSize& size) {
     const int lines = static_cast<int>(size.Lines);
     const int widest = static_cast<int>(size.Widest);
     // Cells that the resize adds are empty already; only those kept from before are cleared.
@@ -58,6 +68,55 @@ void ReadDataBlock(TSheet& sheet, std::string_view block, char decimalSeparator)
         ++col;
         if (decimalSeparator == ',') std::replace(token.begin(), token.end(), '.', ',');
         sheet.SetCell(col, row + TSheet::FixedRows - 1, std::move(token));
+        token.clear();
+    };
+    const auto endLine = [&] {
+        if (col > 0) {
+            store();
+            ++row;
+            col = 0;
+        }
+        token.clear();   // a line without separators leaves no trace
+    };
+    for (const char c : block) {
+        switch (ClassifyBlockChar(c)) {
+            case TBlockChar::Number: token.push_back(c); break;
+            case TBlockChar::Separator: store(); break;
+            case TBlockChar::LineEnd: endLine(); break;
+            case TBlockChar::Continuation: break;
+        }
+    }
+    endLine();
+}
+
+void ReadDataBlockValues(std::string_view block, char decimalSeparator, const TDataBlockSize& size,
+                         int columns, TCellBuffer& buffer) {
+    const int rows = static_cast<int>(size.Lines);
+    if (columns < 0) columns = 0;
+    buffer.Values = std::vector<double>();
+    buffer.DataColumns = columns;
+    buffer.DataRows = rows;
+    buffer.Values.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns),
+                         std::numeric_limits<double>::quiet_NaN());
+
+    const TLocaleFormat& format = LocaleFormat();
+    int col = 0, row = 1;
+    std::string token;
+    const auto store = [&] {
+        ++col;
+        if (col <= columns && row <= rows && !token.empty()) {
+            if (decimalSeparator == ',') std::replace(token.begin(), token.end(), '.', ',');
+            double value;
+            if (TextToNumber(token, value, format)) {
+                buffer.Values[static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(columns) +
+                              static_cast<std::size_t>(col - 1)] = value;
+            } else {
+                Platform().ShowMessage("Cell " + ColumnLetters(col) + std::to_string(row) +
+                                           ": Unable to convert the string " + token +
+                                           " to a number",
+                                       TMessageKind::Warning);
+            }
+        }
         token.clear();
     };
     const auto endLine = [&] {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "files/FileFormat.h"
+#include "sheet/CellBuffer.h"
 #include "sheet/Sheet.h"
 
 enum class TBlockChar { LineEnd, Number, Separator, Continuation };
@@ -34,6 +35,16 @@ bool DataBlockFits(const TDataBlockSize& size);
 // data cell emptied and then filled field by field. With a decimal comma every '.' of a field
 // becomes ','. The header rows and the label column keep their texts. The size must fit.
 void ReadDataBlock(TSheet& sheet, std::string_view block, char decimalSeparator);
+// The same with the block's size already measured (MeasureDataBlock of the same block).
+void ReadDataBlock(TSheet& sheet, std::string_view block, char decimalSeparator,
+                   const TDataBlockSize& size);
+
+// Reads the block's data cells straight into buffer as numbers, exactly as ReadDataBlock into a
+// sheet whose data columns then become `columns` (LabelledDataColumns), followed by
+// ReadCells2Buffer, would: the same cells, the same values, and the same message for each text
+// that does not convert; fields beyond `columns` are dropped unread. No sheet of texts is made.
+void ReadDataBlockValues(std::string_view block, char decimalSeparator, const TDataBlockSize& size,
+                         int columns, TCellBuffer& buffer);
 
 // The sheet's data cells, rows from row 4 down joined by CR LF (none after the last), the
 // cells of a row (columns 1..) joined by separator.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -151,28 +152,44 @@ bool ReadTextFile(const std::string& name, std::string& text, std::string& error
         ::close(fd);
         return false;
     }
-    std::string bytes;
     try {
-        bytes.reserve(static_cast<std::size_t>(st.st_size));
-        char chunk[65536];
+        // Straight into the text, in as few reads as the system allows: the size is known,
+        // and a file that grows meanwhile is read on to its end.
+        std::string& bytes = text;
+        std::size_t got = 0;
+        bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
         for (;;) {
-            const ssize_t n = ::read(fd, chunk, sizeof chunk);
+            if (got == bytes.size()) {
+                if (bytes.size() > MaxTextFileSize) {
+                    error = ReadFailure(name, "it is too large");
+                    ::close(fd);
+                    text.clear();
+                    return false;
+                }
+                bytes.resize(std::max<std::size_t>(bytes.size() * 2, 65536));
+            }
+            const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
             if (n < 0) {
                 if (errno == EINTR) continue;
                 error = ReadFailure(name, SystemReason(errno));
                 ::close(fd);
+                text.clear();
                 return false;
             }
             if (n == 0) break;
-            bytes.append(chunk, static_cast<std::size_t>(n));
-            if (bytes.size() > MaxTextFileSize) {
-                error = ReadFailure(name, "it is too large");
-                ::close(fd);
-                return false;
-            }
+            got += static_cast<std::size_t>(n);
         }
         ::close(fd);
-        text = DecodeFileText(bytes);
+        if (got > MaxTextFileSize) {
+            error = ReadFailure(name, "it is too large");
+            text.clear();
+            return false;
+        }
+        bytes.resize(got);
+        // Valid UTF-8 stays where it was read; only Latin-1 needs a converted copy.
+        if (bytes.size() >= 3 && std::string_view(bytes).substr(0, 3) == "\xEF\xBB\xBF")
+            bytes.erase(0, 3);
+        if (!IsValidUtf8(bytes)) bytes = Latin1ToUtf8(bytes);
     } catch (const std::bad_alloc&) {
         ::close(fd);
         text.clear();

@@ -37,7 +37,10 @@ int RunGraphCommand(const std::vector<std::string>& arguments, int& argc, char**
     ReadLocaleFormat();
     TCommandPlatformServices services;
     TDocument doc;
-    if (!OpenDataForCommand(doc, command.File, table)) return GraphUsageOrFileError;
+    // A data file needs its numbers alone: it goes straight into the cell buffer. A long table
+    // is reshaped into the sheet first.
+    const bool valuesOnly = !table.Used;
+    if (!OpenDataForCommand(doc, command.File, table, valuesOnly)) return GraphUsageOrFileError;
     // A text file has no design; opening it has already said so.
     if (doc.DesignUnspecified) return GraphUsageOrFileError;
 
@@ -61,7 +64,9 @@ int RunGraphCommand(const std::vector<std::string>& arguments, int& argc, char**
     }
 
     doc.TransformCode = command.TransformCode;
-    if (!doc.ComputeResults()) return GraphAnalysisFailed;
+    doc.Results.KeepPairs = false;   // the graph reads the descriptive grid only
+    if (!(valuesOnly ? doc.ComputeResultsFromValues() : doc.ComputeResults()))
+        return GraphAnalysisFailed;
 
     TGraphData& data = GraphData();
     TGraphOptions& options = GraphOptions();

@@ -12,19 +12,24 @@ bool ComputeResults(TSheet& sheet, const TDesign& design, bool designUnspecified
     results.Clear();
     if (!buffer) buffer = std::make_unique<TCellBuffer>();
     ReadCells2Buffer(sheet, *buffer);
-    if (transformCode != 0 && !buffer->Values.empty()) {
+    return ComputeResultsFromBuffer(design, designUnspecified, transformCode, *buffer, results);
+}
+
+bool ComputeResultsFromBuffer(const TDesign& design, bool designUnspecified, int transformCode,
+                              TCellBuffer& buffer, TResults& results) {
+    results.Clear();
+    if (transformCode != 0 && !buffer.Values.empty()) {
         std::vector<std::string> lines;
-        ApplyTransform(*buffer, transformCode, lines);
+        ApplyTransform(buffer, transformCode, lines);
         results.Memo.AddLines(lines);
     }
 
     double errorDf = 0, errorMS = 0;
-    if (!ComputeANOVA(buffer.get(), design, results.Memo, errorDf, errorMS, &results.Effects))
+    if (!ComputeANOVA(&buffer, design, results.Memo, errorDf, errorMS, &results.Effects))
         return false;
 
     const bool withinOnly =
         design.Kind == OneWithin || design.Kind == TwoWithin || design.Kind == ThreeWithin;
-    DescriptiveStats(buffer.get(), design, designUnspecified, withinOnly, errorDf, errorMS,
-                     results);
+    DescriptiveStats(&buffer, design, designUnspecified, withinOnly, errorDf, errorMS, results);
     return true;
 }

@@ -15,3 +15,8 @@
 // written before (transform lines) and the grid keeps the previous run's values.
 bool ComputeResults(TSheet& sheet, const TDesign& design, bool designUnspecified,
                     int transformCode, std::unique_ptr<TCellBuffer>& buffer, TResults& results);
+
+// The same run on a buffer that already holds the data cells as numbers (the command-line
+// report reads the file straight into it).
+bool ComputeResultsFromBuffer(const TDesign& design, bool designUnspecified, int transformCode,
+                              TCellBuffer& buffer, TResults& results);

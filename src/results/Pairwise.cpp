@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "stats/Distributions.h"
@@ -228,20 +229,20 @@ void PairwiseComparisons(const TCellBuffer* buffer, const TDesign& design, bool 
                          std::to_string(cols) + ").");
         return;
     }
-    const TConditionColumns columns(buffer, cols);
-    const int rows = columns.Rows();
+    // The column-major copy serves only paired tests: made at the first one.
+    std::unique_ptr<TConditionColumns> columns;
+    const int rows = buffer && buffer->DataRows > 0 ? buffer->DataRows : 0;
     // Names are built once per condition, not once per pair.
     std::vector<std::string> names(static_cast<std::size_t>(cols) + 1);
     for (int j = 1; j <= cols; ++j) names[static_cast<std::size_t>(j)] = ConditionName(design, j);
     const std::size_t pairCount =
         static_cast<std::size_t>(cols) * static_cast<std::size_t>(cols > 0 ? cols - 1 : 0) / 2;
     results.Memo.Reserve(pairCount, 2 * names[static_cast<std::size_t>(cols)].size() + 50);
-    results.Pairs.reserve(results.Pairs.size() + pairCount);
+    if (results.KeepPairs) results.Pairs.reserve(results.Pairs.size() + pairCount);
     std::string line;   // one buffer for every line: no allocation per pair
 
     for (int i = 1; i < cols; ++i) {
         const TConditionSums& si = sums[static_cast<std::size_t>(i - 1)];
-        const double* first = columns.Column(i);
         const TShiftedSums all1{si.N, si.Sum, si.SumSq};
         for (int j = i + 1; j <= cols; ++j) {
             const TConditionSums& sj = sums[static_cast<std::size_t>(j - 1)];
@@ -259,10 +260,13 @@ void PairwiseComparisons(const TCellBuffer* buffer, const TDesign& design, bool 
             line.assign(names[static_cast<std::size_t>(i)]);
             line.append("vs").append(names[static_cast<std::size_t>(j)]);
             if (paired) {
+                if (!columns) columns = std::make_unique<TConditionColumns>(buffer, cols);
+                const double* first = columns->Column(i);
+                const double* second = columns->Column(j);
                 const bool complete = si.N == rows && sj.N == rows;
                 const TPairedSums s =
-                    complete ? CompletePairedSums(first, columns.Column(j), rows, si, withinOnly)
-                             : PairedSums(first, columns.Column(j), rows, si.Ref);
+                    complete ? CompletePairedSums(first, second, rows, si, withinOnly)
+                             : PairedSums(first, second, rows, si.Ref);
                 if (s.Paired <= 1) continue;
                 pair.Test = TPairTest::Paired;
                 OneSampleT(s.Paired, s.DD, std::fabs(s.D), t, p, df);
@@ -272,13 +276,21 @@ void PairwiseComparisons(const TCellBuffer* buffer, const TDesign& design, bool 
                 if (withinOnly) {
                     pair.HasD = true;
                     pair.D = CohensD(s.Paired, s.SumSq1, s.Sum1, s.Paired, s.SumSq2, s.Sum2);
-                    line.append(" t(").append(FormatFixed(df, 0)).append(")=");
-                    line.append(FormatFixed(t, 2)).append("  p< ").append(FormatFixed(p, 4));
+                    line.append(" t(");
+                    AppendFixed(line, df, 0);
+                    line.append(")=");
+                    AppendFixed(line, t, 2);
+                    line.append("  p< ");
+                    AppendFixed(line, p, 4);
                     line.append(" ").append(qText).append("  CohensD = ");
-                    line.append(FormatFixed(pair.D, 4));
+                    AppendFixed(line, pair.D, 4);
                 } else {
-                    line.append(" PAIRED t(").append(FormatFixed(df, 0)).append(")=");
-                    line.append(FormatFixed(t, 2)).append("  p< ").append(FormatFixed(p, 4));
+                    line.append(" PAIRED t(");
+                    AppendFixed(line, df, 0);
+                    line.append(")=");
+                    AppendFixed(line, t, 2);
+                    line.append("  p< ");
+                    AppendFixed(line, p, 4);
                     line.append(" ").append(qText);
                 }
             } else {
@@ -297,15 +309,19 @@ void PairwiseComparisons(const TCellBuffer* buffer, const TDesign& design, bool 
                 pair.HasQ = !qText.empty();
                 TwoSampleT(all1.N, all2.N, all1.SumSq, all2.SumSq, all1.Sum, all2.Sum, t, p, df);
                 t = std::fabs(t);
-                line.append(" t(").append(FormatFixed(df, 0)).append(")=");
-                line.append(FormatFixed(t, 2)).append("  p< ").append(FormatFixed(p, 4));
+                line.append(" t(");
+                AppendFixed(line, df, 0);
+                line.append(")=");
+                AppendFixed(line, t, 2);
+                line.append("  p< ");
+                AppendFixed(line, p, 4);
                 line.append(qText);
             }
             pair.T = t;
             pair.P = p;
             pair.DF = df;
             results.Memo.Add(line);
-            results.Pairs.push_back(std::move(pair));
+            if (results.KeepPairs) results.Pairs.push_back(std::move(pair));
         }
     }
 }

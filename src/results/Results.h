@@ -53,6 +53,8 @@ struct TResults {
     int MeansCompared = 0;      // k: conditions with more than one value
     double QDenominator = 0;
     std::vector<TPairResult> Pairs;
+    // Whether the pairs are recorded in Pairs (the text report alone needs only the lines).
+    bool KeepPairs = true;
 
     // Start of a run: the text and the records go; the grid keeps its texts until rewritten.
     void Clear() {

@@ -5,6 +5,9 @@
 // The lines are kept end to end in one text, each followed by '\n', with the offset where each
 // one ends: a design with a thousand conditions writes half a million comparison lines, and one
 // buffer holds them in a fraction of the memory (and of the allocations) of a string per line.
+//
+// A memo can instead stream its lines (StreamTo): the command-line report writes them out as
+// they are formed, through the one buffer, and keeps none.
 #pragma once
 
 #include <cstddef>
@@ -12,13 +15,45 @@
 #include <string_view>
 #include <vector>
 
+// Where a streamed memo's lines go, in pieces of whole lines with their line ends.
+class TLineSink {
+public:
+    virtual ~TLineSink() = default;
+    virtual void Write(std::string_view text) = 0;
+};
+
 class TResultsMemo {
 public:
+    // From now on every line, ended by eol, is appended to the buffer, which goes to sink
+    // whenever it holds chunk bytes or more, and at Flush. The memo then keeps no lines: Line,
+    // LineCount, Text and Lines see none of them. A null sink keeps the lines again.
+    void StreamTo(TLineSink* sink, std::string_view eol = "\n", std::size_t chunk = 256 * 1024) {
+        Clear();
+        sink_ = sink;
+        eol_ = eol;
+        chunk_ = chunk;
+    }
+    // Sends the buffered lines of a streamed memo to its sink.
+    void Flush() {
+        if (!sink_ || text_.empty()) return;
+        sink_->Write(text_);
+        text_.clear();
+    }
+
+    // Start of a run: the lines go (a streamed memo's buffered ones without being written);
+    // a streamed memo keeps streaming.
     void Clear() {
         text_.clear();
         ends_.clear();
+        streamed_ = 0;
     }
     void Add(std::string_view line) {
+        if (sink_) {
+            text_.append(line).append(eol_);
+            ++streamed_;
+            if (text_.size() >= chunk_) Flush();
+            return;
+        }
         text_.append(line);
         ends_.push_back(text_.size());
         text_.push_back('\n');
@@ -28,11 +63,12 @@ public:
     }
     // Room for `lines` more lines of about `bytesPerLine` characters each.
     void Reserve(std::size_t lines, std::size_t bytesPerLine) {
+        if (sink_) return;
         ends_.reserve(ends_.size() + lines);
         text_.reserve(text_.size() + lines * (bytesPerLine + 1));
     }
 
-    bool Empty() const { return ends_.empty(); }
+    bool Empty() const { return ends_.empty() && streamed_ == 0; }
     std::size_t LineCount() const { return ends_.size(); }
     // Line i (from 0), without its line end.
     std::string_view Line(std::size_t i) const {
@@ -52,4 +88,8 @@ public:
 private:
     std::string text_;
     std::vector<std::size_t> ends_;
+    TLineSink* sink_ = nullptr;
+    std::string eol_;
+    std::size_t chunk_ = 0;
+    std::size_t streamed_ = 0;  // lines added to a streamed memo
 };

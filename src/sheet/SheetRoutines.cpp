@@ -33,6 +33,28 @@ std::string ColumnLetters(std::int64_t n, bool lowerCase) {
     return letters;
 }
 
+namespace {
+
+// The conditions of the design as the header rows label them.
+std::int64_t LabelledConditions(const TDesign& design) {
+    const TFactor& a = design.A();
+    const TFactor& b = design.B();
+    const TFactor& c = design.C();
+    const int cLevels = (c.Levels <= 0 || c.LevelNames.empty()) ? 1 : c.Levels;
+    const int bLevels = b.Levels <= 0 ? 1 : b.Levels;
+    const int aLevels = std::max(a.Levels, 1);
+    return std::int64_t{aLevels} * bLevels * cLevels;
+}
+
+}  // namespace
+
+int LabelledDataColumns(const TDesign& design, bool designUnspecified, int dataColumns) {
+    if (designUnspecified) return dataColumns;
+    const std::int64_t conditions = LabelledConditions(design);
+    return conditions >= std::numeric_limits<int>::max() ? dataColumns
+                                                          : static_cast<int>(conditions);
+}
+
 void LabelSheetHeaders(TSheet& grid, const TDesign& design, bool designUnspecified) {
     // A sheet without data columns (an empty imported file) is left alone while its design
     // is unknown; once a design is known, labelling gives it that design's columns again.
@@ -55,8 +77,7 @@ void LabelSheetHeaders(TSheet& grid, const TDesign& design, bool designUnspecifi
     const TFactor& c = design.C();
     const int cLevels = (c.Levels <= 0 || c.LevelNames.empty()) ? 1 : c.Levels;
     const int bLevels = b.Levels <= 0 ? 1 : b.Levels;
-    const int aLevels = std::max(a.Levels, 1);
-    const std::int64_t conditions = std::int64_t{aLevels} * bLevels * cLevels;
+    const std::int64_t conditions = LabelledConditions(design);
     if (conditions >= std::numeric_limits<int>::max()) return;
     const int n = static_cast<int>(conditions);
 

@@ -16,6 +16,10 @@
 // A grid with fewer than 4 rows or 2 columns is left alone.
 void LabelSheetHeaders(TSheet& grid, const TDesign& design, bool designUnspecified);
 
+// The data columns a sheet of dataColumns has once LabelSheetHeaders has labelled it: the
+// design's condition count while the design is known (and fits), otherwise dataColumns.
+int LabelledDataColumns(const TDesign& design, bool designUnspecified, int dataColumns);
+
 // Bijective base-26 column name: 1 -> "A", 26 -> "Z", 27 -> "AA", 703 -> "AAA".
 // Empty for n < 1.
 std::string ColumnLetters(std::int64_t n, bool lowerCase = false);

@@ -1,10 +1,14 @@
 // The data-block reader's character classes and both of its passes, and the block writer.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "app/ScriptedPlatformServices.h"
 #include "files/DataBlock.h"
+#include "sheet/CellBuffer.h"
 #include "support/SheetCells.h"
 
 namespace {
@@ -154,6 +158,65 @@ TEST(DataBlock, WrittenBlockReadsBackToTheSameCellsInBothLocales) {
             ReadDataBlock(back, DataFileText(sheet, format, decimal), decimal);
             EXPECT_EQ(DataCells(back), DataCells(sheet)) << decimal << int(format);
         }
+    }
+}
+
+// The report reads a block straight into the cell buffer. It must give what the desktop's way
+// gives: the block read into the sheet, the sheet given the design's columns, then every
+// cell converted (with a message for each text that does not convert).
+TEST(ReadDataBlockValues, GivesTheBufferOfTheSheetWay) {
+    struct TCase {
+        const char* Name;
+        std::string Text;
+        int Columns;           // the data columns the design labels
+        char Decimal;          // the locale's decimal separator
+    };
+    const TCase cases[] = {
+        {"plain", "1.5\t2\t3\r\n4\t5\t6\r\n", 3, '.'},
+        {"ragged lines and empty fields", "1\t\t3\r\n4\r\n\r\n7\t8\n9\t\n", 3, '.'},
+        {"texts that do not convert", "1-2\t-\t..\r\n.5\t-.5\t5.\r\n", 3, '.'},
+        {"design narrower than the file: cut-off fields are not read", "1\t2\t-\r\n4\t5\t-x\r\n", 2, '.'},
+        {"design wider than the file", "1\t2\r\n3\t4\r\n", 4, '.'},
+        {"decimal comma", "1.5\t2,5\t3\r\n", 3, ','},
+        {"multi-byte separators", "1\xC2\xA0" "2\xE2\x80\xAF" "3\r\n4\xC3\xA9" "5\t6", 3, '.'},
+        {"no data line", "just words\r\n", 2, '.'},
+        {"empty", "", 2, '.'},
+    };
+    for (const TCase& c : cases) {
+        TLocaleFormat format;
+        format.DecimalSeparator = c.Decimal;
+        format.ThousandSeparator = c.Decimal == ',' ? '.' : ',';
+        const TLocaleFormat saved = LocaleFormat();
+        SetLocaleFormat(format);
+
+        TCellBuffer bySheet;
+        std::vector<std::string> sheetMessages;
+        {
+            TScriptedPlatformServices script;
+            TSheet sheet(3, 7);
+            ReadDataBlock(sheet, c.Text, c.Decimal);
+            sheet.SetColCount(c.Columns + TSheet::FixedCols);
+            ReadCells2Buffer(sheet, bySheet);
+            sheetMessages = script.MessageTexts();
+        }
+        TCellBuffer direct;
+        direct.Values.assign(5, 1.0);   // what a buffer held before is replaced
+        std::vector<std::string> directMessages;
+        {
+            TScriptedPlatformServices script;
+            ReadDataBlockValues(c.Text, c.Decimal, MeasureDataBlock(c.Text), c.Columns, direct);
+            directMessages = script.MessageTexts();
+        }
+        SetLocaleFormat(saved);
+
+        EXPECT_EQ(direct.DataRows, bySheet.DataRows) << c.Name;
+        EXPECT_EQ(direct.DataColumns, bySheet.DataColumns) << c.Name;
+        ASSERT_EQ(direct.Values.size(), bySheet.Values.size()) << c.Name;
+        for (std::size_t i = 0; i < direct.Values.size(); ++i)
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(direct.Values[i]),
+                      std::bit_cast<std::uint64_t>(bySheet.Values[i]))
+                << c.Name << " value " << i;
+        EXPECT_EQ(directMessages, sheetMessages) << c.Name;
     }
 }
 

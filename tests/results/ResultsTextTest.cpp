@@ -73,6 +73,45 @@ TEST(ResultsText, CopyResultsOnlyAndCopyDescriptivesOnly) {
     EXPECT_EQ(results.Grid.Selection, (TGridRect{1, 4, 3, 11}));
 }
 
+// The command-line report streams the lines instead of keeping them: a sink that keeps every
+// piece it is given.
+class TRecordingSink : public TLineSink {
+public:
+    std::vector<std::string> Pieces;
+    void Write(std::string_view text) override { Pieces.emplace_back(text); }
+};
+
+TEST(ResultsText, StreamedRunWritesTheSameLinesAndKeepsNone) {
+    TScriptedPlatformServices script;
+    TSheet sheet = MakeSheet(BetweenRows());
+    std::unique_ptr<TCellBuffer> buffer;
+    TRecordingSink sink;
+    TResults results;
+    results.KeepPairs = false;
+    // A small chunk: the lines go out in several pieces while the run goes on.
+    results.Memo.StreamTo(&sink, "\r\n", 64);
+    ASSERT_TRUE(ComputeResults(sheet, BetweenDesign(), false, 0, buffer, results));
+    EXPECT_GT(sink.Pieces.size(), 1u);
+    results.Memo.Flush();
+    std::string streamed;
+    for (const std::string& piece : sink.Pieces) {
+        // Whole lines only.
+        EXPECT_EQ(piece.substr(piece.size() - 2), "\r\n") << piece;
+        streamed += piece;
+    }
+    EXPECT_EQ(streamed, BetweenMemo);
+    EXPECT_EQ(results.Memo.LineCount(), 0u);
+    EXPECT_FALSE(results.Memo.Empty());
+    EXPECT_TRUE(results.Pairs.empty());
+    // Flushing again writes nothing more; the grid is that of a kept run.
+    const std::size_t pieces = sink.Pieces.size();
+    results.Memo.Flush();
+    EXPECT_EQ(sink.Pieces.size(), pieces);
+    const TResults kept = BetweenRun();
+    EXPECT_EQ(kept.Pairs.size(), 3u);
+    EXPECT_EQ(ResultsDetailsText(results, "\n"), ResultsDetailsText(kept, "\n"));
+}
+
 TEST(ResultsText, BeforeAnyRunOnlyTheEmptyGridFollows) {
     const TResults results;
     const std::string text = ResultsText(results);

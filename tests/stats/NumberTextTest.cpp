@@ -62,9 +62,14 @@ TEST(FormatFixedTest, FixedDecimals) {
         {-2147483647, 0, "-2147483647"},
         {214748.3647, 4, "214748.3647"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(FormatFixed(c.value, c.decimals), c.expected)
             << c.value << " with " << c.decimals << " decimals";
+        // The append form writes the same text after what the line already holds.
+        std::string line = "t=";
+        AppendFixed(line, c.value, c.decimals);
+        EXPECT_EQ(line, std::string("t=") + c.expected) << c.value;
+    }
 }
 
 TEST(FormatFixedTest, PastTheLimitUsesGeneralFormat) {
@@ -86,9 +91,13 @@ TEST(FormatFixedTest, PastTheLimitUsesGeneralFormat) {
         {-Inf, 0, "-Inf"},
         {NaN, 4, "NaN"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(FormatFixed(c.value, c.decimals), c.expected)
             << c.value << " with " << c.decimals << " decimals";
+        std::string line = "x";
+        AppendFixed(line, c.value, c.decimals);
+        EXPECT_EQ(line, std::string("x") + c.expected) << c.value;
+    }
 }
 
 TEST(FormatFixedTest, UsesLocaleDecimalSeparator) {
