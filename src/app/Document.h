@@ -14,6 +14,7 @@
 #include "results/Results.h"
 #include "sheet/CellBuffer.h"
 #include "sheet/Sheet.h"
+#include "sheet/UndoHistory.h"
 
 // What the document asks of the window that shows it. Every method has a do-nothing
 // default so that a headless document needs no view.
@@ -32,6 +33,9 @@ public:
     virtual void RecentFilesChanged() {}
     // Show the design dialog modally on Design; true when it was closed with OK.
     virtual bool RunDesignDialog() { return false; }
+    // The data changed (an edit, undo or redo, a design change, a file opened or saved):
+    // DataModified and the undo history may differ now.
+    virtual void DataChanged() {}
 };
 
 class TDocument {
@@ -93,8 +97,19 @@ public:
     void Paste1Click();
     void Selectall1Click();
     void Clearallcells1Click();
+    // Edit menu "Undo" and "Redo".
+    void Undo1Click();
+    void Redo1Click();
+    // Empties the selected data cells as one undoable step (Delete or Backspace on a range).
+    void ClearSelection();
+
+    // The sheet's changes that Undo and Redo take back and apply again.
+    TUndoHistory History;
 
 private:
+    TSheetFrame CurrentFrame() const;
+    // Shows the design after an undo or redo brought it back.
+    void ShowRestoredDesign(const TSheetFrame& frame);
     void SetCaption(const std::string& caption);
     void SetDesignButtonCaption(const std::string& caption);
     bool SaveAs(const std::string& dialogName, TFileFormat format);
