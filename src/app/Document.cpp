@@ -141,6 +141,16 @@ bool TDocument::OpenTextFile(const std::string& name) {
         Platform().ShowMessage(UnknownExtensionMessage + name, TMessageKind::Error);
         return false;
     }
+    return ReadDataFile(name, format, TOpenAs::File);
+}
+
+bool TDocument::OpenRecoveryCopy(const std::string& name, bool designUnspecified) {
+    if (!IsExistingFile(name)) return false;
+    return ReadDataFile(name, TFileFormat::Native,
+                        designUnspecified ? TOpenAs::RecoveredWithoutDesign : TOpenAs::Recovered);
+}
+
+bool TDocument::ReadDataFile(const std::string& name, TFileFormat format, TOpenAs as) {
     // A file that cannot be read leaves the window as it was: the sheet still holds the
     // user's data, so neither the caption nor the unsaved state may change.
     std::string text, error;
@@ -182,21 +192,25 @@ bool TDocument::OpenTextFile(const std::string& name) {
         UpdateLabels();
         return false;
     }
-    SetCaption(std::string(AppCaption) + ": " + FileNameOnly(name));
-    DataModified = false;
+    // A recovered copy is unsaved data of no file: it keeps the program's caption, stays out
+    // of the recent files and still needs saving.
+    const bool recovered = as != TOpenAs::File;
+    SetCaption(recovered ? std::string(AppCaption) : std::string(AppCaption) + ": " + FileNameOnly(name));
+    DataModified = recovered;
     DesignUnspecified = true;
     SetDesignButtonCaption(UnspecifiedDesignCaption);
-    if (format == TFileFormat::Native) {
+    if (format == TFileFormat::Native && as != TOpenAs::RecoveredWithoutDesign) {
         ApplyNativeHeader(Design, header);
         DesignUnspecified = false;
         ANOVABtnLabelUpdate();
-        AddMRU(name);
+        if (!recovered) AddMRU(name);
     }
     History.Clear();
     UpdateLabels();
     view_->FitColumns();
     view_->DataChanged();
-    if (DesignUnspecified) Platform().ShowMessage(DefineDesignMessage, TMessageKind::Information);
+    if (DesignUnspecified && !recovered)
+        Platform().ShowMessage(DefineDesignMessage, TMessageKind::Information);
     return true;
 }
 

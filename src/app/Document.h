@@ -83,6 +83,10 @@ public:
     bool OpenTextFile(const std::string& name);
     void OpenBtnClick();
     bool Save1Click();
+    // Opens a recovery copy (a native file) as unsaved data: the caption stays "Varidex", the
+    // recent files do not change and DataModified is true. designUnspecified: the copy was
+    // kept from a sheet without a design, which it gets back without one.
+    bool OpenRecoveryCopy(const std::string& name, bool designUnspecified);
 
     // Recent and dropped files.
     void AddMRU(const std::string& name);
@@ -107,6 +111,8 @@ public:
     TUndoHistory History;
 
 private:
+    enum class TOpenAs { File, Recovered, RecoveredWithoutDesign };
+    bool ReadDataFile(const std::string& name, TFileFormat format, TOpenAs as);
     TSheetFrame CurrentFrame() const;
     // Shows the design after an undo or redo brought it back.
     void ShowRestoredDesign(const TSheetFrame& frame);
