@@ -74,7 +74,11 @@ TRecoveryFile::TRecoveryFile(std::string folder) : folder_(std::move(folder)) {
     const auto start = std::chrono::duration_cast<std::chrono::milliseconds>(
                            std::chrono::system_clock::now().time_since_epoch())
                            .count();
-    stem_ = std::string(Prefix) + std::to_string(::getpid()) + "-" + std::to_string(start);
+    // The process id keeps running programs apart, the start time a later program that gets
+    // the same id, and the count two copies made by one program.
+    static int made = 0;
+    stem_ = std::string(Prefix) + std::to_string(::getpid()) + "-" + std::to_string(start) + "-" +
+            std::to_string(++made);
 }
 
 TRecoveryFile::~TRecoveryFile() {
