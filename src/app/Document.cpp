@@ -16,6 +16,9 @@ namespace {
 const char* const AppCaption = "Varidex";
 const char* const UnspecifiedDesignCaption = "Design: not specified";
 
+// The question before a save replaces a file other than the one the save dialog confirmed.
+std::string ReplaceQuestion(const std::string& name) { return "Replace " + FileNameOnly(name) + "?"; }
+
 std::string DesignCaptionOf(int kind) { return "Design " + DesignKindText(kind); }
 
 std::string TooLargeMessage(const std::string& name, const TDataBlockSize& size) {
@@ -78,8 +81,11 @@ bool TDocument::ComputeResultsFromValues() {
 bool TDocument::DesignBtnClick() {
     int rows = Sheet.RowCount() - TSheet::FixedRows;
     if (rows < 2) rows = 2;
+    const TSheetFrame before = CurrentFrame();
     Design.Observations = rows;
     if (!view_->RunDesignDialog()) return false;
+    // The rows and columns that the new design drops are kept for Undo.
+    History.BeginFrame(Sheet, before);
     if (Design.Observations != rows) {
         Sheet.SetRowCount(Design.Observations + TSheet::FixedRows);
         view_->SheetChanged();
@@ -88,7 +94,22 @@ bool TDocument::DesignBtnClick() {
     SetCaption(AppCaption);
     ANOVABtnLabelUpdate();
     DataModified = true;
+    const TSheetFrame after = CurrentFrame();
+    const bool changed = after.Cols != before.Cols || after.Rows != before.Rows ||
+                         after.DesignUnspecified != before.DesignUnspecified ||
+                         NativeHeaderText(after.Design) != NativeHeaderText(before.Design);
+    History.EndFrame(Sheet, after, changed);
+    view_->DataChanged();
     return true;
+}
+
+TSheetFrame TDocument::CurrentFrame() const {
+    TSheetFrame frame;
+    frame.Cols = Sheet.ColCount();
+    frame.Rows = Sheet.RowCount();
+    frame.Design = Design;
+    frame.DesignUnspecified = DesignUnspecified;
+    return frame;
 }
 
 void TDocument::NewBtnClick() {
@@ -98,6 +119,8 @@ void TDocument::NewBtnClick() {
     view_->SheetChanged();
     DesignUnspecified = false;
     ANOVABtnLabelUpdate();
+    History.Clear();
+    view_->DataChanged();
 }
 
 bool TDocument::CheckSave2Close() {
@@ -128,6 +151,16 @@ bool TDocument::OpenTextFile(const std::string& name, bool valuesOnly) {
         Platform().ShowMessage(UnknownExtensionMessage + name, TMessageKind::Error);
         return false;
     }
+    return ReadDataFile(name, format, valuesOnly ? TOpenAs::Values : TOpenAs::File);
+}
+
+bool TDocument::OpenRecoveryCopy(const std::string& name, bool designUnspecified) {
+    if (!IsExistingFile(name)) return false;
+    return ReadDataFile(name, TFileFormat::Native,
+                        designUnspecified ? TOpenAs::RecoveredWithoutDesign : TOpenAs::Recovered);
+}
+
+bool TDocument::ReadDataFile(const std::string& name, TFileFormat format, TOpenAs as) {
     // A file that cannot be read leaves the window as it was: the sheet still holds the
     // user's data, so neither the caption nor the unsaved state may change.
     std::string text, error;
@@ -144,11 +177,6 @@ bool TDocument::OpenTextFile(const std::string& name, bool valuesOnly) {
             case IDocumentView::TImportOffer::NotOffered: break;
         }
     }
-    SetCaption(std::string(AppCaption) + ": " + FileNameOnly(name));
-    DataModified = false;
-    DesignUnspecified = true;
-    SetDesignButtonCaption(UnspecifiedDesignCaption);
-
     // Everything is checked before anything of the file is applied, so that a refused file
     // leaves the design and the sheet as they were.
     std::string_view block = text;
@@ -171,19 +199,20 @@ bool TDocument::OpenTextFile(const std::string& name, bool valuesOnly) {
         return false;
     }
 
-    if (format == TFileFormat::Native) {
-        ApplyNativeHeader(Design, header);
-        DesignUnspecified = false;
-        ANOVABtnLabelUpdate();
-        AddMRU(name);
-    }
+    // The data goes in before anything else changes: a sheet that cannot be made large enough
+    // for it stays as it was (the resize allocates before it moves any cell), and so do the
+    // caption, the design, the recent files and the unsaved state.
+    const bool withDesign = format == TFileFormat::Native && as != TOpenAs::RecoveredWithoutDesign;
     try {
-        if (!valuesOnly) {
+        if (as != TOpenAs::Values) {
             ReadDataBlock(Sheet, block, LocaleFormat().DecimalSeparator, size);
-        } else if (!DesignUnspecified) {
+        } else if (withDesign) {
+            // The numbers alone, in the data columns of the file's design.
+            TDesign fileDesign = Design;
+            ApplyNativeHeader(fileDesign, header);
             if (!Buffer) Buffer = std::make_unique<TCellBuffer>();
             ReadDataBlockValues(block, LocaleFormat().DecimalSeparator, size,
-                                LabelledDataColumns(Design, DesignUnspecified,
+                                LabelledDataColumns(fileDesign, false,
                                                     static_cast<int>(size.Widest)),
                                 *Buffer);
         }
@@ -194,9 +223,25 @@ bool TDocument::OpenTextFile(const std::string& name, bool valuesOnly) {
         UpdateLabels();
         return false;
     }
+    // A recovered copy is unsaved data of no file: it keeps the program's caption, stays out
+    // of the recent files and still needs saving.
+    const bool recovered = as == TOpenAs::Recovered || as == TOpenAs::RecoveredWithoutDesign;
+    SetCaption(recovered ? std::string(AppCaption) : std::string(AppCaption) + ": " + FileNameOnly(name));
+    DataModified = recovered;
+    DesignUnspecified = true;
+    SetDesignButtonCaption(UnspecifiedDesignCaption);
+    if (withDesign) {
+        ApplyNativeHeader(Design, header);
+        DesignUnspecified = false;
+        ANOVABtnLabelUpdate();
+        if (!recovered) AddMRU(name);
+    }
+    History.Clear();
     UpdateLabels();
     view_->FitColumns();
-    if (DesignUnspecified) Platform().ShowMessage(DefineDesignMessage, TMessageKind::Information);
+    view_->DataChanged();
+    if (DesignUnspecified && !recovered)
+        Platform().ShowMessage(DefineDesignMessage, TMessageKind::Information);
     return true;
 }
 
@@ -235,6 +280,11 @@ bool TDocument::SaveAs(const std::string& dialogName, TFileFormat format) {
         return false;
     }
     const std::string name = ChangeFileExt(dialogName, FormatExtension(format));
+    // The dialog asked only about the name it showed; a different file that the format's
+    // extension points to is not replaced without a question of its own.
+    if (name != dialogName && IsExistingFile(name) &&
+        Platform().Ask(ReplaceQuestion(name), TButtons::YesNo, TMessageKind::Warning) != TAnswer::Yes)
+        return false;
     AddMRU(name);
     if (Sheet.ColCount() <= TSheet::FixedCols || Sheet.RowCount() <= TSheet::FixedRows)
         return false;
@@ -250,6 +300,7 @@ bool TDocument::SaveAs(const std::string& dialogName, TFileFormat format) {
     if (format == TFileFormat::Native) {
         SetCaption(std::string(AppCaption) + ": " + FileNameOnly(name));
         DataModified = false;
+        view_->DataChanged();
     }
     return true;
 }
@@ -285,8 +336,10 @@ void TDocument::ImportTable(const std::string& name, const TTableImport& table) 
         UpdateLabels();
         view_->FitColumns();
     }
-    // Nothing of it is saved yet.
+    // Nothing of it is saved yet; like an opened file it starts an empty history.
     DataModified = true;
+    History.Clear();
+    view_->DataChanged();
     for (const std::string& note : table.Notes)
         Platform().ShowMessage(note, TMessageKind::Information);
     if (DesignUnspecified) Platform().ShowMessage(DefineDesignMessage, TMessageKind::Information);
@@ -336,9 +389,63 @@ void TDocument::FormDropFiles(const std::vector<std::string>& names) {
 void TDocument::DataGridSelectCell(int /*col*/, int /*row*/) { CellFreshlySelected = true; }
 
 void TDocument::DataGridKeyPress(char c) {
+    const TGridRect s = Sheet.Selection;
+    const bool range = !s.Empty() && (s.Left != s.Right || s.Top != s.Bottom);
+    if ((c == 8 || c == 127) && range) {
+        ClearSelection();
+        return;
+    }
     const std::uint64_t before = Sheet.Revision();
+    const bool continued = !CellFreshlySelected;
+    const std::string old(Sheet.Cell(s.Left, s.Top));
     SheetKeyPress(Sheet, c, CellFreshlySelected, DataModified);
-    if (Sheet.Revision() != before) view_->SheetChanged();
+    if (Sheet.Revision() != before) {
+        History.RecordTyping(s.Left, s.Top, old, Sheet.Cell(s.Left, s.Top), continued);
+        view_->SheetChanged();
+        view_->DataChanged();
+    }
+}
+
+void TDocument::ClearSelection() {
+    const TGridRect s = Sheet.Selection;
+    if (s.Empty()) return;
+    History.BeginCells(Sheet, s);
+    ClearRange(Sheet, s);
+    History.EndCells(Sheet);
+    DataModified = true;
+    view_->SheetChanged();
+    view_->DataChanged();
+}
+
+void TDocument::Undo1Click() {
+    const TSheetFrame* frame = nullptr;
+    if (!History.Undo(Sheet, frame)) return;
+    if (frame) ShowRestoredDesign(*frame);
+    DataModified = true;
+    view_->SheetChanged();
+    view_->DataChanged();
+}
+
+void TDocument::Redo1Click() {
+    const TSheetFrame* frame = nullptr;
+    if (!History.Redo(Sheet, frame)) return;
+    if (frame) ShowRestoredDesign(*frame);
+    DataModified = true;
+    view_->SheetChanged();
+    view_->DataChanged();
+}
+
+void TDocument::ShowRestoredDesign(const TSheetFrame& frame) {
+    Design = frame.Design;
+    DesignUnspecified = frame.DesignUnspecified;
+    if (DesignUnspecified) {
+        view_->DesignChanged();
+        SetDesignButtonCaption(UnspecifiedDesignCaption);
+        UpdateLabels();
+        view_->FitColumns();
+    } else {
+        ANOVABtnLabelUpdate();
+    }
 }
 
 void TDocument::Copy1Click() {
@@ -348,9 +455,16 @@ void TDocument::Copy1Click() {
 
 void TDocument::Paste1Click() {
     const std::string text = Platform().ClipboardText();
+    // The paste starts where PasteText starts it; the cells it may write are kept for Undo.
+    if (!(Sheet.Selection.Left >= TSheet::FixedCols && Sheet.Selection.Top >= TSheet::FixedRows &&
+          Sheet.Selection.Left < Sheet.ColCount() && Sheet.Selection.Top < Sheet.RowCount()))
+        SelectAllData(Sheet);
+    History.BeginCells(Sheet, PasteArea(Sheet, Sheet.Selection.Left, Sheet.Selection.Top, text));
     PasteText(Sheet, text);
+    History.EndCells(Sheet);
     DataModified = true;
     view_->SheetChanged();
+    view_->DataChanged();
 }
 
 void TDocument::Selectall1Click() {
@@ -359,6 +473,9 @@ void TDocument::Selectall1Click() {
 }
 
 void TDocument::Clearallcells1Click() {
+    History.BeginCells(Sheet, DataArea(Sheet));
     ClearAllCells(Sheet);
+    History.EndCells(Sheet);
     view_->SheetChanged();
+    view_->DataChanged();
 }

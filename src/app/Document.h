@@ -15,6 +15,7 @@
 #include "results/Results.h"
 #include "sheet/CellBuffer.h"
 #include "sheet/Sheet.h"
+#include "sheet/UndoHistory.h"
 
 // What the document asks of the window that shows it. Every method has a do-nothing
 // default so that a headless document needs no view.
@@ -39,6 +40,9 @@ public:
     virtual TImportOffer RunImportDialog(const std::string& /*name*/, const std::string& /*text*/) {
         return TImportOffer::NotOffered;
     }
+    // The data changed (an edit, undo or redo, a design change, a file opened or saved):
+    // DataModified and the undo history may differ now.
+    virtual void DataChanged() {}
 };
 
 class TDocument {
@@ -93,6 +97,10 @@ public:
     bool OpenTextFileValues(const std::string& name);
     void OpenBtnClick();
     bool Save1Click();
+    // Opens a recovery copy (a native file) as unsaved data: the caption stays "Varidex", the
+    // recent files do not change and DataModified is true. designUnspecified: the copy was
+    // kept from a sheet without a design, which it gets back without one.
+    bool OpenRecoveryCopy(const std::string& name, bool designUnspecified);
 
     // Tables. ImportTableClick is Data > Import table...: a file dialog, then the import
     // dialog. ImportTable puts a read and reshaped table into the sheet (and its design when
@@ -113,8 +121,22 @@ public:
     void Paste1Click();
     void Selectall1Click();
     void Clearallcells1Click();
+    // Edit menu "Undo" and "Redo".
+    void Undo1Click();
+    void Redo1Click();
+    // Empties the selected data cells as one undoable step (Delete or Backspace on a range).
+    void ClearSelection();
+
+    // The sheet's changes that Undo and Redo take back and apply again.
+    TUndoHistory History;
 
 private:
+    // File: into the sheet; Values: the data cells straight into Buffer (OpenTextFileValues).
+    enum class TOpenAs { File, Values, Recovered, RecoveredWithoutDesign };
+    bool ReadDataFile(const std::string& name, TFileFormat format, TOpenAs as);
+    TSheetFrame CurrentFrame() const;
+    // Shows the design after an undo or redo brought it back.
+    void ShowRestoredDesign(const TSheetFrame& frame);
     void SetCaption(const std::string& caption);
     void SetDesignButtonCaption(const std::string& caption);
     bool SaveAs(const std::string& dialogName, TFileFormat format);

@@ -31,12 +31,15 @@
 #include "app/AboutForm.h"
 #include "app/PlatformServices.h"
 #include "app/QtFileAssociation.h"
+#include "app/Recovery.h"
 #include "design/ANOVAForm.h"
 #include "sheet/QtSheetGrid.h"
 #include "sheet/SheetRoutines.h"
 #include "sheet/Transforms.h"
 
 int LayoutPixels(int size) { return (size * 96 + 72) / 144; }
+
+std::optional<std::string> TMainForm::RecoveryFolderOverride;
 
 namespace {
 // The main window's layout was made for a font 11 pixels high at 96 pixels per inch; with a
@@ -76,12 +79,22 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     CaptionChanged(Document.Caption);
     DesignButtonChanged(Document.DesignButtonCaption);
 
+    // The recovery copy is written from the event loop a moment after the last change, never
+    // while a key is being handled.
+    RecoveryTimer = new QTimer(this);
+    RecoveryTimer->setObjectName("RecoveryTimer");
+    RecoveryTimer->setSingleShot(true);
+    RecoveryTimer->setInterval(RecoveryDelayMs);
+    connect(RecoveryTimer, &QTimer::timeout, this, &TMainForm::SaveRecoveryCopy);
+    DataChanged();
+
     resize(FontScaled(LayoutPixels(1016)), FontScaled(LayoutPixels(802)));
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     DataGrid->setFocus();
 }
 
+// The copy stays when the window goes without a clean exit: its data was not saved.
 TMainForm::~TMainForm() { Document.SetView(nullptr); }
 
 void TMainForm::CreateWidgets() {
@@ -163,6 +176,12 @@ void TMainForm::CreateMenus() {
                          &TMainForm::Selectall1Click);
     Clearallcells1 = AddMenuItem(this, Edit1, "Clearallcells1", "Clear all cells...", {},
                              &TMainForm::Clearallcells1Click);
+    Undo1 = AddMenuItem(this, Edit1, "Undo1", "Undo", QKeySequence(Qt::CTRL | Qt::Key_Z),
+                        &TMainForm::Undo1Click);
+    Redo1 = AddMenuItem(this, Edit1, "Redo1", "Redo", QKeySequence(Qt::CTRL | Qt::Key_Y),
+                        &TMainForm::Redo1Click);
+    Redo1->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y),
+                         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
 
     View1 = MainMenu1->addMenu("View");
     View1->setObjectName("View1");
@@ -263,6 +282,7 @@ void TMainForm::FormShow() {
     const std::string recent = Document.RecentFiles[0];
     if (!recent.empty()) Document.OpenTextFile(recent);
     Document.ANOVABtnLabelUpdate();
+    OfferRecoveryCopy();
 }
 
 // Commands ------------------------------------------------------------------------------------
@@ -305,6 +325,16 @@ void TMainForm::Selectall1Click() {
 
 void TMainForm::Clearallcells1Click() {
     Document.Clearallcells1Click();
+    DataGrid->SheetChanged();
+}
+
+void TMainForm::Undo1Click() {
+    Document.Undo1Click();
+    DataGrid->SheetChanged();
+}
+
+void TMainForm::Redo1Click() {
+    Document.Redo1Click();
     DataGrid->SheetChanged();
 }
 
@@ -400,6 +430,65 @@ bool TMainForm::RunDesignDialog() {
     return ANOVAForm->exec() == QDialog::Accepted;
 }
 
+void TMainForm::DataChanged() {
+    if (Undo1) Undo1->setEnabled(Document.History.CanUndo());
+    if (Redo1) Redo1->setEnabled(Document.History.CanRedo());
+    if (!RecoveryTimer) return;
+    if (Document.DataModified)
+        RecoveryTimer->start();   // restarts: the copy follows the last of a run of changes
+    else
+        RemoveRecoveryCopy();
+}
+
+// Recovery copy -------------------------------------------------------------------------------
+
+std::string TMainForm::RecoveryCopyPath() const { return recovery_ ? recovery_->Path() : std::string(); }
+
+void TMainForm::SaveRecoveryCopy() {
+    if (!Document.DataModified) {
+        RemoveRecoveryCopy();
+        return;
+    }
+    const std::string folder = RecoveryFolderOverride ? *RecoveryFolderOverride : RecoveryFolder();
+    if (folder.empty()) return;
+    if (!recovery_) recovery_ = std::make_unique<TRecoveryFile>(folder);
+    std::string error;
+    if (recovery_->Write(Document.Sheet, Document.Design, Document.DesignUnspecified, error))
+        return;
+    // Said once: the data in the window is not affected, and a box at every change would
+    // stand in the way of the typing it protects.
+    if (recoveryFailureShown_) return;
+    recoveryFailureShown_ = true;
+    Platform().ShowMessage("The recovery copy of the unsaved data could not be written. " + error +
+                               " Your data in this window is not affected; save it to keep it.",
+                           TMessageKind::Warning);
+}
+
+void TMainForm::RemoveRecoveryCopy() {
+    if (RecoveryTimer) RecoveryTimer->stop();
+    if (recovery_) recovery_->Remove();
+}
+
+void TMainForm::OfferRecoveryCopy() {
+    const std::string folder = RecoveryFolderOverride ? *RecoveryFolderOverride : RecoveryFolder();
+    if (folder.empty()) return;
+    const std::vector<TLeftRecoveryCopy> copies = FindLeftRecoveryCopies(folder);
+    if (copies.empty()) return;
+    const TLeftRecoveryCopy& copy = copies.front();
+    const TAnswer answer = Platform().Ask(
+        "Varidex ended without saving changes to its data. Restore the unsaved data?",
+        TButtons::YesNo, TMessageKind::Confirmation);
+    if (answer == TAnswer::Yes) {
+        if (!Document.OpenRecoveryCopy(copy.Path, copy.DesignUnspecified)) return;
+        DataGrid->SheetChanged();
+        // The data now lives in this window; it gets its own copy at once.
+        SaveRecoveryCopy();
+        if (!RecoveryCopyPath().empty()) RemoveLeftRecoveryCopy(copy);
+    } else if (answer == TAnswer::No) {
+        RemoveLeftRecoveryCopy(copy);
+    }
+}
+
 // Window events -------------------------------------------------------------------------------
 
 void TMainForm::closeEvent(QCloseEvent* event) {
@@ -413,6 +502,8 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 }
 
 void TMainForm::FormClose() {
+    // A clean exit: the data was saved or the user chose not to save it.
+    RemoveRecoveryCopy();
     Document.Buffer.reset();
     if (OnClosing) OnClosing();
 }

@@ -6,6 +6,8 @@
 
 #include <QMainWindow>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,8 @@ class TANOVAForm;
 class TAboutForm;
 class TImportForm;
 class TQtSheetGrid;
+class TRecoveryFile;
+class QTimer;
 
 class TMainForm : public QMainWindow, public IDocumentView {
     Q_OBJECT
@@ -62,7 +66,7 @@ public:
           *Data1 = nullptr, *Transform1 = nullptr, *Help1 = nullptr;
     QAction *AppleAboutMenu;
     QAction *New1, *Open1, *Save1, *Quit1;
-    QAction *Copy1, *Paste1, *Selectall1, *Clearallcells1;
+    QAction *Copy1, *Paste1, *Selectall1, *Clearallcells1, *Undo1, *Redo1;
     QAction *FontMenu, *DesignMenu, *ResultsMenu, *GraphMenu;
     QAction* ImportTable1;
     QAction *HelpMenu, *AssociatevrzfileswithVaridex1;
@@ -92,6 +96,8 @@ public:
     void Paste1Click();
     void Selectall1Click();
     void Clearallcells1Click();
+    void Undo1Click();
+    void Redo1Click();
     void FontBtnClick();
     void ResultsBtnClick();
     void GraphBtnClick();
@@ -114,6 +120,21 @@ public:
     // Runs the import dialog made here (tests drive it before it is shown).
     std::function<void(TImportForm& form)> OnImportDialog;
 
+    void DataChanged() override;
+
+    // The recovery copy. While the data has unsaved changes, a copy is written this long after
+    // the last change; it is deleted after a save and at a clean exit.
+    static constexpr int RecoveryDelayMs = 3000;
+    QTimer* RecoveryTimer = nullptr;
+    void SaveRecoveryCopy();
+    // At start-up: offers the newest copy that a program left behind (Yes opens it, No
+    // deletes it).
+    void OfferRecoveryCopy();
+    // The folder of the recovery copies; when set, it replaces the user's state folder, and an
+    // empty text turns recovery copies off (the tests).
+    static std::optional<std::string> RecoveryFolderOverride;
+    std::string RecoveryCopyPath() const;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -125,8 +146,12 @@ private:
     void CreateWidgets();
     void FormClose();
 
+    void RemoveRecoveryCopy();
+
     std::string statusText0_, statusText1_;
     bool shown_ = false;
+    std::unique_ptr<TRecoveryFile> recovery_;
+    bool recoveryFailureShown_ = false;
 };
 
 // Converts a layout size of the form designs (made at 144 pixels per inch) to device-

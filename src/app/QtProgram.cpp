@@ -69,6 +69,7 @@ TProgramWindows::TProgramWindows(const std::vector<std::string>& arguments) {
     GraphSettingsForm =
         std::make_unique<TGraphSettingsForm>(MainForm.get(), GraphForm.get(), GraphForm.get());
     GraphForm->SetSettingsForm(GraphSettingsForm.get());
+    GraphSettingsForm->ResultsWindow = ResultsForm.get();
 
     MainForm->OnResults = [this] {
         if (ResultsForm->ComputeResults(MainForm->Document)) ResultsForm->ShowResults();

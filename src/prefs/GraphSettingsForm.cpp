@@ -401,6 +401,14 @@ void TGraphSettingsForm::ReadIniFile() {
     TSettings settings;
     CopyGraphOptionsToSettings(o, settings);
     if (MainForm) settings.RecentFiles = MainForm->Document.RecentFiles;
+    if (GraphForm) {
+        settings.GraphWidth = GraphForm->width();
+        settings.GraphHeight = GraphForm->height();
+    }
+    if (ResultsWindow) {
+        settings.ResultsWidth = ResultsWindow->width();
+        settings.ResultsHeight = ResultsWindow->height();
+    }
     const std::string path = SettingsPath();
     if (!path.empty() && ::ReadIniFile(path, settings)) {
         CopySettingsToGraphOptions(settings, o);
@@ -412,6 +420,11 @@ void TGraphSettingsForm::ReadIniFile() {
             if (const QScreen* screen = QGuiApplication::primaryScreen())
                 MainForm->move(screen->availableGeometry().center() - MainForm->rect().center());
         }
+        if (GraphForm)
+            GraphForm->resize(WindowExtent(settings.GraphWidth), WindowExtent(settings.GraphHeight));
+        if (ResultsWindow)
+            ResultsWindow->resize(WindowExtent(settings.ResultsWidth),
+                                  WindowExtent(settings.ResultsHeight));
     }
     // The sheet always starts in the settings' font, so that the first run looks like the next.
     if (MainForm) MainForm->FontSet(SettingsQFont(o.SheetFont));
@@ -430,6 +443,11 @@ bool TGraphSettingsForm::WriteIniFile() {
         const QSize size = NormalSize(*GraphForm);
         settings.GraphWidth = size.width();
         settings.GraphHeight = size.height();
+    }
+    if (ResultsWindow) {
+        const QSize size = NormalSize(*ResultsWindow);
+        settings.ResultsWidth = size.width();
+        settings.ResultsHeight = size.height();
     }
     const std::string path = SettingsPath();
     return path.empty() || ::WriteIniFile(path, settings);

@@ -38,6 +38,8 @@ public:
 
     TMainForm* MainForm;
     TGraphForm* GraphForm;
+    // The results window, whose size the settings keep too (not owned; may be null).
+    QWidget* ResultsWindow = nullptr;
 
     // Where the settings file is read and written: unset, the usual place (IniPath); empty,
     // nowhere (nothing is read or written, as the widget tests want by default).

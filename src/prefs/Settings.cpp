@@ -89,6 +89,10 @@ bool ReadIniFile(const std::string& path, TSettings& settings)
     settings.MarkerSize = std::clamp(ReadIntKey(ini, "NodeSz", 3), 0, 72);
     settings.MainWidth = ReadIntKey(ini, "GridWid", 640);
     settings.MainHeight = ReadIntKey(ini, "GridHt", 480);
+    settings.GraphWidth = ReadIntKey(ini, "GraphWid", settings.GraphWidth);
+    settings.GraphHeight = ReadIntKey(ini, "GraphHt", settings.GraphHeight);
+    settings.ResultsWidth = ReadIntKey(ini, "ResultsWid", settings.ResultsWidth);
+    settings.ResultsHeight = ReadIntKey(ini, "ResultsHt", settings.ResultsHeight);
     ReadFontBlock(ini, "GRID", settings.SheetFont);
     ReadFontBlock(ini, "GRAPH", settings.GraphFont);
     return true;
@@ -116,6 +120,9 @@ bool WriteIniFile(const std::string& path, const TSettings& settings, std::strin
         ini.WriteString("INT", "GraphHt", std::to_string(settings.GraphHeight));
         ini.WriteString("INT", "GridWid", std::to_string(settings.MainWidth));
         ini.WriteString("INT", "GridHt", std::to_string(settings.MainHeight));
+        // Added after the keys that older files hold, so that those files still read the same.
+        ini.WriteString("INT", "ResultsWid", std::to_string(settings.ResultsWidth));
+        ini.WriteString("INT", "ResultsHt", std::to_string(settings.ResultsHeight));
         WriteFontBlock(ini, "GRID", settings.SheetFont);
         WriteFontBlock(ini, "GRAPH", settings.GraphFont);
         if (ini.SaveToFile(path, &reason)) return true;

@@ -24,6 +24,9 @@ struct TSettings {
     int MainHeight = 535;
     int GraphWidth = 1056;
     int GraphHeight = 568;
+    // The results window's size, as it is created.
+    int ResultsWidth = 983;
+    int ResultsHeight = 628;
     // Only the name and the size in points are kept in the file.
     TGraphFont SheetFont;
     TGraphFont GraphFont;
@@ -40,7 +43,8 @@ void CopyGraphOptionsToSettings(const TGraphOptions& options, TSettings& setting
 // or not a decimal integer, its default: switches off, except grid lines and legend on;
 // recent files empty; marker size 3; main window 640 x 480. A font changes only when its
 // block names one, and its size only to a value of 1..1000 points. A marker size outside
-// 0..72 is brought into that range. The graph window's size is written but never read.
+// 0..72 is brought into that range. The sizes of the graph and results windows change only
+// where the file gives them ("GraphWid", "GraphHt", "ResultsWid", "ResultsHt").
 bool ReadIniFile(const std::string& path, TSettings& settings);
 
 // Writes every key into the file at path, keeping the file's other sections and keys; an

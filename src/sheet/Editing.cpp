@@ -1,5 +1,6 @@
 #include "sheet/Editing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
@@ -78,21 +79,8 @@ void PasteText(TSheet& grid, const std::string& text) {
     int row = grid.Selection.Top;
 
     std::string_view rest(text);
-    while (!rest.empty() && row < grid.RowCount()) {
-        // A line ends at CR LF; the rest starts at that line feed, which the character filter
-        // then drops. A line feed alone does not end a line.
-        std::string_view line;
-        bool last;
-        const std::size_t end = rest.find("\r\n");
-        if (end == std::string_view::npos) {
-            line = rest;
-            last = true;
-        } else {
-            line = rest.substr(0, end);
-            last = end + 2 == rest.size();
-            rest.remove_prefix(end + 1);
-        }
-
+    std::string_view line;
+    while (row < grid.RowCount() && NextTextLine(rest, line)) {
         int col = left;
         while (!line.empty()) {
             const std::size_t tab = line.find('\t');
@@ -105,14 +93,56 @@ void PasteText(TSheet& grid, const std::string& text) {
             }
             ++col;
         }
-
         ++row;
-        if (last) break;
     }
+}
+
+bool NextTextLine(std::string_view& rest, std::string_view& line) {
+    if (rest.empty()) return false;
+    const std::size_t end = rest.find_first_of("\r\n");
+    if (end == std::string_view::npos) {
+        line = rest;
+        rest = std::string_view();
+        return true;
+    }
+    line = rest.substr(0, end);
+    const std::size_t endLength = rest[end] == '\r' && end + 1 < rest.size() && rest[end + 1] == '\n' ? 2 : 1;
+    rest.remove_prefix(end + endLength);
+    return true;
+}
+
+TGridRect PasteArea(const TSheet& grid, int left, int top, std::string_view text) {
+    int lines = 0, widest = 0;
+    std::string_view line;
+    while (top + lines < grid.RowCount() && NextTextLine(text, line)) {
+        int fields = 1;
+        for (char c : line)
+            if (c == '\t') ++fields;
+        widest = std::max(widest, fields);
+        ++lines;
+    }
+    if (lines == 0 || left < 0 || top < 0) return TGridRect{};
+    return TGridRect{left, top, std::min(left + widest, grid.ColCount()) - 1, top + lines - 1};
 }
 
 void ClearAllCells(TSheet& grid) {
     for (int r = TSheet::FixedRows; r < grid.RowCount(); ++r)
         for (int c = TSheet::FixedCols; c < grid.ColCount(); ++c)
             if (!grid.Cell(c, r).empty()) grid.SetCell(c, r, std::string());
+}
+
+void ClearRange(TSheet& grid, const TGridRect& area) {
+    if (area.Empty()) return;
+    const int top = std::max(area.Top, TSheet::FixedRows);
+    const int left = std::max(area.Left, TSheet::FixedCols);
+    const int bottom = std::min(area.Bottom, grid.RowCount() - 1);
+    const int right = std::min(area.Right, grid.ColCount() - 1);
+    for (int r = top; r <= bottom; ++r)
+        for (int c = left; c <= right; ++c)
+            if (!grid.Cell(c, r).empty()) grid.SetCell(c, r, std::string());
+}
+
+TGridRect DataArea(const TSheet& grid) {
+    if (grid.ColCount() <= TSheet::FixedCols || grid.RowCount() <= TSheet::FixedRows) return {};
+    return TGridRect{TSheet::FixedCols, TSheet::FixedRows, grid.ColCount() - 1, grid.RowCount() - 1};
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "sheet/Sheet.h"
 
@@ -13,7 +14,7 @@
 // character, drops the last one (backspace, delete) or writes nothing (carriage return).
 void SheetKeyPress(TSheet& grid, char c, bool& cellFreshlySelected, bool& dataModified);
 
-// Pastes tab-delimited text (rows ended by CR LF) with its top left corner at the selection's
+// Pastes tab-delimited text (lines ended by CR LF, LF or CR, see NextTextLine) with its top left corner at the selection's
 // top left cell; selects all data cells first when nothing (or no data cell) is selected.
 // Each cell keeps only digits, '-', 'E', 'e', the locale's decimal separator and the control
 // characters 8, 13 and 127; a text with an exponent is converted and written in the general
@@ -21,5 +22,21 @@ void SheetKeyPress(TSheet& grid, char c, bool& cellFreshlySelected, bool& dataMo
 // unchanged. The sheet never grows. The caller marks the data as modified.
 void PasteText(TSheet& grid, const std::string& text);
 
+// Splits the next line off rest: a line ends at CR LF, at LF alone or at CR alone, and the
+// line end is not part of the line. False when rest is empty, so a final line end adds no
+// line while an empty line between two others is a line of its own.
+bool NextTextLine(std::string_view& rest, std::string_view& line);
+
+// The cells that pasting text at (left, top) can write: as many rows as it has lines (within
+// the sheet), as many columns as its widest line has fields (within the sheet). Empty when
+// the text has no line.
+TGridRect PasteArea(const TSheet& grid, int left, int top, std::string_view text);
+
 // Empties every data cell; counts, headers and labels stay.
 void ClearAllCells(TSheet& grid);
+
+// Empties the data cells inside area (cells of the headers and the label column stay).
+void ClearRange(TSheet& grid, const TGridRect& area);
+
+// Every data cell as one rectangle; empty when the sheet has none.
+TGridRect DataArea(const TSheet& grid);

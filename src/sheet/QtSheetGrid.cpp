@@ -400,6 +400,15 @@ void TQtSheetGrid::keyPressEvent(QKeyEvent* event) {
                 else KeyMove(curCol_, curRow_, false);
             }
             break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // Enter ends the entry and moves one row down (Shift+Enter up); on the last row the
+            // cell stays current but is selected afresh, so the next digit starts a new value.
+            if (hasData && !ctrl)
+                KeyMove(curCol_, NextVisibleRow(curRow_, shift ? -1 : 1), false);
+            else
+                moved = false;
+            break;
         default: moved = false; break;
     }
     if (moved) {
@@ -412,8 +421,6 @@ void TQtSheetGrid::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
         case Qt::Key_Backspace: c = 8; break;
         case Qt::Key_Delete: c = 127; break;
-        case Qt::Key_Return:
-        case Qt::Key_Enter: c = 13; break;
         default: {
             const QString text = event->text();
             if (text.size() == 1 && text[0].unicode() > 0 && text[0].unicode() < 128 && !ctrl)

@@ -16,6 +16,16 @@ struct TGridRect {
     bool operator==(const TGridRect&) const = default;
 };
 
+class TSheet;
+
+// Told before the sheet changes its counts, while the cells that the change drops are still
+// there (the undo history keeps them).
+class ISheetObserver {
+public:
+    virtual ~ISheetObserver() = default;
+    virtual void BeforeResize(const TSheet& sheet, int newCols, int newRows) = 0;
+};
+
 class TSheet {
 public:
     static constexpr int FixedRows = 4;
@@ -49,6 +59,10 @@ public:
 
     TGridRect Selection;
 
+    // The observer told of count changes (not owned; null for none).
+    void SetObserver(ISheetObserver* observer) { observer_ = observer; }
+    ISheetObserver* Observer() const { return observer_; }
+
     // Increases on every change of texts, counts or sizes; views compare it to repaint.
     std::uint64_t Revision() const { return revision_; }
 
@@ -60,4 +74,5 @@ private:
     int defaultRowHeight_ = 24;
     int defaultColWidth_ = 81;
     std::uint64_t revision_ = 0;
+    ISheetObserver* observer_ = nullptr;
 };

@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "app/ScriptedPlatformServices.h"
 #include "files/FileFormat.h"
+#include "files/NativeFile.h"
 #include "files/TestFiles.h"
 #include "support/SheetCells.h"
 
@@ -154,10 +158,49 @@ TEST_F(DocumentTest, WrongVersionLineIsRefusedAndTheSheetStays) {
                   "software. The first line should read \"#Version:B\"."});
     EXPECT_EQ(doc.Sheet.Cell(1, 4), "keep");
     EXPECT_EQ(doc.Sheet.ColCount(), 9);
-    EXPECT_EQ(doc.Caption, "Varidex: version_a.vrz");
-    EXPECT_EQ(doc.DesignButtonCaption, "Design: not specified");
-    EXPECT_TRUE(doc.DesignUnspecified);
+    EXPECT_EQ(doc.Caption, "Varidex");
+    EXPECT_EQ(doc.DesignButtonCaption, "Design 3 Between Subject Factors");
+    EXPECT_FALSE(doc.DesignUnspecified);
     EXPECT_TRUE(doc.RecentFiles[0].empty());
+}
+
+TEST_F(DocumentTest, AFailedOpenChangesNothingOfTheWindow) {
+    // A binary file with the native extension, a native file too large for the sheet, and a
+    // file that is not readable: caption, sheet, design, recent files and the unsaved state
+    // all stay as they were after the file that opened last.
+    const std::string good = dir.Path("good.vrz");
+    WriteBytes(good, "#Version:B\r\n#Factor1:2:G:x:y:b\r\n#Factor2:0:B:b\r\n#Factor3:0:C:b\r\n"
+                     "#UNUSEDv:2\r\n1\t2\r\n3\t4\r\n");
+    ASSERT_TRUE(doc.OpenTextFile(good));
+    doc.Sheet.SetCell(1, 4, "typed");
+    doc.DataModified = true;
+    std::string binary("\x7f" "ELF\x02\x01\x01\0\0\0\t\x03\x00>\x00\x01\r\n\xff\xfe", 22);
+    WriteBytes(dir.Path("binary.vrz"), binary);
+    WriteBytes(dir.Path("huge.vrz"), "#Version:B\r\n#Factor1:2:G:x:y:b\r\n#Factor2:0:B:b\r\n"
+                                     "#Factor3:0:C:b\r\n#UNUSEDv:2\r\n" +
+                                         std::string(30000, '\t') + "\r\n" +
+                                         [] {
+                                             std::string lines;
+                                             for (int i = 0; i < 1000; ++i) lines += "\t\r\n";
+                                             return lines;
+                                         }());
+    WriteBytes(dir.Path("locked.csv"), "1,2\r\n");
+    std::filesystem::permissions(dir.Path("locked.csv"), std::filesystem::perms::none);
+    const bool root = ::geteuid() == 0;   // root reads the file anyway
+    for (const char* name : {"binary.vrz", "huge.vrz", "locked.csv"}) {
+        if (root && std::string(name) == "locked.csv") continue;
+        platform.Messages.clear();
+        EXPECT_FALSE(doc.OpenTextFile(dir.Path(name))) << name;
+        EXPECT_EQ(platform.Messages.size(), 1u) << name;
+        EXPECT_EQ(doc.Caption, "Varidex: good.vrz") << name;
+        EXPECT_EQ(DataCells(doc.Sheet), (TRows{{"typed", "2"}, {"3", "4"}})) << name;
+        EXPECT_EQ(doc.Design.A().Name, "G") << name;
+        EXPECT_FALSE(doc.DesignUnspecified) << name;
+        EXPECT_EQ(doc.DesignButtonCaption, "Design 1 Between Subject Factor") << name;
+        EXPECT_EQ(doc.RecentFiles[0], good) << name;
+        EXPECT_TRUE(doc.RecentFiles[1].empty()) << name;
+        EXPECT_TRUE(doc.DataModified) << name;
+    }
 }
 
 TEST_F(DocumentTest, BadLevelCountIsRefusedBeforeAnythingIsApplied) {
@@ -284,6 +327,30 @@ TEST_F(DocumentTest, SaveTakesTheExtensionOfTheChosenFilter) {
         std::filesystem::remove(dir.Path(c.Written));
     }
     EXPECT_EQ(dir.EntryCount(), 0);
+}
+
+TEST_F(DocumentTest, AFileThatTheFilterRenamesIsNotReplacedWithoutAQuestion) {
+    // The dialog confirmed precious.csv; the native filter writes precious.vrz, which exists.
+    const std::string precious = dir.Path("precious.vrz");
+    WriteBytes(precious, "old contents");
+    doc.Sheet.SetCell(1, 4, "5");
+    platform.Answers.push_back(TAnswer::No);
+    EXPECT_FALSE(SaveAs(dir.Path("precious.csv"), 1));
+    ASSERT_EQ(platform.Questions.size(), 1u);
+    EXPECT_EQ(platform.Questions[0].Text, "Replace precious.vrz?");
+    EXPECT_EQ(platform.Questions[0].Buttons, TButtons::YesNo);
+    EXPECT_EQ(ReadBytes(precious), "old contents");
+    EXPECT_TRUE(doc.RecentFiles[0].empty());
+    EXPECT_EQ(dir.EntryCount(), 1);
+
+    platform.Answers.push_back(TAnswer::Yes);
+    EXPECT_TRUE(SaveAs(dir.Path("precious.csv"), 1));
+    EXPECT_NE(ReadBytes(precious).find("#Version:B"), std::string::npos);
+    // The name the dialog confirmed, or a renamed one that does not exist: no question.
+    platform.Questions.clear();
+    EXPECT_TRUE(SaveAs(precious, 1));
+    EXPECT_TRUE(SaveAs(dir.Path("fresh.csv"), 1));
+    EXPECT_TRUE(platform.Questions.empty());
 }
 
 TEST_F(DocumentTest, SavesThatWriteNothing) {
@@ -561,3 +628,105 @@ TEST_F(DocumentTest, EditCommandsMarkTheData) {
 }
 
 }  // namespace
+
+TEST_F(DocumentTest, UndoAndRedoTakeBackEachKindOfChange) {
+    FillCells({{"1", "2"}, {"3", "4"}});
+    EXPECT_FALSE(doc.History.CanUndo());
+
+    // One typed value is one step, however many keys it took.
+    doc.Sheet.Selection = {1, 4, 1, 4};
+    doc.DataGridSelectCell(1, 4);
+    for (char c : std::string("15")) doc.DataGridKeyPress(c);
+    doc.Sheet.Selection = {1, 5, 1, 5};
+    doc.DataGridSelectCell(1, 5);
+    doc.DataGridKeyPress('7');
+    // A paste is one step.
+    doc.Sheet.Selection = {2, 4, 2, 4};
+    platform.Clipboard = "8\t9\n10\t11\n";
+    doc.Paste1Click();
+    // Delete on a range empties it as one step.
+    doc.Sheet.Selection = {1, 4, 2, 5};
+    doc.DataGridKeyPress(127);
+    EXPECT_EQ(DataCells(doc.Sheet)[0], (std::vector<std::string>{"", "", "9", "", "", "", "", ""}));
+    EXPECT_EQ(DataCells(doc.Sheet)[1], (std::vector<std::string>{"", "", "11", "", "", "", "", ""}));
+    doc.Clearallcells1Click();
+    EXPECT_EQ(doc.History.StepCount(), 5u);
+
+    const std::vector<std::pair<std::string, std::string>> states = {
+        // cells (1,4) and (2,4) after undoing each step in turn, then (1,5)
+        {"", ""}, {"15", "8"}, {"15", "2"}, {"15", "2"}, {"1", "2"}};
+    const std::vector<std::string> cell15 = {"", "7", "7", "3", "3"};
+    for (std::size_t i = 0; i < states.size(); ++i) {
+        doc.DataModified = false;
+        doc.Undo1Click();
+        EXPECT_TRUE(doc.DataModified);
+        EXPECT_EQ(std::string(doc.Sheet.Cell(1, 4)), states[i].first) << i;
+        EXPECT_EQ(std::string(doc.Sheet.Cell(2, 4)), states[i].second) << i;
+        EXPECT_EQ(std::string(doc.Sheet.Cell(1, 5)), cell15[i]) << i;
+    }
+    EXPECT_FALSE(doc.History.CanUndo());
+    doc.Undo1Click();   // nothing left: nothing changes
+    EXPECT_EQ(doc.Sheet.Cell(1, 4), "1");
+    for (int i = 0; i < 5; ++i) doc.Redo1Click();
+    EXPECT_FALSE(doc.History.CanRedo());
+    EXPECT_EQ(doc.Sheet.Cell(3, 4), "");
+    doc.Undo1Click();
+    EXPECT_EQ(doc.Sheet.Cell(3, 4), "9");
+    // A new change ends the redo.
+    doc.Sheet.Selection = {4, 4, 4, 4};
+    doc.DataGridSelectCell(4, 4);
+    doc.DataGridKeyPress('3');
+    EXPECT_FALSE(doc.History.CanRedo());
+}
+
+TEST_F(DocumentTest, UndoAfterADesignChangeBringsBackTheDroppedCellsAndTheDesign) {
+    ASSERT_TRUE(doc.OpenTextFile(TestDataPath("example.vrz")));   // kind 6, 2 x 3, 2 rows
+    const TRows before = DataCells(doc.Sheet);
+    const std::string header = NativeHeaderText(doc.Design);
+    EXPECT_FALSE(doc.History.CanUndo());   // an opened file starts an empty history
+    view.Dialog = [](TDesign& d) {
+        d.ApplyKind(OneWithin);
+        d.Observations = 1;
+        return true;
+    };
+    ASSERT_TRUE(doc.DesignBtnClick());
+    EXPECT_EQ(doc.Sheet.ColCount(), 3);
+    EXPECT_EQ(doc.Sheet.RowCount(), 5);
+    doc.Undo1Click();
+    EXPECT_EQ(DataCells(doc.Sheet), before);
+    EXPECT_EQ(NativeHeaderText(doc.Design), header);
+    EXPECT_EQ(doc.DesignButtonCaption, "Design 2 Factors 1 Within, 1 Between");
+    EXPECT_EQ(doc.Sheet.Cell(1, 1), "t1");   // headers follow the design again
+    doc.Redo1Click();
+    EXPECT_EQ(doc.Sheet.ColCount(), 3);
+    EXPECT_EQ(doc.Sheet.RowCount(), 5);
+    EXPECT_EQ(doc.DesignButtonCaption, "Design 1 Within Subject Factor");
+    // A design confirmed without any change is no step.
+    view.Dialog = [](TDesign&) { return true; };
+    doc.Undo1Click();
+    const std::size_t steps = doc.History.StepCount();
+    ASSERT_TRUE(doc.DesignBtnClick());
+    EXPECT_EQ(doc.History.StepCount(), steps);
+
+    // A new file starts an empty history.
+    doc.NewBtnClick();
+    EXPECT_FALSE(doc.History.CanUndo());
+    EXPECT_FALSE(doc.History.CanRedo());
+}
+
+TEST_F(DocumentTest, UndoOfADesignGivenToATextImportMakesItUnspecifiedAgain) {
+    ASSERT_TRUE(doc.OpenTextFile(TestDataPath("titles.CSV")));
+    const TRows before = DataCells(doc.Sheet);
+    const int cols = doc.Sheet.ColCount();
+    view.Dialog = [](TDesign& d) {
+        d.ApplyKind(OneWithin);
+        return true;
+    };
+    ASSERT_TRUE(doc.DesignBtnClick());
+    EXPECT_FALSE(doc.DesignUnspecified);
+    doc.Undo1Click();
+    EXPECT_TRUE(doc.DesignUnspecified);
+    EXPECT_EQ(doc.DesignButtonCaption, "Design: not specified");
+    EXPECT_EQ(doc.Sheet.ColCount(), cols);
+    EXPECT_EQ(DataCells(doc.Sheet), before);
+}

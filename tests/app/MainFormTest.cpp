@@ -247,12 +247,28 @@ TEST_F(MainWindowTest, TypingIntoASelectedCell) {
     EXPECT_EQ(Sheet().Cell(2, 6), "34");
     QTest::keyClick(form->DataGrid, Qt::Key_Backspace);
     EXPECT_EQ(Sheet().Cell(2, 6), "3");
-    // Enter ends the fresh state without writing.
+    // Enter ends the entry and moves down, so 15 Enter 7 fills two cells of the column; keypad
+    // Enter does the same and Shift+Enter moves up.
     ClickCell(2, 6);
+    Type("15");
     QTest::keyClick(form->DataGrid, Qt::Key_Return);
-    Type("9");
-    EXPECT_EQ(Sheet().Cell(2, 6), "39");
+    Type("7");
+    EXPECT_EQ(Sheet().Cell(2, 6), "15");
+    EXPECT_EQ(Sheet().Cell(2, 7), "7");
+    QTest::keyClick(form->DataGrid, Qt::Key_Enter, Qt::KeypadModifier);
+    Type("8");
+    EXPECT_EQ(Sheet().Cell(2, 8), "8");
+    QTest::keyClick(form->DataGrid, Qt::Key_Return, Qt::ShiftModifier);
+    Type("6");
+    EXPECT_EQ(Sheet().Cell(2, 7), "6");
+    // On the last row Enter stays there and the next digit starts a new value.
+    ClickCell(2, 14);
+    Type("4");
+    QTest::keyClick(form->DataGrid, Qt::Key_Return);
+    Type("2");
+    EXPECT_EQ(Sheet().Cell(2, 14), "2");
     // Letters are ignored; a minus sign only starts a fresh cell.
+    ClickCell(2, 6);
     QTest::keyClick(form->DataGrid, Qt::Key_Down);
     Type("-5-x");
     EXPECT_EQ(Sheet().Cell(2, 7), "-5");

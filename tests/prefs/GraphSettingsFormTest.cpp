@@ -378,8 +378,9 @@ TEST_F(SettingsFileTest, ReadTakesTheFileValuesAndTheirDefaults) {
     EXPECT_EQ(doc.RecentFiles,
               (std::array<std::string, 5>{"/data/study1.vrz", "", "/data/study3.vrz", "", ""}));
     EXPECT_EQ(main.size(), QSize(700, 500));
-    // The graph window's size is written, never read.
-    EXPECT_EQ(graph.width(), LayoutPixels(1584));
+    // The graph window's width comes back; its height, not in the file, stays.
+    EXPECT_EQ(graph.width(), 300);
+    EXPECT_EQ(graph.height(), LayoutPixels(852));
     // The sheet font applies to the sheet; a block without a font name changes nothing.
     EXPECT_EQ(main.DataGrid->font().family(), "DejaVu Sans");
     EXPECT_EQ(main.DataGrid->font().pixelSize(), 16);
@@ -401,7 +402,7 @@ TEST_F(SettingsFileTest, WriteStoresEveryKeyInOrder) {
     EXPECT_EQ(ReadFile(IniFile()),
               "[BOOL]\nMonochrome=1\nGrid=0\nLegend=1\nSquare=0\n"
               "[STR]\nMRU1=/data/a.vrz\nMRU2=/data/b.vrz\nMRU3=\nMRU4=\nMRU5=\n"
-              "[INT]\nNodeSz=7\n" + graphSize + "GridWid=900\nGridHt=700\n"
+              "[INT]\nNodeSz=7\n" + graphSize + "GridWid=900\nGridHt=700\nResultsWid=983\nResultsHt=628\n"
               "[GRID]\nFNTID=Arial\nFNTSZ=12\n"
               "[GRAPH]\nFNTID=DejaVu Serif\nFNTSZ=14\n");
 }
@@ -435,6 +436,8 @@ TEST_F(ProgramSettingsTest, SettingsWrittenAtExitAreReadAtTheNextStart) {
         windows->GraphSettingsForm->NodeSize->setValue(9);
         windows->GraphSettingsForm->SquareCheck->click();
         main.resize(820, 610);
+        windows->GraphForm->resize(700, 450);
+        windows->ResultsForm->resize(640, 520);
         ASSERT_FALSE(main.Document.DataModified);
         EXPECT_TRUE(main.close());
         EXPECT_TRUE(platform.Questions.empty());
@@ -443,7 +446,9 @@ TEST_F(ProgramSettingsTest, SettingsWrittenAtExitAreReadAtTheNextStart) {
     EXPECT_NE(text.find("MRU1=" + dose + "\n"), std::string::npos) << text;
     EXPECT_NE(text.find("NodeSz=9\n"), std::string::npos) << text;
     EXPECT_NE(text.find("Square=1\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("GridWid=820\nGridHt=610\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("GridWid=820\nGridHt=610\nResultsWid=640\nResultsHt=520\n"),
+              std::string::npos) << text;
+    EXPECT_NE(text.find("GraphWid=700\nGraphHt=450\n"), std::string::npos) << text;
 
     GraphOptions() = TGraphOptions();
     auto windows = Start();
@@ -451,6 +456,8 @@ TEST_F(ProgramSettingsTest, SettingsWrittenAtExitAreReadAtTheNextStart) {
     EXPECT_EQ(windows->GraphSettingsForm->NodeSize->value(), 9);
     EXPECT_TRUE(windows->GraphSettingsForm->SquareCheck->isChecked());
     EXPECT_EQ(main.size(), QSize(820, 610));
+    EXPECT_EQ(windows->GraphForm->size(), QSize(700, 450));
+    EXPECT_EQ(windows->ResultsForm->size(), QSize(640, 520));
     EXPECT_EQ(main.Document.RecentFiles[0], dose);
     // The first showing reopened the most recent file.
     EXPECT_EQ(main.windowTitle(), "Varidex: dose.vrz");

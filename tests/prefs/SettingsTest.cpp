@@ -25,6 +25,8 @@ TSettings Unusual()
     s.MainHeight = 333;
     s.GraphWidth = 999;
     s.GraphHeight = 444;
+    s.ResultsWidth = 777;
+    s.ResultsHeight = 555;
     s.SheetFont.Name = "DejaVu Sans Mono";
     s.SheetFont.Size = 11;
     s.GraphFont.Name = "Liberation Serif";
@@ -87,6 +89,8 @@ TEST(Settings, NewFileHoldsEveryKeyInOrder)
                                "GraphHt=568\n"
                                "GridWid=640\n"
                                "GridHt=480\n"
+                               "ResultsWid=983\n"
+                               "ResultsHt=628\n"
                                "[GRID]\n"
                                "FNTID=Arial\n"
                                "FNTSZ=12\n"
@@ -104,8 +108,11 @@ TEST(Settings, EveryKeyReadsBack)
     TSettings read;
     ASSERT_TRUE(ReadIniFile(path, read));
     ExpectSameStored(read, written);
-    // The graph window's size is written but not read.
-    EXPECT_EQ(read.GraphWidth, TSettings().GraphWidth);
+    // The graph and results windows' sizes come back too.
+    EXPECT_EQ(read.GraphWidth, 999);
+    EXPECT_EQ(read.GraphHeight, 444);
+    EXPECT_EQ(read.ResultsWidth, 777);
+    EXPECT_EQ(read.ResultsHeight, 555);
     TIniFile ini;
     ASSERT_TRUE(ini.LoadFromFile(path));
     EXPECT_EQ(ini.ReadValue("INT", "GraphWid"), "999");
@@ -245,6 +252,8 @@ TEST(Settings, RewriteKeepsForeignSectionsKeysAndOrder)
                                "NodeSz=5\r\n"
                                "GraphWid=1056\r\n"
                                "GraphHt=568\r\n"
+                               "ResultsWid=983\r\n"
+                               "ResultsHt=628\r\n"
                                "\r\n"
                                "[BOOL]\r\n"
                                "Square=0\r\n"

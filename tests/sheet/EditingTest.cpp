@@ -120,7 +120,12 @@ TEST(PasteText, Cases) {
         {"empty kept text leaves the cell", {1, 4, 1, 4}, "abc\t\t3", {{"o", "o", "3"}, {"o", "o", "o"}, {"o", "o", "o"}}},
         {"cells right of the sheet are dropped", {3, 4, 3, 4}, "1\t2\t3", {{"o", "o", "1"}, {"o", "o", "o"}, {"o", "o", "o"}}},
         {"rows below the sheet are dropped", {1, 5, 1, 5}, "1\r\n2\r\n3\r\n4\r\n", {{"o", "o", "o"}, {"1", "o", "o"}, {"2", "o", "o"}}},
-        {"line feed alone is no line end", {1, 4, 1, 4}, "1\n2", {{"12", "o", "o"}, {"o", "o", "o"}, {"o", "o", "o"}}},
+        {"line feed alone ends a line", {1, 4, 1, 4}, "20\n13", {{"20", "o", "o"}, {"13", "o", "o"}, {"o", "o", "o"}}},
+        {"carriage return alone ends a line", {1, 4, 1, 4}, "20\r13\r", {{"20", "o", "o"}, {"13", "o", "o"}, {"o", "o", "o"}}},
+        {"mixed line ends", {1, 4, 1, 4}, "1\t2\n3\r\n4\r", {{"1", "2", "o"}, {"3", "o", "o"}, {"4", "o", "o"}}},
+        {"final line feed adds no row", {1, 5, 1, 5}, "1\n2\n", {{"o", "o", "o"}, {"1", "o", "o"}, {"2", "o", "o"}}},
+        {"LF block at the last row", {2, 6, 2, 6}, "5\t6\n7\t8\n", {{"o", "o", "o"}, {"o", "o", "o"}, {"o", "5", "6"}}},
+        {"empty LF line uses a row", {1, 4, 1, 4}, "1\n\n2\n", {{"1", "o", "o"}, {"o", "o", "o"}, {"2", "o", "o"}}},
         {"empty line uses a row", {1, 4, 1, 4}, "1\r\n\r\n2\r\n", {{"1", "o", "o"}, {"o", "o", "o"}, {"2", "o", "o"}}},
         {"trailing line end adds no row", {2, 4, 2, 4}, "1\t2\r\n3\t4\r\n", {{"o", "1", "2"}, {"o", "3", "4"}, {"o", "o", "o"}}},
         {"range selection pastes at its top left", {2, 5, 3, 6}, "9", {{"o", "o", "o"}, {"o", "9", "o"}, {"o", "o", "o"}}},
@@ -143,6 +148,13 @@ TEST(PasteText, Cases) {
         EXPECT_EQ(grid.ColCount(), 4) << c.Name;
         EXPECT_EQ(grid.RowCount(), 7) << c.Name;
     }
+}
+
+TEST(PasteText, AreaCoversTheLinesAndTheWidestLineWithinTheSheet) {
+    const TSheet grid(4, 7);   // data columns 1..3, data rows 4..6
+    EXPECT_EQ(PasteArea(grid, 1, 4, "1\t2\n3\n"), (TGridRect{1, 4, 2, 5}));
+    EXPECT_EQ(PasteArea(grid, 2, 5, "1\t2\t3\r\n4\r\n5\r\n6"), (TGridRect{2, 5, 3, 6}));
+    EXPECT_TRUE(PasteArea(grid, 1, 4, "").Empty());
 }
 
 TEST(PasteText, CommaLocale) {

@@ -76,12 +76,12 @@ TEST_F(SheetGridTest, TypedCharactersGoToTheOwner) {
     QTest::keyClicks(&grid, "1.5-x");
     QTest::keyClick(&grid, Qt::Key_Backspace);
     QTest::keyClick(&grid, Qt::Key_Delete);
+    EXPECT_EQ(keys, std::string("1.5-x\b\x7f"));
+    // Enter moves the current cell instead of reaching the owner; shortcuts are not characters.
     QTest::keyClick(&grid, Qt::Key_Return);
-    QTest::keyClick(&grid, Qt::Key_Enter);
-    EXPECT_EQ(keys, std::string("1.5-x\b\x7f\r\r"));
-    // Shortcuts are not characters.
+    QTest::keyClick(&grid, Qt::Key_Enter, Qt::KeypadModifier);
     QTest::keyClick(&grid, Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(keys.size(), 9u);
+    EXPECT_EQ(keys.size(), 7u);
 }
 
 TEST_F(SheetGridTest, ArrowsAndTabMoveTheCurrentCellInsideTheData) {
@@ -102,6 +102,12 @@ TEST_F(SheetGridTest, ArrowsAndTabMoveTheCurrentCellInsideTheData) {
         {Qt::Key_Left, {}, 1, 5},              // never into the label column
         {Qt::Key_End, Qt::ControlModifier, 8, 14},
         {Qt::Key_Down, {}, 8, 14},
+        {Qt::Key_Return, {}, 8, 14},           // Enter on the last row stays there
+        {Qt::Key_Return, Qt::ShiftModifier, 8, 13},   // Shift+Enter moves up
+        {Qt::Key_Enter, Qt::KeypadModifier, 8, 14},   // keypad Enter moves down
+        {Qt::Key_Home, Qt::ControlModifier, 1, 4},
+        {Qt::Key_Return, Qt::ShiftModifier, 1, 4},    // never into the header rows
+        {Qt::Key_Return, {}, 1, 5},
     };
     for (const Step& step : steps) {
         QTest::keyClick(&grid, step.key, step.modifiers);

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "app/MainForm.h"
 #include "prefs/GraphSettingsForm.h"
 
 int main(int argc, char** argv) {
@@ -10,6 +11,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // The windows never read or write a settings file unless a test names one.
     TGraphSettingsForm::IniPathOverride = std::string();
+    // Nor recovery copies.
+    TMainForm::RecoveryFolderOverride = std::string();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

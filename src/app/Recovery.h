@@ -1,0 +1,57 @@
+// The recovery copy: while the sheet has unsaved changes the program keeps a copy of it, in
+// the native format, in the user's state folder, so that typing is not lost when the program
+// or the machine dies. Each running program has its own copy, named after its process and
+// its start, and holds a lock on it; a copy whose lock nobody holds was left by a program that
+// ended without cleaning up, and is offered back at the next start.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "design/Design.h"
+#include "sheet/Sheet.h"
+
+// $XDG_STATE_HOME/varidex when XDG_STATE_HOME holds an absolute path, else
+// <home>/.local/state/varidex.
+std::string RecoveryFolderFor(const char* xdgStateHome, const char* home);
+std::string RecoveryFolder();
+
+// The native text of a sheet and its design as the recovery copy holds them.
+std::string RecoveryText(const TSheet& sheet, const TDesign& design);
+
+// This program's recovery copy in a folder.
+class TRecoveryFile {
+public:
+    explicit TRecoveryFile(std::string folder);
+    // Releases the lock; the copy stays unless removed.
+    ~TRecoveryFile();
+    TRecoveryFile(const TRecoveryFile&) = delete;
+    TRecoveryFile& operator=(const TRecoveryFile&) = delete;
+
+    // Writes the copy through the replace-on-success writer (creating the folder when
+    // missing). A sheet without a design is kept under a name that says so. False with a
+    // message in error when it could not be written; an earlier copy then stays.
+    bool Write(const TSheet& sheet, const TDesign& design, bool designUnspecified,
+               std::string& error);
+    // Deletes the copy and its lock file (after a save or a clean exit).
+    void Remove();
+    // The copy's file name when written (with or without a design); empty before.
+    const std::string& Path() const { return written_; }
+
+private:
+    bool Lock(std::string& error);
+
+    std::string folder_, stem_, written_;
+    int lockFd_ = -1;
+};
+
+// A copy left by a program that no longer runs.
+struct TLeftRecoveryCopy {
+    std::string Path;
+    bool DesignUnspecified = false;
+};
+
+// The copies in folder whose program no longer runs, newest first.
+std::vector<TLeftRecoveryCopy> FindLeftRecoveryCopies(const std::string& folder);
+// Deletes a left copy with its lock file.
+void RemoveLeftRecoveryCopy(const TLeftRecoveryCopy& copy);

@@ -1,0 +1,333 @@
+// Safe data entry in the main window, driven through real key, mouse and clipboard events:
+// Enter moving down, pasting blocks with any line end, Undo and Redo, Delete on a range, and
+// the recovery copy of unsaved data (written, offered back, removed, and a folder that cannot
+// take it).
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/MainForm.h"
+#include "app/QtProgram.h"
+#include "app/Recovery.h"
+#include "app/ScriptedPlatformServices.h"
+#include "design/ANOVAForm.h"
+#include "files/NativeFile.h"
+#include "sheet/QtSheetGrid.h"
+
+namespace {
+
+// Scripted boxes and dialogs, but the system's clipboard, as the program reads it.
+class TSystemClipboardServices : public TScriptedPlatformServices {
+public:
+    std::string ClipboardText() override { return QApplication::clipboard()->text().toStdString(); }
+    void SetClipboardText(const std::string& text) override {
+        QApplication::clipboard()->setText(QString::fromStdString(text));
+    }
+};
+
+void WhenModal(std::function<void()> action) { QTimer::singleShot(0, std::move(action)); }
+
+class MainFormEditingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        state = dir.filePath("state/varidex").toStdString();
+        TMainForm::RecoveryFolderOverride = state;
+    }
+    void TearDown() override {
+        windows.reset();
+        TMainForm::RecoveryFolderOverride = std::string();
+    }
+
+    void Start() {
+        windows = std::make_unique<TProgramWindows>(std::vector<std::string>{});
+        form = windows->MainForm.get();
+        form->RecoveryTimer->setInterval(5);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        QCoreApplication::processEvents();   // the first showing's work
+    }
+    // Ends the program as a crash would: no close, no clean-up of the recovery copy.
+    void Crash() {
+        windows.reset();
+        form = nullptr;
+    }
+
+    TSheet& Sheet() { return form->Document.Sheet; }
+    void ClickCell(int col, int row, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::mouseClick(form->DataGrid->viewport(), Qt::LeftButton, modifiers,
+                          form->DataGrid->CellRect(col, row).center());
+    }
+    void Type(const char* keys) { QTest::keyClicks(form->DataGrid, keys); }
+    void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(form->DataGrid, key, modifiers);
+    }
+    // Lets the recovery timer run out.
+    void WaitForRecoveryCopy() {
+        QTest::qWait(50);
+        QCoreApplication::processEvents();
+    }
+    QStringList StateFiles() const {
+        return QDir(QString::fromStdString(state)).entryList(QDir::Files, QDir::Name);
+    }
+    std::vector<std::string> Column(int col, int fromRow, int toRow) {
+        std::vector<std::string> texts;
+        for (int r = fromRow; r <= toRow; ++r) texts.emplace_back(Sheet().Cell(col, r));
+        return texts;
+    }
+
+    TSystemClipboardServices platform;
+    QTemporaryDir dir;
+    std::string state;
+    std::unique_ptr<TProgramWindows> windows;
+    TMainForm* form = nullptr;
+};
+
+TEST_F(MainFormEditingTest, EnterPasteDeleteUndoAndRedoThroughKeysAndTheClipboard) {
+    Start();
+    EXPECT_FALSE(form->Undo1->isEnabled());
+    EXPECT_FALSE(form->Redo1->isEnabled());
+    // 15 Enter 7: two cells of one column.
+    ClickCell(1, 4);
+    Type("15");
+    Key(Qt::Key_Return);
+    Type("7");
+    EXPECT_EQ(Column(1, 4, 5), (std::vector<std::string>{"15", "7"}));
+    EXPECT_TRUE(form->Undo1->isEnabled());
+
+    // A block whose lines end in a line feed alone pastes as rows; the final line feed adds none.
+    ClickCell(2, 12);
+    QApplication::clipboard()->setText("20\t13\n21\t14\n");
+    Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Column(2, 12, 14), (std::vector<std::string>{"20", "21", ""}));
+    EXPECT_EQ(Column(3, 12, 14), (std::vector<std::string>{"13", "14", ""}));
+    // At the last row only the first line has room; CR alone also ends a line.
+    ClickCell(4, 14);
+    QApplication::clipboard()->setText("5\r6\r");
+    Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Column(4, 13, 14), (std::vector<std::string>{"", "5"}));
+    EXPECT_EQ(Sheet().RowCount(), 15);
+
+    // Ctrl+Z takes each paste back in turn, Ctrl+Y and Ctrl+Shift+Z apply them again.
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Sheet().Cell(4, 14), "");
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Column(2, 12, 13), (std::vector<std::string>{"", ""}));
+    EXPECT_TRUE(form->Redo1->isEnabled());
+    Key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(Column(2, 12, 13), (std::vector<std::string>{"20", "21"}));
+    Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Sheet().Cell(4, 14), "5");
+    EXPECT_FALSE(form->Redo1->isEnabled());
+
+    // Delete on a range empties it as one step; Backspace too; one cell keeps its meaning.
+    ClickCell(2, 12);
+    ClickCell(3, 13, Qt::ShiftModifier);
+    Key(Qt::Key_Delete);
+    EXPECT_EQ(Column(2, 12, 13), (std::vector<std::string>{"", ""}));
+    EXPECT_EQ(Column(3, 12, 13), (std::vector<std::string>{"", ""}));
+    EXPECT_EQ(Sheet().Cell(2, 14), "");
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Column(3, 12, 13), (std::vector<std::string>{"13", "14"}));
+    ClickCell(1, 4);
+    ClickCell(1, 5, Qt::ShiftModifier);
+    Key(Qt::Key_Backspace);
+    EXPECT_EQ(Column(1, 4, 5), (std::vector<std::string>{"", ""}));
+    ClickCell(3, 12);
+    Key(Qt::Key_Backspace);
+    EXPECT_EQ(Sheet().Cell(3, 12), "");
+    EXPECT_EQ(Sheet().Cell(3, 13), "14");
+
+    // The menu items do the same; every step goes back to the empty sheet, one typed value at
+    // a time.
+    form->Undo1->trigger();
+    EXPECT_EQ(Sheet().Cell(3, 12), "13");
+    form->Undo1->trigger();
+    EXPECT_EQ(Column(1, 4, 5), (std::vector<std::string>{"15", "7"}));
+    while (form->Undo1->isEnabled()) form->Undo1->trigger();
+    EXPECT_EQ(Column(1, 4, 5), (std::vector<std::string>{"", ""}));
+    EXPECT_EQ(Sheet().Cell(2, 12), "");
+    form->Redo1->trigger();
+    EXPECT_EQ(Column(1, 4, 5), (std::vector<std::string>{"15", ""}));
+}
+
+TEST_F(MainFormEditingTest, MenuItemsFollowTheEditItemsWithTheirShortcuts) {
+    Start();
+    const QList<QAction*> items = form->Edit1->actions();
+    ASSERT_GE(items.size(), 6);
+    EXPECT_EQ(items[items.indexOf(form->Clearallcells1) + 1], form->Undo1);
+    EXPECT_EQ(form->Undo1->text().toStdString(), "Undo");
+    EXPECT_EQ(form->Redo1->text().toStdString(), "Redo");
+    EXPECT_EQ(form->Undo1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    EXPECT_EQ(form->Redo1->shortcuts(),
+              (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Y),
+                                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}));
+}
+
+TEST_F(MainFormEditingTest, UndoAfterADesignChangeBringsBackRowsColumnsAndDesign) {
+    Start();
+    ClickCell(8, 14);
+    Type("9");
+    ClickCell(1, 4);
+    Type("3");
+    WhenModal([this] {
+        windows->ANOVAForm->DesignDrop->setCurrentIndex(3);   // 1 Within Subject Factor
+        windows->ANOVAForm->RowEdit->setValue(4);
+        windows->ANOVAForm->OKBtn->click();
+    });
+    QTest::keyClick(form, Qt::Key_D, Qt::ControlModifier);
+    ASSERT_EQ(Sheet().ColCount(), 3);
+    ASSERT_EQ(Sheet().RowCount(), 8);
+    EXPECT_EQ(form->DesignBtn->text().toStdString(), "Design 1 Within Subject Factor");
+    // The menu items (the offscreen platform does not give the keyboard back to the window
+    // after a modal dialog; the keys are driven in the test above).
+    form->Undo1->trigger();
+    EXPECT_EQ(Sheet().ColCount(), 9);
+    EXPECT_EQ(Sheet().RowCount(), 15);
+    EXPECT_EQ(Sheet().Cell(8, 14), "9");
+    EXPECT_EQ(Sheet().Cell(1, 4), "3");
+    EXPECT_EQ(Sheet().Cell(8, 3), "H");
+    EXPECT_EQ(form->DesignBtn->text().toStdString(), "Design 3 Between Subject Factors");
+    EXPECT_EQ(windows->ANOVAForm->DesignDrop->currentIndex(), 2);
+    form->Redo1->trigger();
+    EXPECT_EQ(Sheet().ColCount(), 3);
+    EXPECT_EQ(Sheet().RowCount(), 8);
+    // A new file starts an empty history.
+    WhenModal([this] { windows->ANOVAForm->OKBtn->click(); });
+    form->New1->trigger();
+    EXPECT_FALSE(form->Undo1->isEnabled());
+    EXPECT_FALSE(form->Redo1->isEnabled());
+}
+
+TEST_F(MainFormEditingTest, RecoveryCopyIsOfferedBackAfterACrash) {
+    Start();
+    ClickCell(2, 5);
+    Type("42");
+    Key(Qt::Key_Return);
+    Type("4.5");
+    EXPECT_TRUE(StateFiles().isEmpty());   // not while typing
+    WaitForRecoveryCopy();
+    ASSERT_EQ(StateFiles().size(), 2) << StateFiles().join(' ').toStdString();   // copy + lock
+    const std::string header = NativeHeaderText(form->Document.Design);
+    Crash();
+
+    platform.Answers = {TAnswer::Yes};
+    Start();
+    ASSERT_EQ(platform.Questions.size(), 1u);
+    EXPECT_EQ(platform.Questions[0].Text,
+              "Varidex ended without saving changes to its data. Restore the unsaved data?");
+    EXPECT_EQ(Column(2, 5, 6), (std::vector<std::string>{"42", "4.5"}));
+    EXPECT_EQ(NativeHeaderText(form->Document.Design), header);
+    EXPECT_TRUE(form->Document.DataModified);
+    EXPECT_EQ(form->windowTitle().toStdString(), "Varidex");
+    EXPECT_TRUE(form->Document.RecentFiles[0].empty());
+    // The data has moved into this program's own copy.
+    EXPECT_EQ(StateFiles().size(), 2);
+    const std::string own = form->RecoveryCopyPath();
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(own)));
+
+    // A running program's copy is not offered to a second one.
+    TProgramWindows second({});
+    second.MainForm->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(second.MainForm.get()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(platform.Questions.size(), 1u);
+    second.MainForm->Document.Sheet.Selection = {1, 4, 1, 4};
+    second.MainForm->Document.DataGridSelectCell(1, 4);
+    second.MainForm->Document.DataGridKeyPress('8');
+    second.MainForm->RecoveryTimer->setInterval(5);
+    second.MainForm->RecoveryTimer->start();
+    WaitForRecoveryCopy();
+    EXPECT_EQ(StateFiles().size(), 4);   // two copies, two locks, neither overwritten
+    EXPECT_NE(second.MainForm->RecoveryCopyPath(), own);
+
+    // A clean exit without saving removes the copy; so does a successful save.
+    platform.Answers = {TAnswer::No};
+    second.MainForm->close();
+    EXPECT_EQ(StateFiles().size(), 2);
+    const std::string saved = dir.filePath("saved.vrz").toStdString();
+    platform.DialogAnswers.push_back(TScriptedPlatformServices::TDialogAnswer{saved, 1});
+    form->Save1->trigger();
+    EXPECT_FALSE(form->Document.DataModified);
+    EXPECT_TRUE(StateFiles().isEmpty());
+}
+
+TEST_F(MainFormEditingTest, NoDeletesTheLeftCopyAndASheetWithoutADesignComesBackWithoutOne) {
+    const QString csv = dir.filePath("plain.csv");
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("1,2,3\r\n4,5,6\r\n");
+    file.close();
+    Start();
+    platform.Messages.clear();
+    form->OpenTextFile(csv.toStdString());
+    ASSERT_TRUE(form->Document.DesignUnspecified);
+    ClickCell(3, 5);
+    Type("9");
+    WaitForRecoveryCopy();
+    EXPECT_TRUE(StateFiles().filter("nodesign").size() == 1) << StateFiles().join(' ').toStdString();
+    Crash();
+
+    platform.Answers = {TAnswer::Yes};
+    Start();
+    EXPECT_TRUE(form->Document.DesignUnspecified);
+    EXPECT_EQ(form->DesignBtn->text().toStdString(), "Design: not specified");
+    EXPECT_EQ(Sheet().ColCount(), 4);
+    EXPECT_EQ(Column(3, 4, 5), (std::vector<std::string>{"3", "9"}));
+    EXPECT_EQ(Column(1, 4, 5), (std::vector<std::string>{"1", "4"}));
+    Crash();
+
+    platform.Answers = {TAnswer::No};
+    platform.Questions.clear();
+    Start();
+    EXPECT_EQ(platform.Questions.size(), 1u);
+    EXPECT_TRUE(StateFiles().isEmpty());
+    EXPECT_EQ(Sheet().Cell(3, 5), "");
+}
+
+TEST_F(MainFormEditingTest, AnUnwritableRecoveryFolderShowsOneMessageAndTypingGoesOn) {
+    // A plain file where the folder should be: no copy can ever be written there.
+    QFile blocker(dir.filePath("blocked"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    TMainForm::RecoveryFolderOverride = dir.filePath("blocked/varidex").toStdString();
+    Start();
+    ClickCell(1, 4);
+    for (const char* value : {"1", "2", "3"}) {
+        Type(value);
+        Key(Qt::Key_Return);
+        WaitForRecoveryCopy();
+    }
+    EXPECT_EQ(Column(1, 4, 6), (std::vector<std::string>{"1", "2", "3"}));
+    ASSERT_EQ(platform.Messages.size(), 1u);
+    EXPECT_EQ(platform.Messages[0].Kind, TMessageKind::Warning);
+    EXPECT_NE(platform.Messages[0].Text.find("recovery copy"), std::string::npos);
+    EXPECT_NE(platform.Messages[0].Text.find(dir.filePath("blocked/varidex").toStdString()),
+              std::string::npos);
+    EXPECT_TRUE(form->Document.DataModified);
+    // Saving still works.
+    const std::string saved = dir.filePath("kept.vrz").toStdString();
+    platform.DialogAnswers.push_back(TScriptedPlatformServices::TDialogAnswer{saved, 1});
+    form->Save1->trigger();
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(saved)));
+    EXPECT_EQ(platform.Messages.size(), 1u);
+}
+
+}  // namespace
