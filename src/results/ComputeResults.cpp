@@ -14,7 +14,7 @@ bool ComputeResults(TSheet& sheet, const TDesign& design, bool designUnspecified
     ReadCells2Buffer(sheet, *buffer);
     if (transformCode != 0 && !buffer->Values.empty()) {
         std::vector<std::string> lines;
-        ApplyTransform(*buffer, transformCode, lines);
+        if (ApplyTransform(*buffer, transformCode, lines)) results.Transform = transformCode;
         results.Memo.AddLines(lines);
     }
 
