@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "app/CommandGuard.h"
 #include "app/CommandLine.h"
 #include "app/Document.h"
 #include "results/ResultsJson.h"
@@ -64,10 +65,15 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out) {
     if (doc.DesignUnspecified) return CommandFailed;
 
     doc.TransformCode = transform;
-    if (!doc.ComputeResults()) return ReportAnalysisFailed;
+    const int messagesBefore = services.MessageCount;
+    if (!doc.ComputeResults()) {
+        if (services.MessageCount == messagesBefore)
+            Platform().ShowMessage(AnalysisNotRunMessage(doc.Sheet), TMessageKind::Error);
+        return ReportAnalysisFailed;
+    }
 
     if (json)
-        out << ResultsJson(doc.Design, transform, doc.Results);
+        out << ResultsJson(doc.Design, doc.Results.Transform, doc.Results, services.Messages);
     else if (crlf)
         out << ResultsText(doc.Results, "\r\n");
     else  // the lines as they are kept, without a copy of the whole text
@@ -77,6 +83,8 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out) {
         std::cerr << "varidex: the report could not be written\n";
         return CommandFailed;
     }
+    // The numbers are those of the untransformed data: the run did not do what was asked.
+    if (doc.Results.Transform != transform) return ReportAnalysisFailed;
     return CommandSucceeded;
 }
 
