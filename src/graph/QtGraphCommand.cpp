@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <iostream>
 
+#include "app/CommandGuard.h"
 #include "app/CommandLine.h"
 #include "app/Document.h"
 #include "design/ComputeAnova.h"
@@ -25,7 +26,9 @@ void DropRuntimeDirNotice(QtMsgType type, const QMessageLogContext& context, con
 
 }  // namespace
 
-int RunGraphCommand(const std::vector<std::string>& args, int& argc, char** argv) {
+namespace {
+
+int DrawGraphCommand(const std::vector<std::string>& args, int& argc, char** argv) {
     TGraphCommand command;
     std::string problem;
     if (!ParseGraphCommand(args, command, problem)) return GraphUsage(problem);
@@ -57,7 +60,12 @@ int RunGraphCommand(const std::vector<std::string>& args, int& argc, char** argv
     }
 
     doc.TransformCode = command.TransformCode;
-    if (!doc.ComputeResults()) return GraphAnalysisFailed;
+    const int messagesBefore = services.MessageCount;
+    if (!doc.ComputeResults()) {
+        if (services.MessageCount == messagesBefore)
+            Platform().ShowMessage(AnalysisNotRunMessage(doc.Sheet), TMessageKind::Error);
+        return GraphAnalysisFailed;
+    }
 
     TGraphData& data = GraphData();
     TGraphOptions& options = GraphOptions();
@@ -80,5 +88,13 @@ int RunGraphCommand(const std::vector<std::string>& args, int& argc, char** argv
             std::cerr << "varidex: the graph has nothing to draw\n";
         return GraphUsageOrFileError;
     }
+    // Drawn from the untransformed data: the run did not do what was asked.
+    if (doc.Results.Transform != command.TransformCode) return GraphAnalysisFailed;
     return GraphWritten;
+}
+
+}  // namespace
+
+int RunGraphCommand(const std::vector<std::string>& args, int& argc, char** argv) {
+    return RunGuarded([&] { return DrawGraphCommand(args, argc, argv); });
 }
