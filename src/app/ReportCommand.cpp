@@ -15,7 +15,8 @@ const char* const ReportHelp =
     "the analysis of the Results command and print the results window's text. NAME is one of\n"
     "none, sqrt, log, reciprocal, arcsin, -sqrt, -log, -reciprocal. --crlf ends lines with\n"
     "CR LF instead of LF; --format json prints the same results as one JSON document.\n"
-    "Exit status 1 when the analysis cannot run (empty cells, fewer than 2 rows or columns).";
+    "Exit status 1 when the analysis cannot run (empty cells, fewer than 2 rows or columns)\n"
+    "or runs without the transform asked for (refused for the data).";
 
 namespace {
 
