@@ -219,6 +219,19 @@ TEST_F(CommandFault, EveryRefusalSaysWhy) {
     EXPECT_FALSE(std::filesystem::exists(dir.Path("g.png")));
 }
 
+// The graph of a refused transform is drawn from the untransformed data: written, but the run
+// did not do what was asked, as for --report.
+TEST_F(CommandFault, GraphWithARefusedTransformExitsWithOne) {
+    const std::string negative = dir.Path("negative.vrz");
+    WriteBytes(negative, Header + "-1\t2\r\n3\t5\r\n4\t4\r\n");
+    TRun run = RunProgram(dir, "", {"--graph", dir.Path("log.png"), negative, "--transform", "log"});
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err, "No transform applied: some negative values.\n");
+    EXPECT_TRUE(std::filesystem::exists(dir.Path("log.png")));
+    run = RunProgram(dir, "", {"--graph", dir.Path("plain.png"), negative});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+}
+
 TEST_F(CommandFault, OutputThatCannotBeWrittenFails) {
     for (const char* option : {"--version", "--help"}) {
         const TRun run = RunProgram(dir, "", {option}, "/dev/full");
