@@ -3,7 +3,8 @@
 # UndefinedBehaviorSanitizer on) in build-fuzz/ and runs each one for SECONDS (default 600),
 # at most FUZZ_JOBS (default 2) at a time:
 #     fuzz/run.sh [SECONDS] [TARGET...]
-# Targets: native_file delimited paste number ini table. Each run starts from the kept corpus in
+# Targets: native_file delimited paste number ini table program (the whole command-line
+# tool). Each run starts from the kept corpus in
 # fuzz/corpus/<target>/ and grows a working corpus in build-fuzz/corpus/<target>/; a crash,
 # hang or sanitizer report is written to build-fuzz/artifacts/<target>/ and makes the script
 # fail. Logs are in build-fuzz/logs/.
@@ -13,7 +14,7 @@ root=$(pwd)
 seconds=${1:-600}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(native_file delimited paste number ini table)
+[ ${#targets[@]} -eq 0 ] && targets=(native_file delimited paste number ini table program)
 jobs=${FUZZ_JOBS:-2}
 
 tools/ensure-packages.sh clang libclang-rt-14-dev cmake ninja-build

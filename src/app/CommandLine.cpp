@@ -3,10 +3,13 @@
 #include <clocale>
 #include <iostream>
 
+#include "app/CommandGuard.h"
 #include "app/Document.h"
 #include "app/ReportCommand.h"
 #include "app/TableCommand.h"
+#include "files/DataBlock.h"
 #include "files/FileFormat.h"
+#include "files/NativeFile.h"
 #include "files/TextFileIO.h"
 #include "graph/GraphCommand.h"
 
@@ -79,6 +82,50 @@ void ReadLocaleFormat() {
 
 namespace {
 
+// What of FILE's data cells an export cannot carry: data columns past a native file's design,
+// values on lines without a separator, and characters other than numbers and separators.
+// Nothing is measured for a file that cannot be read or has a bad header; opening it says so.
+TDataBlockLoss ExportLoss(const std::string& file) {
+    std::string text, error;
+    const TFileFormat format = FormatFromExtension(file);
+    if (format == TFileFormat::Unknown || !ReadTextFile(file, text, error)) return {};
+    std::string_view block = text;
+    TDataBlockSize size = MeasureDataBlock(block);
+    std::int64_t kept = size.Widest;
+    if (format == TFileFormat::Native) {
+        const TNativeHeader header = ParseNativeHeader(text);
+        if (header.Status != TNativeHeader::Ok) return {};
+        block.remove_prefix(header.DataStart);
+        TDesign design;
+        ApplyNativeHeader(design, header);
+        design.Kind = KindFromFactors(design);
+        kept = ConditionCount(design);
+    }
+    return MeasureDataBlockLoss(block, kept);
+}
+
+void WarnAboutExportLoss(const TDataBlockLoss& loss, const std::string& file,
+                         const std::string& out) {
+    const auto count = [](std::int64_t n, const char* what) {
+        return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+    };
+    if (loss.CellsBeyond > 0)
+        std::cerr << "varidex: warning: " << count(loss.CellsBeyond, "cell")
+                  << " of " << file
+                  << " lie in data columns beyond its design's conditions and are not in "
+                  << out << ".\n";
+    if (loss.LonelyValues > 0)
+        std::cerr << "varidex: warning: " << count(loss.LonelyValues, "line") << " of " << file
+                  << " hold values without a separator; they are no data rows and are not in "
+                  << out << ".\n";
+    if (loss.OtherCharacters > 0)
+        std::cerr << "varidex: warning: " << file << " holds "
+                  << count(loss.OtherCharacters, "character")
+                  << " other than numbers and separators (letters, quotes, exponents); they "
+                     "were read as separators and are not in "
+                  << out << ".\n";
+}
+
 int RunExport(const std::vector<std::string>& arguments) {
     const TCommand* self = FindCommand("--export");
     std::vector<std::string> args = arguments;
@@ -91,6 +138,15 @@ int RunExport(const std::vector<std::string>& arguments) {
     const TFileFormat format = FormatFromExtension(out);
     if (format == TFileFormat::Unknown)
         return UsageError("the output file " + out + " must end in .vrz, .csv or .txt", self);
+    // The conversion is lossy and the save replaces the target: never the input itself.
+    const std::string written = ChangeFileExt(out, FormatExtension(format));
+    if (IsSameFile(written, file)) {
+        std::cerr << "varidex: the output file " << written << " is the data file " << file
+                  << " itself; nothing was written. Export to another file.\n";
+        return CommandFailed;
+    }
+    // A long table is reshaped, not converted cell by cell: nothing of it is dropped unsaid.
+    const TDataBlockLoss loss = table.Used ? TDataBlockLoss{} : ExportLoss(file);
 
     ReadLocaleFormat();
     TCommandPlatformServices services;
@@ -106,13 +162,14 @@ int RunExport(const std::vector<std::string>& arguments) {
             std::cerr << "Nothing was written to " << out << ": the sheet has no data cells.\n";
         return CommandFailed;
     }
+    WarnAboutExportLoss(loss, file, written);
     return CommandSucceeded;
 }
 
 int RunVersion(const std::vector<std::string>& args) {
     if (!args.empty()) return UsageError("--version takes no arguments", FindCommand("--version"));
     std::cout << "Varidex " << VARIDEX_VERSION << '\n';
-    return CommandSucceeded;
+    return OutputWritten(std::cout) ? CommandSucceeded : CommandFailed;
 }
 
 int RunHelp(const std::vector<std::string>& /*args*/) {
@@ -133,7 +190,7 @@ int RunHelp(const std::vector<std::string>& /*args*/) {
     }
     std::cout << "\nMessages go to standard error. The exit status is 0 on success and "
               << CommandFailed << " when a command is refused or fails.\n";
-    return CommandSucceeded;
+    return OutputWritten(std::cout) ? CommandSucceeded : CommandFailed;
 }
 
 }  // namespace
@@ -146,6 +203,7 @@ TCommandPlatformServices::~TCommandPlatformServices() { SetPlatform(previous_); 
 
 void TCommandPlatformServices::ShowMessage(const std::string& text, TMessageKind kind) {
     ++MessageCount;
+    Messages.push_back(text);
     TConsolePlatformServices::ShowMessage(text, kind);
 }
 
@@ -162,7 +220,11 @@ bool TCommandPlatformServices::RunSaveDialog(TFileDialog& dialog) {
 
 bool OpenFileForCommand(TDocument& doc, const std::string& file, bool valuesOnly) {
     if (!IsExistingFile(file)) {
-        Platform().ShowMessage("No such data file: " + file, TMessageKind::Error);
+        const std::string kind = OtherFileKind(file);
+        Platform().ShowMessage(kind.empty() ? "No such data file: " + file
+                                            : "Unable to open the file " + file + ": it is " +
+                                                  kind + ", not a data file.",
+                               TMessageKind::Error);
         return false;
     }
     return valuesOnly ? doc.OpenTextFileValues(file) : doc.OpenTextFile(file);
@@ -173,5 +235,6 @@ int RunCommandLine(const std::vector<std::string>& args, bool& handled) {
     if (!handled) return CommandSucceeded;
     const TCommand* command = FindCommand(args[0]);
     if (!command) return UsageError("unknown option " + args[0], nullptr);
-    return command->Run(std::vector<std::string>(args.begin() + 1, args.end()));
+    const std::vector<std::string> rest(args.begin() + 1, args.end());
+    return RunGuarded([&] { return command->Run(rest); });
 }

@@ -32,6 +32,7 @@ public:
     std::string SaveName;
     int SaveFilterIndex = 1;
     int MessageCount = 0;
+    std::vector<std::string> Messages;   // every message shown, in order
 
     void ShowMessage(const std::string& text, TMessageKind kind) override;
     TAnswer Ask(const std::string& text, TButtons buttons, TMessageKind kind) override;

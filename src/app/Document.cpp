@@ -25,7 +25,9 @@ std::string TooLargeMessage(const std::string& name, const TDataBlockSize& size)
     return "Unable to open the file " + name + ": its " + std::to_string(size.Lines) +
            " data lines of up to " + std::to_string(size.Widest) +
            " fields are more than the sheet can hold (at most " +
-           std::to_string(MaxDataBlockCells) + " cells).";
+           std::to_string(MaxDataBlockCells) + " cells, and at most " +
+           std::to_string(MaxSheetCells) + " with the header rows and the label column; " +
+           "these lines need " + std::to_string(SheetCellsForBlock(size)) + ").";
 }
 }  // namespace
 

@@ -2,11 +2,15 @@
 
 #include <QApplication>
 #include <QLocale>
+#include <cstdlib>
 #include <exception>
+#include <iostream>
 #include <new>
 #include <string>
 
 #include "app/AboutForm.h"
+#include "app/CommandGuard.h"
+#include "app/CommandLine.h"
 #include "app/MainForm.h"
 #include "app/QtPlatformServices.h"
 #include "design/ANOVAForm.h"
@@ -42,6 +46,18 @@ char SeparatorChar(const QString& text, char fallback) {
     if (text.size() != 1) return fallback;
     const char16_t c = text[0].unicode();
     return c > 0 && c < 128 ? static_cast<char>(c) : ' ';
+}
+
+QtMessageHandler previousHandler = nullptr;
+
+// While the application starts: a platform that cannot start (a display named but not reachable)
+// is fatal to Qt, which would abort; the program says why and ends with the usage status.
+void StopWithoutDisplay(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtFatalMsg) {
+        std::cerr << NoDisplayMessage << std::endl;
+        std::_Exit(CommandFailed);
+    }
+    if (previousHandler) previousHandler(type, context, text);
 }
 
 // The user's number format, read once at start-up.
@@ -113,8 +129,15 @@ TProgramWindows::~TProgramWindows() {
 }
 
 int RunDesktopProgram(int argc, char** argv) {
+    if (!DisplayAvailable(std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"),
+                          std::getenv("WAYLAND_DISPLAY"))) {
+        std::cerr << NoDisplayMessage << std::endl;
+        return CommandFailed;
+    }
+    previousHandler = qInstallMessageHandler(StopWithoutDisplay);
     // Display scaling to the screen's resolution is on in Qt 6; fractional factors pass through.
     TVaridexApplication app(argc, argv);
+    qInstallMessageHandler(previousHandler);
     QApplication::setApplicationName("Varidex");
     TQtPlatformServices services;
     SetPlatform(&services);

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "app/CommandGuard.h"
 #include "app/CommandLine.h"
 #include "app/Document.h"
 #include "app/TableCommand.h"
@@ -16,7 +17,8 @@ const char* const ReportHelp =
     "the analysis of the Results command and print the results window's text. NAME is one of\n"
     "none, sqrt, log, reciprocal, arcsin, -sqrt, -log, -reciprocal. --crlf ends lines with\n"
     "CR LF instead of LF; --format json prints the same results as one JSON document.\n"
-    "Exit status 1 when the analysis cannot run (empty cells, fewer than 2 rows or columns).\n"
+    "Exit status 1 when the analysis cannot run (empty cells, fewer than 2 rows or columns)\n"
+    "or runs without the transform asked for (refused for the data).\n"
     "With --value COL [--subject COL] [--between COL[,COL]] [--within COL[,COL]]\n"
     "[--drop-incomplete] [--separator ,|;|tab] [--decimal-comma] FILE is read as a long table\n"
     "(COL: a header name or a 1-based column number), one row per value; these options work\n"
@@ -103,11 +105,15 @@ int RunReport(const std::vector<std::string>& arguments, std::ostream& out) {
     TDiscardSink discard;
     doc.Results.KeepPairs = json;
     doc.Results.Memo.StreamTo(json ? static_cast<TLineSink*>(&discard) : &toOutput, eol);
-    if (!(valuesOnly ? doc.ComputeResultsFromValues() : doc.ComputeResults()))
+    const int messagesBefore = services.MessageCount;
+    if (!(valuesOnly ? doc.ComputeResultsFromValues() : doc.ComputeResults())) {
+        if (services.MessageCount == messagesBefore)
+            Platform().ShowMessage(AnalysisNotRunMessage(doc.Buffer.get()), TMessageKind::Error);
         return ReportAnalysisFailed;
+    }
 
     if (json) {
-        out << ResultsJson(doc.Design, transform, doc.Results);
+        out << ResultsJson(doc.Design, doc.Results.Transform, doc.Results, services.Messages);
     } else {
         doc.Results.Memo.Flush();
         out << ResultsDetailsText(doc.Results, eol);
@@ -117,6 +123,8 @@ int RunReport(const std::vector<std::string>& arguments, std::ostream& out) {
         std::cerr << "varidex: the report could not be written\n";
         return CommandFailed;
     }
+    // The numbers are those of the untransformed data: the run did not do what was asked.
+    if (doc.Results.Transform != transform) return ReportAnalysisFailed;
     return CommandSucceeded;
 }
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 // Exit status when the file was opened but the analysis could not run (an empty cell, fewer
-// than two data rows or columns). Success is 0 and a usage error or a file that cannot be
+// than two data rows or columns), or ran without the transform asked for (refused for the data). Success is 0 and a usage error or a file that cannot be
 // opened or has no design is CommandFailed (2).
 constexpr int ReportAnalysisFailed = 1;
 

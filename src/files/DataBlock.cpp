@@ -40,10 +40,47 @@ TDataBlockSize MeasureDataBlock(std::string_view block) {
     return size;
 }
 
+std::int64_t SheetCellsForBlock(const TDataBlockSize& size) {
+    return SheetCellCount(size.Widest + TSheet::FixedCols, size.Lines + TSheet::FixedRows);
+}
+
 bool DataBlockFits(const TDataBlockSize& size) {
+    // Each count alone is at most the file's size in bytes, so the products cannot overflow.
     if (size.Lines > INT_MAX - TSheet::FixedRows || size.Widest > INT_MAX - TSheet::FixedCols)
         return false;
-    return size.Lines * size.Widest <= MaxDataBlockCells;
+    return size.Lines * size.Widest <= MaxDataBlockCells &&
+           SheetCellsForBlock(size) <= MaxSheetCells;
+}
+
+TDataBlockLoss MeasureDataBlockLoss(std::string_view block, std::int64_t keptColumns) {
+    TDataBlockLoss loss;
+    std::int64_t field = 1;     // field of the current line, from 1
+    bool fieldHasText = false;  // the current field holds a number character
+    bool lineHasText = false;
+    const auto endField = [&] {
+        if (fieldHasText && field > keptColumns) ++loss.CellsBeyond;
+        fieldHasText = false;
+    };
+    const auto endLine = [&] {
+        if (field > 1) endField();
+        else if (lineHasText) ++loss.LonelyValues;
+        field = 1;
+        fieldHasText = lineHasText = false;
+    };
+    for (const char c : block) {
+        switch (ClassifyBlockChar(c)) {
+            case TBlockChar::Number: fieldHasText = lineHasText = true; break;
+            case TBlockChar::Separator:
+                if (c != '\t' && c != ',' && c != ';' && c != ' ') ++loss.OtherCharacters;
+                endField();
+                ++field;
+                break;
+            case TBlockChar::LineEnd: endLine(); break;
+            case TBlockChar::Continuation: break;
+        }
+    }
+    endLine();
+    return loss;
 }
 
 void ReadDataBlock(TSheet& sheet, std::string_view block, char decimalSeparator) {

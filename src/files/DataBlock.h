@@ -28,8 +28,22 @@ TDataBlockSize MeasureDataBlock(std::string_view block);
 // The most data cells a file may bring into the sheet: room for 2000 conditions of 10000
 // observations, which the sheet, the buffer and the analysis handle within a few GB.
 constexpr std::int64_t MaxDataBlockCells = 20'000'000;
-// False when a block of that size is too large for the sheet.
+// The cells the sheet allocates for a block of that size: lines + 4 rows of widest + 1 cells.
+std::int64_t SheetCellsForBlock(const TDataBlockSize& size);
+// False when a block of that size is too large for the sheet: more than MaxDataBlockCells data
+// cells, or more than MaxSheetCells cells as the sheet allocates them (one line of millions of
+// fields). Checked before anything is allocated.
 bool DataBlockFits(const TDataBlockSize& size);
+
+// What of a block the sheet does not keep, so that a conversion can say what it drops.
+struct TDataBlockLoss {
+    std::int64_t CellsBeyond = 0;      // non-empty fields past the kept columns
+    std::int64_t LonelyValues = 0;     // lines with number characters but no separator
+    std::int64_t OtherCharacters = 0;  // letters, quotes and other characters that separate
+                                       // fields; tab, ',', ';' and blank are not counted
+};
+// keptColumns: the data columns the sheet keeps (for a native file, the design's conditions).
+TDataBlockLoss MeasureDataBlockLoss(std::string_view block, std::int64_t keptColumns);
 
 // Reads the block into the sheet: row count := lines + 4, column count := widest + 1, every
 // data cell emptied and then filled field by field. With a decimal comma every '.' of a field

@@ -16,14 +16,18 @@ std::string FieldText(const std::string& text) {
     return field;
 }
 
-// The line that starts at pos; pos moves past its line end (CR, LF or CR LF).
+// The line that starts at pos; pos moves past its line end: CR, LF, or a pair of the two in
+// either order (CR LF, LF CR), which ends one line rather than two.
 std::string_view ReadLine(std::string_view text, std::size_t& pos) {
     const std::size_t start = std::min(pos, text.size());
     std::size_t end = text.find_first_of("\r\n", start);
     if (end == std::string_view::npos) end = text.size();
     pos = end;
-    if (pos < text.size() && text[pos] == '\r') ++pos;
-    if (pos < text.size() && text[pos] == '\n' && (pos == end || text[end] == '\r')) ++pos;
+    if (pos < text.size()) {
+        const char first = text[pos++];
+        const char other = first == '\r' ? '\n' : '\r';
+        if (pos < text.size() && text[pos] == other) ++pos;
+    }
     return text.substr(start, end - start);
 }
 

@@ -1,10 +1,14 @@
 #include "files/TextFileIO.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -13,6 +17,17 @@
 #include <vector>
 
 namespace {
+
+// When this program started (as near as static initialisation comes): temporary files of a
+// target older than this belong to a run that was killed during its save.
+const timespec ProgramStart = [] {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return now;
+}();
+
+// Links followed before a chain is taken as a loop, as the system itself does.
+constexpr int MaxLinkHops = 40;
 
 std::string SystemReason(int error) { return std::strerror(error); }
 
@@ -51,6 +66,118 @@ mode_t NewFileMode() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
+}
+
+// The temporary file of the save in progress, removed by SIGTERM and SIGINT. Plain static
+// storage, as the signal handler may touch nothing else.
+char PendingTemp[PATH_MAX + 1];
+volatile sig_atomic_t PendingTempSet = 0;
+
+void RemovePendingTemp(int signal) {
+    if (PendingTempSet) ::unlink(PendingTemp);
+    PendingTempSet = 0;
+    // Installed only over the default action, which ends the program as the signal asks.
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    ::sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
+    ::raise(signal);
+}
+
+// For the life of one save: the signals that end a program politely remove the temporary file.
+// A program that handles those signals itself keeps its handlers.
+class TPendingTempFile {
+public:
+    TPendingTempFile() {
+        ::sigemptyset(&signals_);
+        ::sigaddset(&signals_, SIGTERM);
+        ::sigaddset(&signals_, SIGINT);
+    }
+    ~TPendingTempFile() {
+        Release();
+        Unhold();
+    }
+    TPendingTempFile(const TPendingTempFile&) = delete;
+    TPendingTempFile& operator=(const TPendingTempFile&) = delete;
+
+    // Blocks the two signals until Watch, so that no temporary file exists unwatched.
+    void Hold() { holding_ = ::sigprocmask(SIG_BLOCK, &signals_, &saved_) == 0; }
+
+    void Watch(const std::string& path) {
+        if (path.size() <= PATH_MAX) {
+            std::memcpy(PendingTemp, path.c_str(), path.size() + 1);
+            PendingTempSet = 1;
+            for (int i = 0; i < 2; ++i) {
+                struct sigaction action {};
+                action.sa_handler = RemovePendingTemp;
+                ::sigemptyset(&action.sa_mask);
+                installed_[i] = ::sigaction(Signals[i], nullptr, &previous_[i]) == 0 &&
+                                previous_[i].sa_handler == SIG_DFL &&
+                                !(previous_[i].sa_flags & SA_SIGINFO) &&
+                                ::sigaction(Signals[i], &action, nullptr) == 0;
+            }
+        }
+        Unhold();
+    }
+
+    void Unhold() {
+        if (!holding_) return;
+        holding_ = false;
+        ::sigprocmask(SIG_SETMASK, &saved_, nullptr);
+    }
+
+    // The temporary file is gone (renamed or removed).
+    void Release() {
+        if (!PendingTempSet && !installed_[0] && !installed_[1]) return;
+        sigset_t saved;
+        ::sigprocmask(SIG_BLOCK, &signals_, &saved);
+        for (int i = 0; i < 2; ++i)
+            if (installed_[i]) ::sigaction(Signals[i], &previous_[i], nullptr);
+        installed_[0] = installed_[1] = false;
+        PendingTempSet = 0;
+        ::sigprocmask(SIG_SETMASK, &saved, nullptr);
+    }
+
+private:
+    static constexpr int Signals[2] = {SIGTERM, SIGINT};
+    sigset_t signals_;
+    sigset_t saved_;
+    bool holding_ = false;
+    bool installed_[2] = {false, false};
+    struct sigaction previous_[2] {};
+};
+
+// ".<file>." followed by the six characters that mkostemp puts in place of "XXXXXX".
+bool IsTempNameOf(const char* entry, const std::string& file) {
+    const std::size_t length = std::strlen(entry);
+    if (length != file.size() + 8 || entry[0] != '.' || entry[file.size() + 1] != '.') return false;
+    if (std::memcmp(entry + 1, file.data(), file.size()) != 0) return false;
+    for (std::size_t i = file.size() + 2; i < length; ++i)
+        if (!std::isalnum(static_cast<unsigned char>(entry[i]))) return false;
+    return true;
+}
+
+bool IsBeforeProgramStart(const timespec& time) {
+    return time.tv_sec < ProgramStart.tv_sec ||
+           (time.tv_sec == ProgramStart.tv_sec && time.tv_nsec < ProgramStart.tv_nsec);
+}
+
+// Removes the temporary files of target that an earlier run left behind when it was killed
+// during a save (SIGKILL cannot be caught): this user's regular files of the temporary name
+// last written before this program started. A save in progress in another running copy keeps
+// writing its file, so it is newer.
+void RemoveStaleTempFiles(const std::string& folder, const std::string& file) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    const int dirFd = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!IsTempNameOf(entry->d_name, file)) continue;
+        struct stat st;
+        if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && IsBeforeProgramStart(st.st_mtim))
+            ::unlinkat(dirFd, entry->d_name, 0);
+    }
+    ::closedir(dir);
 }
 
 // Makes the rename durable; a folder that cannot be synced is no reason to report failure,
@@ -122,6 +249,77 @@ std::string Latin1ToUtf8(std::string_view bytes) {
 bool IsExistingFile(const std::string& name) {
     struct stat st;
     return !name.empty() && ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string OtherFileKind(const std::string& name) {
+    struct stat st;
+    if (name.empty() || ::stat(name.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return {};
+    if (S_ISDIR(st.st_mode)) return "a folder";
+    if (S_ISFIFO(st.st_mode)) return "a named pipe (FIFO)";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device";
+    if (S_ISSOCK(st.st_mode)) return "a socket";
+    return "not a regular file";
+}
+
+bool IsSameFile(const std::string& first, const std::string& second) {
+    struct stat a, b;
+    return !first.empty() && !second.empty() && ::stat(first.c_str(), &a) == 0 &&
+           ::stat(second.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool ResolveSaveTarget(const std::string& name, std::string& target, std::string& reason) {
+    std::string path = name;
+    for (int hops = 0;; ++hops) {
+        struct stat lst;
+        if (::lstat(path.c_str(), &lst) != 0) {
+            if (errno != ENOENT) {
+                reason = SystemReason(errno);
+                return false;
+            }
+            target = path;   // a new file, or the one a dangling link names
+            return true;
+        }
+        if (!S_ISLNK(lst.st_mode)) break;
+        if (hops == MaxLinkHops) {
+            reason = "its symbolic links form a loop";
+            return false;
+        }
+        std::vector<char> link(static_cast<std::size_t>(lst.st_size > 0 ? lst.st_size : PATH_MAX) + 1);
+        const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
+        if (n < 0 || static_cast<std::size_t>(n) >= link.size()) {
+            reason = n < 0 ? SystemReason(errno) : "its symbolic link changed while it was read";
+            return false;
+        }
+        std::string next(link.data(), static_cast<std::size_t>(n));
+        if (next.empty()) {
+            reason = SystemReason(ENOENT);
+            return false;
+        }
+        if (next[0] != '/') {
+            std::string folder, file;
+            SplitPath(path, folder, file);
+            next = (folder == "/" ? "" : folder) + "/" + next;
+        }
+        path = std::move(next);
+    }
+    target = path;
+    struct stat st;
+    if (::stat(target.c_str(), &st) != 0) {
+        reason = SystemReason(errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        reason = S_ISDIR(st.st_mode) ? SystemReason(EISDIR) : "it is not a regular file";
+        return false;
+    }
+    // rename() would replace a file whose permissions forbid writing it; the user's protection
+    // holds here instead. Checked with the effective ids, as open() would.
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+        reason = errno == EACCES || errno == EPERM || errno == EROFS ? "it is read-only"
+                                                                    : SystemReason(errno);
+        return false;
+    }
+    return true;
 }
 
 bool ReadTextFile(const std::string& name, std::string& text, std::string& error) {
@@ -207,52 +405,61 @@ bool WriteTextFileReplacing(const std::string& name, std::string_view text, std:
     };
     if (name.empty()) return fail("no file name was given", false);
 
-    // Write through a symbolic link to the file it names.
-    std::string target = name;
-    struct stat lst;
-    if (::lstat(name.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
-        if (char* resolved = ::realpath(name.c_str(), nullptr)) {
-            target = resolved;
-            std::free(resolved);
-        }
+    std::string target, reason;
+    if (!ResolveSaveTarget(name, target, reason)) {
+        struct stat st;
+        return fail(reason, ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode));
     }
-
     struct stat st;
     const bool existed = ::stat(target.c_str(), &st) == 0;
-    if (existed && !S_ISREG(st.st_mode)) {
-        return fail(S_ISDIR(st.st_mode) ? SystemReason(EISDIR) : "it is not a regular file",
-                    false);
-    }
     const mode_t mode = existed ? (st.st_mode & 07777) : NewFileMode();
 
     std::string folder, file;
     SplitPath(target, folder, file);
     if (file.empty()) return fail(SystemReason(EISDIR), false);
+    RemoveStaleTempFiles(folder, file);
     std::string temp = (folder == "/" ? "" : folder) + "/." + file + ".XXXXXX";
     std::vector<char> templ(temp.begin(), temp.end());
     templ.push_back('\0');
+    TPendingTempFile pending;
+    pending.Hold();
     const int fd = ::mkostemp(templ.data(), O_CLOEXEC);
-    if (fd < 0) return fail(SystemReason(errno), existed);
+    if (fd < 0) {
+        const int err = errno;
+        pending.Unhold();
+        return fail(SystemReason(err), existed);
+    }
     temp = templ.data();
+    pending.Watch(temp);
 
     const auto abandon = [&](int err) {
         ::close(fd);
         ::unlink(temp.c_str());
+        pending.Release();
         return fail(SystemReason(err), existed);
     };
+    // The owner first: changing it clears the set-id bits, which the mode then restores. A
+    // process that may not give the file away keeps at least the group where it can.
+    if (existed && (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) &&
+        ::fchown(fd, st.st_uid, st.st_gid) != 0 && st.st_gid != ::getegid()) {
+        [[maybe_unused]] const int ignored = ::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+    }
     if (::fchmod(fd, mode) != 0) return abandon(errno);
     if (!WriteAll(fd, text)) return abandon(errno);
     if (::fsync(fd) != 0) return abandon(errno);
     if (::close(fd) != 0) {
         const int err = errno;
         ::unlink(temp.c_str());
+        pending.Release();
         return fail(SystemReason(err), existed);
     }
     if (::rename(temp.c_str(), target.c_str()) != 0) {
         const int err = errno;
         ::unlink(temp.c_str());
+        pending.Release();
         return fail(SystemReason(err), existed);
     }
+    pending.Release();
     SyncFolder(folder);
     return true;
 }

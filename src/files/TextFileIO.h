@@ -21,13 +21,32 @@ std::string DecodeFileText(std::string_view bytes);
 // True when name is an existing regular file (symbolic links followed).
 bool IsExistingFile(const std::string& name);
 
+// What name is when it exists but is not a regular file (symbolic links followed): "a folder",
+// "a named pipe (FIFO)", "a device", "a socket". Empty for a regular file or no file at all.
+std::string OtherFileKind(const std::string& name);
+
+// True when both names lead to one existing file: the same device and inode, symbolic links
+// and hard links included.
+bool IsSameFile(const std::string& first, const std::string& second);
+
+// The file that a save to name writes: name itself, or, for a symbolic link, the file at the
+// end of its chain of links (which need not exist yet). False with the reason when the chain
+// forms a loop or cannot be read, when the file there is not a regular file, or when it exists
+// and the user may not write it ("it is read-only").
+bool ResolveSaveTarget(const std::string& name, std::string& target, std::string& reason);
+
 // Reads a regular file whole and decodes it with DecodeFileText. On failure returns false and
 // error holds a message that names the file and the system's reason.
 bool ReadTextFile(const std::string& name, std::string& text, std::string& error);
 
-// Writes text to name. The text goes to a temporary file in the target's folder, which is
-// flushed to disk and then renamed over the target, so that a failed write leaves an existing
-// file exactly as it was. A symbolic link is written through (the file it points to is
-// replaced). The new file keeps the permissions of the file it replaces. On failure returns
-// false, removes the temporary file, and error names the file and the system's reason.
+// Writes text to name. The text goes to a temporary file ".<name>.XXXXXX" in the target's
+// folder, which is flushed to disk and then renamed over the target, so that a failed write
+// leaves an existing file exactly as it was. A symbolic link is written through (the file at the
+// end of its chain is replaced or, for a dangling link, created); a loop of links is refused, and
+// so is an existing file the user may not write. The new file keeps the permissions of the file
+// it replaces, and its owner and group where the process may set them. On failure returns
+// false, removes the temporary file, and error names the file and the reason.
+// SIGTERM and SIGINT during the write remove the temporary file before the program ends (when
+// the program has not set handlers of its own), and every save first removes the temporary
+// files of the same target that a killed run left behind: those older than this program's start.
 bool WriteTextFileReplacing(const std::string& name, std::string_view text, std::string& error);

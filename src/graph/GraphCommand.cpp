@@ -100,6 +100,12 @@ bool ParseGraphCommand(const std::vector<std::string>& args, TGraphCommand& comm
         problem = std::string(GraphCommandName) + " needs an output image and a data file";
         return false;
     }
+    // "/some/folder/" or ".png" would become the hidden file ".png".
+    const std::string image = files[0].substr(files[0].find_last_of('/') + 1);
+    if (image.empty() || image.find_last_of('.') == 0) {
+        problem = "the output image " + files[0] + " has no file name";
+        return false;
+    }
     command.Out = files[0];
     command.File = files[1];
     return true;

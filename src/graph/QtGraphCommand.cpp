@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <iostream>
 
+#include "app/CommandGuard.h"
 #include "app/CommandLine.h"
 #include "app/Document.h"
 #include "app/TableCommand.h"
@@ -26,7 +27,9 @@ void DropRuntimeDirNotice(QtMsgType type, const QMessageLogContext& context, con
 
 }  // namespace
 
-int RunGraphCommand(const std::vector<std::string>& arguments, int& argc, char** argv) {
+namespace {
+
+int DrawGraphCommand(const std::vector<std::string>& arguments, int& argc, char** argv) {
     TGraphCommand command;
     std::string problem;
     std::vector<std::string> args = arguments;
@@ -65,8 +68,12 @@ int RunGraphCommand(const std::vector<std::string>& arguments, int& argc, char**
 
     doc.TransformCode = command.TransformCode;
     doc.Results.KeepPairs = false;   // the graph reads the descriptive grid only
-    if (!(valuesOnly ? doc.ComputeResultsFromValues() : doc.ComputeResults()))
+    const int messagesBefore = services.MessageCount;
+    if (!(valuesOnly ? doc.ComputeResultsFromValues() : doc.ComputeResults())) {
+        if (services.MessageCount == messagesBefore)
+            Platform().ShowMessage(AnalysisNotRunMessage(doc.Buffer.get()), TMessageKind::Error);
         return GraphAnalysisFailed;
+    }
 
     TGraphData& data = GraphData();
     TGraphOptions& options = GraphOptions();
@@ -90,5 +97,13 @@ int RunGraphCommand(const std::vector<std::string>& arguments, int& argc, char**
             std::cerr << "varidex: the graph has nothing to draw\n";
         return GraphUsageOrFileError;
     }
+    // Drawn from the untransformed data: the run did not do what was asked.
+    if (doc.Results.Transform != command.TransformCode) return GraphAnalysisFailed;
     return GraphWritten;
+}
+
+}  // namespace
+
+int RunGraphCommand(const std::vector<std::string>& args, int& argc, char** argv) {
+    return RunGuarded([&] { return DrawGraphCommand(args, argc, argv); });
 }

@@ -20,7 +20,7 @@ bool ComputeResultsFromBuffer(const TDesign& design, bool designUnspecified, int
     results.Clear();
     if (transformCode != 0 && !buffer.Values.empty()) {
         std::vector<std::string> lines;
-        ApplyTransform(buffer, transformCode, lines);
+        if (ApplyTransform(buffer, transformCode, lines)) results.Transform = transformCode;
         results.Memo.AddLines(lines);
     }
 

@@ -44,6 +44,7 @@ struct TResults {
     TSheet Grid{5, GridRows};
 
     // What the last run handed over and found.
+    int Transform = 0;          // the transform code actually applied (0 when refused)
     std::vector<TEffectResult> Effects;
     double ErrorDf = 0, ErrorMS = 0;
     bool WithinOnly = false;
@@ -59,6 +60,7 @@ struct TResults {
     // Start of a run: the text and the records go; the grid keeps its texts until rewritten.
     void Clear() {
         Memo.Clear();
+        Transform = 0;
         Effects.clear();
         ErrorDf = ErrorMS = 0;
         WithinOnly = false;

@@ -269,7 +269,8 @@ std::string JsonString(const std::string& text) {
     return out + "\"";
 }
 
-std::string ResultsJson(const TDesign& design, int transformCode, const TResults& results) {
+std::string ResultsJson(const TDesign& design, int transformCode, const TResults& results,
+                        const std::vector<std::string>& messages) {
     TJsonWriter w;
     w.BeginObject();
     WriteDesign(w, design);
@@ -282,6 +283,9 @@ std::string ResultsJson(const TDesign& design, int transformCode, const TResults
     w.Bool("withinOnly", results.WithinOnly);
     WriteConditions(w, results);
     WritePairs(w, results);
+    w.BeginArray("messages");
+    for (const std::string& message : messages) w.String(nullptr, message);
+    w.EndArray();
     w.EndObject();
     return w.Text();
 }

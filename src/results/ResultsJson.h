@@ -5,11 +5,15 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "design/Design.h"
 #include "results/Results.h"
 
-std::string ResultsJson(const TDesign& design, int transformCode, const TResults& results);
+// transformCode names the transform that was applied; messages, the messages shown during the
+// run in order, become the "messages" array at the end.
+std::string ResultsJson(const TDesign& design, int transformCode, const TResults& results,
+                        const std::vector<std::string>& messages = {});
 
 // Helpers of the writer, exposed for tests.
 std::string JsonNumber(double value);

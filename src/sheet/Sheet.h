@@ -26,6 +26,12 @@ public:
     virtual void BeforeResize(const TSheet& sheet, int newCols, int newRows) = 0;
 };
 
+// The cells a sheet of that many columns and rows holds, header rows and label column included:
+// what a resize allocates (16 bytes each).
+constexpr std::int64_t SheetCellCount(std::int64_t colCount, std::int64_t rowCount) {
+    return colCount * rowCount;
+}
+
 class TSheet {
 public:
     static constexpr int FixedRows = 4;
@@ -76,3 +82,9 @@ private:
     std::uint64_t revision_ = 0;
     ISheetObserver* observer_ = nullptr;
 };
+
+// The most cells a sheet read from a file may hold, counted as the sheet allocates them: those of
+// the thinnest data set of 20 million values, ten million rows of two conditions (about 480 MB).
+// A wide sheet of few rows reaches it sooner, since every column brings its four header cells.
+constexpr std::int64_t MaxSheetCells =
+    SheetCellCount(2 + TSheet::FixedCols, 10'000'000 + TSheet::FixedRows);

@@ -48,13 +48,13 @@ bool TransformFromName(const std::string& name, int& code) {
     return false;
 }
 
-void ApplyTransform(TCellBuffer& buffer, int transformCode, std::vector<std::string>& lines) {
+bool ApplyTransform(TCellBuffer& buffer, int transformCode, std::vector<std::string>& lines) {
     const TTransformItem* item = ItemOf(transformCode);
-    if (item == nullptr || transformCode == 0) return;
+    if (item == nullptr || transformCode == 0) return false;
     const std::int64_t cells = std::int64_t{buffer.DataRows} * buffer.DataColumns;
-    if (cells <= 0 || buffer.Values.empty()) return;
+    if (cells <= 0 || buffer.Values.empty()) return false;
 
-    bool any = false, negative = false;
+    bool any = false, negative = false, applied = false;
     double min = 0, max = 0;
     for (double v : buffer.Values) {
         if (IsMissingValue(v)) continue;
@@ -74,6 +74,7 @@ void ApplyTransform(TCellBuffer& buffer, int transformCode, std::vector<std::str
         Platform().ShowMessage("Unable to compute ArcSin transform: data must be in the range 0..100.",
                                TMessageKind::Warning);
     } else {
+        applied = true;
         lines.emplace_back(item->ResultsLine);
         std::vector<double>& values = buffer.Values;
         switch (transformCode) {
@@ -110,4 +111,5 @@ void ApplyTransform(TCellBuffer& buffer, int transformCode, std::vector<std::str
         }
     }
     lines.emplace_back();
+    return applied;
 }

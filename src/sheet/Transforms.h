@@ -28,4 +28,5 @@ bool TransformFromName(const std::string& name, int& code);
 // and an empty line, or, when refused (a negative value; arcsine with a value above 100), a
 // message box and the empty line alone. Code 0, an unknown code or an empty buffer: nothing.
 // Empty cells (non-finite values) stay empty and play no part in the minimum and maximum.
-void ApplyTransform(TCellBuffer& buffer, int transformCode, std::vector<std::string>& lines);
+// True when the values were transformed.
+bool ApplyTransform(TCellBuffer& buffer, int transformCode, std::vector<std::string>& lines);

@@ -97,9 +97,30 @@ TEST(ReadDataBlock, CharacterClasses) {
 TEST(DataBlockFits, RefusesSheetsBeyondTheCellLimit) {
     EXPECT_TRUE(DataBlockFits({1000, 1000}));
     EXPECT_TRUE(DataBlockFits({9999, 2000}));   // 2000 columns of 9999 rows
-    EXPECT_TRUE(DataBlockFits({MaxDataBlockCells, 1}));
+    EXPECT_TRUE(DataBlockFits({10'000'000, 2}));   // ten million rows of two conditions
     EXPECT_FALSE(DataBlockFits({MaxDataBlockCells / 2 + 1, 2}));
     EXPECT_FALSE(DataBlockFits({1, std::int64_t{1} << 40}));
+}
+
+// The limit counts what the sheet allocates, (lines + 4) x (widest + 1), not lines x widest:
+// one line of 19,999,999 tabs is 20 million fields but 100 million cells of the sheet.
+TEST(DataBlockFits, CountsTheCellsTheSheetAllocates) {
+    const TDataBlockSize tabLine{1, 20'000'000};
+    EXPECT_LE(tabLine.Lines * tabLine.Widest, MaxDataBlockCells);
+    EXPECT_EQ(SheetCellsForBlock(tabLine), 5 * 20'000'001LL);
+    EXPECT_FALSE(DataBlockFits(tabLine));
+    EXPECT_FALSE(DataBlockFits({MaxDataBlockCells, 1}));   // 40 million cells allocated
+    // Around the limit for a single line: 5 rows of widest + 1 cells.
+    const std::int64_t widestFitting = MaxSheetCells / 5 - 1;
+    EXPECT_TRUE(DataBlockFits({1, widestFitting}));
+    EXPECT_FALSE(DataBlockFits({1, widestFitting + 1}));
+    EXPECT_EQ(SheetCellsForBlock({9999, 2000}), 10003LL * 2001);
+    // The sheet a fitting block is read into has exactly the counted cells.
+    const std::string block = "1\t2\t3\r\n4\t5\r\n";
+    TSheet sheet;
+    ReadDataBlock(sheet, block, '.');
+    EXPECT_EQ(SheetCellCount(sheet.ColCount(), sheet.RowCount()),
+              SheetCellsForBlock(MeasureDataBlock(block)));
 }
 
 TEST(DataBlockText, JoinsCellsAndRowsWithoutFinalLineEnd) {

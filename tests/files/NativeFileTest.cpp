@@ -109,6 +109,28 @@ TEST(ParseNativeHeader, AcceptsAnyLineEndAndMissingLines) {
     EXPECT_EQ(h.DataStart, lfOnly.size());
 }
 
+// One header in the four line-end styles: each reads the same factors and leaves the same
+// data block. LF CR (seen in files from old Mac tools) ended one line as two before.
+TEST(ParseNativeHeader, ReadsEveryLineEndStyleAlike) {
+    const char* const lines[] = {"#Version:B", "#Factor1:2:A:x:y:w", "#Factor2:3:B:p:q:r:b",
+                                 "#Factor3:0:C:b", "#UNUSEDv:2"};
+    for (const char* end : {"\r\n", "\n\r", "\n", "\r"}) {
+        std::string text;
+        for (const char* line : lines) text += std::string(line) + end;
+        text += "1\t2\t3";
+        const TNativeHeader h = ParseNativeHeader(text);
+        ASSERT_EQ(h.Status, TNativeHeader::Ok) << "line end " << int(end[0]) << " " << h.BadField;
+        EXPECT_EQ(h.Factors[0].Levels, 2);
+        EXPECT_TRUE(h.Factors[0].Within);
+        EXPECT_EQ(h.Factors[1].Levels, 3);
+        EXPECT_EQ(h.Factors[1].LevelNames, (std::vector<std::string>{"p", "q", "r"}));
+        EXPECT_EQ(text.substr(h.DataStart), "1\t2\t3") << int(end[0]);
+    }
+    // CR CR and LF LF are two line ends: the empty line takes the place of factor B.
+    EXPECT_EQ(ParseNativeHeader("#Version:B\n#Factor1:2:A:x:y:w\n\n#Factor2:0:B:b\n").Status,
+              TNativeHeader::BadLevelCount);
+}
+
 TEST(ParseNativeHeader, FlagIsWithinOnlyWhenExactlyW) {
     const TNativeHeader h =
         ParseNativeHeader("#Version:B\r\n#Factor1:2:A:a1:a2:W\r\n#Factor2:2:B:b1:b2:w \r\n"

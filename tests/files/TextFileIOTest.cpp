@@ -1,14 +1,21 @@
 // Decoding of file bytes and the file reader and writer, including writes that fail.
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 
 #include "files/TestFiles.h"
+#include "support/FileFaults.h"
 #include "files/TextFileIO.h"
 
 namespace {
@@ -173,6 +180,223 @@ TEST(WriteTextFileReplacing, FailedWriteLeavesThePreviousFileByteForByte) {
                          ": File too large. The existing file was left unchanged.");
     EXPECT_EQ(ReadBytes(name), previous);
     EXPECT_EQ(dir.EntryCount(), 1);
+}
+
+int FolderEntries(const std::string& folder);
+
+// The tests run as root, whom permissions do not stop: the user's side runs in a child process
+// that has become "nobody". Returns the child's exit status (or -1 when it ended otherwise);
+// what the child reports goes through a file.
+constexpr uid_t Nobody = 65534;
+constexpr gid_t NoGroup = 65534;
+
+int RunAsNobody(const std::function<int()>& body) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(NoGroup) != 0 || ::setuid(Nobody) != 0)
+            ::_exit(99);
+        ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A folder that every user may write, as a shared folder is.
+void ShareFolder(const TTempDir& dir) { ASSERT_EQ(::chmod(dir.Dir.c_str(), 0777), 0); }
+
+std::string OwnerOf(const std::string& name) {
+    struct stat st;
+    if (::stat(name.c_str(), &st) != 0) return "<missing>";
+    return std::to_string(st.st_uid) + ":" + std::to_string(st.st_gid);
+}
+
+// rename() ignores the target's own permissions; the writer must not.
+TEST(WriteTextFileReplacing, RefusesATargetTheUserMayNotWrite) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
+    TTempDir dir;
+    ShareFolder(dir);
+    struct TCase {
+        const char* Name;
+        uid_t Owner;
+        mode_t Mode;
+        bool Written;
+    } cases[] = {
+        {"own-readonly.vrz", Nobody, 0444, false},   // chmod 444 by the user
+        {"roots.vrz", 0, 0644, false},               // another user's file in a shared folder
+        {"roots-readonly.vrz", 0, 0444, false},
+        {"own.vrz", Nobody, 0644, true},
+        {"shared.vrz", 0, 0666, true},
+    };
+    for (const TCase& c : cases) {
+        const std::string name = dir.Path(c.Name);
+        WriteBytes(name, "protected");
+        ASSERT_EQ(::chown(name.c_str(), c.Owner, c.Owner == 0 ? 0 : NoGroup), 0);
+        ASSERT_EQ(::chmod(name.c_str(), c.Mode), 0);
+        const std::string report = name + ".error";
+        const int status = RunAsNobody([&] {
+            std::string error;
+            const bool written = WriteTextFileReplacing(name, "replaced", error);
+            WriteBytes(report, error);
+            return written ? 0 : 1;
+        });
+        EXPECT_EQ(status, c.Written ? 0 : 1) << c.Name;
+        EXPECT_EQ(ReadBytes(name), c.Written ? "replaced" : "protected") << c.Name;
+        if (!c.Written) {
+            EXPECT_EQ(ReadBytes(report), "Unable to save the file " + name +
+                                             ": it is read-only. The existing file was left "
+                                             "unchanged.");
+        }
+        // A refused file keeps its owner. A written one is the user's new file: a user may not
+        // give a file to another, so root's world-writable file becomes the user's.
+        EXPECT_EQ(OwnerOf(name), c.Owner == 0 && !c.Written ? "0:0" : "65534:65534") << c.Name;
+        struct stat st;
+        ASSERT_EQ(::stat(name.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.Mode) << c.Name;
+        ::unlink(report.c_str());
+    }
+    EXPECT_EQ(dir.EntryCount(), 5);   // no temporary file left behind
+}
+
+// Where the process may (root saving a user's file), the new file keeps owner and group.
+TEST(WriteTextFileReplacing, KeepsOwnerAndGroupWhereTheProcessMay) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to own a file for another user";
+    TTempDir dir;
+    const std::string name = dir.Path("users.csv");
+    WriteBytes(name, "1,2\r\n");
+    ASSERT_EQ(::chown(name.c_str(), Nobody, NoGroup), 0);
+    ASSERT_EQ(::chmod(name.c_str(), 0640), 0);
+    std::string error;
+    ASSERT_TRUE(WriteTextFileReplacing(name, "3,4\r\n", error)) << error;
+    EXPECT_EQ(ReadBytes(name), "3,4\r\n");
+    EXPECT_EQ(OwnerOf(name), "65534:65534");
+    struct stat st;
+    ASSERT_EQ(::stat(name.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// Every kind of link is written through to the file it names; a loop is refused and left alone.
+TEST(WriteTextFileReplacing, LinksAreWrittenThroughAndLoopsRefused) {
+    TTempDir dir;
+    namespace fs = std::filesystem;
+    fs::create_directory(dir.Path("sub"));
+    fs::create_symlink("sub/target.vrz", dir.Path("dangling.vrz"));   // relative, no file yet
+    fs::create_symlink("dangling.vrz", dir.Path("chain.vrz"));        // link to a link
+    fs::create_symlink(dir.Path("loop-b.vrz"), dir.Path("loop-a.vrz"));
+    fs::create_symlink(dir.Path("loop-a.vrz"), dir.Path("loop-b.vrz"));
+    fs::create_symlink("self.vrz", dir.Path("self.vrz"));
+
+    std::string error;
+    ASSERT_TRUE(WriteTextFileReplacing(dir.Path("dangling.vrz"), "first", error)) << error;
+    EXPECT_TRUE(fs::is_symlink(dir.Path("dangling.vrz")));
+    EXPECT_EQ(ReadBytes(dir.Path("sub/target.vrz")), "first");
+    ASSERT_TRUE(WriteTextFileReplacing(dir.Path("chain.vrz"), "second", error)) << error;
+    EXPECT_TRUE(fs::is_symlink(dir.Path("chain.vrz")));
+    EXPECT_TRUE(fs::is_symlink(dir.Path("dangling.vrz")));
+    EXPECT_EQ(ReadBytes(dir.Path("sub/target.vrz")), "second");
+
+    for (const char* loop : {"loop-a.vrz", "self.vrz"}) {
+        EXPECT_FALSE(WriteTextFileReplacing(dir.Path(loop), "third", error)) << loop;
+        EXPECT_EQ(error, "Unable to save the file " + dir.Path(loop) +
+                             ": its symbolic links form a loop.");
+        EXPECT_TRUE(fs::is_symlink(dir.Path(loop)));
+    }
+    EXPECT_EQ(dir.EntryCount(), 6);
+    EXPECT_EQ(FolderEntries(dir.Path("sub")), 1);
+}
+
+// SIGTERM or SIGINT while a save writes: the program ends by the signal as before, but its
+// temporary file goes with it and the previous file stays as it was.
+TEST(WriteTextFileReplacing, TerminationSignalsRemoveTheTemporaryFile) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        TTempDir dir;
+        const std::string name = dir.Path("large.csv");
+        WriteBytes(name, "previous");
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            // Large enough that writing and flushing it takes a while.
+            const std::string text(std::size_t{128} << 20, '7');
+            std::string error;
+            WriteTextFileReplacing(name, text, error);
+            ::_exit(0);
+        }
+        // Wait for the temporary file to appear, then interrupt the save.
+        bool seen = false;
+        const auto start = std::chrono::steady_clock::now();
+        while (!seen && std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
+            for (const auto& entry : std::filesystem::directory_iterator(dir.Dir))
+                if (entry.path().filename().string().rfind(".large.csv.", 0) == 0) seen = true;
+            if (!seen) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        if (seen) ::kill(pid, signal);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(seen) << "the save never made its temporary file";
+        // A save that finished before the signal arrived proves nothing: the machine was fast.
+        if (WIFEXITED(status)) GTEST_SKIP() << "the save ended before the signal";
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(WTERMSIG(status), signal);
+        EXPECT_EQ(FolderNames(dir.Dir), "large.csv\n") << strsignal(signal);
+        EXPECT_EQ(ReadBytes(name), "previous");
+    }
+}
+
+// A save killed outright (SIGKILL) leaves its temporary file; the next save of the same target
+// removes it once it is older than the program, and nothing else.
+TEST(WriteTextFileReplacing, RemovesStaleTemporaryFilesOfItsTarget) {
+    TTempDir dir;
+    const auto make = [&](const std::string& name, int ageSeconds) {
+        WriteBytes(dir.Path(name), "partial");
+        struct timeval now;
+        ::gettimeofday(&now, nullptr);
+        struct timeval times[2] = {now, now};
+        times[0].tv_sec -= ageSeconds;
+        times[1].tv_sec -= ageSeconds;
+        ASSERT_EQ(::utimes(dir.Path(name).c_str(), times), 0);
+    };
+    make(".data.csv.a1B2c3", 3600);     // left by a killed run: removed
+    make(".data.csv.Zz9Yy8", -3600);    // newer than this program: a save in progress
+    make(".data.csv.bak", 3600);        // not a temporary name
+    make(".data.csv.a1B2c3x", 3600);
+    make(".other.csv.a1B2c3", 3600);    // another target's
+    std::string error;
+    ASSERT_TRUE(WriteTextFileReplacing(dir.Path("data.csv"), "1,2\r\n", error)) << error;
+    EXPECT_EQ(FolderNames(dir.Dir),
+              ".data.csv.Zz9Yy8\n.data.csv.a1B2c3x\n.data.csv.bak\n.other.csv.a1B2c3\n"
+              "data.csv\n");
+}
+
+TEST(IsSameFile, FollowsLinksAndComparesInodes) {
+    TTempDir dir;
+    WriteBytes(dir.Path("a.vrz"), "x");
+    WriteBytes(dir.Path("b.vrz"), "x");
+    std::filesystem::create_hard_link(dir.Path("a.vrz"), dir.Path("hard.vrz"));
+    std::filesystem::create_symlink(dir.Path("a.vrz"), dir.Path("soft.vrz"));
+    EXPECT_TRUE(IsSameFile(dir.Path("a.vrz"), dir.Path("a.vrz")));
+    EXPECT_TRUE(IsSameFile(dir.Path("a.vrz"), dir.Dir + "/./a.vrz"));
+    EXPECT_TRUE(IsSameFile(dir.Path("hard.vrz"), dir.Path("a.vrz")));
+    EXPECT_TRUE(IsSameFile(dir.Path("soft.vrz"), dir.Path("a.vrz")));
+    EXPECT_FALSE(IsSameFile(dir.Path("b.vrz"), dir.Path("a.vrz")));   // same bytes, other file
+    EXPECT_FALSE(IsSameFile(dir.Path("missing.vrz"), dir.Path("missing.vrz")));
+    EXPECT_FALSE(IsSameFile("", ""));
+}
+
+TEST(OtherFileKind, NamesWhatIsNotARegularFile) {
+    TTempDir dir;
+    WriteBytes(dir.Path("plain.vrz"), "x");
+    std::filesystem::create_directory(dir.Path("folder.vrz"));
+    ASSERT_EQ(::mkfifo(dir.Path("fifo.vrz").c_str(), 0600), 0);
+    EXPECT_EQ(OtherFileKind(dir.Path("plain.vrz")), "");
+    EXPECT_EQ(OtherFileKind(dir.Path("missing.vrz")), "");
+    EXPECT_EQ(OtherFileKind(dir.Path("folder.vrz")), "a folder");
+    EXPECT_EQ(OtherFileKind(dir.Path("fifo.vrz")), "a named pipe (FIFO)");
+    EXPECT_EQ(OtherFileKind("/dev/null"), "a device");
+}
+
+int FolderEntries(const std::string& folder) {
+    int n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++n;
+    return n;
 }
 
 }  // namespace

@@ -272,3 +272,53 @@ TEST_F(ReportCommand, FailuresGoToStandardErrorWithTheirStatus) {
         EXPECT_EQ(outcome.Out, "");
     }
 }
+
+// The JSON says what was computed: a refused transform is "none", its message is in
+// "messages" as on standard error, and the run exits with 1 since it did not do what was asked.
+TEST_F(ReportCommand, RefusedTransformIsReportedAsNotApplied) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     std::string("varidex-negative-").append(std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::string text = ReadFile(Fixture("between.vrz"));
+    const auto firstValue = text.find("\r\n4\t6\t9");
+    ASSERT_NE(firstValue, std::string::npos);
+    text.replace(firstValue, 7, "\r\n-4\t6\t9");
+    const std::string negative = (dir / "negative.vrz").string();
+    std::ofstream(negative, std::ios::binary) << text;
+
+    struct TCase {
+        std::string File;
+        const char* Transform;
+        int Status;
+        const char* Computed;
+        std::vector<std::string> Messages;
+    } cases[] = {
+        {negative, "log", 1, "none", {"No transform applied: some negative values."}},
+        {negative, "none", 0, "none", {}},
+        {Fixture("between.vrz"), "sqrt", 0, "sqrt", {}},
+        {Fixture("between.vrz"), "arcsin", 0, "arcsin", {}},
+    };
+    for (const TCase& c : cases) {
+        const TOutcome outcome = Report({c.File, "--transform", c.Transform, "--format", "json"});
+        EXPECT_EQ(outcome.Status, c.Status) << c.Transform;
+        TJson doc;
+        ASSERT_TRUE(ParseJson(outcome.Out, doc)) << outcome.Out;
+        EXPECT_EQ(doc["transform"].Text, c.Computed) << c.Transform;
+        ASSERT_EQ(doc["messages"].Type, TJson::Array);
+        std::vector<std::string> messages;
+        std::string err;
+        for (const TJson& message : doc["messages"].Items) {
+            messages.push_back(message.Text);
+            err += message.Text + "\n";
+        }
+        EXPECT_EQ(messages, c.Messages) << c.Transform;
+        EXPECT_EQ(outcome.Err, err);
+    }
+    // The text report of the refused run carries the untransformed numbers, with status 1.
+    const TOutcome refused = Report({negative, "--transform", "log"});
+    const TOutcome plain = Report({negative});
+    EXPECT_EQ(refused.Status, 1);
+    EXPECT_EQ(plain.Status, 0);
+    EXPECT_EQ(refused.Out, "\n" + plain.Out);   // the refused transform leaves its empty line
+    std::filesystem::remove_all(dir);
+}
