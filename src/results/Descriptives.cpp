@@ -124,7 +124,9 @@ void DescriptiveStats(const TCellBuffer* buffer, const TDesign& design, bool des
         c.N = s.N;
         double meanOffset = 0;
         SummaryStats(s.N, s.SumSq, s.Sum, meanOffset, c.Variance, c.SD, c.SE);
-        c.Mean = s.N > 0 ? s.Ref + meanOffset : 0.0;
+        c.Mean = s.N > 0 ? (buffer->Reference != 0 ? buffer->Reference + (s.Ref + meanOffset)
+                                                   : s.Ref + meanOffset)
+                         : 0.0;
         c.CI = ConfidenceHalfWidth(s.N, c.SD, errorDf, errorMS);
         Skewness(buffer, j, s.Ref, meanOffset, c.SD, c.Skew, c.ZSkew);
 
