@@ -403,19 +403,25 @@ bool DecimalDifference(const TDecimal& value, std::int64_t reference, double& di
     }
     const __int128 d = (value.Negative ? -a : a) - b;
     // The exact difference d·10^exponent, rounded once to the nearest double by from_chars.
-    char text[64];
-    char* end = text + sizeof text;
-    char* p = end;
+    char digitsText[48];
+    char* const digitsEnd = digitsText + sizeof digitsText;
+    char* first = digitsEnd;
     unsigned __int128 m = d < 0 ? static_cast<unsigned __int128>(-d) : static_cast<unsigned __int128>(d);
     do {
-        *--p = static_cast<char>('0' + static_cast<int>(m % 10));
+        *--first = static_cast<char>('0' + static_cast<int>(m % 10));
         m /= 10;
     } while (m != 0);
-    std::string plain(p, end);
-    if (exponent != 0) plain += "e" + std::to_string(exponent);
+    char text[80];
+    const std::size_t length = static_cast<std::size_t>(digitsEnd - first);
+    std::memcpy(text, first, length);
+    char* last = text + length;
+    if (exponent != 0) {
+        *last++ = 'e';
+        last = std::to_chars(last, text + sizeof text, exponent).ptr;
+    }
     double parsed = 0;
-    const auto result = std::from_chars(plain.data(), plain.data() + plain.size(), parsed);
-    if (result.ec != std::errc() || !std::isfinite(parsed)) return false;
+    const auto result = std::from_chars(text, last, parsed);
+    if (result.ec != std::errc() || result.ptr != last || !std::isfinite(parsed)) return false;
     difference = d < 0 ? -parsed : parsed;
     return true;
 }
