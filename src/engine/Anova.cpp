@@ -299,7 +299,7 @@ void EffectTest(double ss, double df, double errorSS, double errorDF, double& F,
         F = 0.0;
         return;
     }
-    p = Betai(errorDF / 2, df / 2, errorDF / (df * F + errorDF));
+    p = UpperFProbability(F, df, errorDF);
 }
 
 void RunANOVA(std::vector<std::string>& lines, TANOVAModel& model, double& errorDf,

@@ -114,7 +114,7 @@ double CorrectedFProbability(double F, double df1, double df2, double epsilon) {
     const double denominator = d1 * F + d2;
     if (!(denominator > 0))
         return 1.0;
-    return Betai(d2 / 2, d1 / 2, d2 / denominator);
+    return UpperFProbability(F, d1, d2);
 }
 
 TMatrix LevelSumsMatrix(const TANOVAModel& model, int factor, double shift) {

@@ -1,6 +1,7 @@
 #include "results/Descriptives.h"
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "app/PlatformServices.h"
@@ -41,14 +42,27 @@ void Skewness(const TCellBuffer* buffer, int j, double shift, double meanOffset,
         if (GetCellValue(buffer, r, j, v)) ++n;
     }
     if (rows < 3 || n < 3 || sd == 0 || !std::isfinite(sd)) return;
-    double cubes = 0;
+    // The third moment is summed from the raw deviations and divided by the SD's cube only at
+    // the end: for symmetric values the cubes cancel exactly (0.125 − 3.375 + 3.375 − 0.125),
+    // where cubes of standardised deviations leave rounding noise such as 9e-18. As with the
+    // SD, a sum within the rounding of its terms cannot be told from zero and counts as zero;
+    // the bound also covers the mean it is taken around and the values themselves, each
+    // known to a rounding of their size, which moves the sum by 3·Σd² times that.
+    double cubes = 0, absCubes = 0, squares = 0, absSum = 0;
     for (int r = 1; r <= rows; ++r) {
         double v = 0;
         if (!GetCellValue(buffer, r, j, v)) continue;
-        const double z = ((v - shift) - meanOffset) / sd;
-        cubes += z * z * z;
+        const double x = v - shift;
+        const double d = x - meanOffset;
+        cubes += d * d * d;
+        absCubes += std::fabs(d * d * d);
+        squares += d * d;
+        absSum += std::fabs(v);
     }
-    skew = static_cast<double>(n) / (static_cast<double>(n - 1) * (n - 2)) * cubes;
+    const double noise =
+        n * std::numeric_limits<double>::epsilon() * (absCubes + 3.0 * (absSum / n) * squares);
+    if (!(std::fabs(cubes) > noise)) cubes = 0;
+    skew = static_cast<double>(n) / (static_cast<double>(n - 1) * (n - 2)) * (cubes / sd / sd / sd);
     zSkew = skew / std::sqrt(6.0 / n);
 }
 
@@ -110,7 +124,9 @@ void DescriptiveStats(const TCellBuffer* buffer, const TDesign& design, bool des
         c.N = s.N;
         double meanOffset = 0;
         SummaryStats(s.N, s.SumSq, s.Sum, meanOffset, c.Variance, c.SD, c.SE);
-        c.Mean = s.N > 0 ? s.Ref + meanOffset : 0.0;
+        c.Mean = s.N > 0 ? (buffer->Reference != 0 ? buffer->Reference + (s.Ref + meanOffset)
+                                                   : s.Ref + meanOffset)
+                         : 0.0;
         c.CI = ConfidenceHalfWidth(s.N, c.SD, errorDf, errorMS);
         Skewness(buffer, j, s.Ref, meanOffset, c.SD, c.Skew, c.ZSkew);
 

@@ -14,8 +14,9 @@
 void DescriptiveStats(const TCellBuffer* buffer, const TDesign& design, bool designUnspecified,
                       bool withinOnly, double errorDf, double errorMS, TResults& results);
 
-// Sample skewness n / ((n - 1)(n - 2)) * sum(((v - mean) / sd)^3) of condition j and its
+// Sample skewness n / ((n - 1)(n - 2)) * sum((v - mean)^3) / sd^3 of condition j and its
 // ratio to sqrt(6 / n); both 0 when the sheet has fewer than 3 rows, the condition fewer than
-// 3 values, or sd is 0. mean is given as shift + meanOffset so that it keeps its digits.
+// 3 values, or sd is 0, and the third moment is 0 when it lies within the rounding of its sums.
+// mean is given as shift + meanOffset so that it keeps its digits.
 void Skewness(const TCellBuffer* buffer, int j, double shift, double meanOffset, double sd,
               double& skew, double& zSkew);

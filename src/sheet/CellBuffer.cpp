@@ -1,5 +1,7 @@
 #include "sheet/CellBuffer.h"
 
+#include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 
@@ -19,8 +21,11 @@ void ReadCells2Buffer(TSheet& sheet, TCellBuffer& buffer) {
     buffer.DataColumns = columns;
     buffer.DataRows = rows;
     buffer.Values.assign(count, std::numeric_limits<double>::quiet_NaN());
+    buffer.Reference = 0;
 
     const TLocaleFormat& format = LocaleFormat();
+    bool referenceChosen = false;
+    std::int64_t reference = 0;
     std::size_t p = 0;
     for (int i = 1; i <= rows; ++i) {
         const int row = i - 1 + TSheet::FixedRows;
@@ -29,6 +34,23 @@ void ReadCells2Buffer(TSheet& sheet, TCellBuffer& buffer) {
             if (text.empty()) continue;
             double value;
             if (TextToNumber(text, value, format)) {
+                if (!referenceChosen) {
+                    referenceChosen = true;
+                    // An integer of at most 2^62, held exactly by the double and the int64.
+                    if (std::fabs(value) >= ReferenceShiftFrom && std::fabs(value) < 4e18) {
+                        buffer.Reference = std::trunc(value);
+                        reference = static_cast<std::int64_t>(buffer.Reference);
+                    }
+                }
+                if (buffer.Reference != 0) {
+                    TDecimal exact;
+                    double difference = 0;
+                    if (TextToDecimal(text, exact, format) &&
+                        DecimalDifference(exact, reference, difference))
+                        value = difference;
+                    else
+                        value -= buffer.Reference;
+                }
                 buffer.Values[p] = value;
             } else {
                 Platform().ShowMessage("Cell " + ColumnLetters(j) + std::to_string(i) +

@@ -14,6 +14,10 @@ struct TCellBuffer {
     std::vector<double> Values;
     std::int32_t DataColumns = 0;
     std::int32_t DataRows = 0;
+    // Every value is stored as its difference from this common reference (an integer, 0 for
+    // ordinary data): value = Reference + Values[p]. Sums of squares, variances and every
+    // statistic built on differences read Values as they are; means add Reference back.
+    double Reference = 0;
 };
 
 // True when the double is NaN or an infinity (all 11 exponent bits set).
@@ -38,8 +42,14 @@ inline bool GetCellValue(const TCellBuffer* buffer, int i, int j, double& value)
     return true;
 }
 
+// Values whose first one reaches this size are stored relative to a reference.
+constexpr double ReferenceShiftFrom = 1e6;
+
 // Rebuilds the buffer from the sheet's data cells (columns 1.., rows 4..), visiting them row by
-// row. A text that does not convert under the locale's number format is reported
+// row. When the first value's magnitude is at least ReferenceShiftFrom, its integer part becomes
+// the Reference, and every value is read as an exact decimal and its difference from the
+// Reference worked out in exact decimal arithmetic before the one rounding to a double: a value
+// such as 1000000000000.4 keeps its decimal, which binary64 near 10^12 holds only to 1.2e-4. A text that does not convert under the locale's number format is reported
 // ("Cell B2: Unable to convert the string - to a number"), emptied in the sheet and stored
 // as empty.
 void ReadCells2Buffer(TSheet& sheet, TCellBuffer& buffer);

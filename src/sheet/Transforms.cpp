@@ -54,6 +54,11 @@ bool ApplyTransform(TCellBuffer& buffer, int transformCode, std::vector<std::str
     const std::int64_t cells = std::int64_t{buffer.DataRows} * buffer.DataColumns;
     if (cells <= 0 || buffer.Values.empty()) return false;
 
+    // The values are differences from buffer.Reference (0 for ordinary data): the range and
+    // the checks are those of the absolute values, and each formula is written so that it is
+    // applied to the absolute value and its result kept again as a difference from a new
+    // reference, without forming the absolute value where its digits would be lost.
+    const double reference = buffer.Reference;
     bool any = false, negative = false, applied = false;
     double min = 0, max = 0;
     for (double v : buffer.Values) {
@@ -65,12 +70,12 @@ bool ApplyTransform(TCellBuffer& buffer, int transformCode, std::vector<std::str
             if (v < min) min = v;
             if (v > max) max = v;
         }
-        if (v < 0) negative = true;
+        if (v < -reference) negative = true;
     }
 
     if (negative) {
         Platform().ShowMessage("No transform applied: some negative values.", TMessageKind::Warning);
-    } else if (transformCode == 4 && max > 100) {
+    } else if (transformCode == 4 && reference + max > 100) {
         Platform().ShowMessage("Unable to compute ArcSin transform: data must be in the range 0..100.",
                                TMessageKind::Warning);
     } else {
@@ -78,34 +83,61 @@ bool ApplyTransform(TCellBuffer& buffer, int transformCode, std::vector<std::str
         lines.emplace_back(item->ResultsLine);
         std::vector<double>& values = buffer.Values;
         switch (transformCode) {
+            // top - value, with top the largest value + 1, is the same on the differences.
             case -3:
                 TransformValues(values, [top = max + 1](double v) { return 1.0 / (top - v); });
+                buffer.Reference = 0;
                 break;
             case -2:
                 TransformValues(values, [top = max + 1](double v) { return std::log(top - v); });
+                buffer.Reference = 0;
                 break;
             case -1:
                 TransformValues(values, [top = max + 1](double v) { return std::sqrt(top - v); });
+                buffer.Reference = 0;
                 break;
             case 1:
-                TransformValues(values, [](double v) { return std::sqrt(v); });
+                if (reference == 0) {
+                    TransformValues(values, [](double v) { return std::sqrt(v); });
+                } else {
+                    // sqrt(r + v) - sqrt(r) = v / (sqrt(r + v) + sqrt(r))
+                    const double root = std::sqrt(reference);
+                    TransformValues(values, [reference, root](double v) {
+                        return v / (std::sqrt(reference + v) + root);
+                    });
+                    buffer.Reference = root;
+                }
                 break;
             case 2:
-                TransformValues(values, [](double v) { return std::log(v); });
+                if (reference == 0) {
+                    TransformValues(values, [](double v) { return std::log(v); });
+                } else {
+                    // log(r + v) - log(r) = log1p(v / r)
+                    TransformValues(values, [reference](double v) { return std::log1p(v / reference); });
+                    buffer.Reference = std::log(reference);
+                }
                 break;
             case 3: {
-                const double shift = min > 0 ? 0.0 : 1.0 - min;
-                TransformValues(values, [shift](double v) { return 1.0 / (shift + v); });
+                const double shift = reference + min > 0 ? 0.0 : 1.0 - (reference + min);
+                if (reference == 0) {
+                    TransformValues(values, [shift](double v) { return 1.0 / (shift + v); });
+                } else {
+                    // 1/(b + v) - 1/b = -v / (b (b + v)) with b = shift + r
+                    const double base = shift + reference;
+                    TransformValues(values, [base](double v) { return -v / (base * (base + v)); });
+                    buffer.Reference = 1.0 / base;
+                }
                 break;
             }
             case 4: {
                 // Percentages when any value exceeds 1, proportions otherwise; both map to 0..1.
-                const double k = max > 1 ? 0.01 : 1.0;
-                TransformValues(values, [k](double v) {
-                    const double x = k * v;
+                const double k = reference + max > 1 ? 0.01 : 1.0;
+                TransformValues(values, [k, reference](double v) {
+                    const double x = k * (reference + v);
                     if (x == 1) return 1.0;
                     return 2.0 / Pi * std::asin(std::sqrt(x));
                 });
+                buffer.Reference = 0;
                 break;
             }
         }

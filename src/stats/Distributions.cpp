@@ -3,14 +3,14 @@
 #include "stats/Distributions.h"
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "app/PlatformServices.h"
 
 namespace {
 
-constexpr int BetacfMaxIterations = 100;
-constexpr double BetacfTolerance = 3e-7;
+constexpr int BetacfMaxIterations = 1000000;
 constexpr double NoCriticalValue = 666.0;
 
 // Sum of squared deviations from the mean, sumSq - sum^2/n. When all values are equal the
@@ -105,58 +105,180 @@ int TukeyRowIndex(int df) {
     return -1;
 }
 
+// Stirling's correction S(z) = ln Γ(z) − [(z − ½)·ln z − z + ½·ln 2π] from its asymptotic series,
+// for z ≥ 7: the terms are B_2k / (2k (2k − 1) z^(2k−1)); at z = 7 the twelfth is below 1e-20
+// and the truncation error below that, so the sum is exact to the rounding of its first term.
+double StirlingSeries(double z) {
+    static constexpr double coefficients[] = {
+        1.0 / 12.0,           -1.0 / 360.0,           1.0 / 1260.0,         -1.0 / 1680.0,
+        1.0 / 1188.0,         -691.0 / 360360.0,      1.0 / 156.0,          -3617.0 / 122400.0,
+        43867.0 / 244188.0,   -174611.0 / 125400.0,   77683.0 / 5796.0,     -236364091.0 / 1506960.0,
+    };
+    const double w = 1.0 / (z * z);
+    double sum = 0.0;
+    for (int k = std::size(coefficients) - 1; k >= 0; --k)
+        sum = sum * w + coefficients[k];
+    return sum / z;
+}
+
+constexpr double LogSqrt2Pi = 0.918938533204672741780329736406;  // ½·ln 2π
+constexpr double StirlingSeriesFrom = 7.0;
+
+// Stirling's correction for every z > 0; below 7 from ln Γ, to a few units in the last place
+// of ln Γ(8) ≈ 8.5 (4e-15 absolute, which is all a p value sees of it).
+double StirlingCorrection(double z) {
+    if (z >= StirlingSeriesFrom)
+        return StirlingSeries(z);
+    return LogGamma(z) - ((z - 0.5) * std::log(z) - z + LogSqrt2Pi);
+}
+
+// Deviance a·ln(a / m) + m − a of a count a from its expectation m = a + d (Loader's bd0),
+// which is ≥ 0. Near m = a the two terms cancel, so there it is summed as the series
+// 2a·Σ_j≥1 v^(2j+1)/(2j+1) − d·v with v = −d / (2a + d), |v| < ½, accurate to a few units in
+// the last place of the result; outside (m below a/3 or above 3a) the direct form loses at
+// most a factor of ten. Both m and d are passed, each formed with a single rounding.
+double Deviance(double a, double d, double m) {
+    const double sum = 2.0 * a + d;
+    const double v = -d / sum;
+    if (std::fabs(v) < 0.5) {
+        double s = d * d / sum;
+        double term = 2.0 * a * v;
+        const double v2 = v * v;
+        for (int j = 1; j < 200; ++j) {
+            term *= v2;
+            const double next = s + term / (2 * j + 1);
+            if (next == s)
+                break;
+            s = next;
+        }
+        return s;
+    }
+    return a * std::log(a / m) + d;
+}
+
+// The difference λ = a − (a + b)·x = (a + b)·y − b between a and its expectation, formed from
+// the smaller of x and y with one rounding (fma, with the rounding of a + b carried along).
+// Near x = 1 every formula in x alone is as sensitive to the last bit of x as the tail is to
+// y/x times that, so the prefactor and the continued fraction take λ from here.
+double ExpectationGap(double a, double b, double x, double y) {
+    const double n = a + b;
+    const double nError = (a - (n - (n - a))) + (b - (n - a));  // a + b = n + nError exactly
+    return x <= y ? -(std::fma(n, x, -a) + nError * x) : std::fma(n, y, -b) + nError * y;
+}
+
+// x^a y^b / B(a, b) (y = 1 − x), the factor in front of the continued fraction. Written as
+// Loader's saddle-point form √(ab / (2πn))·exp(S(n) − S(a) − S(b) − bd0(a, nx) − bd0(b, ny))
+// (n = a + b, S Stirling's correction), so that no term is much larger than the result: the
+// direct form ln Γ(a + b) − ln Γ(a) − ln Γ(b) + a·ln x + b·ln y loses the digits of
+// ln Γ(10^6) ≈ 1.3e7 (about 1e-9 of every p value at a million degrees of freedom).
+double BetaPrefactor(double a, double b, double x, double y, double lambda) {
+    const double n = a + b;
+    const double scale = std::sqrt(a / (2.0 * M_PI) * (b / n));
+    return scale * std::exp(StirlingCorrection(n) - StirlingCorrection(a) -
+                            StirlingCorrection(b) - Deviance(a, -lambda, n * x) -
+                            Deviance(b, lambda, n * y));
+}
+
+// Continued fraction r with I_x(a, b) = x^a y^b / B(a, b) · r, in the form of Didonato and
+// Morris (ACM TOMS 708, BFRAC), whose coefficients take x and y only as factors and the
+// cancelling a − (a + b)·x as λ, evaluated by the modified Lentz method (each factor of the
+// convergents' ratio kept away from zero by a tiny floor). It converges for λ ≥ 0, that is x
+// up to the mean a/(a + b), in a number of steps that grows like √max(a, b) (about 1 500 at
+// a = b = 5·10^5), and stops when a step changes the value by less than two units in the last
+// place; the rounding of all steps together stays below 1e-14 relative. The limit of one
+// million steps covers degrees of freedom beyond 10^10.
+double BetaFraction(double a, double b, double x, double y, double lambda) {
+    constexpr double tiny = 1e-300;
+    constexpr double tolerance = 2.0 * std::numeric_limits<double>::epsilon();
+    const double c = lambda + 1.0;
+    const double c0 = b / a;
+    const double c1 = 1.0 / a + 1.0;
+    const double yp1 = y + 1.0;
+    double f = c / c1;
+    if (std::fabs(f) < tiny)
+        f = tiny;
+    double C = f;
+    double D = 0.0;
+    double p = 1.0;
+    double s = a + 1.0;
+    const bool valid = !std::isnan(a) && !std::isnan(b) && !std::isnan(x) && !std::isnan(y);
+    for (int m = 1; valid && m <= BetacfMaxIterations; ++m) {
+        const double n = m;
+        const double t = n / a;
+        const double w = n * (b - n) * x;
+        double e = a / s;
+        const double alpha = p * (p + c0) * e * e * (w * x);
+        e = (t + 1.0) / (c1 + t + t);
+        const double beta = n + w / s + e * (c + n * yp1);
+        p = t + 1.0;
+        s += 2.0;
+        D = beta + alpha * D;
+        if (std::fabs(D) < tiny)
+            D = tiny;
+        C = beta + alpha / C;
+        if (std::fabs(C) < tiny)
+            C = tiny;
+        D = 1.0 / D;
+        const double step = C * D;
+        f *= step;
+        if (std::fabs(step - 1.0) <= tolerance)
+            return 1.0 / f;
+    }
+    StatError("Error in Betacf function: a or b to big or itmax to small.");
+    return 1.0 / f;
+}
+
+// I_x(a, b) with y = 1 − x given as well, so that a caller who knows the smaller of the two
+// to full relative precision (the tail of an F ratio or a t value) does not lose it to 1 − x.
+// The continued fraction is taken for the tail below the mean, I_x(a, b) directly when
+// λ ≥ 0 and 1 − I_y(b, a) otherwise.
+double IncompleteBeta(double a, double b, double x, double y) {
+    if (x == 0.0 || y == 0.0)
+        return x == 0.0 ? 0.0 : 1.0;
+    const double lambda = ExpectationGap(a, b, x, y);
+    const double prefactor = BetaPrefactor(a, b, x, y, lambda);
+    if (lambda >= 0.0)
+        return prefactor * BetaFraction(a, b, x, y, lambda);
+    return 1.0 - prefactor * BetaFraction(b, a, y, x, -lambda);
+}
+
 }  // namespace
 
 void StatError(const std::string& text) {
     Platform().ShowMessage("Stat Unit Error: " + text, TMessageKind::Information);
 }
 
-// Six-term Lanczos series.
-double LogGamma(double xx) {
-    const double x = xx - 1.0;
-    double tmp = x + 5.5;
-    tmp = (x + 0.5) * std::log(tmp) - tmp;
-    double ser = 1.0;
-    ser += 76.18009173 / (x + 1.0);
-    ser -= 86.50532033 / (x + 2.0);
-    ser += 24.01409822 / (x + 3.0);
-    ser -= 1.231739516 / (x + 4.0);
-    ser += 0.00120858003 / (x + 5.0);
-    ser -= 5.36382e-6 / (x + 6.0);
-    return tmp + std::log(2.50662827465 * ser);
-}
-
-// Continued fraction of the incomplete beta function, evaluated through the recurrence of its
-// convergents, renormalised at every step.
-double Betacf(double a, double b, double x) {
-    double am = 1.0;
-    double bm = 1.0;
-    double az = 1.0;
-    const double qab = a + b;
-    const double qap = a + 1.0;
-    const double qam = a - 1.0;
-    double bz = 1.0 - qab * x / qap;
-    for (int m = 1; m <= BetacfMaxIterations; ++m) {
-        const double em = m;
-        const double tem = em + em;
-        double d = em * (b - m) * x / ((qam + tem) * (a + tem));
-        const double ap = az + d * am;
-        const double bp = bz + d * bm;
-        d = -(a + em) * (qab + em) * x / ((a + tem) * (qap + tem));
-        const double app = ap + d * az;
-        const double bpp = bp + d * bz;
-        const double aold = az;
-        am = ap / bpp;
-        bm = bp / bpp;
-        az = app / bpp;
-        bz = 1.0;
-        if (std::fabs(az - aold) < BetacfTolerance * std::fabs(az))
-            return az;
+// ln Γ(x) for x > 0. From 7 on, Stirling's formula with the series above; below, the
+// recurrence ln Γ(x) = ln Γ(x + k) − ln(x (x + 1) … (x + k − 1)) up to x + k ≥ 7. Accurate to a
+// few units in the last place of the larger of |ln Γ(x)| and ln Γ(x + k) (at most ln Γ(8) ≈ 8.5):
+// about 1e-15 relative above 7, 4e-15 absolute below (near the zeros at 1 and 2, where the
+// result is exactly 0, that is the bound that counts). Betai needs only the absolute error.
+double LogGamma(double x) {
+    if (!(x > 0.0))
+        return std::numeric_limits<double>::quiet_NaN();
+    if (x == 1.0 || x == 2.0)
+        return 0.0;
+    double product = 1.0;
+    double z = x;
+    while (z < StirlingSeriesFrom) {
+        product *= z;
+        z += 1.0;
     }
-    StatError("Error in Betacf function: a or b to big or itmax to small.");
-    return az;
+    const double stirling = (z - 0.5) * std::log(z) - z + LogSqrt2Pi + StirlingSeries(z);
+    return product == 1.0 ? stirling : stirling - std::log(product);
 }
 
+// The continued fraction of I_x(a, b) = x^a (1 − x)^b / (a·B(a, b)) · Betacf(a, b, x); see
+// BetaFraction above.
+double Betacf(double a, double b, double x) {
+    return a * BetaFraction(a, b, x, 1.0 - x, ExpectationGap(a, b, x, 1.0 - x));
+}
+
+// The regularised incomplete beta function, accurate to about 3e-13 relative in the tail that
+// is computed directly, down to the smallest normal double, and to 1e-16 absolute in the
+// other (checked against R's pf and pt over degrees of freedom 1 to 10^6). The argument x is
+// taken as exact and 1 − x is formed from it (exactly for x ≥ ½); a caller whose x lies near 1
+// and who knows 1 − x better uses UpperFProbability or TwoTailedTProbability.
 double Betai(double a, double b, double x) {
     if (a <= 0.0 || b <= 0.0)
         return 1.0;
@@ -166,13 +288,25 @@ double Betai(double a, double b, double x) {
         StatError("Error in Betai function: p<0 or p>1.");
         return x < 0.0 ? 0.0 : 1.0;
     }
-    double bt = 0.0;
-    if (x != 0.0 && x != 1.0)
-        bt = std::exp(LogGamma(a + b) - LogGamma(a) - LogGamma(b) + a * std::log(x) +
-                      b * std::log(1.0 - x));
-    if (x < (a + 1.0) / (a + b + 2.0))
-        return bt * Betacf(a, b, x) / a;
-    return 1.0 - bt * Betacf(b, a, 1.0 - x) / b;
+    return IncompleteBeta(a, b, x, 1.0 - x);
+}
+
+// Betai(df2/2, df1/2, x) with x = df2 / (df2 + df1·F) and 1 − x = df1·F / (df2 + df1·F) each
+// formed from F, not one from the other: for a small F ratio x lies so near 1 that 1 − x
+// computed from it keeps only the digits of F·df1/df2 that x held.
+double UpperFProbability(double F, double df1, double df2) {
+    const double denominator = df2 + df1 * F;
+    if (!(F > 0.0) || std::isinf(F) || !(df1 > 0.0) || !(df2 > 0.0))
+        return Betai(df2 / 2, df1 / 2, df2 / denominator);
+    return IncompleteBeta(df2 / 2, df1 / 2, df2 / denominator, df1 * F / denominator);
+}
+
+double TwoTailedTProbability(double t, double df) {
+    const double t2 = t * t;
+    const double denominator = df + t2;
+    if (!(t2 > 0.0) || std::isinf(t2) || !(df > 0.0))
+        return Betai(df / 2, 0.5, df / denominator);
+    return IncompleteBeta(df / 2, 0.5, df / denominator, t2 / denominator);
 }
 
 double TCrit95(int df) {
@@ -266,7 +400,7 @@ void OneSampleT(double n, double sumSq, double sum, double& t, double& p, double
         return;
     }
     t = (sum / n) / se;
-    p = Betai(df / 2.0, 0.5, df / (t * t + df));
+    p = TwoTailedTProbability(t, df);
 }
 
 void TwoSampleT(double n1, double n2, double sumSq1, double sumSq2, double sum1, double sum2,
@@ -290,6 +424,5 @@ void TwoSampleT(double n1, double n2, double sumSq1, double sumSq2, double sum1,
         t = (mean1 - mean2) / se;
     if (t * t + df == 0.0 || t == 0.0)
         return;
-    const double r = std::nearbyint(df);
-    p = Betai(r / 2.0, 0.5, r / (t * t + df));
+    p = TwoTailedTProbability(t, std::nearbyint(df));
 }

@@ -9,6 +9,11 @@ double LogGamma(double x);
 double Betacf(double a, double b, double x);
 // Regularised incomplete beta function I_x(a, b).
 double Betai(double a, double b, double x);
+// Upper-tail p of an F ratio, Betai(df2/2, df1/2, df2/(df2 + df1·F)), with both x and 1 − x
+// taken from F (R: pf(F, df1, df2, lower.tail = FALSE)).
+double UpperFProbability(double F, double df1, double df2);
+// Two-tailed p of Student's t, Betai(df/2, 1/2, df/(df + t²)), likewise (R: 2·pt(−|t|, df)).
+double TwoTailedTProbability(double t, double df);
 // Shows "Stat Unit Error: " + text in an information box; the computation goes on.
 void StatError(const std::string& text);
 

@@ -189,11 +189,16 @@ bool TextToNumber(std::string_view text, double& value) {
     return TextToNumber(text, value, LocaleFormat());
 }
 
-bool TextToNumber(std::string_view text, double& value, const TLocaleFormat& format) {
-    // One pass finds the parts of the number as ranges of the text; only then is the plain
-    // "digits.digits e exponent" form that std::from_chars reads put together, in a buffer on
-    // the stack (a heap buffer only for texts of absurd length). The sheet converts millions
-    // of cells, so nothing here allocates for an ordinary number.
+namespace {
+
+struct TNumberParts {
+    bool Negative = false;
+    std::size_t IntBegin = 0, IntEnd = 0, FracBegin = 0, FracEnd = 0, ExpBegin = 0, ExpEnd = 0;
+};
+
+// Finds the parts of a number as ranges of the text: sign, integer digits, fraction digits,
+// and the exponent's sign and digits. False when the text is not a number.
+bool SplitNumber(std::string_view text, const TLocaleFormat& format, TNumberParts& parts) {
     const char* const data = text.data();
     std::size_t begin = 0;
     std::size_t end = text.size();
@@ -217,16 +222,21 @@ bool TextToNumber(std::string_view text, double& value, const TLocaleFormat& for
 
     // Optional sign, digits with at most one decimal separator, optional exponent.
     std::size_t i = begin;
-    bool negative = false;
+    bool& negative = parts.Negative;
+    negative = false;
     if (data[i] == '+' || data[i] == '-') {
         negative = data[i] == '-';
         ++i;
     }
-    const std::size_t intBegin = i;
+    std::size_t& intBegin = parts.IntBegin;
+    intBegin = i;
     while (i < end && IsDigit(data[i]))
         ++i;
-    const std::size_t intEnd = i;
-    std::size_t fracBegin = i, fracEnd = i;
+    std::size_t& intEnd = parts.IntEnd;
+    intEnd = i;
+    std::size_t& fracBegin = parts.FracBegin;
+    std::size_t& fracEnd = parts.FracEnd;
+    fracBegin = fracEnd = i;
     if (i < end && data[i] == decimal) {
         fracBegin = ++i;
         while (i < end && IsDigit(data[i]))
@@ -237,7 +247,9 @@ bool TextToNumber(std::string_view text, double& value, const TLocaleFormat& for
     const std::size_t fracLength = fracEnd - fracBegin;
     if (intLength == 0 && fracLength == 0)
         return false;
-    std::size_t expBegin = i, expEnd = i;   // the exponent's sign and digits
+    std::size_t& expBegin = parts.ExpBegin;  // the exponent's sign and digits
+    std::size_t& expEnd = parts.ExpEnd;
+    expBegin = expEnd = i;
     if (i < end) {
         if (data[i] != 'e' && data[i] != 'E')
             return false;
@@ -251,6 +263,26 @@ bool TextToNumber(std::string_view text, double& value, const TLocaleFormat& for
             return false;
         expEnd = i;
     }
+    return true;
+}
+
+}  // namespace
+
+bool TextToNumber(std::string_view text, double& value, const TLocaleFormat& format) {
+    // One pass finds the parts of the number as ranges of the text; only then is the plain
+    // "digits.digits e exponent" form that std::from_chars reads put together, in a buffer on
+    // the stack (a heap buffer only for texts of absurd length). The sheet converts millions
+    // of cells, so nothing here allocates for an ordinary number.
+    TNumberParts parts;
+    if (!SplitNumber(text, format, parts))
+        return false;
+    const char* const data = text.data();
+    const bool negative = parts.Negative;
+    const std::size_t intBegin = parts.IntBegin, intEnd = parts.IntEnd;
+    const std::size_t fracBegin = parts.FracBegin, fracEnd = parts.FracEnd;
+    const std::size_t expBegin = parts.ExpBegin, expEnd = parts.ExpEnd;
+    const std::size_t intLength = intEnd - intBegin;
+    const std::size_t fracLength = fracEnd - fracBegin;
     const std::size_t expLength = expEnd - expBegin;
 
     // The plain form: integer digits (or "0"), then '.' and the fraction, then 'e' and the
@@ -323,5 +355,94 @@ bool TextToNumber(std::string_view text, double& value, const TLocaleFormat& for
     if (!std::isfinite(parsed))
         return false;
     value = negative ? -parsed : parsed;
+    return true;
+}
+
+bool TextToDecimal(std::string_view text, TDecimal& value, const TLocaleFormat& format) {
+    TNumberParts parts;
+    if (!SplitNumber(text, format, parts))
+        return false;
+    const char* const data = text.data();
+    constexpr int MaxDigits = 37;
+    unsigned __int128 digits = 0;
+    int count = 0;        // significant digits taken, from the first non-zero one
+    long long exponent = 0;
+    auto take = [&](std::size_t begin, std::size_t end, bool fraction) {
+        for (std::size_t k = begin; k < end; ++k) {
+            const int d = data[k] - '0';
+            if (count == 0 && d == 0) {
+                if (fraction) --exponent;
+                continue;
+            }
+            if (count == MaxDigits) return false;
+            digits = digits * 10 + static_cast<unsigned>(d);
+            ++count;
+            if (fraction) --exponent;
+        }
+        return true;
+    };
+    if (!take(parts.IntBegin, parts.IntEnd, false) || !take(parts.FracBegin, parts.FracEnd, true))
+        return false;
+    long long written = 0;
+    bool exponentNegative = false;
+    for (std::size_t k = parts.ExpBegin; k < parts.ExpEnd; ++k) {
+        const char c = data[k];
+        if (c == '-')
+            exponentNegative = true;
+        else if (IsDigit(c)) {
+            written = written * 10 + (c - '0');
+            if (written > 100000) return false;
+        }
+    }
+    exponent += exponentNegative ? -written : written;
+    while (digits != 0 && digits % 10 == 0) {
+        digits /= 10;
+        ++exponent;
+    }
+    if (digits == 0) exponent = 0;
+    if (exponent > 100000 || exponent < -100000) return false;
+    value.Digits = digits;
+    value.Exponent = static_cast<int>(exponent);
+    value.Negative = parts.Negative && digits != 0;
+    return true;
+}
+
+bool DecimalDifference(const TDecimal& value, std::int64_t reference, double& difference) {
+    // Both sides as integers of a common decimal exponent, well inside 128 bits.
+    constexpr __int128 Limit = static_cast<__int128>(1) << 124;
+    __int128 a = static_cast<__int128>(value.Digits);
+    __int128 b = reference;
+    int exponent = value.Exponent;
+    if (a >= Limit) return false;
+    for (; exponent > 0; --exponent) {
+        if (a > Limit / 10) return false;
+        a *= 10;
+    }
+    for (int k = exponent; k < 0; ++k) {
+        if (b > Limit / 10 || b < -Limit / 10) return false;
+        b *= 10;
+    }
+    const __int128 d = (value.Negative ? -a : a) - b;
+    // The exact difference d·10^exponent, rounded once to the nearest double by from_chars.
+    char digitsText[48];
+    char* const digitsEnd = digitsText + sizeof digitsText;
+    char* first = digitsEnd;
+    unsigned __int128 m = d < 0 ? static_cast<unsigned __int128>(-d) : static_cast<unsigned __int128>(d);
+    do {
+        *--first = static_cast<char>('0' + static_cast<int>(m % 10));
+        m /= 10;
+    } while (m != 0);
+    char text[80];
+    const std::size_t length = static_cast<std::size_t>(digitsEnd - first);
+    std::memcpy(text, first, length);
+    char* last = text + length;
+    if (exponent != 0) {
+        *last++ = 'e';
+        last = std::to_chars(last, text + sizeof text, exponent).ptr;
+    }
+    double parsed = 0;
+    const auto result = std::from_chars(text, last, parsed);
+    if (result.ec != std::errc() || result.ptr != last || !std::isfinite(parsed)) return false;
+    difference = d < 0 ? -parsed : parsed;
     return true;
 }

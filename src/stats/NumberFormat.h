@@ -2,6 +2,7 @@
 // used by the sheet, the paste command and anywhere else a typed number is read.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -28,3 +29,19 @@ std::string FormatGeneral(double value, const TLocaleFormat& format);
 // digits with at most one decimal separator and an optional exponent.
 bool TextToNumber(std::string_view text, double& value);
 bool TextToNumber(std::string_view text, double& value, const TLocaleFormat& format);
+
+// A number held exactly as a decimal: ±Digits · 10^Exponent (Digits without trailing zeros).
+struct TDecimal {
+    unsigned __int128 Digits = 0;
+    int Exponent = 0;
+    bool Negative = false;
+};
+
+// The exact decimal value of a text that TextToNumber accepts. False when the text is not a
+// number, or has more than 37 significant digits or an exponent beyond ±100000 (the caller
+// then keeps the double).
+bool TextToDecimal(std::string_view text, TDecimal& value, const TLocaleFormat& format);
+
+// value − reference worked out exactly in decimal and rounded once to a double. False when
+// the two do not fit in 124-bit integers at value's decimal exponent.
+bool DecimalDifference(const TDecimal& value, std::int64_t reference, double& difference);

@@ -238,3 +238,28 @@ TEST(ComputeResults, TransformedValuesFeedEveryStatistic) {
     EXPECT_EQ(StatRows(run.Results.Grid)[0], (std::vector<std::string>{"4.50", "6.75", "10.50"}));
     EXPECT_EQ(run.Results.Memo.Lines().back(), "[mid]vs[high] t(6)=4.67  p< 0.0034  Q=6.3013**");
 }
+
+// A 2 × 3 mixed design whose conditions are symmetric about their means, with decimals that
+// binary doubles do not hold (9.1, 7.3, …): the third moments cancel and Skew and zSkew print
+// 0.000 (never 0.001 or -0.000 from rounding noise), while the two skewed conditions keep
+// their value. Python, fractions: n/((n-1)(n-2)) Σ(v - mean)³ / sd³ = 1.763633 for
+// 1, 2, 3, 10 (zSkew 1.440000) and 1.952289 for 2.5, 0.1, 0.2, 0.35 (zSkew 1.594038).
+TEST(ComputeResults, SymmetricConditionsHaveZeroSkewness) {
+    const std::vector<std::vector<std::string>> rows = {
+        {"9.1", "0.3", "1000000.7", "1", "-2.6", "2.5"},
+        {"7.3", "0.1", "1000000.1", "2", "-2.2", "0.1"},
+        {"10.0", "0.4", "1000000.9", "3", "-2.4", "0.2"},
+        {"8.2", "0.2", "999999.9", "10", "-2.8", "0.35"}};
+    TRun run = Analyse(MakeSheet(rows),
+                       MakeDesign(OneWithinOneBetween, {{"a1", "a2"}, {"b1", "b2", "b3"}}));
+    ASSERT_TRUE(run.Ok);
+    const auto stats = StatRows(run.Results.Grid);
+    EXPECT_EQ(stats[6], (std::vector<std::string>{"0.000", "0.000", "0.000", "1.764", "0.000", "1.952"}));
+    EXPECT_EQ(stats[7], (std::vector<std::string>{"0.000", "0.000", "0.000", "1.440", "0.000", "1.594"}));
+    for (int j : {0, 1, 2, 4}) {
+        EXPECT_EQ(run.Results.Conditions[j].Skew, 0.0) << "column " << j + 1;
+        EXPECT_EQ(run.Results.Conditions[j].ZSkew, 0.0) << "column " << j + 1;
+    }
+    EXPECT_NEAR(run.Results.Conditions[3].Skew, 1.7636326, 1e-6);
+    EXPECT_NEAR(run.Results.Conditions[5].Skew, 1.9522893, 1e-6);
+}

@@ -196,3 +196,38 @@ TEST(ReadCells2Buffer, DISABLED_LargeSheetTiming) {
     EXPECT_EQ(value, ((rows + 3) * 7 + columns) % 1000 + 0.25);
     EXPECT_TRUE(platform.Messages.empty());
 }
+
+// A first value of 10^6 or more makes its integer part the buffer's reference; every value is
+// then read as an exact decimal and stored as its difference from the reference, rounded once.
+// Ordinary data keep reference 0 and the values exactly as the number parser reads them.
+TEST(ReadCells2Buffer, LargeValuesAreStoredAsExactDecimalDifferences) {
+    TScriptedPlatformServices platform;
+    TSheet sheet = SheetWithRows({{"", "1000000000000.4"},
+                                  {"1000000000000.3", "999999999999.95"},
+                                  {"1.0000000000017e12", "-5"},
+                                  {"1000000000000.4e0", "123456789012345678901234567890123456789012"}});
+    TCellBuffer buffer;
+    ReadCells2Buffer(sheet, buffer);
+    EXPECT_EQ(buffer.Reference, 1e12);
+    ASSERT_EQ(buffer.Values.size(), 8u);
+    EXPECT_TRUE(std::isnan(buffer.Values[0]));
+    EXPECT_EQ(buffer.Values[1], 0.4);          // not 0.4000244140625
+    EXPECT_EQ(buffer.Values[2], 0.3);
+    EXPECT_EQ(buffer.Values[3], -0.05);
+    EXPECT_EQ(buffer.Values[4], 1.7);
+    EXPECT_EQ(buffer.Values[5], -1000000000005.0);
+    EXPECT_EQ(buffer.Values[6], 0.4);
+    // Too many digits for the exact form: the double, less the reference.
+    EXPECT_EQ(buffer.Values[7], 123456789012345678901234567890123456789012.0 - 1e12);
+    EXPECT_TRUE(platform.Messages.empty());
+
+    TSheet ordinary = SheetWithRows({{"999999.5", "0.1"}, {"2.5e6", "-3"}});
+    ReadCells2Buffer(ordinary, buffer);
+    EXPECT_EQ(buffer.Reference, 0.0);
+    EXPECT_EQ(buffer.Values, (std::vector<double>{999999.5, 0.1, 2.5e6, -3}));
+
+    TSheet negative = SheetWithRows({{"-2000000.25", "-1999999.75"}});
+    ReadCells2Buffer(negative, buffer);
+    EXPECT_EQ(buffer.Reference, -2e6);
+    EXPECT_EQ(buffer.Values, (std::vector<double>{-0.25, 0.25}));
+}

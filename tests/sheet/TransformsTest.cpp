@@ -182,3 +182,54 @@ TEST(ApplyTransform, NoneUnknownOrEmptyBufferDoNothing) {
     EXPECT_EQ(lines, (std::vector<std::string>{"Transform applied: LOGARITHM", ""}));
     EXPECT_TRUE(platform.Messages.empty());
 }
+
+// Values stored as differences from a reference give, reference added back, the values of
+// the transform of the absolute values: the same buffer once as 2^40 + {0, 1, 3, 8, NaN} with
+// reference 0 (exact in doubles), once as {0, 1, 3, 8, NaN} with reference 2^40. Each formula
+// is applied to the absolute value and its result kept as a difference again; the shifted
+// forms (log1p, the difference of square roots) are exact to a few units in the last place of
+// the transformed value. The checks (negative values, arcsin's range) see absolute values.
+TEST(ApplyTransform, ShiftedValuesGiveTheTransformOfTheAbsoluteValues) {
+    const double reference = 1099511627776.0;   // 2^40
+    const std::vector<double> differences = {0, 1, 3, 8, NaN};
+    for (int code : {-3, -2, -1, 1, 2, 3}) {
+        SCOPED_TRACE(testing::Message() << "transform " << code);
+        TScriptedPlatformServices platform;
+        std::vector<double> absolute;
+        for (double d : differences) absolute.push_back(reference + d);
+        TCellBuffer plain = Buffer(absolute);
+        TCellBuffer shifted = Buffer(differences);
+        shifted.Reference = reference;
+        std::vector<std::string> plainLines, shiftedLines;
+        ApplyTransform(plain, code, plainLines);
+        ApplyTransform(shifted, code, shiftedLines);
+        EXPECT_EQ(plainLines, shiftedLines);
+        EXPECT_EQ(plain.Reference, 0.0);
+        for (std::size_t k = 0; k < differences.size(); ++k) {
+            if (std::isnan(differences[k])) {
+                EXPECT_TRUE(std::isnan(shifted.Values[k]));
+                continue;
+            }
+            const double value = shifted.Reference + shifted.Values[k];
+            EXPECT_NEAR(value, plain.Values[k], 4e-16 * std::fabs(plain.Values[k])) << "#" << k;
+        }
+        // The differences between transformed values keep their digits in the shifted buffer:
+        // Taylor series in 8/r, r = 2^40, to terms below 1e-17 relative.
+        if (code == 1 || code == 2 || code == 3) {
+            const double exact = code == 1   ? 4 / std::ldexp(1, 20) - 8 / std::ldexp(1, 60)
+                                 : code == 2 ? 8 / reference - 32 / std::ldexp(1, 80)
+                                             : -8 / std::ldexp(1, 80) + 64 / std::ldexp(1, 120);
+            EXPECT_NEAR(shifted.Values[3] - shifted.Values[0], exact, 1e-15 * std::fabs(exact));
+        }
+        EXPECT_TRUE(platform.Messages.empty());
+    }
+    // Below zero in absolute terms: refused although the differences are positive.
+    TScriptedPlatformServices platform;
+    TCellBuffer negative = Buffer({1, 2});
+    negative.Reference = -1e6;
+    std::vector<std::string> lines;
+    ApplyTransform(negative, 1, lines);
+    EXPECT_EQ(negative.Values, (std::vector<double>{1, 2}));
+    EXPECT_EQ(platform.MessageTexts(),
+              (std::vector<std::string>{"No transform applied: some negative values."}));
+}
