@@ -361,6 +361,7 @@ void TGraphSettingsForm::ReadIniFile() {
     }
     // The sheet always starts in the settings' font, so that the first run looks like the next.
     if (MainForm) MainForm->FontSet(SettingsQFont(o.SheetFont));
+    if (OnSettingsRead) OnSettingsRead(settings);
 }
 
 bool TGraphSettingsForm::WriteIniFile() {
@@ -377,6 +378,7 @@ bool TGraphSettingsForm::WriteIniFile() {
         settings.GraphWidth = size.width();
         settings.GraphHeight = size.height();
     }
+    if (OnSettingsWrite) OnSettingsWrite(settings);
     const std::string path = SettingsPath();
     return path.empty() || ::WriteIniFile(path, settings);
 }

@@ -25,6 +25,7 @@ class QPushButton;
 class QSpinBox;
 class TGraphForm;
 class TMainForm;
+struct TSettings;
 
 class TGraphSettingsForm : public QDialog {
     Q_OBJECT
@@ -36,6 +37,11 @@ public:
 
     TMainForm* MainForm;
     TGraphForm* GraphForm;
+
+    // Settings that belong to other windows: handed out after the file is read (also when
+    // there is none, with the defaults) and asked for before it is written.
+    std::function<void(const TSettings&)> OnSettingsRead;
+    std::function<void(TSettings&)> OnSettingsWrite;
 
     // Where the settings file is read and written: unset, the usual place (IniPath); empty,
     // nowhere (nothing is read or written, as the widget tests want by default).

@@ -346,7 +346,7 @@ TEST_F(SettingsFileTest, WriteStoresEveryKeyInOrder) {
     const std::string graphSize = "GraphWid=" + std::to_string(LayoutPixels(1584)) +
                                   "\nGraphHt=" + std::to_string(LayoutPixels(852)) + "\n";
     EXPECT_EQ(ReadFile(IniFile()),
-              "[BOOL]\nMonochrome=1\nGrid=0\nLegend=1\nSquare=0\n"
+              "[BOOL]\nMonochrome=1\nGrid=0\nLegend=1\nSquare=0\nExtended=0\n"
               "[STR]\nMRU1=/data/a.vrz\nMRU2=/data/b.vrz\nMRU3=\nMRU4=\nMRU5=\n"
               "[INT]\nNodeSz=7\n" + graphSize + "GridWid=900\nGridHt=700\n"
               "[GRID]\nFNTID=Arial\nFNTSZ=12\n"
