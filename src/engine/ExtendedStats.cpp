@@ -102,7 +102,7 @@ public:
     // The contrast scores of a within-subject part: p values per subject (one for the empty
     // part, the normalised subject mean).
     std::vector<double> Contrasts(int part, int& p) const {
-        std::vector<double> current = values_;
+        std::vector<double> current;
         std::vector<double> next;
         // The dimensions of each subject's block, within factors in the order A, B, C.
         std::vector<int> dims;
@@ -114,41 +114,38 @@ public:
             }
         for (std::size_t axis = 0; axis < dims.size(); ++axis) {
             const bool helmert = (part & (1 << factors[axis])) != 0;
-            TransformAxis(current, next, dims, axis, helmert);
+            // The first factor reads the subjects' values where they are kept.
+            TransformAxis(axis == 0 ? values_ : current, next, dims, axis, helmert);
             dims[axis] = helmert ? dims[axis] - 1 : 1;
             current.swap(next);
         }
         p = 1;
         for (int d : dims) p *= d;
+        if (dims.empty()) current = values_;   // no within factor: one value per subject
         return current;
     }
 
     // Σ over subjects of the squared deviations of the scores from their group's means.
     double StratumSS(int part) const {
         int p = 0;
-        const std::vector<double> z = Contrasts(part, p);
-        std::vector<double> deviations;
+        std::vector<double> z = Contrasts(part, p);
         double sum = 0.0;
-        for (int g = 0; g < layout_.Groups; ++g) {
-            Deviations(z, p, g, deviations);
-            for (double d : deviations) sum += d * d;
-        }
+        for (int g = 0; g < layout_.Groups; ++g) CentreGroup(z, p, g);
+        for (double d : z) sum += d * d;
         return sum;
     }
 
-    // The deviations of group g's scores (p per subject) from the group's means.
-    void Deviations(const std::vector<double>& z, int p, int g, std::vector<double>& out) const {
+    // Group g's scores (p per subject) less the group's means, in place.
+    void CentreGroup(std::vector<double>& z, int p, int g) const {
         const std::size_t n = static_cast<std::size_t>(layout_.Rows);
         const std::size_t width = static_cast<std::size_t>(p);
-        const double* block = z.data() + static_cast<std::size_t>(g) * n * width;
+        double* block = z.data() + static_cast<std::size_t>(g) * n * width;
         std::vector<double> means(width, 0.0);
         for (std::size_t s = 0; s < n; ++s)
             for (std::size_t k = 0; k < width; ++k) means[k] += block[s * width + k];
         for (double& m : means) m /= static_cast<double>(n);
-        out.resize(n * width);
         for (std::size_t s = 0; s < n; ++s)
-            for (std::size_t k = 0; k < width; ++k)
-                out[s * width + k] = block[s * width + k] - means[k];
+            for (std::size_t k = 0; k < width; ++k) block[s * width + k] -= means[k];
     }
 
 private:
@@ -201,27 +198,29 @@ struct TPooled {
 };
 
 TPooled PooledCovariance(const TSubjectValues& subjects, const TLayout& layout,
-                         const std::vector<double>& z, int p, bool keepMatrix) {
-    const std::size_t n = static_cast<std::size_t>(layout.Rows);
+                         std::vector<double> d, int p, bool keepMatrix) {
     const std::size_t width = static_cast<std::size_t>(p);
     const double divisor = layout.ErrorDF();
-    std::vector<double> d(layout.Subjects() * width);
-    std::vector<double> block;
-    for (int g = 0; g < layout.Groups; ++g) {
-        subjects.Deviations(z, p, g, block);
-        std::copy(block.begin(), block.end(), d.begin() + static_cast<std::ptrdiff_t>(g * n * width));
-    }
+    for (int g = 0; g < layout.Groups; ++g) subjects.CentreGroup(d, p, g);
     const std::size_t N = layout.Subjects();
     TPooled pooled;
     if (width <= N || keepMatrix) {
-        // Upper triangle of D'D, one subject at a time.
+        // Upper triangle of D'D, tile by tile: each tile of sums stays in the fastest cache
+        // while every subject adds its products to it.
+        constexpr std::size_t Tile = 64;
         std::vector<double> sums(width * width, 0.0);
-        for (std::size_t s = 0; s < N; ++s) {
-            const double* row = d.data() + s * width;
-            for (std::size_t j = 0; j < width; ++j) {
-                const double a = row[j];
-                double* target = sums.data() + j * width;
-                for (std::size_t l = j; l < width; ++l) target[l] += a * row[l];
+        for (std::size_t j0 = 0; j0 < width; j0 += Tile) {
+            const std::size_t j1 = std::min(width, j0 + Tile);
+            for (std::size_t l0 = j0; l0 < width; l0 += Tile) {
+                const std::size_t l1 = std::min(width, l0 + Tile);
+                for (std::size_t s = 0; s < N; ++s) {
+                    const double* row = d.data() + s * width;
+                    for (std::size_t j = j0; j < j1; ++j) {
+                        const double a = row[j];
+                        double* target = sums.data() + j * width;
+                        for (std::size_t l = std::max(j, l0); l < l1; ++l) target[l] += a * row[l];
+                    }
+                }
             }
         }
         if (keepMatrix) pooled.Covariance = TMatrix(p, p);
@@ -254,11 +253,11 @@ TPooled PooledCovariance(const TSubjectValues& subjects, const TLayout& layout,
 TContrastSphericity SphericityOf(const TSubjectValues& subjects, const TLayout& layout, int part) {
     TContrastSphericity result;
     int p = 0;
-    const std::vector<double> z = subjects.Contrasts(part, p);
+    std::vector<double> z = subjects.Contrasts(part, p);
     result.Contrasts = p;
     result.ErrorDF = layout.ErrorDF();
     result.HasMauchly = p >= 2 && p <= result.ErrorDF;
-    const TPooled pooled = PooledCovariance(subjects, layout, z, p, result.HasMauchly);
+    const TPooled pooled = PooledCovariance(subjects, layout, std::move(z), p, result.HasMauchly);
     // No variation left: the contrasts are the same in every subject, nothing to correct.
     result.Epsilon = pooled.TraceOfSquare > 0
                          ? pooled.Trace * pooled.Trace / (p * pooled.TraceOfSquare)

@@ -404,6 +404,22 @@ TEST_F(ProgramSettingsTest, SettingsWrittenAtExitAreReadAtTheNextStart) {
     EXPECT_EQ(main.Document.Sheet.Cell(3, 4), "9");
 }
 
+TEST_F(ProgramSettingsTest, ExtendedStatisticsChoiceIsKeptBetweenRuns) {
+    {
+        auto windows = Start();
+        EXPECT_FALSE(windows->ResultsForm->ExtendedMenu->isChecked());
+        windows->ResultsForm->ExtendedMenu->trigger();
+        EXPECT_TRUE(windows->MainForm->close());
+    }
+    EXPECT_NE(ReadFile(IniFile()).find("Square=0\nExtended=1\n[STR]"), std::string::npos)
+        << ReadFile(IniFile());
+    auto windows = Start();
+    EXPECT_TRUE(windows->ResultsForm->ExtendedMenu->isChecked());
+    windows->ResultsForm->ExtendedMenu->trigger();
+    EXPECT_TRUE(windows->MainForm->close());
+    EXPECT_NE(ReadFile(IniFile()).find("Extended=0\n"), std::string::npos);
+}
+
 TEST_F(ProgramSettingsTest, SheetFontFollowsIntoTheResultsWindow) {
     WriteFile(IniFile(), "[GRID]\nFNTID=DejaVu Sans\nFNTSZ=12\n");
     auto windows = Start();
