@@ -16,6 +16,7 @@
 #include "design/ANOVAForm.h"
 #include "graph/GraphForm.h"
 #include "prefs/GraphSettingsForm.h"
+#include "prefs/Settings.h"
 #include "results/ResultsForm.h"
 
 namespace {
@@ -97,6 +98,13 @@ TProgramWindows::TProgramWindows(const std::vector<std::string>& arguments) {
         return GraphSettingsForm->GridFontDialog(font);
     };
     MainForm->OnGridFontChanged = [this](const QFont& font) { ResultsForm->SetGridFont(font); };
+    // The results window's own setting travels with the settings file.
+    GraphSettingsForm->OnSettingsRead = [this](const TSettings& settings) {
+        ResultsForm->SetExtendedStatistics(settings.ExtendedStatistics);
+    };
+    GraphSettingsForm->OnSettingsWrite = [this](TSettings& settings) {
+        settings.ExtendedStatistics = ResultsForm->ExtendedStatistics();
+    };
     MainForm->OnClosing = [this] {
         GraphSettingsForm->WriteIniFile();
         // The program ends with the main window.

@@ -6,17 +6,20 @@
 #include "app/CommandLine.h"
 #include "app/Document.h"
 #include "app/TableCommand.h"
+#include "results/ExtendedReport.h"
 #include "results/ResultsJson.h"
 #include "results/ResultsText.h"
 #include "sheet/Transforms.h"
 
 const char* const ReportArguments =
-    "FILE [--transform NAME] [--crlf] [--format text|json] [--value COL ...]";
+    "FILE [--transform NAME] [--crlf] [--format text|json] [--extended] [--value COL ...]";
 const char* const ReportHelp =
     "Open the data file FILE as File > Open does (it must hold a design: a .vrz file), run\n"
     "the analysis of the Results command and print the results window's text. NAME is one of\n"
     "none, sqrt, log, reciprocal, arcsin, -sqrt, -log, -reciprocal. --crlf ends lines with\n"
     "CR LF instead of LF; --format json prints the same results as one JSON document.\n"
+    "--extended follows the text with the EXTENDED STATISTICS section (effect sizes,\n"
+    "sphericity tests and corrections, adjusted pairwise p values); the JSON always has them.\n"
     "Exit status 1 when the analysis cannot run (empty cells, fewer than 2 rows or columns)\n"
     "or runs without the transform asked for (refused for the data).\n"
     "With --value COL [--subject COL] [--between COL[,COL]] [--within COL[,COL]]\n"
@@ -61,10 +64,13 @@ int RunReport(const std::vector<std::string>& arguments, std::ostream& out) {
     int transform = 0;
     bool crlf = false;
     bool json = false;
+    bool extended = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--crlf") {
             crlf = true;
+        } else if (arg == "--extended") {
+            extended = true;
         } else if (arg == "--transform" || arg == "--format") {
             if (i + 1 >= args.size()) return ReportUsage(arg + " needs a value");
             const std::string& value = args[++i];
@@ -99,11 +105,12 @@ int RunReport(const std::vector<std::string>& arguments, std::ostream& out) {
     doc.TransformCode = transform;
     // Neither report keeps what it does not print: the text streams its lines (nothing is
     // written before the analysis has got past the ANOVA, whose failure leaves a few lines at
-    // most in the buffer) and records no pairs; the JSON keeps the records and no lines.
+    // most in the buffer) and records no pairs; the JSON keeps the records and no lines. The
+    // extended section lists the pairs again with adjusted p values, so it keeps them too.
     const char* const eol = crlf ? "\r\n" : "\n";
     TStreamSink toOutput(out);
     TDiscardSink discard;
-    doc.Results.KeepPairs = json;
+    doc.Results.KeepPairs = json || extended;
     doc.Results.Memo.StreamTo(json ? static_cast<TLineSink*>(&discard) : &toOutput, eol);
     const int messagesBefore = services.MessageCount;
     if (!(valuesOnly ? doc.ComputeResultsFromValues() : doc.ComputeResults())) {
@@ -117,6 +124,7 @@ int RunReport(const std::vector<std::string>& arguments, std::ostream& out) {
     } else {
         doc.Results.Memo.Flush();
         out << ResultsDetailsText(doc.Results, eol);
+        if (extended) out << ExtendedStatisticsText(doc.Results, eol);
     }
     out.flush();
     if (!out) {

@@ -1,8 +1,9 @@
 // The report option of the command-line tool:
-//     varidex --report FILE [--transform NAME] [--crlf] [--format text|json]
+//     varidex --report FILE [--transform NAME] [--crlf] [--format text|json] [--extended]
 // opens FILE as File > Open does, runs the analysis of the Results command and prints the text
 // that the results window's Copy gives (LF line ends, CR LF with --crlf), or the same results
-// as one JSON document. Messages go to standard error, one per line.
+// as one JSON document. --extended adds the extended statistics section after the text, as
+// Copy does with View > Extended statistics checked. Messages go to standard error, one per line.
 #pragma once
 
 #include <iosfwd>

@@ -19,6 +19,7 @@
 #include "app/PlatformServices.h"
 #include "design/Design.h"
 #include "engine/AnovaReport.h"
+#include "engine/ExtendedStats.h"
 #include "engine/Sphericity.h"
 #include "stats/Distributions.h"
 
@@ -487,6 +488,20 @@ void RunANOVA(std::vector<std::string>& lines, TANOVAModel& model, double& error
             }
         }
         model.Results.push_back(result);
+    }
+
+    // The extended figures; where the report's sphericity line has epsilons, those very numbers
+    // stand for the effect, so that the line and the extended figures never differ.
+    const std::vector<TExtendedEffect> extended = ExtendedStatistics(model);
+    for (std::size_t i = 0; i < extended.size(); ++i) {
+        TEffectResult& result = model.Results[i];
+        result.Extended = extended[i];
+        if (std::isfinite(result.GreenhouseGeisserEpsilon)) {
+            result.Extended.GreenhouseGeisserEpsilon = result.GreenhouseGeisserEpsilon;
+            result.Extended.GreenhouseGeisserP = result.GreenhouseGeisserP;
+            result.Extended.HuynhFeldtEpsilon = result.HuynhFeldtEpsilon;
+            result.Extended.HuynhFeldtP = result.HuynhFeldtP;
+        }
     }
 
     if (factorCount == 2) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ExtendedStats.h"
 #include "engine/Matrix.h"
 
 // One tested effect as reported, for callers that want numbers rather than text
@@ -21,6 +22,9 @@ struct TEffectResult {
     double GreenhouseGeisserP = std::numeric_limits<double>::quiet_NaN();
     double HuynhFeldtEpsilon = std::numeric_limits<double>::quiet_NaN();
     double HuynhFeldtP = std::numeric_limits<double>::quiet_NaN();
+    // Effect sizes, and sphericity figures for every effect with a within-subject part of two
+    // or more df (the epsilons above, where the report has them, are the same numbers).
+    TExtendedEffect Extended;
 };
 
 struct TANOVAModel {

@@ -428,6 +428,7 @@ void TGraphSettingsForm::ReadIniFile() {
     }
     // The sheet always starts in the settings' font, so that the first run looks like the next.
     if (MainForm) MainForm->FontSet(SettingsQFont(o.SheetFont));
+    if (OnSettingsRead) OnSettingsRead(settings);
 }
 
 bool TGraphSettingsForm::WriteIniFile() {
@@ -449,6 +450,7 @@ bool TGraphSettingsForm::WriteIniFile() {
         settings.ResultsWidth = size.width();
         settings.ResultsHeight = size.height();
     }
+    if (OnSettingsWrite) OnSettingsWrite(settings);
     const std::string path = SettingsPath();
     return path.empty() || ::WriteIniFile(path, settings);
 }

@@ -27,6 +27,7 @@ class QPushButton;
 class QSpinBox;
 class TGraphForm;
 class TMainForm;
+struct TSettings;
 
 class TGraphSettingsForm : public QDialog {
     Q_OBJECT
@@ -40,6 +41,11 @@ public:
     TGraphForm* GraphForm;
     // The results window, whose size the settings keep too (not owned; may be null).
     QWidget* ResultsWindow = nullptr;
+
+    // Settings that belong to other windows: handed out after the file is read (also when
+    // there is none, with the defaults) and asked for before it is written.
+    std::function<void(const TSettings&)> OnSettingsRead;
+    std::function<void(TSettings&)> OnSettingsWrite;
 
     // Where the settings file is read and written: unset, the usual place (IniPath); empty,
     // nowhere (nothing is read or written, as the widget tests want by default).

@@ -83,6 +83,7 @@ bool ReadIniFile(const std::string& path, TSettings& settings)
     settings.GridLines = ReadBoolKey(ini, "Grid", true);
     settings.ShowLegend = ReadBoolKey(ini, "Legend", true);
     settings.Square = ReadBoolKey(ini, "Square", false);
+    settings.ExtendedStatistics = ReadBoolKey(ini, "Extended", false);
     for (int i = 1; i <= TSettings::RecentFileCount; ++i)
         settings.RecentFiles[static_cast<std::size_t>(i - 1)] = ReadStrKey(ini, RecentKey(i), "");
     // The marker size edit accepts 0..72 and brings any other value into that range.
@@ -113,6 +114,7 @@ bool WriteIniFile(const std::string& path, const TSettings& settings, std::strin
         ini.WriteString("BOOL", "Grid", Bool(settings.GridLines));
         ini.WriteString("BOOL", "Legend", Bool(settings.ShowLegend));
         ini.WriteString("BOOL", "Square", Bool(settings.Square));
+        ini.WriteString("BOOL", "Extended", Bool(settings.ExtendedStatistics));
         for (int i = 1; i <= TSettings::RecentFileCount; ++i)
             ini.WriteString("STR", RecentKey(i), settings.RecentFiles[static_cast<std::size_t>(i - 1)]);
         ini.WriteString("INT", "NodeSz", std::to_string(settings.MarkerSize));

@@ -30,6 +30,9 @@ struct TSettings {
     // Only the name and the size in points are kept in the file.
     TGraphFont SheetFont;
     TGraphFont GraphFont;
+    // The results window's View > Extended statistics ("Extended" under "BOOL", written after
+    // the other switches so that files of earlier versions read as they did; off when missing).
+    bool ExtendedStatistics = false;
 };
 
 // Copies the switches, the marker size and both fonts between the settings and the graph's

@@ -1,7 +1,9 @@
 #include "results/Pairwise.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numeric>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -320,8 +322,59 @@ void PairwiseComparisons(const TCellBuffer* buffer, const TDesign& design, bool 
             pair.T = t;
             pair.P = p;
             pair.DF = df;
+            pair.Difference = meanDiff;
             results.Memo.Add(line);
             if (results.KeepPairs) results.Pairs.push_back(std::move(pair));
         }
     }
+}
+
+// Multiplicity adjustments --------------------------------------------------------------------
+
+namespace {
+
+// A p value as it takes part in an adjustment: a negative one (every paired difference equal
+// and not zero, so t is infinite) counts as 0.
+double RankedP(double p) { return p < 0 ? 0.0 : p; }
+
+// Adjusted values keep the marker of such a pair, and a missing p stays missing.
+double Marked(double original, double adjusted) {
+    if (std::isnan(original)) return original;
+    return original < 0 ? original : adjusted;
+}
+
+std::size_t CountedPValues(const std::vector<double>& p) {
+    return static_cast<std::size_t>(
+        std::count_if(p.begin(), p.end(), [](double v) { return !std::isnan(v); }));
+}
+
+}  // namespace
+
+std::vector<double> BonferroniAdjusted(const std::vector<double>& p) {
+    const double m = static_cast<double>(CountedPValues(p));
+    std::vector<double> adjusted(p.size());
+    for (std::size_t i = 0; i < p.size(); ++i)
+        adjusted[i] = Marked(p[i], std::min(1.0, m * RankedP(p[i])));
+    return adjusted;
+}
+
+std::vector<double> HolmAdjusted(const std::vector<double>& p) {
+    // Ascending p, ties in the order given (as R's order()); the i-th smallest (from 0) is
+    // multiplied by m − i and the results made non-decreasing along that order.
+    std::vector<std::size_t> order;
+    order.reserve(p.size());
+    for (std::size_t i = 0; i < p.size(); ++i)
+        if (!std::isnan(p[i])) order.push_back(i);
+    std::stable_sort(order.begin(), order.end(), [&p](std::size_t a, std::size_t b) {
+        return RankedP(p[a]) < RankedP(p[b]);
+    });
+    const double m = static_cast<double>(order.size());
+    std::vector<double> adjusted(p);
+    double running = 0.0;
+    for (std::size_t rank = 0; rank < order.size(); ++rank) {
+        const std::size_t i = order[rank];
+        running = std::max(running, std::min(1.0, (m - static_cast<double>(rank)) * RankedP(p[i])));
+        adjusted[i] = Marked(p[i], running);
+    }
+    return adjusted;
 }

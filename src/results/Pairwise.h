@@ -57,3 +57,10 @@ constexpr int MaxPairwiseConditions = 2000;
 void PairwiseComparisons(const TCellBuffer* buffer, const TDesign& design, bool withinOnly,
                          double errorMS, const std::vector<TConditionSums>& sums,
                          TResults& results);
+
+// p values adjusted for multiplicity over all the values given, as R's p.adjust(p, "holm")
+// and p.adjust(p, "bonferroni") compute them, in the order given. A negative p (the marker of
+// a paired comparison whose differences are all equal and not zero) ranks as 0 and keeps its
+// marker; a NaN is left out of the count and stays NaN.
+std::vector<double> HolmAdjusted(const std::vector<double>& p);
+std::vector<double> BonferroniAdjusted(const std::vector<double>& p);

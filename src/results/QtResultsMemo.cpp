@@ -33,8 +33,9 @@ TQtResultsMemo::TQtResultsMemo(QWidget* parent) : QAbstractScrollArea(parent) {
     UpdateScrollBars();
 }
 
-void TQtResultsMemo::SetMemo(const TResultsMemo* memo) {
+void TQtResultsMemo::SetMemo(const TResultsMemo* memo, const TResultsMemo* tail) {
     memo_ = memo;
+    tail_ = memo ? tail : nullptr;
     anchor_ = cursor_ = TPosition{};
     selecting_ = false;
     // The widest line sets the horizontal scroll range: found once here, measured in pixels
@@ -42,7 +43,7 @@ void TQtResultsMemo::SetMemo(const TResultsMemo* memo) {
     longestLine_ = -1;
     qsizetype most = -1;
     for (qsizetype i = 0; i < LineCount(); ++i) {
-        const qsizetype count = CharacterCount(memo_->Line(static_cast<std::size_t>(i)));
+        const qsizetype count = CharacterCount(LineView(i));
         if (count > most) {
             most = count;
             longestLine_ = i;
@@ -55,20 +56,32 @@ void TQtResultsMemo::SetMemo(const TResultsMemo* memo) {
 }
 
 qsizetype TQtResultsMemo::LineCount() const {
-    return memo_ ? static_cast<qsizetype>(memo_->LineCount()) : 0;
+    return (memo_ ? static_cast<qsizetype>(memo_->LineCount()) : 0) +
+           (tail_ ? static_cast<qsizetype>(tail_->LineCount()) : 0);
+}
+
+std::string_view TQtResultsMemo::LineView(qsizetype line) const {
+    const std::size_t i = static_cast<std::size_t>(line);
+    const std::size_t own = memo_->LineCount();
+    return i < own ? memo_->Line(i) : tail_->Line(i - own);
 }
 
 QString TQtResultsMemo::LineText(qsizetype line) const {
     if (line < 0 || line >= LineCount()) return QString();
-    const std::string_view text = memo_->Line(static_cast<std::size_t>(line));
+    const std::string_view text = LineView(line);
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 QString TQtResultsMemo::toPlainText() const {
     if (!memo_) return QString();
-    const std::string& text = memo_->Text();   // every line ends with '\n'
-    const qsizetype size = static_cast<qsizetype>(text.size());
-    return QString::fromUtf8(text.data(), size > 0 ? size - 1 : 0);
+    // Every line ends with '\n'; the last one's is left out.
+    const auto chop = [](const std::string& text) {
+        const qsizetype size = static_cast<qsizetype>(text.size());
+        return QString::fromUtf8(text.data(), size > 0 ? size - 1 : 0);
+    };
+    if (!tail_ || tail_->Empty()) return chop(memo_->Text());
+    return QString::fromUtf8(memo_->Text().data(), static_cast<qsizetype>(memo_->Text().size())) +
+           chop(tail_->Text());
 }
 
 QString TQtResultsMemo::TextBetween(TPosition from, TPosition to) const {

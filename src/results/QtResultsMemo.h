@@ -7,6 +7,7 @@
 
 #include <QAbstractScrollArea>
 #include <QString>
+#include <string_view>
 
 class TResultsMemo;
 
@@ -15,9 +16,10 @@ class TQtResultsMemo : public QAbstractScrollArea {
 public:
     explicit TQtResultsMemo(QWidget* parent = nullptr);
 
-    // Shows the lines of memo (nullptr: none) from the top, without a selection. The view reads
-    // the memo whenever it paints; call again after the memo has changed.
-    void SetMemo(const TResultsMemo* memo);
+    // Shows the lines of memo (nullptr: none), followed by those of tail when given, from the
+    // top, without a selection. The view reads the memos whenever it paints; call again after
+    // either has changed.
+    void SetMemo(const TResultsMemo* memo, const TResultsMemo* tail = nullptr);
 
     // A position in the text: line from 0 and character (UTF-16 unit) in that line from 0.
     struct TPosition {
@@ -66,7 +68,11 @@ private:
     void UpdateScrollBars();
     QString TextBetween(TPosition from, TPosition to) const;
 
+    // Line i of the memo and then of the tail, as kept (UTF-8).
+    std::string_view LineView(qsizetype line) const;
+
     const TResultsMemo* memo_ = nullptr;
+    const TResultsMemo* tail_ = nullptr;
     qsizetype longestLine_ = -1;   // the line with the most characters (-1: none)
     int textWidth_ = 0;            // pixels of that line
     TPosition anchor_, cursor_;

@@ -29,6 +29,7 @@ struct TPairResult {
     int First = 0, Second = 0;  // data columns, from 1; the label is the two condition names
     TPairTest Test = TPairTest::Independent;
     double T = 0, DF = 0, P = 1;
+    double Difference = 0;      // mean of the first condition less that of the second
     bool HasQ = false;
     double Q = 0;
     std::string Stars;          // "", "*" or "**"

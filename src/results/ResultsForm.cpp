@@ -19,6 +19,7 @@
 #include "app/PlatformServices.h"
 #include "files/TextFileIO.h"
 #include "graph/GraphForm.h"
+#include "results/ExtendedReport.h"
 #include "results/QtResultsMemo.h"
 #include "results/ResultsText.h"
 #include "sheet/QtSheetGrid.h"
@@ -115,6 +116,9 @@ void TResultsForm::CreateMenus() {
     ViewMenu->setObjectName("ViewMenu");
     GraphMenu = AddMenuItem(this, ViewMenu, "GraphMenu", "Graph", QKeySequence(Qt::CTRL | Qt::Key_G),
                         &TResultsForm::LineGraphBtnClick);
+    ExtendedMenu = AddMenuItem(this, ViewMenu, "ExtendedMenu", "Extended statistics", {},
+                               &TResultsForm::ExtendedMenuClick);
+    ExtendedMenu->setCheckable(true);
 }
 
 // Operations ----------------------------------------------------------------------------------
@@ -127,9 +131,31 @@ bool TResultsForm::ComputeResults(TDocument& document) {
 }
 
 void TResultsForm::ResultsChanged() {
-    Memo1->SetMemo(&Results.Memo);
+    ShowMemo();
     GridHeight();
     ShowStatus();
+}
+
+void TResultsForm::ShowMemo() {
+    extended_.Clear();
+    if (ExtendedStatistics()) {
+        AppendExtendedStatistics(Results, extended_);
+        Memo1->SetMemo(&Results.Memo, &extended_);
+    } else {
+        Memo1->SetMemo(&Results.Memo);
+    }
+}
+
+bool TResultsForm::ExtendedStatistics() const { return ExtendedMenu->isChecked(); }
+
+void TResultsForm::SetExtendedStatistics(bool on) {
+    if (ExtendedMenu->isChecked() == on) return;
+    ExtendedMenu->setChecked(on);
+    ShowMemo();
+}
+
+std::string TResultsForm::ExtendedText() const {
+    return ExtendedStatistics() ? ExtendedStatisticsText(Results, "\r\n") : std::string();
 }
 
 void TResultsForm::ShowResults() {
@@ -191,7 +217,7 @@ void TResultsForm::SaveBtnClick() {
     SaveDialogFileName = dialog.FileName;
 
     const std::string path = ResultsFileName(dialog.FileName);
-    const std::string text = ResultsText(Results) + "\r\n";
+    const std::string text = ResultsText(Results) + ExtendedText() + "\r\n";
     // The text goes to a temporary file beside the target, which is flushed to disk and only
     // then renamed over the target: a failed save (a full device included) leaves the previous
     // file as it was.
@@ -208,11 +234,13 @@ void TResultsForm::SaveBtnClick() {
 
 void TResultsForm::CloseMenuClick() { close(); }
 
-void TResultsForm::CopyBtnClick() { Platform().SetClipboardText(ResultsText(Results)); }
+void TResultsForm::CopyBtnClick() {
+    Platform().SetClipboardText(ResultsText(Results) + ExtendedText());
+}
 
 void TResultsForm::CopyResultsMenuClick() {
     Memo1->selectAll();
-    Platform().SetClipboardText(ResultsLinesText(Results));
+    Platform().SetClipboardText(ResultsLinesText(Results) + ExtendedText());
 }
 
 void TResultsForm::CopyDescriptivesMenuClick() {
@@ -224,6 +252,9 @@ void TResultsForm::CopyDescriptivesMenuClick() {
 void TResultsForm::LineGraphBtnClick() {
     if (GraphForm) GraphForm->ShowGraph();
 }
+
+// The action has already toggled its check mark.
+void TResultsForm::ExtendedMenuClick() { ShowMemo(); }
 
 void TResultsForm::FormResize() {
     // Also before the first showing, so that the grid is sized when the window opens.

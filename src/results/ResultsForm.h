@@ -59,6 +59,12 @@ public:
     QAction *SaveMenu = nullptr, *CloseMenu = nullptr;
     QAction *CopyMenu = nullptr, *CopyResultsMenu = nullptr, *CopyDescriptivesMenu = nullptr;
     QAction* GraphMenu = nullptr;
+    // View > Extended statistics: checked, the extended statistics section follows the report
+    // in the text area, in Copy, Copy results only and Save results.
+    QAction* ExtendedMenu = nullptr;
+
+    bool ExtendedStatistics() const;
+    void SetExtendedStatistics(bool on);
 
     // The file name the save dialog proposes; it remembers the last one chosen.
     std::string SaveDialogFileName;
@@ -70,6 +76,7 @@ public:
     void CopyResultsMenuClick();
     void CopyDescriptivesMenuClick();
     void LineGraphBtnClick();
+    void ExtendedMenuClick();
     void FormResize();
     void FormShow();
     void DescriptiveGridDrawCell();
@@ -82,9 +89,14 @@ private:
     void CreateWidgets();
     void CreateMenus();
     void ShowStatus();
+    // The results text as the window shows it: the memo, then the extended section when asked.
+    void ShowMemo();
+    std::string ExtendedText() const;
 
     std::string statusText0_, statusText1_;
     bool centred_ = false;
+    // The extended statistics section of the last run, while the menu item is checked.
+    TResultsMemo extended_;
 };
 
 // The name a results file is saved under: ".txt" appended when the file name has no extension.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "results/ExtendedReport.h"
 #include "sheet/Transforms.h"
 
 namespace {
@@ -147,17 +148,30 @@ void WriteEffects(TJsonWriter& w, const TResults& results) {
         w.Number("f", e.F);
         w.Number("p", e.P);
         w.Number("errorMs", e.ErrorMS);
-        if (std::isfinite(e.GreenhouseGeisserEpsilon)) {
+        const TExtendedEffect& x = e.Extended;
+        w.Number("partialEtaSquared", x.PartialEtaSquared);
+        w.Number("generalizedEtaSquared", x.GeneralizedEtaSquared);
+        // Every effect with a within-subject part of 2 or more df; where the report's line
+        // corrects the effect these are that line's numbers.
+        if (x.HasSphericity()) {
             w.BeginObject("greenhouseGeisser");
-            w.Number("epsilon", e.GreenhouseGeisserEpsilon);
-            w.Number("p", e.GreenhouseGeisserP);
+            w.Number("epsilon", x.GreenhouseGeisserEpsilon);
+            w.Number("p", x.GreenhouseGeisserP);
             w.EndObject();
-        }
-        if (std::isfinite(e.HuynhFeldtEpsilon)) {
             w.BeginObject("huynhFeldt");
-            w.Number("epsilon", e.HuynhFeldtEpsilon);
-            w.Number("p", e.HuynhFeldtP);
+            w.Number("epsilon", x.HuynhFeldtEpsilon);
+            w.Number("p", x.HuynhFeldtP);
             w.EndObject();
+            if (x.HasMauchly) {
+                w.BeginObject("mauchly");
+                w.Number("w", x.Mauchly.W);
+                w.Number("chiSquare", x.Mauchly.ChiSquare);
+                w.Number("df", x.Mauchly.DF);
+                w.Number("p", x.Mauchly.P);
+                w.EndObject();
+            } else {
+                w.Null("mauchly");
+            }
         }
         w.EndObject();
     }
@@ -203,8 +217,11 @@ void WritePairs(TJsonWriter& w, const TResults& results) {
     w.Integer("dfQ", results.DfQ);
     w.Integer("means", results.MeansCompared);
     w.Number("qDenominator", results.QDenominator);
+    std::vector<double> holm, bonferroni;
+    AdjustedPairPValues(results, holm, bonferroni);
     w.BeginArray("pairs");
-    for (const TPairResult& p : results.Pairs) {
+    for (std::size_t i = 0; i < results.Pairs.size(); ++i) {
+        const TPairResult& p = results.Pairs[i];
         w.BeginObject();
         w.Integer("first", p.First);
         w.Integer("second", p.Second);
@@ -218,6 +235,9 @@ void WritePairs(TJsonWriter& w, const TResults& results) {
             w.String("stars", p.Stars);
         }
         if (p.HasD) w.Number("cohensD", p.D);
+        w.Number("difference", p.Difference);
+        w.Number("pHolm", holm[i]);
+        w.Number("pBonferroni", bonferroni[i]);
         w.EndObject();
     }
     w.EndArray();

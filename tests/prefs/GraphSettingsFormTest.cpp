@@ -400,7 +400,7 @@ TEST_F(SettingsFileTest, WriteStoresEveryKeyInOrder) {
     const std::string graphSize = "GraphWid=" + std::to_string(LayoutPixels(1584)) +
                                   "\nGraphHt=" + std::to_string(LayoutPixels(852)) + "\n";
     EXPECT_EQ(ReadFile(IniFile()),
-              "[BOOL]\nMonochrome=1\nGrid=0\nLegend=1\nSquare=0\n"
+              "[BOOL]\nMonochrome=1\nGrid=0\nLegend=1\nSquare=0\nExtended=0\n"
               "[STR]\nMRU1=/data/a.vrz\nMRU2=/data/b.vrz\nMRU3=\nMRU4=\nMRU5=\n"
               "[INT]\nNodeSz=7\n" + graphSize + "GridWid=900\nGridHt=700\nResultsWid=983\nResultsHt=628\n"
               "[GRID]\nFNTID=Arial\nFNTSZ=12\n"
@@ -462,6 +462,22 @@ TEST_F(ProgramSettingsTest, SettingsWrittenAtExitAreReadAtTheNextStart) {
     // The first showing reopened the most recent file.
     EXPECT_EQ(main.windowTitle(), "Varidex: dose.vrz");
     EXPECT_EQ(main.Document.Sheet.Cell(3, 4), "9");
+}
+
+TEST_F(ProgramSettingsTest, ExtendedStatisticsChoiceIsKeptBetweenRuns) {
+    {
+        auto windows = Start();
+        EXPECT_FALSE(windows->ResultsForm->ExtendedMenu->isChecked());
+        windows->ResultsForm->ExtendedMenu->trigger();
+        EXPECT_TRUE(windows->MainForm->close());
+    }
+    EXPECT_NE(ReadFile(IniFile()).find("Square=0\nExtended=1\n[STR]"), std::string::npos)
+        << ReadFile(IniFile());
+    auto windows = Start();
+    EXPECT_TRUE(windows->ResultsForm->ExtendedMenu->isChecked());
+    windows->ResultsForm->ExtendedMenu->trigger();
+    EXPECT_TRUE(windows->MainForm->close());
+    EXPECT_NE(ReadFile(IniFile()).find("Extended=0\n"), std::string::npos);
 }
 
 TEST_F(ProgramSettingsTest, SheetFontFollowsIntoTheResultsWindow) {

@@ -31,6 +31,7 @@ TSettings Unusual()
     s.SheetFont.Size = 11;
     s.GraphFont.Name = "Liberation Serif";
     s.GraphFont.Size = 27;
+    s.ExtendedStatistics = true;
     return s;
 }
 
@@ -48,6 +49,7 @@ void ExpectSameStored(const TSettings& a, const TSettings& b)
     EXPECT_EQ(a.SheetFont.Size, b.SheetFont.Size);
     EXPECT_EQ(a.GraphFont.Name, b.GraphFont.Name);
     EXPECT_EQ(a.GraphFont.Size, b.GraphFont.Size);
+    EXPECT_EQ(a.ExtendedStatistics, b.ExtendedStatistics);
 }
 
 TSettings ReadText(const std::string& text, const TSettings& start = TSettings())
@@ -77,6 +79,7 @@ TEST(Settings, NewFileHoldsEveryKeyInOrder)
                                "Grid=1\n"
                                "Legend=1\n"
                                "Square=0\n"
+                               "Extended=0\n"
                                "[STR]\n"
                                "MRU1=/home/ann/study1.vrz\n"
                                "MRU2=\n"
@@ -139,6 +142,7 @@ TEST(Settings, NoFileKeepsEveryValueAnEmptyFileGivesTheFileDefaults)
     EXPECT_TRUE(fromEmpty.GridLines);
     EXPECT_TRUE(fromEmpty.ShowLegend);
     EXPECT_FALSE(fromEmpty.Square);
+    EXPECT_FALSE(fromEmpty.ExtendedStatistics);
     EXPECT_EQ(fromEmpty.RecentFiles, (std::array<std::string, 5>{}));
     EXPECT_EQ(fromEmpty.MarkerSize, 3);
     EXPECT_EQ(fromEmpty.MainWidth, 640);
@@ -260,6 +264,7 @@ TEST(Settings, RewriteKeepsForeignSectionsKeysAndOrder)
                                "Monochrome=0\r\n"
                                "Grid=1\r\n"
                                "Legend=1\r\n"
+                               "Extended=0\r\n"
                                "[STR]\r\n"
                                "MRU1=\r\n"
                                "MRU2=\r\n"
@@ -339,6 +344,7 @@ TEST(Settings, GraphOptionsMapping)
     back.RecentFiles = s.RecentFiles;
     back.MainWidth = s.MainWidth;
     back.MainHeight = s.MainHeight;
+    back.ExtendedStatistics = s.ExtendedStatistics;   // the results window's, not the graph's
     ExpectSameStored(back, s);
 }
 
@@ -389,4 +395,28 @@ TEST(Settings, UserLocationIsCreatedWhenMissing)
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     if (old) ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
     else ::unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST(Settings, ExtendedStatisticsKeyComesAfterTheOtherSwitches)
+{
+    // A file of an earlier version has no such key: it reads as before, the switch off, and
+    // the next write adds the key at the end of its section, keeping the rest in place.
+    TTempFolder folder;
+    const std::string path = folder.File("varidex.ini");
+    const std::string old = "[BOOL]\nMonochrome=1\nGrid=1\nLegend=0\nSquare=1\n[STR]\nMRU1=/a.vrz\n";
+    WriteBytes(path, old);
+    TSettings s;
+    s.ExtendedStatistics = true;
+    ASSERT_TRUE(ReadIniFile(path, s));
+    EXPECT_FALSE(s.ExtendedStatistics);
+    EXPECT_TRUE(s.Grayscale);
+    EXPECT_FALSE(s.ShowLegend);
+    s.ExtendedStatistics = true;
+    ASSERT_TRUE(WriteIniFile(path, s));
+    const std::string text = ReadBytes(path);
+    EXPECT_EQ(text.rfind("[BOOL]\nMonochrome=1\nGrid=1\nLegend=0\nSquare=1\nExtended=1\n[STR]\n", 0), 0u)
+        << text;
+    TSettings again;
+    ASSERT_TRUE(ReadIniFile(path, again));
+    EXPECT_TRUE(again.ExtendedStatistics);
 }

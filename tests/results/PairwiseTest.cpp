@@ -1,6 +1,7 @@
 // Which pairs are compared, which test each gets, and the exact text of every line form.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 #include "app/ScriptedPlatformServices.h"
@@ -207,4 +208,60 @@ TEST(Pairwise, TooManyConditionsAreNotListed) {
     EXPECT_EQ(run.Lines, TLines{"Pairwise comparisons are not listed for more than 2000 "
                                 "conditions (this design has 2050)."});
     EXPECT_TRUE(run.Results.Pairs.empty());
+}
+
+TEST(Pairwise, HolmAndBonferroniAsRsPAdjust) {
+    // R: p <- c(0.04, 0.01, 0.03, 0.01, 0.5, 0.2, 0.0001); p.adjust(p, "holm") and
+    // p.adjust(p, "bonferroni"). Ties keep their order; Holm's values never decrease along
+    // the ascending p values (0.03 x 4 = 0.12 follows 0.04 x 3 = 0.12).
+    const std::vector<double> p{0.04, 0.01, 0.03, 0.01, 0.5, 0.2, 0.0001};
+    const std::vector<double> holm{0.12, 0.06, 0.12, 0.06, 0.5, 0.4, 0.0007};
+    const std::vector<double> bonferroni{0.28, 0.07, 0.21, 0.07, 1.0, 1.0, 0.0007};
+    const std::vector<double> h = HolmAdjusted(p);
+    const std::vector<double> b = BonferroniAdjusted(p);
+    ASSERT_EQ(h.size(), p.size());
+    ASSERT_EQ(b.size(), p.size());
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        EXPECT_NEAR(h[i], holm[i], 1e-15) << i;
+        EXPECT_NEAR(b[i], bonferroni[i], 1e-15) << i;
+    }
+    EXPECT_TRUE(HolmAdjusted({}).empty());
+    EXPECT_EQ(HolmAdjusted({0.3}), std::vector<double>{0.3});
+}
+
+TEST(Pairwise, AdjustmentKeepsTheMarkerOfAnInfiniteT) {
+    // -1 marks a paired comparison whose differences are all equal and not zero: it ranks as
+    // the smallest p and keeps its marker; a NaN is left out of the count (R: p.adjust with NA).
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<double> h = HolmAdjusted({0.02, -1, nan, 0.04});
+    EXPECT_EQ(h[1], -1);
+    EXPECT_TRUE(std::isnan(h[2]));
+    // R: p.adjust(c(0.02, 0, NA, 0.04), "holm") = 0.04, 0, NA, 0.04
+    EXPECT_NEAR(h[0], 0.04, 1e-15);
+    EXPECT_NEAR(h[3], 0.04, 1e-15);
+    const std::vector<double> b = BonferroniAdjusted({0.02, -1, nan, 0.04});
+    EXPECT_NEAR(b[0], 0.06, 1e-15);
+    EXPECT_EQ(b[1], -1);
+    EXPECT_NEAR(b[3], 0.12, 1e-15);
+}
+
+TEST(Pairwise, DifferenceIsFirstLessSecond) {
+    // Independent pairs of the between data (means 4.5, 6.75, 10.5) and paired pairs of the
+    // within data (means 10, 12, 14.8), each with 1e6 added: the difference keeps its digits.
+    for (double offset : {0.0, 1e6}) {
+        TRows between = BetweenRows();
+        TRows within = WithinRows();
+        for (auto* rows : {&between, &within})
+            for (auto& row : *rows)
+                for (double& v : row) v += offset;
+        const TPairRun b = Pairs(between, BetweenDesign(), 9, 17.0 / 12);
+        ASSERT_EQ(b.Results.Pairs.size(), 3u);
+        EXPECT_NEAR(b.Results.Pairs[0].Difference, -2.25, 1e-9);
+        EXPECT_NEAR(b.Results.Pairs[1].Difference, -6.0, 1e-9);
+        EXPECT_NEAR(b.Results.Pairs[2].Difference, -3.75, 1e-9);
+        const TPairRun w = Pairs(within, WithinDesign(), 8, 29.0 / 60);
+        ASSERT_EQ(w.Results.Pairs.size(), 3u);
+        EXPECT_NEAR(w.Results.Pairs[0].Difference, -2.0, 1e-9);
+        EXPECT_NEAR(w.Results.Pairs[2].Difference, -2.8, 1e-9);
+    }
 }

@@ -322,3 +322,77 @@ TEST_F(ReportCommand, RefusedTransformIsReportedAsNotApplied) {
     EXPECT_EQ(refused.Out, "\n" + plain.Out);   // the refused transform leaves its empty line
     std::filesystem::remove_all(dir);
 }
+
+// The extended section of the within design. R (afex 1.2-1, car 3.1-1), with X the five rows:
+//   aov_ez("id", "y", long, within = "L", anova_table = list(es = c("pes", "ges"))):
+//     F = 60.13793, p = 1.5128e-05, pes = 0.93763441, ges = 0.6844584;
+//   summary(<fit>$Anova, multivariate = FALSE): Mauchly W = 0.19619501, p = 0.08690243,
+//     GG eps 0.5543836519, Pr(>F[GG]) 0.0008977606, HF eps 0.6128590971, Pr(>F[HF]) 0.0005220568;
+//   chi-square -n rho log W with n = 4, rho = 1 - 12/48: 4.885938558;
+//   t.test(X[, i], X[, j], paired = TRUE)$p.value: 0.01105649, 1.787707e-05, 0.008635793;
+//   p.adjust(p, "holm"): 0.01727159, 5.363121e-05, 0.01727159;
+//   p.adjust(p, "bonferroni"): 0.03316948, 5.363121e-05, 0.02590738.
+const char* const WithinExtended =
+    "\n"
+    "EXTENDED STATISTICS\n"
+    "Effect    df1    df2           F           p  partial eta^2  generalized eta^2\n"
+    "Level       2      8     60.1379   1.513e-05       0.937634           0.684458\n"
+    "\n"
+    "Sphericity (effects with a within-subject part of 2 or more df; GG = Greenhouse-Geisser, "
+    "HF = Huynh-Feldt)\n"
+    "Effect   Mauchly W  chi-square    df           p  GG epsilon      p (GG)  HF epsilon      p (HF)\n"
+    "Level     0.196195      4.8859     2    0.086902      0.5544   8.978e-04      0.6129   5.221e-04\n"
+    "\n"
+    "Pairwise comparisons (difference = first - second; Holm and Bonferroni over all 3 pairs)\n"
+    "Pair              difference           t     df           p        Holm  Bonferroni\n"
+    "[low]vs[mid]       -2.000000      4.4721      4    0.011056    0.017272    0.033169\n"
+    "[low]vs[high]      -4.800000     24.0000      4   1.788e-05   5.363e-05   5.363e-05\n"
+    "[mid]vs[high]      -2.800000      4.8020      4    0.008636    0.017272    0.025907\n";
+
+TEST_F(ReportCommand, ExtendedSectionFollowsTheUsualText) {
+    const TOutcome outcome = Report({Fixture("within.vrz"), "--extended"});
+    EXPECT_EQ(outcome.Status, 0);
+    EXPECT_EQ(outcome.Err, "");
+    EXPECT_EQ(outcome.Out, std::string(WithinReport) + WithinExtended);
+    const TOutcome crlf = Report({"--extended", Fixture("within.vrz"), "--crlf"});
+    EXPECT_EQ(crlf.Out, WithCrLf(std::string(WithinReport) + WithinExtended));
+    // Without the option the text is the usual one; the JSON has the figures either way.
+    EXPECT_EQ(Report({Fixture("within.vrz")}).Out, WithinReport);
+    const TOutcome json = Report({Fixture("within.vrz"), "--extended", "--format", "json"});
+    EXPECT_EQ(json.Out, Report({Fixture("within.vrz"), "--format", "json"}).Out);
+}
+
+TEST_F(ReportCommand, ExtendedFiguresInTheJson) {
+    const TJson within = JsonReport("within.vrz");
+    const TJson& level = within["anova"]["effects"][0];
+    EXPECT_NEAR(level["partialEtaSquared"].Value, 0.93763441, 1e-8);
+    EXPECT_NEAR(level["generalizedEtaSquared"].Value, 0.6844584, 1e-7);
+    EXPECT_NEAR(level["greenhouseGeisser"]["epsilon"].Value, 0.5543836519, 1e-10);
+    EXPECT_NEAR(level["huynhFeldt"]["epsilon"].Value, 0.6128590971, 1e-10);
+    EXPECT_NEAR(level["mauchly"]["w"].Value, 0.19619501, 1e-8);
+    EXPECT_NEAR(level["mauchly"]["chiSquare"].Value, 4.885938558, 1e-9);
+    EXPECT_EQ(level["mauchly"]["df"].Value, 2);
+    EXPECT_NEAR(level["mauchly"]["p"].Value, 0.08690243, 1e-8);
+    const TJson& pair = within["pairwise"]["pairs"][1];
+    EXPECT_EQ(pair["difference"].Value, -4.8);
+    EXPECT_NEAR(pair["pHolm"].Value, 5.363121455e-05, 1e-13);
+    EXPECT_NEAR(pair["pBonferroni"].Value, 5.363121455e-05, 1e-13);
+    EXPECT_NEAR(within["pairwise"]["pairs"][0]["pHolm"].Value, 0.01727158522, 1e-10);
+
+    // Mixed design, Time at two levels: no sphericity figures at all. R (afex, between =
+    // "Group", within = "Time"): pes 0.731343283582089, 0.925925925925926, 0.333333333333334;
+    // ges 0.7101449275362318, 0.5555555555555554, 0.0476190476190477.
+    const TJson mixed = JsonReport("mixed.vrz");
+    const double pes[] = {0.731343283582089, 0.925925925925926, 0.333333333333334};
+    const double ges[] = {0.7101449275362318, 0.5555555555555554, 0.0476190476190477};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const TJson& e = mixed["anova"]["effects"][i];
+        EXPECT_NEAR(e["partialEtaSquared"].Value, pes[i], 1e-13) << i;
+        EXPECT_NEAR(e["generalizedEtaSquared"].Value, ges[i], 1e-13) << i;
+        EXPECT_FALSE(e.Has("greenhouseGeisser"));
+        EXPECT_FALSE(e.Has("mauchly"));
+    }
+    // R: p.adjust(<the six t-test p values>, "holm")[1] = 0.0488298103778.
+    EXPECT_NEAR(mixed["pairwise"]["pairs"][0]["pHolm"].Value, 0.0488298103778, 1e-9);
+    EXPECT_EQ(mixed["pairwise"]["pairs"][0]["difference"].Value, -2);
+}

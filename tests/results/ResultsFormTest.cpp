@@ -16,6 +16,7 @@
 
 #include "app/Document.h"
 #include "app/ScriptedPlatformServices.h"
+#include "results/ExtendedReport.h"
 #include "results/QtResultsMemo.h"
 #include "results/ResultsForm.h"
 #include "results/ResultsText.h"
@@ -268,6 +269,68 @@ TEST_F(ResultsWindowTest, CloseHidesAndKeepsTheContents) {
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(form.Memo1->toPlainText().split('\n').size(),
               static_cast<qsizetype>(doc.Results.Memo.Lines().size()));
+}
+
+TEST_F(ResultsWindowTest, ExtendedStatisticsFollowTheReportWhenChecked) {
+    ASSERT_TRUE(Run("group_time.vrz"));
+    EXPECT_EQ(form.ExtendedMenu->text(), "Extended statistics");
+    EXPECT_TRUE(form.ExtendedMenu->isCheckable());
+    EXPECT_FALSE(form.ExtendedMenu->isChecked());
+    const std::vector<std::string> report = doc.Results.Memo.Lines();
+    const std::string plainCopy = ResultsText(doc.Results);
+    const std::string extended = ExtendedStatisticsText(doc.Results, "\r\n");
+    ASSERT_EQ(extended.rfind("\r\nEXTENDED STATISTICS\r\n", 0), 0u);
+
+    // Checked: the window shows the section after the report; Copy, Copy results only and Save
+    // results end with it.
+    form.ExtendedMenu->trigger();
+    EXPECT_TRUE(form.ExtendedStatistics());
+    const std::vector<std::string> shown = [&] {
+        std::vector<std::string> lines;
+        for (const QString& line : form.Memo1->toPlainText().split('\n'))
+            lines.push_back(line.toStdString());
+        return lines;
+    }();
+    std::vector<std::string> expected = report;
+    for (const std::string& line : SplitLines(extended)) expected.push_back(line);
+    EXPECT_EQ(shown, expected);
+    form.CopyMenu->trigger();
+    EXPECT_EQ(platform.Clipboard, plainCopy + extended);
+    form.CopyResultsMenu->trigger();
+    EXPECT_EQ(platform.Clipboard, ResultsLinesText(doc.Results) + extended);
+    platform.DialogAnswers.push_back(
+        TScriptedPlatformServices::TDialogAnswer{dir.filePath("extended.txt").toStdString()});
+    form.SaveMenu->trigger();
+    EXPECT_EQ(ReadFile(dir.filePath("extended.txt")), plainCopy + extended + "\r\n");
+
+    // A new run keeps the choice and shows its own section.
+    ASSERT_TRUE(form.ComputeResults(doc));
+    EXPECT_EQ(form.Memo1->LineCount(), static_cast<qsizetype>(expected.size()));
+
+    // Unchecked: everything as before.
+    form.ExtendedMenu->trigger();
+    EXPECT_FALSE(form.ExtendedStatistics());
+    EXPECT_EQ(form.Memo1->LineCount(), static_cast<qsizetype>(report.size()));
+    form.CopyMenu->trigger();
+    EXPECT_EQ(platform.Clipboard, plainCopy);
+    form.CopyResultsMenu->trigger();
+    EXPECT_EQ(SplitLines(platform.Clipboard), report);
+}
+
+TEST_F(ResultsWindowTest, ExtendedSectionIsSelectedWithTheReport) {
+    ASSERT_TRUE(Run("dose.vrz"));
+    form.SetExtendedStatistics(true);
+    form.resize(900, 600);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    // Ctrl+A in the text area selects the report and the section as shown.
+    form.Memo1->setFocus();
+    QTest::keyClick(form.Memo1, Qt::Key_A, Qt::ControlModifier);
+    form.Memo1->Copy();
+    EXPECT_EQ(platform.Clipboard, form.Memo1->toPlainText().toStdString());
+    EXPECT_NE(platform.Clipboard.find("\nEXTENDED STATISTICS\n"), std::string::npos);
+    EXPECT_NE(platform.Clipboard.find("Pairwise comparisons (difference = first - second"),
+              std::string::npos);
 }
 
 TEST(ResultsFileNameTest, ExtensionIsAddedOnlyWhenMissing) {

@@ -1,0 +1,27 @@
+// The "EXTENDED STATISTICS" section of the results: per effect F with its df, the exact p value,
+// partial and generalized eta squared; Mauchly's test and the Greenhouse-Geisser and
+// Huynh-Feldt corrections of every effect with a within-subject part of 2 or more df; per
+// pair the signed difference, t, df, p and the Holm and Bonferroni adjusted p values. Plain
+// columns of text, padded with blanks, to read and to paste.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "results/Results.h"
+
+// Appends the section to memo: an empty line, the heading "EXTENDED STATISTICS", then its
+// blocks. Nothing when the run has neither effects nor pairs.
+void AppendExtendedStatistics(const TResults& results, TResultsMemo& memo);
+
+// The same lines, each ended by eol.
+std::string ExtendedStatisticsText(const TResults& results, const std::string& eol);
+
+// The pairs' p values adjusted over all pairs listed, in the order of results.Pairs.
+void AdjustedPairPValues(const TResults& results, std::vector<double>& holm,
+                         std::vector<double>& bonferroni);
+
+// An exact p value: 6 decimals from 0.001 up, below it 4 significant digits in scientific
+// notation ("3.901e-05"), with the locale's decimal separator; "0" for 0 (and for the marker
+// -1 of an infinite t), "-" when not a number.
+std::string FormatExactP(double p);
