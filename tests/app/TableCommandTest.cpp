@@ -83,7 +83,17 @@ TEST(TableCommand, LongTablesReportAsTheirWideData) {
             const TRun wideRun = RunTool({"--report", Table(f.Wide), "--format", format});
             EXPECT_EQ(longRun.Status, 0) << f.Long[0] << ": " << longRun.Err;
             EXPECT_EQ(longRun.Err, f.Note);
-            EXPECT_EQ(longRun.Out, wideRun.Out) << f.Long[0] << " " << format;
+            // The JSON's "messages" carry the note about averaged cells, the one difference.
+            std::string expected = wideRun.Out;
+            const std::string noMessages = "\"messages\": []";
+            const std::size_t at = expected.rfind(noMessages);
+            const std::string note(f.Note);
+            if (std::string(format) == "json" && !note.empty() && at != std::string::npos) {
+                expected.replace(at, noMessages.size(),
+                                 "\"messages\": [\n    \"" + note.substr(0, note.size() - 1) +
+                                     "\"\n  ]");
+            }
+            EXPECT_EQ(longRun.Out, expected) << f.Long[0] << " " << format;
         }
     }
 }
