@@ -83,6 +83,42 @@ TDataBlockLoss MeasureDataBlockLoss(std::string_view block, std::int64_t keptCol
     return loss;
 }
 
+namespace {
+
+// Calls cell(col, row, token) for every cell of the block's data rows, both from 1, with the
+// cell's text (points turned into commas for a comma locale); cell may take the text. A line
+// without separators is no data row and leaves no trace.
+template <typename OnCell>
+void ForEachDataCell(std::string_view block, char decimalSeparator, OnCell cell) {
+    int col = 0, row = 1;
+    std::string token;
+    const auto store = [&] {
+        ++col;
+        if (decimalSeparator == ',') std::replace(token.begin(), token.end(), '.', ',');
+        cell(col, row, token);
+        token.clear();
+    };
+    const auto endLine = [&] {
+        if (col > 0) {
+            store();
+            ++row;
+            col = 0;
+        }
+        token.clear();
+    };
+    for (const char c : block) {
+        switch (ClassifyBlockChar(c)) {
+            case TBlockChar::Number: token.push_back(c); break;
+            case TBlockChar::Separator: store(); break;
+            case TBlockChar::LineEnd: endLine(); break;
+            case TBlockChar::Continuation: break;
+        }
+    }
+    endLine();
+}
+
+}  // namespace
+
 void ReadDataBlock(TSheet& sheet, std::string_view block, char decimalSeparator) {
     ReadDataBlock(sheet, block, decimalSeparator, MeasureDataBlock(block));
 }
@@ -99,31 +135,9 @@ void ReadDataBlock(TSheet& sheet, std::string_view block, char decimalSeparator,
     for (int r = TSheet::FixedRows; r < keptRows; ++r)
         for (int c = 1; c <= keptCols; ++c) sheet.SetCell(c, r, std::string());
 
-    int col = 0, row = 1;
-    std::string token;
-    const auto store = [&] {
-        ++col;
-        if (decimalSeparator == ',') std::replace(token.begin(), token.end(), '.', ',');
+    ForEachDataCell(block, decimalSeparator, [&](int col, int row, std::string& token) {
         sheet.SetCell(col, row + TSheet::FixedRows - 1, std::move(token));
-        token.clear();
-    };
-    const auto endLine = [&] {
-        if (col > 0) {
-            store();
-            ++row;
-            col = 0;
-        }
-        token.clear();   // a line without separators leaves no trace
-    };
-    for (const char c : block) {
-        switch (ClassifyBlockChar(c)) {
-            case TBlockChar::Number: token.push_back(c); break;
-            case TBlockChar::Separator: store(); break;
-            case TBlockChar::LineEnd: endLine(); break;
-            case TBlockChar::Continuation: break;
-        }
-    }
-    endLine();
+    });
 }
 
 void ReadDataBlockValues(std::string_view block, char decimalSeparator, const TDataBlockSize& size,
@@ -137,42 +151,18 @@ void ReadDataBlockValues(std::string_view block, char decimalSeparator, const TD
                          std::numeric_limits<double>::quiet_NaN());
 
     const TLocaleFormat& format = LocaleFormat();
-    int col = 0, row = 1;
-    std::string token;
-    const auto store = [&] {
-        ++col;
-        if (col <= columns && row <= rows && !token.empty()) {
-            if (decimalSeparator == ',') std::replace(token.begin(), token.end(), '.', ',');
-            double value;
-            if (TextToNumber(token, value, format)) {
-                buffer.Values[static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(columns) +
-                              static_cast<std::size_t>(col - 1)] = value;
-            } else {
-                Platform().ShowMessage("Cell " + ColumnLetters(col) + std::to_string(row) +
-                                           ": Unable to convert the string " + token +
-                                           " to a number",
-                                       TMessageKind::Warning);
-            }
+    ForEachDataCell(block, decimalSeparator, [&](int col, int row, std::string& token) {
+        if (col > columns || row > rows || token.empty()) return;
+        double value;
+        if (TextToNumber(token, value, format)) {
+            buffer.Values[static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(columns) +
+                          static_cast<std::size_t>(col - 1)] = value;
+        } else {
+            Platform().ShowMessage("Cell " + ColumnLetters(col) + std::to_string(row) +
+                                       ": Unable to convert the string " + token + " to a number",
+                                   TMessageKind::Warning);
         }
-        token.clear();
-    };
-    const auto endLine = [&] {
-        if (col > 0) {
-            store();
-            ++row;
-            col = 0;
-        }
-        token.clear();   // a line without separators leaves no trace
-    };
-    for (const char c : block) {
-        switch (ClassifyBlockChar(c)) {
-            case TBlockChar::Number: token.push_back(c); break;
-            case TBlockChar::Separator: store(); break;
-            case TBlockChar::LineEnd: endLine(); break;
-            case TBlockChar::Continuation: break;
-        }
-    }
-    endLine();
+    });
 }
 
 namespace {

@@ -13,6 +13,16 @@
 
 namespace {
 
+// Appends the t test of a pair line: lead (" t(" or " PAIRED t("), then "df)=t  p< p".
+void AppendTTest(std::string& line, const char* lead, double df, double t, double p) {
+    line.append(lead);
+    AppendFixed(line, df, 0);
+    line.append(")=");
+    AppendFixed(line, t, 2);
+    line.append("  p< ");
+    AppendFixed(line, p, 4);
+}
+
 // Level name `level` (from 0) of a factor; a level without a stored name gets the default
 // name ("a3"), so that a sheet wider than the design never reads past the names.
 std::string LevelName(const TFactor& factor, int level, char prefix) {
@@ -278,21 +288,11 @@ void PairwiseComparisons(const TCellBuffer* buffer, const TDesign& design, bool 
                 if (withinOnly) {
                     pair.HasD = true;
                     pair.D = CohensD(s.Paired, s.SumSq1, s.Sum1, s.Paired, s.SumSq2, s.Sum2);
-                    line.append(" t(");
-                    AppendFixed(line, df, 0);
-                    line.append(")=");
-                    AppendFixed(line, t, 2);
-                    line.append("  p< ");
-                    AppendFixed(line, p, 4);
+                    AppendTTest(line, " t(", df, t, p);
                     line.append(" ").append(qText).append("  CohensD = ");
                     AppendFixed(line, pair.D, 4);
                 } else {
-                    line.append(" PAIRED t(");
-                    AppendFixed(line, df, 0);
-                    line.append(")=");
-                    AppendFixed(line, t, 2);
-                    line.append("  p< ");
-                    AppendFixed(line, p, 4);
+                    AppendTTest(line, " PAIRED t(", df, t, p);
                     line.append(" ").append(qText);
                 }
             } else {
@@ -311,12 +311,7 @@ void PairwiseComparisons(const TCellBuffer* buffer, const TDesign& design, bool 
                 pair.HasQ = !qText.empty();
                 TwoSampleT(all1.N, all2.N, all1.SumSq, all2.SumSq, all1.Sum, all2.Sum, t, p, df);
                 t = std::fabs(t);
-                line.append(" t(");
-                AppendFixed(line, df, 0);
-                line.append(")=");
-                AppendFixed(line, t, 2);
-                line.append("  p< ");
-                AppendFixed(line, p, 4);
+                AppendTTest(line, " t(", df, t, p);
                 line.append(qText);
             }
             pair.T = t;
