@@ -174,7 +174,8 @@ TEST_F(DocumentTest, AFailedOpenChangesNothingOfTheWindow) {
     ASSERT_TRUE(doc.OpenTextFile(good));
     doc.Sheet.SetCell(1, 4, "typed");
     doc.DataModified = true;
-    std::string binary("\x7f" "ELF\x02\x01\x01\0\0\0\t\x03\x00>\x00\x01\r\n\xff\xfe", 22);
+    const char binaryBytes[] = "\x7f" "ELF\x02\x01\x01\0\0\0\t\x03\x00>\x00\x01\r\n\xff\xfe";
+    const std::string binary(binaryBytes, sizeof binaryBytes - 1);   // NULs included
     WriteBytes(dir.Path("binary.vrz"), binary);
     WriteBytes(dir.Path("huge.vrz"), "#Version:B\r\n#Factor1:2:G:x:y:b\r\n#Factor2:0:B:b\r\n"
                                      "#Factor3:0:C:b\r\n#UNUSEDv:2\r\n" +
