@@ -419,18 +419,13 @@ void TDocument::ClearSelection() {
     view_->DataChanged();
 }
 
-void TDocument::Undo1Click() {
-    const TSheetFrame* frame = nullptr;
-    if (!History.Undo(Sheet, frame)) return;
-    if (frame) ShowRestoredDesign(*frame);
-    DataModified = true;
-    view_->SheetChanged();
-    view_->DataChanged();
-}
+void TDocument::Undo1Click() { StepHistory(&TUndoHistory::Undo); }
 
-void TDocument::Redo1Click() {
+void TDocument::Redo1Click() { StepHistory(&TUndoHistory::Redo); }
+
+void TDocument::StepHistory(bool (TUndoHistory::*step)(TSheet&, const TSheetFrame*&)) {
     const TSheetFrame* frame = nullptr;
-    if (!History.Redo(Sheet, frame)) return;
+    if (!(History.*step)(Sheet, frame)) return;
     if (frame) ShowRestoredDesign(*frame);
     DataModified = true;
     view_->SheetChanged();

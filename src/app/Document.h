@@ -135,6 +135,8 @@ private:
     enum class TOpenAs { File, Values, Recovered, RecoveredWithoutDesign };
     bool ReadDataFile(const std::string& name, TFileFormat format, TOpenAs as);
     TSheetFrame CurrentFrame() const;
+    // Undo or Redo (step) of the history, and what the window shows after it.
+    void StepHistory(bool (TUndoHistory::*step)(TSheet&, const TSheetFrame*&));
     // Shows the design after an undo or redo brought it back.
     void ShowRestoredDesign(const TSheetFrame& frame);
     void SetCaption(const std::string& caption);

@@ -8,7 +8,6 @@
 #include <filesystem>
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,13 +51,7 @@ bool MakeFolders(const std::string& path, std::string& error) {
 
 std::string RecoveryFolderFor(const char* xdgStateHome, const char* home) {
     if (xdgStateHome && xdgStateHome[0] == '/') return std::string(xdgStateHome) + "/varidex";
-    std::string base = home ? home : "";
-    if (base.empty() || base[0] != '/') {
-        if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_dir) base = pw->pw_dir;
-    }
-    if (base.empty()) base = "/tmp";
-    while (base.size() > 1 && base.back() == '/') base.pop_back();
-    return (base == "/" ? std::string() : base) + "/.local/state/varidex";
+    return UserHomeFolder(home) + "/.local/state/varidex";
 }
 
 std::string RecoveryFolder() {

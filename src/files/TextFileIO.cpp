@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -320,6 +321,16 @@ bool ResolveSaveTarget(const std::string& name, std::string& target, std::string
         return false;
     }
     return true;
+}
+
+std::string UserHomeFolder(const char* home) {
+    std::string base = home ? home : "";
+    if (base.empty() || base[0] != '/') {
+        if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_dir) base = pw->pw_dir;
+    }
+    if (base.empty()) base = "/tmp";
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    return base == "/" ? std::string() : base;
 }
 
 bool ReadTextFile(const std::string& name, std::string& text, std::string& error) {

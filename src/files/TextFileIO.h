@@ -35,6 +35,10 @@ bool IsSameFile(const std::string& first, const std::string& second);
 // and the user may not write it ("it is read-only").
 bool ResolveSaveTarget(const std::string& name, std::string& target, std::string& reason);
 
+// The user's home folder without a trailing slash ("" for the root folder): home (normally
+// $HOME) when it is an absolute path, else the password database's entry, else "/tmp".
+std::string UserHomeFolder(const char* home);
+
 // Reads a regular file whole and decodes it with DecodeFileText. On failure returns false and
 // error holds a message that names the file and the system's reason.
 bool ReadTextFile(const std::string& name, std::string& text, std::string& error);

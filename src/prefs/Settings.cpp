@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <iostream>
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "files/TextFileIO.h"
 #include "prefs/IniFile.h"
 
 namespace {
@@ -141,13 +141,7 @@ bool WriteIniFile(const std::string& path, const TSettings& settings, std::strin
 std::string AppDataFolderFor(const char* xdgConfigHome, const char* home)
 {
     if (xdgConfigHome && xdgConfigHome[0] == '/') return xdgConfigHome;
-    std::string base = home ? home : "";
-    if (base.empty() || base[0] != '/') {
-        if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_dir) base = pw->pw_dir;
-    }
-    if (base.empty()) base = "/tmp";
-    while (base.size() > 1 && base.back() == '/') base.pop_back();
-    return (base == "/" ? std::string() : base) + "/.config";
+    return UserHomeFolder(home) + "/.config";
 }
 
 std::string AppDataFolder()
