@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "bench/DataSets.h"
-#include "design/ComputeAnova.h"
+#include "results/ComputeAnova.h"
 #include "files/DataBlock.h"
 #include "files/NativeFile.h"
 #include "files/TextFileIO.h"
@@ -115,8 +115,8 @@ TPrepared& Prepared(const TBenchDataSet& set) {
                          dataFolder.c_str());
             std::exit(2);
         }
-        ReadCells2Buffer(p.Sheet, p.Buffer);
-        if (!ComputeANOVA(&p.Buffer, p.Design, p.Results.Memo, p.ErrorDf, p.ErrorMS,
+        ReadCells2Buffer(p.Sheet, p.Buffer, p.Results.Messages);
+        if (!ComputeANOVA(&p.Buffer, p.Design, p.Results.Memo, p.Results.Messages, p.ErrorDf, p.ErrorMS,
                           &p.Results.Effects)) {
             std::fprintf(stderr, "the analysis of data set %s did not run\n", set.Name.c_str());
             std::exit(2);
@@ -142,7 +142,8 @@ void BM_ReadCells2Buffer(benchmark::State& state, const TBenchDataSet* set) {
     TPrepared& p = Prepared(*set);
     TCellBuffer buffer;
     for (auto _ : state) {
-        ReadCells2Buffer(p.Sheet, buffer);
+        TMessages messages;
+        ReadCells2Buffer(p.Sheet, buffer, messages);
         benchmark::DoNotOptimize(buffer.Values.data());
     }
 }
@@ -152,7 +153,8 @@ void BM_RunANOVA(benchmark::State& state, const TBenchDataSet* set) {
     for (auto _ : state) {
         TResultsMemo memo;
         double df = 0, ms = 0;
-        ComputeANOVA(&p.Buffer, p.Design, memo, df, ms);
+        TMessages messages;
+        ComputeANOVA(&p.Buffer, p.Design, memo, messages, df, ms);
         benchmark::DoNotOptimize(ms);
     }
 }
@@ -174,7 +176,7 @@ void BM_AnovaAndDescriptives(benchmark::State& state, const TBenchDataSet* set) 
     for (auto _ : state) {
         TResults results;
         double df = 0, ms = 0;
-        ComputeANOVA(&p.Buffer, p.Design, results.Memo, df, ms, &results.Effects);
+        ComputeANOVA(&p.Buffer, p.Design, results.Memo, results.Messages, df, ms, &results.Effects);
         DescriptiveStats(&p.Buffer, p.Design, false, withinOnly, df, ms, results);
         benchmark::DoNotOptimize(results.Pairs.size());
     }
@@ -199,7 +201,8 @@ void BM_Graph(benchmark::State& state, const TBenchDataSet* set) {
         TGraphOptions options;
         TGraphSelection selection;
         selection.ErrorIndex = 2;   // standard error bars
-        ReadGraf(data, options, selection, model, p.Design, p.Results.Grid);
+        TMessages messages;
+        ReadGraf(data, options, selection, model, p.Design, p.Results.Grid, messages);
         TGraphDrawRequest request;
         request.ClientWidth = 1056;
         request.ClientHeight = 568;

@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     TDesign design;
     ApplyNativeHeader(design, header);
-    design.Kind = KindFromFactors(design);
+    TMessages messages;
+    design.Kind = KindFromFactors(design, messages);
     FUZZ_CHECK(design.Kind >= 0 && design.Kind < DesignKindCount);
     const std::int64_t conditions = ConditionCount(design);
     FUZZ_CHECK(conditions >= 2 && conditions <= 50 * 50 * 50);

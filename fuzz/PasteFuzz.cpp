@@ -8,6 +8,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "sheet/Editing.h"
 #include "sheet/Sheet.h"
+#include "stats/NumberFormat.h"
 
 namespace {
 

@@ -62,7 +62,8 @@ bool CheapEnough(std::string_view bytes, bool native) {
         if (header.Status == TNativeHeader::Ok) {
             TDesign design;
             ApplyNativeHeader(design, header);
-            design.Kind = KindFromFactors(design);
+            TMessages messages;
+            design.Kind = KindFromFactors(design, messages);
             if (ConditionCount(design) > MaxFuzzConditions) return false;
             block.remove_prefix(header.DataStart);
         }

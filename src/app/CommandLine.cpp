@@ -12,6 +12,7 @@
 #include "files/NativeFile.h"
 #include "files/TextFileIO.h"
 #include "graph/GraphCommand.h"
+#include "stats/NumberFormat.h"
 
 #ifndef VARIDEX_VERSION
 #error "VARIDEX_VERSION must be defined by the build"
@@ -98,7 +99,9 @@ TDataBlockLoss ExportLoss(const std::string& file) {
         block.remove_prefix(header.DataStart);
         TDesign design;
         ApplyNativeHeader(design, header);
-        design.Kind = KindFromFactors(design);
+        TMessages messages;
+        design.Kind = KindFromFactors(design, messages);
+        Platform().ShowMessages(messages);
         kept = ConditionCount(design);
     }
     return MeasureDataBlockLoss(block, kept);

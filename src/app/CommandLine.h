@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/PlatformServices.h"
+#include "stats/NumberFormat.h"
 
 class TDocument;
 

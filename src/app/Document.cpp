@@ -11,6 +11,7 @@
 #include "results/ComputeResults.h"
 #include "sheet/Editing.h"
 #include "sheet/SheetRoutines.h"
+#include "stats/NumberFormat.h"
 
 namespace {
 const char* const AppCaption = "Varidex";
@@ -53,7 +54,9 @@ void TDocument::SetDesignButtonCaption(const std::string& caption) {
 // ---- Main window ----
 
 void TDocument::ANOVABtnLabelUpdate() {
-    const int kind = KindFromFactors(Design);
+    TMessages messages;
+    const int kind = KindFromFactors(Design, messages);
+    Platform().ShowMessages(messages);
     Design.ApplyKind(kind);
     view_->DesignChanged();
     SetDesignButtonCaption(DesignCaptionOf(Design.Kind));
@@ -70,6 +73,7 @@ bool TDocument::ComputeResults() {
     const std::uint64_t revision = Sheet.Revision();
     const bool ran =
         ::ComputeResults(Sheet, Design, DesignUnspecified, TransformCode, Buffer, Results);
+    Platform().ShowMessages(Results.Messages);
     // Unreadable cells have been emptied in the sheet.
     if (Sheet.Revision() != revision) view_->SheetChanged();
     return ran;
@@ -77,7 +81,10 @@ bool TDocument::ComputeResults() {
 
 bool TDocument::ComputeResultsFromValues() {
     if (!Buffer) Buffer = std::make_unique<TCellBuffer>();
-    return ::ComputeResultsFromBuffer(Design, DesignUnspecified, TransformCode, *Buffer, Results);
+    const bool ran =
+        ::ComputeResultsFromBuffer(Design, DesignUnspecified, TransformCode, *Buffer, Results);
+    Platform().ShowMessages(Results.Messages);
+    return ran;
 }
 
 bool TDocument::DesignBtnClick() {
@@ -213,10 +220,12 @@ bool TDocument::ReadDataFile(const std::string& name, TFileFormat format, TOpenA
             TDesign fileDesign = Design;
             ApplyNativeHeader(fileDesign, header);
             if (!Buffer) Buffer = std::make_unique<TCellBuffer>();
+            TMessages cellMessages;
             ReadDataBlockValues(block, LocaleFormat().DecimalSeparator, size,
                                 LabelledDataColumns(fileDesign, false,
                                                     static_cast<int>(size.Widest)),
-                                *Buffer);
+                                *Buffer, cellMessages);
+            Platform().ShowMessages(cellMessages);
         }
     } catch (const std::bad_alloc&) {
         Platform().ShowMessage("Unable to open the file " + name +
@@ -446,7 +455,7 @@ void TDocument::ShowRestoredDesign(const TSheetFrame& frame) {
 }
 
 void TDocument::Copy1Click() {
-    CopySelection(Sheet);
+    Platform().SetClipboardText(SelectionText(Sheet));
     view_->SheetChanged();   // an empty selection became all data cells
 }
 

@@ -1,6 +1,7 @@
 #include "app/MainForm.h"
 
 #include "app/ImportForm.h"
+#include "app/QtLayout.h"
 #include "app/QtMenus.h"
 
 #include <QAction>
@@ -36,8 +37,7 @@
 #include "sheet/QtSheetGrid.h"
 #include "sheet/SheetRoutines.h"
 #include "sheet/Transforms.h"
-
-int LayoutPixels(int size) { return (size * 96 + 72) / 144; }
+#include "stats/NumberFormat.h"
 
 std::optional<std::string> TMainForm::RecoveryFolderOverride;
 

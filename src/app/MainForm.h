@@ -154,6 +154,3 @@ private:
     bool recoveryFailureShown_ = false;
 };
 
-// Converts a layout size of the form designs (made at 144 pixels per inch) to device-
-// independent pixels; the display scaling then applies on top.
-int LayoutPixels(int size);

@@ -8,7 +8,6 @@ TConsolePlatformServices& ConsoleServices() {
     return services;
 }
 IPlatformServices* installed = nullptr;
-TLocaleFormat locale;
 }  // namespace
 
 IPlatformServices& Platform() { return installed ? *installed : ConsoleServices(); }
@@ -30,5 +29,3 @@ std::string TConsolePlatformServices::ClipboardText() { return clipboard_; }
 void TConsolePlatformServices::SetClipboardText(const std::string& text) { clipboard_ = text; }
 void TConsolePlatformServices::SetClipboardImage(const TImage&) {}
 
-const TLocaleFormat& LocaleFormat() { return locale; }
-void SetLocaleFormat(const TLocaleFormat& format) { locale = format; }

@@ -4,11 +4,12 @@
 // core ever opens a modal box by itself.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
-enum class TMessageKind { Information, Warning, Error, Confirmation };
+#include "graph/Canvas.h"
+#include "stats/Messages.h"
+
 enum class TButtons { OK, YesNo, YesCancel, YesNoCancel };
 enum class TAnswer { OK, Yes, No, Cancel };
 
@@ -21,13 +22,6 @@ struct TFileDialog {
     std::string FileName;
     std::string InitialDir;
     std::string DefaultExt;
-};
-
-// A bitmap in 0xAARRGGBB pixels, row by row from the top.
-struct TImage {
-    int Width = 0;
-    int Height = 0;
-    std::vector<std::uint32_t> Pixels;
 };
 
 class IPlatformServices {
@@ -49,6 +43,11 @@ public:
     // (image/svg+xml) for programs that paste vectors. Without SVG support, the bitmap alone.
     virtual void SetClipboardPicture(const TImage& image, const std::string& /*svg*/) {
         SetClipboardImage(image);
+    }
+
+    // Each message of the list in turn, in order.
+    void ShowMessages(const TMessages& messages) {
+        for (const TMessage& message : messages) ShowMessage(message.Text, message.Kind);
     }
 };
 
@@ -75,10 +74,3 @@ private:
     std::string clipboard_;
 };
 
-// Locale number settings, read once at start-up by the program; tests set them directly.
-struct TLocaleFormat {
-    char DecimalSeparator = '.';
-    char ThousandSeparator = ',';
-};
-const TLocaleFormat& LocaleFormat();
-void SetLocaleFormat(const TLocaleFormat& format);

@@ -18,6 +18,7 @@
 #include "prefs/GraphSettingsForm.h"
 #include "prefs/Settings.h"
 #include "results/ResultsForm.h"
+#include "stats/NumberFormat.h"
 
 namespace {
 // The program's standard error report: a failure that no command handles itself (memory
@@ -82,10 +83,15 @@ TProgramWindows::TProgramWindows(const std::vector<std::string>& arguments) {
     ANOVAForm = std::make_unique<TANOVAForm>(document, MainForm.get());
     MainForm->SetDesignDialog(ANOVAForm.get());
     GraphForm = std::make_unique<TGraphForm>(document.Design, document.Results.Grid);
-    ResultsForm->SetGraphForm(GraphForm.get());
+    ResultsForm->OnResultsChanged = [this] { GraphForm->ResultsChanged(); };
+    ResultsForm->OnShowGraph = [this] { GraphForm->ShowGraph(); };
     GraphSettingsForm =
         std::make_unique<TGraphSettingsForm>(MainForm.get(), GraphForm.get(), GraphForm.get());
-    GraphForm->SetSettingsForm(GraphSettingsForm.get());
+    GraphForm->OnChooseGraphFont = [this] { return GraphSettingsForm->GraphFontDialog(); };
+    GraphForm->OnSetup = [this](int lines) {
+        GraphSettingsForm->SetNumLines(lines);
+        GraphSettingsForm->exec();
+    };
     GraphSettingsForm->ResultsWindow = ResultsForm.get();
 
     MainForm->OnResults = [this] {

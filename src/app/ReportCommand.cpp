@@ -10,6 +10,7 @@
 #include "results/ResultsJson.h"
 #include "results/ResultsText.h"
 #include "sheet/Transforms.h"
+#include "stats/NumberFormat.h"
 
 const char* const ReportArguments =
     "FILE [--transform NAME] [--crlf] [--format text|json] [--extended] [--value COL ...]";

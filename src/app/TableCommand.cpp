@@ -7,6 +7,7 @@
 #include "files/TableReader.h"
 #include "files/TextFileIO.h"
 #include "sheet/Sheet.h"
+#include "stats/NumberFormat.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "app/PlatformServices.h"
 
 namespace {
 
@@ -14,8 +13,8 @@ int ValidKind(int kind) { return std::clamp(kind, 0, DesignKindCount - 1); }
 
 bool IsUsed(const TFactor& factor) { return factor.Levels > 1; }
 
-void WarnUnsupported() {
-    Platform().ShowMessage("WARNING: unsupported mixed design.", TMessageKind::Warning);
+void WarnUnsupported(TMessages& messages) {
+    messages.push_back({"WARNING: unsupported mixed design.", TMessageKind::Warning});
 }
 
 }  // namespace
@@ -101,7 +100,7 @@ std::array<bool, 3> WithinFlagsOf(int kind) {
     return {a, b, c};
 }
 
-int KindFromFactors(const TDesign& design) {
+int KindFromFactors(const TDesign& design, TMessages& messages) {
     const int n = static_cast<int>(std::count_if(design.Factors.begin(), design.Factors.end(), IsUsed));
     const bool wA = design.A().Within;
     const bool wB = design.B().Within;
@@ -116,7 +115,7 @@ int KindFromFactors(const TDesign& design) {
             return TwoBetween;
         if (wB)
             return OneWithinOneBetween;
-        WarnUnsupported();
+        WarnUnsupported(messages);
         return OneWithinOneBetween;
     case 3:
         if (wA && wB && wC)
@@ -127,10 +126,10 @@ int KindFromFactors(const TDesign& design) {
             return OneWithinTwoBetween;
         if (!wA && wB && wC)
             return TwoWithinOneBetween;
-        WarnUnsupported();
+        WarnUnsupported(messages);
         return TwoWithinOneBetween;
     default:
-        WarnUnsupported();
+        WarnUnsupported(messages);
         return TwoWithinOneBetween;
     }
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "stats/Messages.h"
+
 enum TDesignKind : int {
     OneBetween = 0,
     TwoBetween = 1,
@@ -55,9 +57,9 @@ struct TDesign {
 
 int FactorCountOf(int kind);
 std::array<bool, 3> WithinFlagsOf(int kind);
-// Derives the kind from the used factors and their within flags; shows
-// "WARNING: unsupported mixed design." for combinations outside the nine kinds.
-int KindFromFactors(const TDesign& design);
+// Derives the kind from the used factors and their within flags; adds
+// "WARNING: unsupported mixed design." to messages for combinations outside the nine kinds.
+int KindFromFactors(const TDesign& design, TMessages& messages);
 // Level count with an absent factor (0 or 1 level) counted as 1.
 int EffectiveLevels(const TFactor& factor);
 std::int64_t ConditionCount(const TDesign& design);

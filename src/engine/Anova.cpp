@@ -16,7 +16,6 @@
 #include <cstddef>
 #include <initializer_list>
 
-#include "app/PlatformServices.h"
 #include "design/Design.h"
 #include "engine/AnovaReport.h"
 #include "engine/ExtendedStats.h"
@@ -247,14 +246,14 @@ bool ValidateModel(TANOVAModel& model, int& labelWidth) {
     labelWidth = 0;
     const TMatrix* data = model.Data;
     if (!data || data->Cols() < 2 || data->Rows() < 2) {
-        Platform().ShowMessage("ANOVA error: must have at least 2 observations and 2 levels.",
-                               TMessageKind::Information);
+        model.Messages.push_back({"ANOVA error: must have at least 2 observations and 2 levels.",
+                                  TMessageKind::Information});
         return false;
     }
     labelWidth = LabelLength(model.AName);
     if (model.ALevels < 2) {
-        Platform().ShowMessage("ANOVA error: First factor must have at least two levels.",
-                               TMessageKind::Information);
+        model.Messages.push_back({"ANOVA error: First factor must have at least two levels.",
+                                  TMessageKind::Information});
         return false;
     }
     if (model.BLevels < 2)
@@ -278,16 +277,16 @@ bool ValidateModel(TANOVAModel& model, int& labelWidth) {
                                   static_cast<TWideCount>(model.BLevels) *
                                   static_cast<TWideCount>(model.CLevels);
     if (conditions != static_cast<TWideCount>(data->Cols())) {
-        Platform().ShowMessage("Error: model describes data with " + WideToString(conditions) +
-                                   " columns",
-                               TMessageKind::Information);
+        model.Messages.push_back(
+            {"Error: model describes data with " + WideToString(conditions) + " columns",
+             TMessageKind::Information});
         return false;
     }
     return true;
 }
 
 void EffectTest(double ss, double df, double errorSS, double errorDF, double& F, double& p,
-                double& errorMS) {
+                double& errorMS, TMessages* faults) {
     F = 0.0;
     p = 1.0;
     errorMS = 0.0;
@@ -300,7 +299,7 @@ void EffectTest(double ss, double df, double errorSS, double errorDF, double& F,
         F = 0.0;
         return;
     }
-    p = UpperFProbability(F, df, errorDF);
+    p = UpperFProbability(F, df, errorDF, faults);
 }
 
 void RunANOVA(std::vector<std::string>& lines, TANOVAModel& model, double& errorDf,
@@ -470,7 +469,8 @@ void RunANOVA(std::vector<std::string>& lines, TANOVAModel& model, double& error
         result.ErrorDF = errorDF[e];
         result.SS = ss[e];
         result.ErrorSS = errorSS[e];
-        EffectTest(ss[e], df[e], errorSS[e], errorDF[e], result.F, result.P, result.ErrorMS);
+        EffectTest(ss[e], df[e], errorSS[e], errorDF[e], result.F, result.P, result.ErrorMS,
+                   &model.Messages);
         lines.push_back(EffectLine(result.Label, labelWidth, result.DF, result.ErrorDF, result.F,
                                    result.P, result.SS, result.ErrorMS));
         bool step = false;

@@ -10,6 +10,7 @@
 
 #include "engine/ExtendedStats.h"
 #include "engine/Matrix.h"
+#include "stats/Messages.h"
 
 // One tested effect as reported, for callers that want numbers rather than text
 // (the JSON report). Epsilons and corrected p values are NaN where not computed.
@@ -41,18 +42,21 @@ struct TANOVAModel {
     std::array<double, 8> ErrorSS{};
     // Filled by RunANOVA in report order.
     std::vector<TEffectResult> Results;
+    // What RunANOVA has to tell the user (a refusal of the model, a fault of the p values),
+    // in order; the caller shows them.
+    TMessages Messages;
 };
 
-// Validates the model (showing its messages), computes every effect and appends the report
+// Validates the model (a refusal goes to model.Messages), computes every effect and appends the report
 // to lines. errorDf and errorMS receive the pooled error term (0 and 0 when refused and for
 // mixed designs).
 void RunANOVA(std::vector<std::string>& lines, TANOVAModel& model, double& errorDf,
               double& errorMS);
 
-// The checks of RunANOVA; shows its message and returns false on refusal. labelWidth is the
+// The checks of RunANOVA; adds its message to model.Messages and returns false on refusal. labelWidth is the
 // length of the longest effect label.
 bool ValidateModel(TANOVAModel& model, int& labelWidth);
 
 // F test of one effect against its error term.
 void EffectTest(double ss, double df, double errorSS, double errorDF, double& F, double& p,
-                double& errorMS);
+                double& errorMS, TMessages* faults = nullptr);

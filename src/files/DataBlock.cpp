@@ -5,7 +5,6 @@
 #include <limits>
 #include <string>
 
-#include "app/PlatformServices.h"
 #include "sheet/SheetRoutines.h"
 #include "stats/NumberFormat.h"
 
@@ -141,7 +140,7 @@ void ReadDataBlock(TSheet& sheet, std::string_view block, char decimalSeparator,
 }
 
 void ReadDataBlockValues(std::string_view block, char decimalSeparator, const TDataBlockSize& size,
-                         int columns, TCellBuffer& buffer) {
+                         int columns, TCellBuffer& buffer, TMessages& messages) {
     const int rows = static_cast<int>(size.Lines);
     if (columns < 0) columns = 0;
     buffer.Values = std::vector<double>();
@@ -158,9 +157,9 @@ void ReadDataBlockValues(std::string_view block, char decimalSeparator, const TD
             buffer.Values[static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(columns) +
                           static_cast<std::size_t>(col - 1)] = value;
         } else {
-            Platform().ShowMessage("Cell " + ColumnLetters(col) + std::to_string(row) +
-                                       ": Unable to convert the string " + token + " to a number",
-                                   TMessageKind::Warning);
+            messages.push_back({"Cell " + ColumnLetters(col) + std::to_string(row) +
+                                    ": Unable to convert the string " + token + " to a number",
+                                TMessageKind::Warning});
         }
     });
 }

@@ -55,10 +55,11 @@ void ReadDataBlock(TSheet& sheet, std::string_view block, char decimalSeparator,
 
 // Reads the block's data cells straight into buffer as numbers, exactly as ReadDataBlock into a
 // sheet whose data columns then become `columns` (LabelledDataColumns), followed by
-// ReadCells2Buffer, would: the same cells, the same values, and the same message for each text
-// that does not convert; fields beyond `columns` are dropped unread. No sheet of texts is made.
+// ReadCells2Buffer, would: the same cells, the same values, and the same message in messages for
+// each text that does not convert; fields beyond `columns` are dropped unread. No sheet of
+// texts is made.
 void ReadDataBlockValues(std::string_view block, char decimalSeparator, const TDataBlockSize& size,
-                         int columns, TCellBuffer& buffer);
+                         int columns, TCellBuffer& buffer, TMessages& messages);
 
 // The sheet's data cells, rows from row 4 down joined by CR LF (none after the last), the
 // cells of a row (columns 1..) joined by separator.

@@ -8,7 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "app/PlatformServices.h"
+// A bitmap in 0xAARRGGBB pixels, row by row from the top.
+struct TImage {
+    int Width = 0;
+    int Height = 0;
+    std::vector<std::uint32_t> Pixels;
+};
 
 struct TRGBColor {
     int R = 0, G = 0, B = 0;

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 
-#include "app/PlatformServices.h"
 #include "design/Design.h"
 #include "engine/Anova.h"
 #include "sheet/Sheet.h"
@@ -43,11 +42,11 @@ constexpr std::array<TArrangement, 6> Arrangements{{
 }};
 
 // Reads one descriptive cell as the number it shows; reports a cell that is not one.
-bool ReadCell(const TSheet& table, int col, int row, float& value) {
+bool ReadCell(const TSheet& table, int col, int row, float& value, TMessages& messages) {
     const std::string text(table.Cell(col, row));
     double number = 0;
     if (!TextToNumber(text, number)) {
-        Platform().ShowMessage("\"" + text + "\" is an invalid float", TMessageKind::Error);
+        messages.push_back({"\"" + text + "\" is an invalid float", TMessageKind::Error});
         return false;
     }
     value = static_cast<float>(number);
@@ -124,7 +123,8 @@ const std::array<std::string, 5>& ErrorTexts() {
 }
 
 bool ReadGraf(TGraphData& data, TGraphOptions& options, const TGraphSelection& selection,
-              const TANOVAModel& model, const TDesign& design, const TSheet& descriptive) {
+              const TANOVAModel& model, const TDesign& design, const TSheet& descriptive,
+              TMessages& messages) {
     const int errorIndex = std::clamp(selection.ErrorIndex, 0, 4);
     data.Ready = false;
 
@@ -175,8 +175,8 @@ bool ReadGraf(TGraphData& data, TGraphOptions& options, const TGraphSelection& s
                                          : (lv[0] - 1) * levels[1] * levels[2] +
                                                (lv[1] - 1) * levels[2] + lv[2];
             float mean = 0, error = 0;
-            if (!ReadCell(descriptive, column, meanRow, mean)) return false;
-            if (!ReadCell(descriptive, column, errorRow, error)) return false;
+            if (!ReadCell(descriptive, column, meanRow, mean, messages)) return false;
+            if (!ReadCell(descriptive, column, errorRow, error, messages)) return false;
             data.SetValue(p, l, mean);
             data.SetValue(p, n + l, error);
         }

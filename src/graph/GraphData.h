@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "graph/Canvas.h"
+#include "stats/Messages.h"
 
 struct TANOVAModel;
 struct TDesign;
@@ -87,11 +88,12 @@ const std::array<std::string, 5>& ErrorTexts();
 
 // Rebuilds the table from the design (a model filled by LoadModel and the level names) and the
 // descriptive table (row 4 the means, rows 5..8 the spreads, column j condition j), writes the
-// caption and the automatic range and sets Ready. A cell that is not a number is reported
-// ("\"text\" is an invalid float"), and the table is left not ready. Returns AutoRange's result,
-// false after a conversion failure. Drawing is the caller's business.
+// caption and the automatic range and sets Ready. A cell that is not a number is reported in
+// messages ("\"text\" is an invalid float"), and the table is left not ready. Returns
+// AutoRange's result, false after a conversion failure. Drawing is the caller's business.
 bool ReadGraf(TGraphData& data, TGraphOptions& options, const TGraphSelection& selection,
-              const TANOVAModel& model, const TDesign& design, const TSheet& descriptive);
+              const TANOVAModel& model, const TDesign& design, const TSheet& descriptive,
+              TMessages& messages);
 
 // Sets RangeMin, RangeMax and TickSpacing from the table. False, with nothing changed, when the
 // table has no column or no position.

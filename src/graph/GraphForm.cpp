@@ -17,12 +17,11 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "app/MainForm.h"
+#include "app/QtLayout.h"
 #include "app/PlatformServices.h"
-#include "design/ComputeAnova.h"
+#include "results/ComputeAnova.h"
 #include "engine/Anova.h"
 #include "graph/GraphData.h"
-#include "prefs/GraphSettingsForm.h"
 
 // Image area ----------------------------------------------------------------------------------
 
@@ -221,7 +220,10 @@ bool TGraphForm::ReadGraf() {
     const bool ownRange = keepTyped_ && (options.RangeMin != autoMin_ ||
                                          options.RangeMax != autoMax_ ||
                                          options.TickSpacing != autoSpacing_);
-    const bool ranged = ::ReadGraf(GraphData(), options, selection, model, design_, descriptive_);
+    TMessages messages;
+    const bool ranged =
+        ::ReadGraf(GraphData(), options, selection, model, design_, descriptive_, messages);
+    Platform().ShowMessages(messages);
     if (GraphData().Ready) {
         autoCaption_ = options.Caption;
         autoMin_ = options.RangeMin;
@@ -249,9 +251,17 @@ void TGraphForm::DrawGraph(const std::string& fileName, bool copy, TPictureForma
     if (copy) {
         TQtCanvas aside;
         lastDraw_ = ::DrawGraph(aside, GraphData(), GraphOptions(), request);
+        OutputGraphPicture(aside, request, lastDraw_);
+        if (lastDraw_.CopyReady) {
+            Platform().SetClipboardPicture(aside.ToImage(), aside.ToSvg());
+            lastDraw_.Copied = true;
+        }
+        Platform().ShowMessages(lastDraw_.Messages);
         return;
     }
     lastDraw_ = ::DrawGraph(canvas_, GraphData(), GraphOptions(), request);
+    OutputGraphPicture(canvas_, request, lastDraw_);
+    Platform().ShowMessages(lastDraw_.Messages);
     // A draw that did not happen leaves the previous picture in place.
     if (lastDraw_.Drawn) Image1->SetPicture(canvas_.Image());
 }
@@ -296,13 +306,11 @@ void TGraphForm::CloseMenuClick() { close(); }
 void TGraphForm::CopyBtnClick() { DrawGraph({}, true); }
 
 void TGraphForm::FontBtn2Click() {
-    if (GraphSettingsForm && GraphSettingsForm->GraphFontDialog()) DrawGraph();
+    if (OnChooseGraphFont && OnChooseGraphFont()) DrawGraph();
 }
 
 void TGraphForm::SetupBtnClick() {
-    if (!GraphSettingsForm) return;
-    GraphSettingsForm->SetNumLines(GraphData().ColumnCount / 2);
-    GraphSettingsForm->exec();
+    if (OnSetup) OnSetup(GraphData().ColumnCount / 2);
 }
 
 void TGraphForm::RefreshBtnClick() { DrawGraph(); }

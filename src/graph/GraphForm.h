@@ -23,7 +23,6 @@ class QMenu;
 class QMenuBar;
 class QPushButton;
 class QSpinBox;
-class TGraphSettingsForm;
 class TSheet;
 struct TDesign;
 
@@ -53,9 +52,11 @@ public:
     // descriptive grid. Both are read at every rebuild of the graph.
     TGraphForm(const TDesign& design, const TSheet& descriptive, QWidget* parent = nullptr);
 
-    // The settings dialog, created after this window (not owned).
-    void SetSettingsForm(TGraphSettingsForm* form) { GraphSettingsForm = form; }
-    TGraphSettingsForm* GraphSettingsForm = nullptr;
+    // The graph settings dialog, which the program puts beside this window (unset: the
+    // buttons do nothing): choosing the graph font, true when one was chosen; and showing the
+    // dialog for the graph's number of lines.
+    std::function<bool()> OnChooseGraphFont;
+    std::function<void(int lines)> OnSetup;
 
     // Shows the window. When it is already shown it comes to the front and re-reads the
     // descriptive grid, so that it never shows the means of an earlier run.

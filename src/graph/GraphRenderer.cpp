@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "app/PlatformServices.h"
 #include "stats/NumberFormat.h"
 
 namespace {
@@ -179,8 +178,7 @@ TGraphLayout DrawGraph(IPicture& picture, const TGraphData& data, const TGraphOp
     if (data.ColumnCount < 1 || m < 1) return L;
     bool errorBars = request.ErrorIndex >= 1;
     if (errorBars && data.ColumnCount % 2 != 0) {
-        Platform().ShowMessage("Error bars require even number of lines.",
-                               TMessageKind::Information);
+        L.Messages.push_back({"Error bars require even number of lines.", TMessageKind::Information});
         errorBars = false;
     }
     const int n = data.ColumnCount / 2;
@@ -480,32 +478,33 @@ TGraphLayout DrawGraph(IPicture& picture, const TGraphData& data, const TGraphOp
         }
         picture.ClearClip();
     }
+    return L;
+}
 
-    // 12. Output.
+void OutputGraphPicture(IPicture& picture, const TGraphDrawRequest& request, TGraphLayout& L) {
+    if (!L.Drawn) return;
     if (request.Copy) {
         if (!picture.HasPicture()) {
-            Platform().ShowMessage(
-                "You need to load an image before you can copy it to the clipboard.",
-                TMessageKind::Information);
+            L.Messages.push_back(
+                {"You need to load an image before you can copy it to the clipboard.",
+                 TMessageKind::Information});
             L.OutputFailed = true;
-            return L;
+            return;
         }
-        Platform().SetClipboardPicture(picture.ToImage(), picture.ToSvg());
-        L.Copied = true;
+        L.CopyReady = true;
     }
     if (!request.FileName.empty()) {
         const std::string path = PictureFileName(request.FileName, request.Format);
         std::string error;
         if (!picture.HasPicture()) {
-            Platform().ShowMessage("The graph has no picture to save: its window has no room.",
-                                   TMessageKind::Error);
+            L.Messages.push_back({"The graph has no picture to save: its window has no room.",
+                                  TMessageKind::Error});
             L.OutputFailed = true;
         } else if (!picture.SavePicture(path, request.Format, error)) {
-            Platform().ShowMessage(error, TMessageKind::Error);   // names the file and the reason
+            L.Messages.push_back({error, TMessageKind::Error});   // names the file and the reason
             L.OutputFailed = true;
         } else {
             L.SavedAs = path;
         }
     }
-    return L;
 }

@@ -59,9 +59,12 @@ struct TGraphLayout {
     int Pixel = 1;                            // 2 for the double-size copy
     int Step = 0, Decimals = 0, Positions = 0, Lines = 0;
     double Lo = 0, Hi = 0, Scale = 1;
-    bool Copied = false;        // the picture went to the clipboard
+    bool CopyReady = false;     // a copy was asked for and there is a picture to copy
+    bool Copied = false;        // the caller put the picture on the clipboard
     std::string SavedAs;        // the file written, empty when none
     bool OutputFailed = false;  // a copy or save was asked for and did not happen
+    // What the draw and the output have to tell the user, in order; the caller shows them.
+    TMessages Messages;
 
     // Horizontal pixel of position p.
     int PositionX(int p) const;
@@ -71,3 +74,11 @@ struct TGraphLayout {
 
 TGraphLayout DrawGraph(IPicture& picture, const TGraphData& data, const TGraphOptions& options,
                        const TGraphDrawRequest& request);
+
+// The step after a draw that drew (L.Drawn), taken by the caller: for request.Copy, whether
+// there is a picture to copy (L.CopyReady; a window without room has none, and the message
+// "You need to load an image before you can copy it to the clipboard." goes to L.Messages) —
+// the caller then puts picture.ToImage() and picture.ToSvg() on the clipboard and sets
+// L.Copied; for a file name, the picture written in request.Format under its extension
+// (L.SavedAs) or the reason in L.Messages. L.OutputFailed when either cannot happen.
+void OutputGraphPicture(IPicture& picture, const TGraphDrawRequest& request, TGraphLayout& L);

@@ -7,10 +7,11 @@
 #include "app/CommandLine.h"
 #include "app/Document.h"
 #include "app/TableCommand.h"
-#include "design/ComputeAnova.h"
+#include "results/ComputeAnova.h"
 #include "engine/Anova.h"
 #include "graph/GraphRenderer.h"
 #include "graph/QtCanvas.h"
+#include "stats/NumberFormat.h"
 
 namespace {
 
@@ -77,7 +78,9 @@ int DrawGraphCommand(const std::vector<std::string>& arguments, int& argc, char*
 
     TGraphData& data = GraphData();
     TGraphOptions& options = GraphOptions();
-    ReadGraf(data, options, selection, model, doc.Design, doc.Results.Grid);
+    TMessages messages;
+    ReadGraf(data, options, selection, model, doc.Design, doc.Results.Grid, messages);
+    Platform().ShowMessages(messages);
     if (!data.Ready) return GraphAnalysisFailed;
 
     // The drawing needs fonts but no display.
@@ -91,7 +94,9 @@ int DrawGraphCommand(const std::vector<std::string>& arguments, int& argc, char*
     request.ErrorIndex = selection.ErrorIndex;
     request.FileName = command.Out;
     request.Format = PictureFormatOf(command.Out);
-    const TGraphLayout layout = DrawGraph(canvas, data, options, request);
+    TGraphLayout layout = DrawGraph(canvas, data, options, request);
+    OutputGraphPicture(canvas, request, layout);
+    Platform().ShowMessages(layout.Messages);
     if (layout.SavedAs.empty()) {
         if (!layout.OutputFailed)
             std::cerr << "varidex: the graph has nothing to draw\n";

@@ -1,6 +1,6 @@
 #include "results/ComputeResults.h"
 
-#include "design/ComputeAnova.h"
+#include "results/ComputeAnova.h"
 #include "results/Descriptives.h"
 #include "sheet/Transforms.h"
 
@@ -11,8 +11,13 @@ bool ComputeResults(TSheet& sheet, const TDesign& design, bool designUnspecified
                     int transformCode, std::unique_ptr<TCellBuffer>& buffer, TResults& results) {
     results.Clear();
     if (!buffer) buffer = std::make_unique<TCellBuffer>();
-    ReadCells2Buffer(sheet, *buffer);
-    return ComputeResultsFromBuffer(design, designUnspecified, transformCode, *buffer, results);
+    TMessages cellMessages;
+    ReadCells2Buffer(sheet, *buffer, cellMessages);
+    const bool done =
+        ComputeResultsFromBuffer(design, designUnspecified, transformCode, *buffer, results);
+    // The cells' messages come first, as the cells are read first.
+    results.Messages.insert(results.Messages.begin(), cellMessages.begin(), cellMessages.end());
+    return done;
 }
 
 bool ComputeResultsFromBuffer(const TDesign& design, bool designUnspecified, int transformCode,
@@ -20,12 +25,14 @@ bool ComputeResultsFromBuffer(const TDesign& design, bool designUnspecified, int
     results.Clear();
     if (transformCode != 0 && !buffer.Values.empty()) {
         std::vector<std::string> lines;
-        if (ApplyTransform(buffer, transformCode, lines)) results.Transform = transformCode;
+        if (ApplyTransform(buffer, transformCode, lines, results.Messages))
+            results.Transform = transformCode;
         results.Memo.AddLines(lines);
     }
 
     double errorDf = 0, errorMS = 0;
-    if (!ComputeANOVA(&buffer, design, results.Memo, errorDf, errorMS, &results.Effects))
+    if (!ComputeANOVA(&buffer, design, results.Memo, results.Messages, errorDf, errorMS,
+                      &results.Effects))
         return false;
 
     const bool withinOnly =

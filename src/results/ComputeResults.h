@@ -10,7 +10,8 @@
 
 // Clears the results text, reads the sheet into a new cell buffer (reporting and emptying
 // unreadable cells), applies the transform (code -3..4, 0 for none), runs the ANOVA and the
-// descriptive statistics with the pairwise comparisons. False when the ANOVA could not run
+// descriptive statistics with the pairwise comparisons. What the run has to tell the user goes
+// to results.Messages, in the order it was found. False when the ANOVA could not run
 // (fewer than two data columns or rows, or an empty cell); the results then hold only what was
 // written before (transform lines) and the grid keeps the previous run's values.
 bool ComputeResults(TSheet& sheet, const TDesign& design, bool designUnspecified,

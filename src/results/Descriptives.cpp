@@ -4,7 +4,6 @@
 #include <limits>
 #include <vector>
 
-#include "app/PlatformServices.h"
 #include "results/Pairwise.h"
 #include "sheet/SheetRoutines.h"
 #include "stats/Distributions.h"
@@ -84,8 +83,8 @@ void DescriptiveStats(const TCellBuffer* buffer, const TDesign& design, bool des
     for (int k = 0; k < 8; ++k) grid.SetCell(0, MeanRow + k, labels[k]);
 
     if (cols < 2) {
-        Platform().ShowMessage("You need more than 1 column to analyze.",
-                               TMessageKind::Information);
+        results.Messages.push_back(
+            {"You need more than 1 column to analyze.", TMessageKind::Information});
         return;
     }
 

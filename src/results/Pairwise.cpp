@@ -281,7 +281,7 @@ void PairwiseComparisons(const TCellBuffer* buffer, const TDesign& design, bool 
                              : PairedSums(first, second, rows, si.Ref);
                 if (s.Paired <= 1) continue;
                 pair.Test = TPairTest::Paired;
-                OneSampleT(s.Paired, s.DD, std::fabs(s.D), t, p, df);
+                OneSampleT(s.Paired, s.DD, std::fabs(s.D), t, p, df, &results.Messages);
                 const std::string qText =
                     TukeyQText(basis, si.N, sj.N, meanDiff, &pair.Q, &pair.Stars);
                 pair.HasQ = !qText.empty();
@@ -309,7 +309,8 @@ void PairwiseComparisons(const TCellBuffer* buffer, const TDesign& design, bool 
                 const std::string qText =
                     TukeyQText(basis, si.N, sj.N, meanDiff, &pair.Q, &pair.Stars);
                 pair.HasQ = !qText.empty();
-                TwoSampleT(all1.N, all2.N, all1.SumSq, all2.SumSq, all1.Sum, all2.Sum, t, p, df);
+                TwoSampleT(all1.N, all2.N, all1.SumSq, all2.SumSq, all1.Sum, all2.Sum, t, p, df,
+                           &results.Messages);
                 t = std::fabs(t);
                 AppendTTest(line, " t(", df, t, p);
                 line.append(qText);

@@ -41,6 +41,8 @@ struct TResults {
     static constexpr int GridRows = 12;
 
     TResultsMemo Memo;
+    // What the run has to tell the user, in order: the caller shows them after the run.
+    TMessages Messages;
     // The descriptive grid: header rows 0..3, statistics in rows 4..11, labels in column 0.
     TSheet Grid{5, GridRows};
 
@@ -61,6 +63,7 @@ struct TResults {
     // Start of a run: the text and the records go; the grid keeps its texts until rewritten.
     void Clear() {
         Memo.Clear();
+        Messages.clear();
         Transform = 0;
         Effects.clear();
         ErrorDf = ErrorMS = 0;

@@ -18,7 +18,6 @@
 #include "app/Document.h"
 #include "app/PlatformServices.h"
 #include "files/TextFileIO.h"
-#include "graph/GraphForm.h"
 #include "results/ExtendedReport.h"
 #include "results/QtResultsMemo.h"
 #include "results/ResultsText.h"
@@ -126,7 +125,7 @@ void TResultsForm::CreateMenus() {
 bool TResultsForm::ComputeResults(TDocument& document) {
     const bool done = document.ComputeResults();
     ResultsChanged();
-    if (done && GraphForm) GraphForm->ResultsChanged();   // an open graph follows the analysis
+    if (done && OnResultsChanged) OnResultsChanged();   // an open graph follows the analysis
     return done;
 }
 
@@ -245,12 +244,12 @@ void TResultsForm::CopyResultsMenuClick() {
 
 void TResultsForm::CopyDescriptivesMenuClick() {
     SelectAllData(Results.Grid);
-    CopySelection(Results.Grid);
+    Platform().SetClipboardText(SelectionText(Results.Grid));
     DescriptiveGrid->SheetChanged();
 }
 
 void TResultsForm::LineGraphBtnClick() {
-    if (GraphForm) GraphForm->ShowGraph();
+    if (OnShowGraph) OnShowGraph();
 }
 
 // The action has already toggled its check mark.

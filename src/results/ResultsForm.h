@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <functional>
 #include <string>
 
 #include "results/Results.h"
@@ -16,7 +17,6 @@ class QMenuBar;
 class QStatusBar;
 class QWidget;
 class TDocument;
-class TGraphForm;
 class TQtResultsMemo;
 class TQtSheetGrid;
 
@@ -29,9 +29,10 @@ public:
     // The last run: the results text and the descriptive grid.
     TResults& Results;
 
-    // The graph window that the View menu shows (created after this window; not owned).
-    void SetGraphForm(TGraphForm* form) { GraphForm = form; }
-    TGraphForm* GraphForm = nullptr;
+    // The graph window, which the program puts beside this one (unset: nothing happens): a new
+    // analysis has filled the descriptive grid; the user asks for the graph.
+    std::function<void()> OnResultsChanged;
+    std::function<void()> OnShowGraph;
 
     // One analysis run of the document (whose results this window shows); the memo and the
     // grid show what it left, also when it failed. False when the ANOVA could not run.

@@ -5,12 +5,11 @@
 #include <limits>
 #include <string>
 
-#include "app/PlatformServices.h"
 #include "sheet/Sheet.h"
 #include "sheet/SheetRoutines.h"
 #include "stats/NumberFormat.h"
 
-void ReadCells2Buffer(TSheet& sheet, TCellBuffer& buffer) {
+void ReadCells2Buffer(TSheet& sheet, TCellBuffer& buffer, TMessages& messages) {
     const int columns = sheet.ColCount() > TSheet::FixedCols ? sheet.ColCount() - TSheet::FixedCols : 0;
     const int rows = sheet.RowCount() > TSheet::FixedRows ? sheet.RowCount() - TSheet::FixedRows : 0;
     const std::size_t count = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
@@ -53,10 +52,10 @@ void ReadCells2Buffer(TSheet& sheet, TCellBuffer& buffer) {
                 }
                 buffer.Values[p] = value;
             } else {
-                Platform().ShowMessage("Cell " + ColumnLetters(j) + std::to_string(i) +
-                                           ": Unable to convert the string " +
-                                           std::string(text) + " to a number",
-                                       TMessageKind::Warning);
+                messages.push_back({"Cell " + ColumnLetters(j) + std::to_string(i) +
+                                        ": Unable to convert the string " + std::string(text) +
+                                        " to a number",
+                                    TMessageKind::Warning});
                 sheet.SetCell(j, row, std::string());
             }
         }

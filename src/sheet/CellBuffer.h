@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "stats/Messages.h"
+
 class TSheet;
 
 struct TCellBuffer {
@@ -49,7 +51,7 @@ constexpr double ReferenceShiftFrom = 1e6;
 // row. When the first value's magnitude is at least ReferenceShiftFrom, its integer part becomes
 // the Reference, and every value is read as an exact decimal and its difference from the
 // Reference worked out in exact decimal arithmetic before the one rounding to a double: a value
-// such as 1000000000000.4 keeps its decimal, which binary64 near 10^12 holds only to 1.2e-4. A text that does not convert under the locale's number format is reported
-// ("Cell B2: Unable to convert the string - to a number"), emptied in the sheet and stored
-// as empty.
-void ReadCells2Buffer(TSheet& sheet, TCellBuffer& buffer);
+// such as 1000000000000.4 keeps its decimal, which binary64 near 10^12 holds only to 1.2e-4. A text that does not convert under the locale's number format is reported in
+// messages ("Cell B2: Unable to convert the string - to a number"), emptied in the sheet and
+// stored as empty.
+void ReadCells2Buffer(TSheet& sheet, TCellBuffer& buffer, TMessages& messages);

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <string_view>
 
-#include "app/PlatformServices.h"
 #include "sheet/SheetRoutines.h"
 #include "stats/NumberFormat.h"
 

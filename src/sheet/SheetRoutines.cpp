@@ -6,7 +6,6 @@
 #include <limits>
 #include <vector>
 
-#include "app/PlatformServices.h"
 
 namespace {
 
@@ -188,5 +187,3 @@ std::string SelectionText(TSheet& grid) {
     }
     return text;
 }
-
-void CopySelection(TSheet& grid) { Platform().SetClipboardText(SelectionText(grid)); }

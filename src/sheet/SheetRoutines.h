@@ -44,5 +44,3 @@ void SelectAllData(TSheet& grid);
 // The selected cells as text: cells of a row joined by tabs, every row ended by CR LF.
 // Selects all data cells first when nothing is selected.
 std::string SelectionText(TSheet& grid);
-// Puts SelectionText on the clipboard.
-void CopySelection(TSheet& grid);

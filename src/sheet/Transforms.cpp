@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "app/PlatformServices.h"
 
 namespace {
 
@@ -48,7 +47,8 @@ bool TransformFromName(const std::string& name, int& code) {
     return false;
 }
 
-bool ApplyTransform(TCellBuffer& buffer, int transformCode, std::vector<std::string>& lines) {
+bool ApplyTransform(TCellBuffer& buffer, int transformCode, std::vector<std::string>& lines,
+                    TMessages& messages) {
     const TTransformItem* item = ItemOf(transformCode);
     if (item == nullptr || transformCode == 0) return false;
     const std::int64_t cells = std::int64_t{buffer.DataRows} * buffer.DataColumns;
@@ -74,10 +74,10 @@ bool ApplyTransform(TCellBuffer& buffer, int transformCode, std::vector<std::str
     }
 
     if (negative) {
-        Platform().ShowMessage("No transform applied: some negative values.", TMessageKind::Warning);
+        messages.push_back({"No transform applied: some negative values.", TMessageKind::Warning});
     } else if (transformCode == 4 && reference + max > 100) {
-        Platform().ShowMessage("Unable to compute ArcSin transform: data must be in the range 0..100.",
-                               TMessageKind::Warning);
+        messages.push_back({"Unable to compute ArcSin transform: data must be in the range 0..100.",
+                            TMessageKind::Warning});
     } else {
         applied = true;
         lines.emplace_back(item->ResultsLine);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sheet/CellBuffer.h"
+#include "stats/Messages.h"
 
 struct TTransformItem {
     int Tag;                  // transform code, -3..4
@@ -25,8 +26,9 @@ const std::array<TTransformItem, 8>& TransformItems();
 bool TransformFromName(const std::string& name, int& code);
 
 // Transforms the buffer's values in place and appends the results lines: the transform's line
-// and an empty line, or, when refused (a negative value; arcsine with a value above 100), a
-// message box and the empty line alone. Code 0, an unknown code or an empty buffer: nothing.
-// Empty cells (non-finite values) stay empty and play no part in the minimum and maximum.
-// True when the values were transformed.
-bool ApplyTransform(TCellBuffer& buffer, int transformCode, std::vector<std::string>& lines);
+// and an empty line, or, when refused (a negative value; arcsine with a value above 100), the
+// refusal added to messages and the empty line alone. Code 0, an unknown code or an empty
+// buffer: nothing. Empty cells (non-finite values) stay empty and play no part in the minimum
+// and maximum. True when the values were transformed.
+bool ApplyTransform(TCellBuffer& buffer, int transformCode, std::vector<std::string>& lines,
+                    TMessages& messages);

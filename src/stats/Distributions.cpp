@@ -6,9 +6,14 @@
 #include <iterator>
 #include <limits>
 
-#include "app/PlatformServices.h"
 
 namespace {
+
+// Faults of the iterations go to the caller's list, when it keeps one; the value computed so
+// far is returned all the same.
+void AddStatFault(TMessages* faults, const std::string& text) {
+    if (faults) faults->push_back({"Stat Unit Error: " + text, TMessageKind::Information});
+}
 
 constexpr int BetacfMaxIterations = 1000000;
 constexpr double NoCriticalValue = 666.0;
@@ -187,7 +192,7 @@ double BetaPrefactor(double a, double b, double x, double y, double lambda) {
 // a = b = 5·10^5), and stops when a step changes the value by less than two units in the last
 // place; the rounding of all steps together stays below 1e-14 relative. The limit of one
 // million steps covers degrees of freedom beyond 10^10.
-double BetaFraction(double a, double b, double x, double y, double lambda) {
+double BetaFraction(double a, double b, double x, double y, double lambda, TMessages* faults) {
     constexpr double tiny = 1e-300;
     constexpr double tolerance = 2.0 * std::numeric_limits<double>::epsilon();
     const double c = lambda + 1.0;
@@ -224,7 +229,7 @@ double BetaFraction(double a, double b, double x, double y, double lambda) {
         if (std::fabs(step - 1.0) <= tolerance)
             return 1.0 / f;
     }
-    StatError("Error in Betacf function: a or b to big or itmax to small.");
+    AddStatFault(faults, "Error in Betacf function: a or b to big or itmax to small.");
     return 1.0 / f;
 }
 
@@ -232,21 +237,17 @@ double BetaFraction(double a, double b, double x, double y, double lambda) {
 // to full relative precision (the tail of an F ratio or a t value) does not lose it to 1 − x.
 // The continued fraction is taken for the tail below the mean, I_x(a, b) directly when
 // λ ≥ 0 and 1 − I_y(b, a) otherwise.
-double IncompleteBeta(double a, double b, double x, double y) {
+double IncompleteBeta(double a, double b, double x, double y, TMessages* faults) {
     if (x == 0.0 || y == 0.0)
         return x == 0.0 ? 0.0 : 1.0;
     const double lambda = ExpectationGap(a, b, x, y);
     const double prefactor = BetaPrefactor(a, b, x, y, lambda);
     if (lambda >= 0.0)
-        return prefactor * BetaFraction(a, b, x, y, lambda);
-    return 1.0 - prefactor * BetaFraction(b, a, y, x, -lambda);
+        return prefactor * BetaFraction(a, b, x, y, lambda, faults);
+    return 1.0 - prefactor * BetaFraction(b, a, y, x, -lambda, faults);
 }
 
 }  // namespace
-
-void StatError(const std::string& text) {
-    Platform().ShowMessage("Stat Unit Error: " + text, TMessageKind::Information);
-}
 
 // ln Γ(x) for x > 0. From 7 on, Stirling's formula with the series above; below, the
 // recurrence ln Γ(x) = ln Γ(x + k) − ln(x (x + 1) … (x + k − 1)) up to x + k ≥ 7. Accurate to a
@@ -270,8 +271,8 @@ double LogGamma(double x) {
 
 // The continued fraction of I_x(a, b) = x^a (1 − x)^b / (a·B(a, b)) · Betacf(a, b, x); see
 // BetaFraction above.
-double Betacf(double a, double b, double x) {
-    return a * BetaFraction(a, b, x, 1.0 - x, ExpectationGap(a, b, x, 1.0 - x));
+double Betacf(double a, double b, double x, TMessages* faults) {
+    return a * BetaFraction(a, b, x, 1.0 - x, ExpectationGap(a, b, x, 1.0 - x), faults);
 }
 
 // The regularised incomplete beta function, accurate to about 3e-13 relative in the tail that
@@ -279,34 +280,34 @@ double Betacf(double a, double b, double x) {
 // other (checked against R's pf and pt over degrees of freedom 1 to 10^6). The argument x is
 // taken as exact and 1 − x is formed from it (exactly for x ≥ ½); a caller whose x lies near 1
 // and who knows 1 − x better uses UpperFProbability or TwoTailedTProbability.
-double Betai(double a, double b, double x) {
+double Betai(double a, double b, double x, TMessages* faults) {
     if (a <= 0.0 || b <= 0.0)
         return 1.0;
     if (x < 0.0 || x > 1.0) {
         // No caller builds such an x; after the report the argument is clamped, so the
         // result is that of the nearer end of [0, 1]: 0 below, 1 above.
-        StatError("Error in Betai function: p<0 or p>1.");
+        AddStatFault(faults, "Error in Betai function: p<0 or p>1.");
         return x < 0.0 ? 0.0 : 1.0;
     }
-    return IncompleteBeta(a, b, x, 1.0 - x);
+    return IncompleteBeta(a, b, x, 1.0 - x, faults);
 }
 
 // Betai(df2/2, df1/2, x) with x = df2 / (df2 + df1·F) and 1 − x = df1·F / (df2 + df1·F) each
 // formed from F, not one from the other: for a small F ratio x lies so near 1 that 1 − x
 // computed from it keeps only the digits of F·df1/df2 that x held.
-double UpperFProbability(double F, double df1, double df2) {
+double UpperFProbability(double F, double df1, double df2, TMessages* faults) {
     const double denominator = df2 + df1 * F;
     if (!(F > 0.0) || std::isinf(F) || !(df1 > 0.0) || !(df2 > 0.0))
-        return Betai(df2 / 2, df1 / 2, df2 / denominator);
-    return IncompleteBeta(df2 / 2, df1 / 2, df2 / denominator, df1 * F / denominator);
+        return Betai(df2 / 2, df1 / 2, df2 / denominator, faults);
+    return IncompleteBeta(df2 / 2, df1 / 2, df2 / denominator, df1 * F / denominator, faults);
 }
 
-double TwoTailedTProbability(double t, double df) {
+double TwoTailedTProbability(double t, double df, TMessages* faults) {
     const double t2 = t * t;
     const double denominator = df + t2;
     if (!(t2 > 0.0) || std::isinf(t2) || !(df > 0.0))
-        return Betai(df / 2, 0.5, df / denominator);
-    return IncompleteBeta(df / 2, 0.5, df / denominator, t2 / denominator);
+        return Betai(df / 2, 0.5, df / denominator, faults);
+    return IncompleteBeta(df / 2, 0.5, df / denominator, t2 / denominator, faults);
 }
 
 double TCrit95(int df) {
@@ -388,7 +389,8 @@ void CI95Bounds(int n, double sd, double mean, double& lower, double& upper) {
     upper = mean + half;
 }
 
-void OneSampleT(double n, double sumSq, double sum, double& t, double& p, double& df) {
+void OneSampleT(double n, double sumSq, double sum, double& t, double& p, double& df,
+                TMessages* faults) {
     df = n - 1.0;
     t = 0.0;
     p = 1.0;
@@ -400,11 +402,11 @@ void OneSampleT(double n, double sumSq, double sum, double& t, double& p, double
         return;
     }
     t = (sum / n) / se;
-    p = TwoTailedTProbability(t, df);
+    p = TwoTailedTProbability(t, df, faults);
 }
 
 void TwoSampleT(double n1, double n2, double sumSq1, double sumSq2, double sum1, double sum2,
-                double& t, double& p, double& df) {
+                double& t, double& p, double& df, TMessages* faults) {
     t = 0.0;
     p = 1.0;
     df = 0.0;
@@ -424,5 +426,5 @@ void TwoSampleT(double n1, double n2, double sumSq1, double sumSq2, double sum1,
         t = (mean1 - mean2) / se;
     if (t * t + df == 0.0 || t == 0.0)
         return;
-    p = TwoTailedTProbability(t, std::nearbyint(df));
+    p = TwoTailedTProbability(t, std::nearbyint(df), faults);
 }

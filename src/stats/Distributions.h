@@ -1,21 +1,20 @@
 // Probability functions shared by the ANOVA engine and the results: the incomplete beta
 // function behind every p value, table look-ups of critical values, summary statistics and
-// t tests. All functions are pure apart from StatError's message.
+// t tests. All functions are pure; where an iteration fails they append "Stat Unit Error: …" to
+// the caller's message list (when one is given) and return the value reached.
 #pragma once
 
-#include <string>
+#include "stats/Messages.h"
 
 double LogGamma(double x);
-double Betacf(double a, double b, double x);
+double Betacf(double a, double b, double x, TMessages* faults = nullptr);
 // Regularised incomplete beta function I_x(a, b).
-double Betai(double a, double b, double x);
+double Betai(double a, double b, double x, TMessages* faults = nullptr);
 // Upper-tail p of an F ratio, Betai(df2/2, df1/2, df2/(df2 + df1·F)), with both x and 1 − x
 // taken from F (R: pf(F, df1, df2, lower.tail = FALSE)).
-double UpperFProbability(double F, double df1, double df2);
+double UpperFProbability(double F, double df1, double df2, TMessages* faults = nullptr);
 // Two-tailed p of Student's t, Betai(df/2, 1/2, df/(df + t²)), likewise (R: 2·pt(−|t|, df)).
-double TwoTailedTProbability(double t, double df);
-// Shows "Stat Unit Error: " + text in an information box; the computation goes on.
-void StatError(const std::string& text);
+double TwoTailedTProbability(double t, double df, TMessages* faults = nullptr);
 
 double TCrit95(int df);
 // Critical values of the studentized range of k means; 666.0 in both when there is none.
@@ -25,6 +24,7 @@ void SummaryStats(double n, double sumSq, double sum, double& mean, double& vari
                   double& sd, double& se);
 double PooledCI95(int n, int df, double ms);
 void CI95Bounds(int n, double sd, double mean, double& lower, double& upper);
-void OneSampleT(double n, double sumSq, double sum, double& t, double& p, double& df);
+void OneSampleT(double n, double sumSq, double sum, double& t, double& p, double& df,
+                TMessages* faults = nullptr);
 void TwoSampleT(double n1, double n2, double sumSq1, double sumSq2, double sum1, double sum2,
-                double& t, double& p, double& df);
+                double& t, double& p, double& df, TMessages* faults = nullptr);

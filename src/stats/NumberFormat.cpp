@@ -10,6 +10,13 @@
 #include <system_error>
 
 namespace {
+TLocaleFormat locale;
+}  // namespace
+
+const TLocaleFormat& LocaleFormat() { return locale; }
+void SetLocaleFormat(const TLocaleFormat& format) { locale = format; }
+
+namespace {
 
 constexpr double FixedLimit = 2147483647.0;
 

@@ -6,7 +6,13 @@
 #include <string>
 #include <string_view>
 
-#include "app/PlatformServices.h"
+// Locale number settings, read once at start-up by the program; tests set them directly.
+struct TLocaleFormat {
+    char DecimalSeparator = '.';
+    char ThousandSeparator = ',';
+};
+const TLocaleFormat& LocaleFormat();
+void SetLocaleFormat(const TLocaleFormat& format);
 
 // value with exactly `decimals` decimals (ties to even on the scaled value; a positive value
 // never prints as zero; the locale's decimal separator). Past ±2147483647 after scaling, the

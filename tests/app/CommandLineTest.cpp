@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "files/TestFiles.h"
+#include "stats/NumberFormat.h"
 
 namespace {
 

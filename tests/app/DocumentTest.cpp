@@ -16,6 +16,7 @@
 #include "files/NativeFile.h"
 #include "files/TestFiles.h"
 #include "support/SheetCells.h"
+#include "stats/NumberFormat.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "files/TestFiles.h"
 #include "files/TextFileIO.h"
 #include "support/FileFaults.h"
+#include "stats/NumberFormat.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "files/TestFiles.h"
+#include "stats/NumberFormat.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "app/ScriptedPlatformServices.h"
 #include "design/Design.h"
 
 namespace {
@@ -161,7 +160,7 @@ TEST(KindFromFactorsTest, KindsAndUnsupportedCombinations) {
         {"no used factor", 1, 0, 0, false, false, false, TwoWithinOneBetween, true},
     };
     for (const Case& c : cases) {
-        TScriptedPlatformServices platform;
+        TMessages messages;
         TDesign d;
         d.SetLevels(0, c.a);
         d.SetLevels(1, c.b);
@@ -169,28 +168,28 @@ TEST(KindFromFactorsTest, KindsAndUnsupportedCombinations) {
         d.A().Within = c.wA;
         d.B().Within = c.wB;
         d.C().Within = c.wC;
-        EXPECT_EQ(KindFromFactors(d), c.kind) << c.name;
+        EXPECT_EQ(KindFromFactors(d, messages), c.kind) << c.name;
         if (!c.warns) {
-            EXPECT_TRUE(platform.Messages.empty()) << c.name;
+            EXPECT_TRUE(messages.empty()) << c.name;
             continue;
         }
-        ASSERT_EQ(platform.Messages.size(), 1u) << c.name;
-        EXPECT_EQ(platform.Messages[0].Text, Unsupported);
-        EXPECT_EQ(platform.Messages[0].Kind, TMessageKind::Warning);
+        ASSERT_EQ(messages.size(), 1u) << c.name;
+        EXPECT_EQ(messages[0].Text, Unsupported);
+        EXPECT_EQ(messages[0].Kind, TMessageKind::Warning);
     }
 }
 
 TEST(KindFromFactorsTest, FlagsOfTheFallbackKindAfterReapplying) {
-    TScriptedPlatformServices platform;
+    TMessages messages;
     TDesign d;
     d.SetLevels(2, 0);
     d.A().Within = true;
     d.B().Within = false;
-    d.ApplyKind(KindFromFactors(d));
+    d.ApplyKind(KindFromFactors(d, messages));
     EXPECT_EQ(d.Kind, OneWithinOneBetween);
     EXPECT_FALSE(d.A().Within);
     EXPECT_TRUE(d.B().Within);
-    EXPECT_EQ(platform.MessageTexts(), std::vector<std::string>{Unsupported});
+    EXPECT_EQ(messages, (TMessages{{Unsupported, TMessageKind::Warning}}));
 }
 
 TEST(ConditionMappingTest, LevelsOfColumns) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "EngineTestData.h"
-#include "app/PlatformServices.h"
+#include "stats/NumberFormat.h"
 #include "engine/AnovaReport.h"
 
 namespace {

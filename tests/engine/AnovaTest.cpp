@@ -56,14 +56,14 @@ TEST(AnovaValidation, RefusalsShowTheirMessageAndWriteNothing) {
 }
 
 TEST(AnovaValidation, MissingDataMatrixIsRefused) {
-    TScriptedPlatformServices platform;
     TANOVAModel model;
     model.ALevels = 2;
     std::vector<std::string> lines;
     double df = -1, ms = -1;
     RunANOVA(lines, model, df, ms);
-    EXPECT_EQ(platform.MessageTexts(),
-              std::vector<std::string>{"ANOVA error: must have at least 2 observations and 2 levels."});
+    EXPECT_EQ(model.Messages,
+              (TMessages{{"ANOVA error: must have at least 2 observations and 2 levels.",
+                          TMessageKind::Information}}));
     EXPECT_TRUE(lines.empty());
     EXPECT_EQ(df, 0);
     EXPECT_EQ(ms, 0);
@@ -80,7 +80,6 @@ TEST(AnovaValidation, KindOutsideTheNineWritesNothingSilently) {
 }
 
 TEST(AnovaValidation, NormalisesLevelCountsAndMeasuresLabels) {
-    TScriptedPlatformServices platform;
     const TMatrix data = MatrixFromRows(TaskRows());
     TANOVAModel model;
     model.Data = &data;
@@ -112,7 +111,7 @@ TEST(AnovaValidation, NormalisesLevelCountsAndMeasuresLabels) {
     EXPECT_TRUE(ValidateModel(model, width));
     EXPECT_EQ(model.FactorCount, 3);
     EXPECT_EQ(width, 17);  // Task*Second*Third
-    EXPECT_TRUE(platform.Messages.empty());
+    EXPECT_TRUE(model.Messages.empty());
 }
 
 TEST(AnovaValidation, KindAndLevelCountsOutOfStepStillGiveATable) {

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "app/ScriptedPlatformServices.h"
 #include "engine/Anova.h"
 #include "engine/Matrix.h"
 
@@ -32,7 +31,6 @@ struct TEngineRun {
 
 inline TEngineRun RunEngine(int kind, const std::vector<std::string>& names,
                             const std::vector<int>& levels, TMatrix data) {
-    TScriptedPlatformServices platform;
     TEngineRun run;
     run.Data = std::make_unique<TMatrix>(std::move(data));
     run.Model.AName = names.size() > 0 ? names[0] : "A";
@@ -44,7 +42,7 @@ inline TEngineRun RunEngine(int kind, const std::vector<std::string>& names,
     run.Model.CLevels = levels.size() > 2 ? levels[2] : 0;
     run.Model.Data = run.Data.get();
     RunANOVA(run.Lines, run.Model, run.ErrorDf, run.ErrorMS);
-    run.Messages = platform.MessageTexts();
+    for (const TMessage& message : run.Model.Messages) run.Messages.push_back(message.Text);
     return run;
 }
 

@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "app/ScriptedPlatformServices.h"
+#include "stats/NumberFormat.h"
 #include "files/DataBlock.h"
 #include "sheet/CellBuffer.h"
+#include "support/MessageTexts.h"
 #include "support/SheetCells.h"
 
 namespace {
@@ -213,20 +214,21 @@ TEST(ReadDataBlockValues, GivesTheBufferOfTheSheetWay) {
         TCellBuffer bySheet;
         std::vector<std::string> sheetMessages;
         {
-            TScriptedPlatformServices script;
+            TMessages messages;
             TSheet sheet(3, 7);
             ReadDataBlock(sheet, c.Text, c.Decimal);
             sheet.SetColCount(c.Columns + TSheet::FixedCols);
-            ReadCells2Buffer(sheet, bySheet);
-            sheetMessages = script.MessageTexts();
+            ReadCells2Buffer(sheet, bySheet, messages);
+            sheetMessages = MessageTexts(messages);
         }
         TCellBuffer direct;
         direct.Values.assign(5, 1.0);   // what a buffer held before is replaced
         std::vector<std::string> directMessages;
         {
-            TScriptedPlatformServices script;
-            ReadDataBlockValues(c.Text, c.Decimal, MeasureDataBlock(c.Text), c.Columns, direct);
-            directMessages = script.MessageTexts();
+            TMessages messages;
+            ReadDataBlockValues(c.Text, c.Decimal, MeasureDataBlock(c.Text), c.Columns, direct,
+                                messages);
+            directMessages = MessageTexts(messages);
         }
         SetLocaleFormat(saved);
 

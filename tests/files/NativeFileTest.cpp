@@ -227,7 +227,8 @@ TEST(NativeHeader, EveryKindRoundTrips) {
         const TNativeHeader h = ParseNativeHeader(NativeHeaderText(d));
         ASSERT_EQ(h.Status, TNativeHeader::Ok);
         ApplyNativeHeader(back, h);
-        back.ApplyKind(KindFromFactors(back));
+        TMessages messages;
+        back.ApplyKind(KindFromFactors(back, messages));
         EXPECT_EQ(back.Kind, kind);
         EXPECT_EQ(FieldsOf(back), FieldsOf(d)) << "kind " << kind;
     }

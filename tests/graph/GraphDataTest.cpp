@@ -5,11 +5,11 @@
 #include <limits>
 #include <string>
 
-#include "app/ScriptedPlatformServices.h"
 #include "design/Design.h"
 #include "engine/Anova.h"
 #include "graph/GraphData.h"
 #include "sheet/Sheet.h"
+#include "stats/NumberFormat.h"
 
 namespace {
 
@@ -62,13 +62,13 @@ TSheet NumberedTable(int conditions) {
 }  // namespace
 
 TEST(ReadGraf, OneFactorPlotsOneLineNamedAfterTheFactor) {
-    TScriptedPlatformServices script;
+    TMessages messages;
     TDesignFixture f(4, 0, 0);
     const TSheet table = NumberedTable(4);
     TGraphData data;
     TGraphOptions options;
     // The arrangement selector is ignored with one factor.
-    EXPECT_TRUE(ReadGraf(data, options, {1, 3, 2}, f.Model, f.Design, table));
+    EXPECT_TRUE(ReadGraf(data, options, {1, 3, 2}, f.Model, f.Design, table, messages));
     EXPECT_TRUE(data.Ready);
     EXPECT_EQ(data.ColumnCount, 2);
     EXPECT_EQ(data.PositionCount, 4);
@@ -80,7 +80,7 @@ TEST(ReadGraf, OneFactorPlotsOneLineNamedAfterTheFactor) {
         EXPECT_FLOAT_EQ(data.Value(p, 1), p + 0.25f);
         EXPECT_FLOAT_EQ(data.Value(p, 2), 100.0f * p + 10);
     }
-    EXPECT_TRUE(script.Messages.empty());
+    EXPECT_TRUE(messages.empty());
 }
 
 // Every arrangement of a 2 x 3 x 4 design: the point (p, l) reads column
@@ -103,7 +103,7 @@ TEST(ReadGraf, ArrangementsReadTheRightConditionAndNameTheGraph) {
         {4, 2, 3, 4, 3, 2, 22, "c2", "b3", "Dose*Time at a2", "Time"},   // (h, p, l) = (2, 3, 2)
         {5, 1, 4, 3, 1, 3, 9, "b3", "c1", "Dose*Time at a1", "Dose"},    // (h, l, p) = (1, 3, 1)
     };
-    TScriptedPlatformServices script;
+    TMessages messages;
     TDesignFixture f(2, 3, 4);
     const TSheet table = NumberedTable(f.Conditions());
     for (const TCase& c : cases) {
@@ -111,7 +111,7 @@ TEST(ReadGraf, ArrangementsReadTheRightConditionAndNameTheGraph) {
         TGraphData data;
         TGraphOptions options;
         ASSERT_TRUE(ReadGraf(data, options, {2, c.Arrangement, c.Held}, f.Model, f.Design,
-                             table));
+                             table, messages));
         EXPECT_EQ(data.PositionCount, c.Positions);
         EXPECT_EQ(data.ColumnCount, 2 * c.Lines);
         EXPECT_EQ(data.LineName(c.L), c.LineName);
@@ -125,13 +125,13 @@ TEST(ReadGraf, ArrangementsReadTheRightConditionAndNameTheGraph) {
 }
 
 TEST(ReadGraf, TwoFactorsHaveNoHeldLevelInTheCaption) {
-    TScriptedPlatformServices script;
+    TMessages messages;
     TDesignFixture f(2, 3, 0);
     const TSheet table = NumberedTable(6);
     TGraphData data;
     TGraphOptions options;
     // "BxA": B along the axis, a line per level of A; the held level is ignored.
-    ASSERT_TRUE(ReadGraf(data, options, {1, 1, 2}, f.Model, f.Design, table));
+    ASSERT_TRUE(ReadGraf(data, options, {1, 1, 2}, f.Model, f.Design, table, messages));
     EXPECT_EQ(options.Caption, "Drug*Dose");
     EXPECT_EQ(data.PositionCount, 3);
     EXPECT_EQ(data.ColumnCount, 4);
@@ -142,19 +142,19 @@ TEST(ReadGraf, TwoFactorsHaveNoHeldLevelInTheCaption) {
 }
 
 TEST(ReadGraf, HeldLevelBeyondTheHeldFactorIsBroughtInside) {
-    TScriptedPlatformServices script;
+    TMessages messages;
     TDesignFixture f(2, 3, 4);
     const TSheet table = NumberedTable(f.Conditions());
     TGraphData data;
     TGraphOptions options;
     // "BxC" holds A, which has 2 levels: 99 reads the second.
-    ASSERT_TRUE(ReadGraf(data, options, {0, 4, 99}, f.Model, f.Design, table));
+    ASSERT_TRUE(ReadGraf(data, options, {0, 4, 99}, f.Model, f.Design, table, messages));
     EXPECT_EQ(options.Caption, "Dose*Time at a2");
     EXPECT_FLOAT_EQ(data.Value(1, 1), 13.25f);
 }
 
 TEST(ReadGraf, NoErrorBarsRepeatTheMeansAndTheRangeCoversThemOnly) {
-    TScriptedPlatformServices script;
+    TMessages messages;
     TDesignFixture f(3, 0, 0);
     TSheet table(4, 12);
     const char* means[] = {"3.20", "4.50", "5.10"};
@@ -165,14 +165,14 @@ TEST(ReadGraf, NoErrorBarsRepeatTheMeansAndTheRangeCoversThemOnly) {
     }
     TGraphData data;
     TGraphOptions options;
-    ASSERT_TRUE(ReadGraf(data, options, {0, 0, 1}, f.Model, f.Design, table));
+    ASSERT_TRUE(ReadGraf(data, options, {0, 0, 1}, f.Model, f.Design, table, messages));
     for (int p = 1; p <= 3; ++p) EXPECT_EQ(data.Value(p, 2), data.Value(p, 1));
     EXPECT_DOUBLE_EQ(options.RangeMin, 3);
     EXPECT_DOUBLE_EQ(options.RangeMax, 6);
     EXPECT_DOUBLE_EQ(options.TickSpacing, 1);
 
     // With the standard deviations the scan includes them: lo 0.8, hi 5.1, spacing 1, 0..6.
-    ASSERT_TRUE(ReadGraf(data, options, {1, 0, 1}, f.Model, f.Design, table));
+    ASSERT_TRUE(ReadGraf(data, options, {1, 0, 1}, f.Model, f.Design, table, messages));
     EXPECT_FLOAT_EQ(data.Value(2, 2), 1.1f);
     EXPECT_DOUBLE_EQ(options.RangeMin, 0);
     EXPECT_DOUBLE_EQ(options.RangeMax, 6);
@@ -187,22 +187,22 @@ TEST(ReadGraf, CellThatIsNotANumberIsReportedAndLeavesTheTableNotReady) {
     const TCase cases[] = {{"", "\"\" is an invalid float"},
                            {"abc", "\"abc\" is an invalid float"}};
     for (const TCase& c : cases) {
-        TScriptedPlatformServices script;
+        TMessages messages;
         TDesignFixture f(3, 0, 0);
         TSheet table = NumberedTable(3);
         table.SetCell(2, 6, c.Text);
         TGraphData data;
         TGraphOptions options;
-        ASSERT_TRUE(ReadGraf(data, options, {0, 0, 1}, f.Model, f.Design, table));
-        EXPECT_FALSE(ReadGraf(data, options, {2, 0, 1}, f.Model, f.Design, table));
+        ASSERT_TRUE(ReadGraf(data, options, {0, 0, 1}, f.Model, f.Design, table, messages));
+        EXPECT_FALSE(ReadGraf(data, options, {2, 0, 1}, f.Model, f.Design, table, messages));
         EXPECT_FALSE(data.Ready);
-        ASSERT_EQ(script.Messages.size(), 1u);
-        EXPECT_EQ(script.Messages[0].Text, c.Message);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].Text, c.Message);
     }
 }
 
 TEST(ReadGraf, ReadsCellsWithTheLocaleDecimalSeparator) {
-    TScriptedPlatformServices script;
+    TMessages messages;
     const TLocaleFormat saved = LocaleFormat();
     SetLocaleFormat({',', '.'});
     TDesignFixture f(2, 0, 0);
@@ -211,7 +211,7 @@ TEST(ReadGraf, ReadsCellsWithTheLocaleDecimalSeparator) {
     table.SetCell(2, 4, "-2,25");
     TGraphData data;
     TGraphOptions options;
-    const bool ok = ReadGraf(data, options, {0, 0, 1}, f.Model, f.Design, table);
+    const bool ok = ReadGraf(data, options, {0, 0, 1}, f.Model, f.Design, table, messages);
     SetLocaleFormat(saved);
     ASSERT_TRUE(ok);
     EXPECT_FLOAT_EQ(data.Value(1, 1), 1.5f);
@@ -219,7 +219,7 @@ TEST(ReadGraf, ReadsCellsWithTheLocaleDecimalSeparator) {
 }
 
 TEST(ReadGraf, LongNamesAreCutTo255Characters) {
-    TScriptedPlatformServices script;
+    TMessages messages;
     TDesignFixture f(2, 2, 0);
     const std::string longName(300, 'x');
     f.Design.Factors[0].LevelNames[1] = longName;
@@ -228,23 +228,23 @@ TEST(ReadGraf, LongNamesAreCutTo255Characters) {
     const TSheet table = NumberedTable(4);
     TGraphData data;
     TGraphOptions options;
-    ASSERT_TRUE(ReadGraf(data, options, {0, 0, 1}, f.Model, f.Design, table));
+    ASSERT_TRUE(ReadGraf(data, options, {0, 0, 1}, f.Model, f.Design, table, messages));
     EXPECT_EQ(data.PositionName(2), std::string(255, 'x'));
     EXPECT_EQ(data.LineName(1), std::string(255, 'x'));
 
     TDesignFixture one(2, 0, 0);
     one.Model.AName = longName;
-    ASSERT_TRUE(ReadGraf(data, options, {0, 0, 1}, one.Model, one.Design, table));
+    ASSERT_TRUE(ReadGraf(data, options, {0, 0, 1}, one.Model, one.Design, table, messages));
     EXPECT_EQ(data.LineName(1), std::string(255, 'x'));
 }
 
 TEST(ReadGraf, LineFactorWithManyLevelsKeepsEveryLine) {
-    TScriptedPlatformServices script;
+    TMessages messages;
     TDesignFixture f(2, 50, 0);
     const TSheet table = NumberedTable(100);
     TGraphData data;
     TGraphOptions options;
-    ASSERT_TRUE(ReadGraf(data, options, {1, 0, 1}, f.Model, f.Design, table));
+    ASSERT_TRUE(ReadGraf(data, options, {1, 0, 1}, f.Model, f.Design, table, messages));
     EXPECT_EQ(data.ColumnCount, 100);
     EXPECT_EQ(data.LineName(50), "b50");
     // Line b50 at a2 reads condition 100; its error value is table column 50 + 50.

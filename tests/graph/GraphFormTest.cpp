@@ -350,7 +350,7 @@ TEST_F(GraphWindowTest, HeldLevelIsLabelledWithTheHeldFactor) {
 
 TEST_F(GraphWindowTest, ResultsRunRefreshesAnOpenGraphAndKeepsWhatTheUserTyped) {
     TResultsForm results(doc.Results);
-    results.SetGraphForm(&form);
+    results.OnResultsChanged = [this] { form.ResultsChanged(); };
     ASSERT_TRUE(doc.OpenTextFile(DataFolder + "dose.vrz"));
     ASSERT_TRUE(results.ComputeResults(doc));
     form.ShowGraph();
@@ -408,8 +408,13 @@ TEST_F(GraphWindowTest, CloseHidesTheWindowAndKeepsTheGraph) {
 }
 
 TEST_F(GraphWindowTest, FontAndOptionsGoThroughTheSettingsDialog) {
+    // Wired as the program wires them.
     TGraphSettingsForm settings(nullptr, &form, &form);
-    form.SetSettingsForm(&settings);
+    form.OnChooseGraphFont = [&] { return settings.GraphFontDialog(); };
+    form.OnSetup = [&](int lines) {
+        settings.SetNumLines(lines);
+        settings.exec();
+    };
     Open("group_time.vrz");
 
     // Font: a cancelled dialog changes nothing; a chosen font becomes the graph font.

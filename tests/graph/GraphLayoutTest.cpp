@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "app/ScriptedPlatformServices.h"
 #include "graph/GraphRenderer.h"
 #include "graph/RecordingCanvas.h"
 
@@ -73,7 +72,6 @@ TEST(GraphLayout, NoTextTouchesAnotherOrTheFrameAtAnySize) {
     const struct {
         int Width, Height;
     } sizes[] = {{400, 300}, {1056, 512}, {2400, 1200}};
-    TScriptedPlatformServices script;
     for (const TShape& shape : shapes) {
         for (const auto& size : sizes) {
             for (const bool copy : {false, true}) {

@@ -15,9 +15,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/ScriptedPlatformServices.h"
 #include "graph/GraphRenderer.h"
 #include "graph/RecordingCanvas.h"
+#include "support/MessageTexts.h"
 
 namespace {
 
@@ -73,7 +73,6 @@ std::vector<std::string> NumberTexts(const TRecordingCanvas& canvas) {
 }  // namespace
 
 TEST(GraphRenderer, LayoutOfTheStandardPicture) {
-    TScriptedPlatformServices script;
     TRecordingCanvas canvas;
     const TGraphData data = StandardData();
     const TGraphLayout L = DrawGraph(canvas, data, StandardOptions(), Request());
@@ -112,7 +111,6 @@ TEST(GraphRenderer, LayoutOfTheStandardPicture) {
 }
 
 TEST(GraphRenderer, LegendEntries) {
-    TScriptedPlatformServices script;
     TRecordingCanvas canvas;
     DrawGraph(canvas, StandardData(), StandardOptions(), Request());
     // Line k: text at (xL + sw + 2t, top + 1 + 2 (k - 1) hh), transparent; swatch at
@@ -140,7 +138,6 @@ TEST(GraphRenderer, LegendEntries) {
 }
 
 TEST(GraphRenderer, VerticalLabelsGridLinesAndCaptions) {
-    TScriptedPlatformServices script;
     TRecordingCanvas canvas;
     DrawGraph(canvas, StandardData(), StandardOptions(), Request());
     // y = bottom - nearest(v * 82): 1 -> 451, 2 -> 369, 3 -> 287, 6 -> 41.
@@ -197,7 +194,6 @@ TEST(GraphRenderer, LabelDecimalsFollowTheSpacing) {
     const TCase cases[] = {{0.1, 1}, {0.25, 2}, {2.5, 1}, {0.05, 2}, {25, 0}, {10, 0}, {1, 0}};
     for (const TCase& c : cases) EXPECT_EQ(TickDecimals(c.Spacing), c.Decimals) << c.Spacing;
 
-    TScriptedPlatformServices script;
     TRecordingCanvas canvas;
     TGraphOptions options = StandardOptions();
     options.RangeMax = 1;
@@ -211,7 +207,6 @@ TEST(GraphRenderer, LabelDecimalsFollowTheSpacing) {
 }
 
 TEST(GraphRenderer, NegativeRangeLabelsStartAtTheBottom) {
-    TScriptedPlatformServices script;
     TRecordingCanvas canvas;
     TGraphOptions options = StandardOptions();
     options.RangeMin = -0.4;
@@ -232,7 +227,6 @@ TEST(GraphRenderer, NegativeRangeLabelsStartAtTheBottom) {
 }
 
 TEST(GraphRenderer, EqualRangeEndsUseScaleOne) {
-    TScriptedPlatformServices script;
     TRecordingCanvas canvas;
     TGraphOptions options = StandardOptions();
     options.RangeMin = 3;
@@ -255,7 +249,6 @@ TEST(GraphRenderer, EqualRangeEndsUseScaleOne) {
 }
 
 TEST(GraphRenderer, StraightRunDropsItsMiddlePoint) {
-    TScriptedPlatformServices script;
     TRecordingCanvas canvas;
     DrawGraph(canvas, StandardData(), StandardOptions(), Request());
     const auto polylines = canvas.Of("Polyline");
@@ -270,7 +263,6 @@ TEST(GraphRenderer, StraightRunDropsItsMiddlePoint) {
 }
 
 TEST(GraphRenderer, MarkersFollowTheRadius) {
-    TScriptedPlatformServices script;
     {
         TRecordingCanvas canvas;
         TGraphOptions options = StandardOptions();
@@ -333,7 +325,6 @@ TEST(GraphRenderer, MarkerShapes) {
 }
 
 TEST(GraphRenderer, ErrorBarsSpanTheMeanPlusAndMinusTheValue) {
-    TScriptedPlatformServices script;
     TRecordingCanvas canvas;
     const TGraphLayout L = DrawGraph(canvas, StandardData(), StandardOptions(), Request(3));
     ASSERT_TRUE(L.ErrorBars);
@@ -372,14 +363,13 @@ TEST(GraphRenderer, ErrorBarsSpanTheMeanPlusAndMinusTheValue) {
 }
 
 TEST(GraphRenderer, OddColumnCountTurnsBarsOff) {
-    TScriptedPlatformServices script;
     TRecordingCanvas canvas;
     TGraphData data = StandardData();
     data.ColumnCount = 3;
     const TGraphLayout L = DrawGraph(canvas, data, StandardOptions(), Request(1));
     EXPECT_TRUE(L.Drawn);
     EXPECT_FALSE(L.ErrorBars);
-    EXPECT_EQ(script.MessageTexts(),
+    EXPECT_EQ(MessageTexts(L.Messages),
               std::vector<std::string>{"Error bars require even number of lines."});
     EXPECT_EQ(canvas.Of("Polyline").size(), 1u);
 }
@@ -399,7 +389,6 @@ TEST(GraphRenderer, PaletteAndGreyLevels) {
         EXPECT_EQ(PaletteColor(i, true), ColorBlack);
     }
 
-    TScriptedPlatformServices script;
     TRecordingCanvas canvas;
     TGraphOptions options = StandardOptions();
     options.Grayscale = true;
@@ -425,7 +414,6 @@ TEST(GraphRenderer, LineStylesPastTheEighthLine) {
 }
 
 TEST(GraphRenderer, SquarePlotAndNoLegend) {
-    TScriptedPlatformServices script;
     {
         // Wide picture: the width shrinks to the height 492; the legend moves left with it.
         TRecordingCanvas canvas;
@@ -463,13 +451,13 @@ TEST(GraphRenderer, SquarePlotAndNoLegend) {
 }
 
 TEST(GraphRenderer, CopyIsTheSameGraphAtTwiceTheSize) {
-    TScriptedPlatformServices script;
     TRecordingCanvas single;
     const TGraphLayout one = DrawGraph(single, StandardData(), StandardOptions(), Request());
     TRecordingCanvas canvas;
     TGraphDrawRequest request = Request(1);
     request.Copy = true;
-    const TGraphLayout L = DrawGraph(canvas, StandardData(), StandardOptions(), request);
+    TGraphLayout L = DrawGraph(canvas, StandardData(), StandardOptions(), request);
+    OutputGraphPicture(canvas, request, L);
     EXPECT_EQ(canvas.Width(), 1600);
     EXPECT_EQ(canvas.Height(), 1200);
     // Line widths, gaps, markers and fonts are doubled.
@@ -488,11 +476,11 @@ TEST(GraphRenderer, CopyIsTheSameGraphAtTwiceTheSize) {
     EXPECT_NEAR(L.Right, 2 * one.Right, 6);
     EXPECT_NEAR(L.Top, 2 * one.Top, 6);
     EXPECT_NEAR(L.Bottom, 2 * one.Bottom, 12);
-    ASSERT_TRUE(script.ClipboardImage.has_value());
-    EXPECT_EQ(script.ClipboardImage->Width, 1600);
-    EXPECT_EQ(script.ClipboardImage->Height, 1200);
-    EXPECT_EQ(script.ClipboardSvg, "<svg/>");   // the vector form goes beside the bitmap
-    EXPECT_TRUE(L.Copied);
+    // The picture is ready for the caller's clipboard; the renderer itself copies nothing.
+    EXPECT_TRUE(L.CopyReady);
+    EXPECT_FALSE(L.Copied);
+    EXPECT_FALSE(L.OutputFailed);
+    EXPECT_TRUE(L.Messages.empty());
 }
 
 TEST(GraphRenderer, SavingReplacesTheExtension) {
@@ -519,50 +507,56 @@ TEST(GraphRenderer, SavingReplacesTheExtension) {
                                    {"a", TPictureFormat::Png}, {"svg.d/a", TPictureFormat::Png}};
     for (const TFormatCase& c : formats) EXPECT_EQ(PictureFormatOf(c.Name), c.Format) << c.Name;
 
-    TScriptedPlatformServices script;
     TRecordingCanvas canvas;
     TGraphDrawRequest request = Request();
     request.FileName = "/tmp/out/graph.jpg";
     TGraphLayout L = DrawGraph(canvas, StandardData(), StandardOptions(), request);
+    EXPECT_TRUE(canvas.SavedPaths.empty());   // drawing writes nothing
+    OutputGraphPicture(canvas, request, L);
     EXPECT_EQ(canvas.SavedPaths, std::vector<std::string>{"/tmp/out/graph.png"});
     EXPECT_EQ(L.SavedAs, "/tmp/out/graph.png");
-    EXPECT_TRUE(script.Messages.empty());
+    EXPECT_TRUE(L.Messages.empty());
     request.Format = TPictureFormat::Svg;
     L = DrawGraph(canvas, StandardData(), StandardOptions(), request);
+    OutputGraphPicture(canvas, request, L);
     EXPECT_EQ(L.SavedAs, "/tmp/out/graph.svg");
     EXPECT_EQ(canvas.SavedFormats.back(), TPictureFormat::Svg);
     request.Format = TPictureFormat::Png;
 
     canvas.FailSave = true;
     L = DrawGraph(canvas, StandardData(), StandardOptions(), request);
+    OutputGraphPicture(canvas, request, L);
     EXPECT_TRUE(L.OutputFailed);
     EXPECT_TRUE(L.SavedAs.empty());
-    ASSERT_EQ(script.Messages.size(), 1u);
-    EXPECT_NE(script.Messages[0].Text.find("/tmp/out/graph.png"), std::string::npos);
-    EXPECT_NE(script.Messages[0].Text.find("Permission denied"), std::string::npos);
+    ASSERT_EQ(L.Messages.size(), 1u);
+    EXPECT_EQ(L.Messages[0].Kind, TMessageKind::Error);
+    EXPECT_NE(L.Messages[0].Text.find("/tmp/out/graph.png"), std::string::npos);
+    EXPECT_NE(L.Messages[0].Text.find("Permission denied"), std::string::npos);
 }
 
 TEST(GraphRenderer, NothingIsDrawnUntilTheTableIsReady) {
-    TScriptedPlatformServices script;
     TRecordingCanvas canvas;
     TGraphData data = StandardData();
     data.Ready = false;
     TGraphDrawRequest request = Request(1);
     request.Copy = true;
     request.FileName = "/tmp/x.png";
-    EXPECT_FALSE(DrawGraph(canvas, data, StandardOptions(), request).Drawn);
-    data.Ready = true;
-    data.PositionCount = 0;
-    EXPECT_FALSE(DrawGraph(canvas, data, StandardOptions(), request).Drawn);
+    for (bool ready : {false, true}) {
+        data.Ready = ready;
+        if (ready) data.PositionCount = 0;
+        TGraphLayout L = DrawGraph(canvas, data, StandardOptions(), request);
+        EXPECT_FALSE(L.Drawn);
+        OutputGraphPicture(canvas, request, L);   // a draw that did not happen has no output
+        EXPECT_FALSE(L.CopyReady);
+        EXPECT_FALSE(L.OutputFailed);
+        EXPECT_TRUE(L.Messages.empty());
+    }
     EXPECT_TRUE(canvas.Calls.empty());
     EXPECT_EQ(canvas.Width(), 0);
-    EXPECT_TRUE(script.Messages.empty());
-    EXPECT_FALSE(script.ClipboardImage.has_value());
     EXPECT_TRUE(canvas.SavedPaths.empty());
 }
 
 TEST(GraphRenderer, DegenerateInputsNeverHang) {
-    TScriptedPlatformServices script;
     struct TCase {
         const char* Name;
         double Min, Max, Spacing;
@@ -597,7 +591,6 @@ TEST(GraphRenderer, DegenerateInputsNeverHang) {
 }
 
 TEST(GraphRenderer, SinglePositionAndEmptyPicture) {
-    TScriptedPlatformServices script;
     TGraphData data;
     data.Reset(1, 2);
     data.SetValue(1, 1, 2);
@@ -616,12 +609,13 @@ TEST(GraphRenderer, SinglePositionAndEmptyPicture) {
     request.ClientWidth = 0;
     request.Copy = true;
     L = DrawGraph(canvas, StandardData(), StandardOptions(), request);
+    OutputGraphPicture(canvas, request, L);
     EXPECT_TRUE(canvas.Calls.empty());
     EXPECT_TRUE(L.OutputFailed);
-    EXPECT_EQ(script.MessageTexts(),
+    EXPECT_FALSE(L.CopyReady);
+    EXPECT_EQ(MessageTexts(L.Messages),
               std::vector<std::string>{
                   "You need to load an image before you can copy it to the clipboard."});
-    EXPECT_FALSE(script.ClipboardImage.has_value());
 
     // A tiny picture lays out with negative sizes and still draws without trouble.
     request = Request();

@@ -14,7 +14,7 @@
 
 #include "app/Document.h"
 #include "app/ScriptedPlatformServices.h"
-#include "design/ComputeAnova.h"
+#include "results/ComputeAnova.h"
 #include "engine/Anova.h"
 #include "graph/GraphRenderer.h"
 #include "graph/QtCanvas.h"
@@ -66,9 +66,10 @@ TEST(QtCanvas, SavedPngHasTheSizeAndTheLineColours) {
     request.ClientWidth = 640;
     request.ClientHeight = 480;
     request.FileName = asked;
-    const TGraphLayout L = DrawGraph(canvas, data, Unmarked(), request);
+    TGraphLayout L = DrawGraph(canvas, data, Unmarked(), request);
     ASSERT_TRUE(L.Drawn);
-    EXPECT_TRUE(script.Messages.empty());
+    OutputGraphPicture(canvas, request, L);
+    EXPECT_TRUE(L.Messages.empty());
     EXPECT_EQ(L.SavedAs, written.toStdString());
     EXPECT_FALSE(QFile::exists(QString::fromStdString(asked)));
 
@@ -88,28 +89,31 @@ TEST(QtCanvas, SavedPngHasTheSizeAndTheLineColours) {
     // Saving again replaces the file; a folder that does not exist is reported and nothing is
     // written.
     request.FileName = written.toStdString();
-    EXPECT_EQ(DrawGraph(canvas, data, Unmarked(), request).SavedAs, written.toStdString());
+    L = DrawGraph(canvas, data, Unmarked(), request);
+    OutputGraphPicture(canvas, request, L);
+    EXPECT_EQ(L.SavedAs, written.toStdString());
     request.FileName = QDir(dir.path()).filePath("missing/means.png").toStdString();
-    const TGraphLayout failed = DrawGraph(canvas, data, Unmarked(), request);
+    TGraphLayout failed = DrawGraph(canvas, data, Unmarked(), request);
+    OutputGraphPicture(canvas, request, failed);
     EXPECT_TRUE(failed.OutputFailed);
-    ASSERT_EQ(script.Messages.size(), 1u);
-    EXPECT_NE(script.Messages[0].Text.find("missing/means.png"), std::string::npos);
+    ASSERT_EQ(failed.Messages.size(), 1u);
+    EXPECT_NE(failed.Messages[0].Text.find("missing/means.png"), std::string::npos);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"means.png"});
     ASSERT_TRUE(image.load(written, "PNG"));
     EXPECT_EQ(image.size(), QSize(640, 480));
 }
 
-TEST(QtCanvas, CopyPutsADoubleSizeBitmapOnTheClipboard) {
-    TScriptedPlatformServices script;
+TEST(QtCanvas, CopyGivesADoubleSizeBitmap) {
     TQtCanvas canvas;
     const TGraphData data = TwoLines();
     TGraphDrawRequest request;
     request.ClientWidth = 300;
     request.ClientHeight = 200;
     request.Copy = true;
-    const TGraphLayout L = DrawGraph(canvas, data, Unmarked(), request);
-    ASSERT_TRUE(script.ClipboardImage.has_value());
-    const TImage& image = *script.ClipboardImage;
+    TGraphLayout L = DrawGraph(canvas, data, Unmarked(), request);
+    OutputGraphPicture(canvas, request, L);
+    ASSERT_TRUE(L.CopyReady);
+    const TImage image = canvas.ToImage();
     ASSERT_EQ(image.Width, 600);
     ASSERT_EQ(image.Height, 400);
     ASSERT_EQ(image.Pixels.size(), 600u * 400u);
@@ -159,7 +163,9 @@ TEST(QtCanvas, CommandLineGraphMatchesTheRenderer) {
     LoadModel(doc.Design, model);
     TGraphData graph;
     TGraphOptions options;
-    ASSERT_TRUE(ReadGraf(graph, options, TGraphSelection{}, model, doc.Design, doc.Results.Grid));
+    TMessages messages;
+    ASSERT_TRUE(ReadGraf(graph, options, TGraphSelection{}, model, doc.Design, doc.Results.Grid,
+                         messages));
     // "AxB" at Time early: lines low, mid, high over placebo and active; means 2, 8 / 4, 10 /
     // 6, 12 (column j holds j, j + 1, j + 2).
     EXPECT_EQ(options.Caption, "Drug*Dose at early");

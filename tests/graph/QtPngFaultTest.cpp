@@ -8,7 +8,6 @@
 #include <sstream>
 #include <string>
 
-#include "app/ScriptedPlatformServices.h"
 #include "files/TestFiles.h"
 #include "graph/GraphRenderer.h"
 #include "graph/QtCanvas.h"
@@ -32,7 +31,6 @@ TGraphData OneLine() {
 }
 
 TEST(QtPngFaults, UnwritablePlacesAndAFullDeviceKeepThePreviousPicture) {
-    TScriptedPlatformServices platform;
     TTempDir dir;
     const std::string previous = "previous picture bytes";
     WriteBytes(dir.Path("graph.png"), previous);
@@ -56,25 +54,25 @@ TEST(QtPngFaults, UnwritablePlacesAndAFullDeviceKeepThePreviousPicture) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Target);
-        platform.Messages.clear();
         TQtCanvas canvas;
         TGraphDrawRequest request;
         request.ClientWidth = 400;
         request.ClientHeight = 300;
         request.FileName = c.Target;
         TGraphLayout layout;
+        layout = DrawGraph(canvas, data, options, request);
         if (c.FullDevice) {
             TFullDeviceSimulation full(8);
-            layout = DrawGraph(canvas, data, options, request);
+            OutputGraphPicture(canvas, request, layout);
         } else {
-            layout = DrawGraph(canvas, data, options, request);
+            OutputGraphPicture(canvas, request, layout);
         }
         EXPECT_TRUE(layout.Drawn);
         EXPECT_TRUE(layout.OutputFailed);
         EXPECT_TRUE(layout.SavedAs.empty());
-        ASSERT_EQ(platform.Messages.size(), 1u);
-        EXPECT_NE(platform.Messages[0].Text.find(c.Target), std::string::npos)
-            << platform.Messages[0].Text;
+        ASSERT_EQ(layout.Messages.size(), 1u);
+        EXPECT_NE(layout.Messages[0].Text.find(c.Target), std::string::npos)
+            << layout.Messages[0].Text;
     }
     EXPECT_EQ(ReadBytes(dir.Path("graph.png")), previous);
     EXPECT_EQ(ReadBytes(dir.Path("plain")), "a regular file");

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app/MainForm.h"
+#include "app/QtLayout.h"
 #include "app/QtProgram.h"
 #include "app/ScriptedPlatformServices.h"
 #include "graph/GraphData.h"
@@ -174,7 +175,11 @@ protected:
         SettingsTestBase::SetUp();
         ASSERT_TRUE(doc.OpenTextFile(DataFolder + "group_time.vrz"));
         ASSERT_TRUE(doc.ComputeResults());
-        graph.SetSettingsForm(&form);
+        graph.OnChooseGraphFont = [this] { return form.GraphFontDialog(); };
+        graph.OnSetup = [this](int lines) {
+            form.SetNumLines(lines);
+            form.exec();
+        };
         graph.ShowGraph();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&graph));
         graph.FactorDrop->setCurrentIndex(1);   // BxA: two lines

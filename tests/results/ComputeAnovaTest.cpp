@@ -4,8 +4,7 @@
 
 #include <limits>
 
-#include "app/ScriptedPlatformServices.h"
-#include "design/ComputeAnova.h"
+#include "results/ComputeAnova.h"
 #include "results/ResultsTestSupport.h"
 
 using namespace results_test;
@@ -42,15 +41,15 @@ TEST(LoadModel, FactorCountFollowsTheLevelCounts) {
 }
 
 TEST(ComputeANOVA, RefusesTooSmallBuffersSilently) {
-    TScriptedPlatformServices script;
+    TMessages messages;
     TResultsMemo memo;
     double df = 5, ms = 5;
-    EXPECT_FALSE(ComputeANOVA(nullptr, BetweenDesign(), memo, df, ms));
+    EXPECT_FALSE(ComputeANOVA(nullptr, BetweenDesign(), memo, messages, df, ms));
     const TCellBuffer oneColumn = MakeBuffer({{1}, {2}, {3}});
-    EXPECT_FALSE(ComputeANOVA(&oneColumn, BetweenDesign(), memo, df, ms));
+    EXPECT_FALSE(ComputeANOVA(&oneColumn, BetweenDesign(), memo, messages, df, ms));
     const TCellBuffer oneRow = MakeBuffer({{1, 2, 3}});
-    EXPECT_FALSE(ComputeANOVA(&oneRow, BetweenDesign(), memo, df, ms));
-    EXPECT_TRUE(script.Messages.empty());
+    EXPECT_FALSE(ComputeANOVA(&oneRow, BetweenDesign(), memo, messages, df, ms));
+    EXPECT_TRUE(messages.empty());
     EXPECT_TRUE(memo.Empty());
     EXPECT_EQ(df, 0);
     EXPECT_EQ(ms, 0);
@@ -59,27 +58,27 @@ TEST(ComputeANOVA, RefusesTooSmallBuffersSilently) {
 TEST(ComputeANOVA, EmptyOrInfiniteCellsStopWithTheMessage) {
     for (double hole : {std::numeric_limits<double>::quiet_NaN(),
                         -std::numeric_limits<double>::infinity()}) {
-        TScriptedPlatformServices script;
+        TMessages messages;
         TCellBuffer buffer = MakeBuffer(BetweenRows());
         buffer.Values[7] = hole;
         TResultsMemo memo;
         memo.Add("Transform applied: LOGARITHM");
         double df, ms;
-        EXPECT_FALSE(ComputeANOVA(&buffer, BetweenDesign(), memo, df, ms));
-        EXPECT_EQ(script.MessageTexts(),
-                  std::vector<std::string>{"Unable to perform ANOVA - there are empty cells."});
+        EXPECT_FALSE(ComputeANOVA(&buffer, BetweenDesign(), memo, messages, df, ms));
+        EXPECT_EQ(messages, (TMessages{{"Unable to perform ANOVA - there are empty cells.",
+                                        TMessageKind::Information}}));
         EXPECT_EQ(memo.Lines(), std::vector<std::string>{"Transform applied: LOGARITHM"});
     }
 }
 
 TEST(ComputeANOVA, AppendsTheReportAndHandsBackTheErrorTerm) {
-    TScriptedPlatformServices script;
+    TMessages messages;
     const TCellBuffer buffer = MakeBuffer(BetweenRows());
     TResultsMemo memo;
     memo.Add("before");
     double df = 0, ms = 0;
     std::vector<TEffectResult> effects;
-    ASSERT_TRUE(ComputeANOVA(&buffer, BetweenDesign(), memo, df, ms, &effects));
+    ASSERT_TRUE(ComputeANOVA(&buffer, BetweenDesign(), memo, messages, df, ms, &effects));
     EXPECT_EQ(memo.Lines(), (std::vector<std::string>{
                               "before", "ANOVA: Design 1 Between Subject Factor",
                               "A F(2,9) = 25.9 p<0.000184 SS=73.50 MSe=1.42"}));
@@ -94,15 +93,15 @@ TEST(ComputeANOVA, AppendsTheReportAndHandsBackTheErrorTerm) {
 }
 
 TEST(ComputeANOVA, DesignRefusedByTheEngineStillSucceeds) {
-    TScriptedPlatformServices script;
+    TMessages messages;
     // A 2 x 3 design over a buffer of 5 columns.
     const TDesign design = MakeDesign(TwoBetween, {{"a1", "a2"}, {"b1", "b2", "b3"}});
     const TCellBuffer buffer = MakeBuffer({{1, 2, 3, 4, 5}, {2, 3, 4, 5, 7}});
     TResultsMemo memo;
     double df = 3, ms = 3;
-    EXPECT_TRUE(ComputeANOVA(&buffer, design, memo, df, ms));
-    EXPECT_EQ(script.MessageTexts(),
-              std::vector<std::string>{"Error: model describes data with 6 columns"});
+    EXPECT_TRUE(ComputeANOVA(&buffer, design, memo, messages, df, ms));
+    EXPECT_EQ(messages, (TMessages{{"Error: model describes data with 6 columns",
+                                    TMessageKind::Information}}));
     EXPECT_TRUE(memo.Empty());
     EXPECT_EQ(df, 0);
     EXPECT_EQ(ms, 0);

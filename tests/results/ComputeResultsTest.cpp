@@ -2,7 +2,7 @@
 // worked data sets (one between factor, one within factor, one of each).
 #include <gtest/gtest.h>
 
-#include "app/ScriptedPlatformServices.h"
+#include "support/MessageTexts.h"
 #include "results/ComputeResults.h"
 #include "results/ResultsTestSupport.h"
 
@@ -21,10 +21,9 @@ struct TRun {
 };
 
 TRun Analyse(TSheet sheet, const TDesign& design, int transform = 0, bool unspecified = false) {
-    TScriptedPlatformServices script;
     TRun run;
     run.Ok = ComputeResults(sheet, design, unspecified, transform, run.Buffer, run.Results);
-    run.Messages = script.MessageTexts();
+    run.Messages = MessageTexts(run.Results.Messages);
     return run;
 }
 
@@ -164,7 +163,6 @@ TEST(ComputeResults, MixedDesignExample) {
 }
 
 TEST(ComputeResults, EmptyCellStopsTheRunAndKeepsThePreviousGrid) {
-    TScriptedPlatformServices script;
     TResults results;
     std::unique_ptr<TCellBuffer> buffer;
     TSheet good = MakeSheet(BetweenRows());
@@ -174,7 +172,7 @@ TEST(ComputeResults, EmptyCellStopsTheRunAndKeepsThePreviousGrid) {
     TSheet holed = MakeSheet(BetweenRows());
     holed.SetCell(2, 5, "");
     EXPECT_FALSE(ComputeResults(holed, BetweenDesign(), false, 1, buffer, results));
-    EXPECT_EQ(script.MessageTexts(),
+    EXPECT_EQ(MessageTexts(results.Messages),
               TLines{"Unable to perform ANOVA - there are empty cells."});
     // Only the transform's lines were written before the refusal.
     EXPECT_EQ(results.Memo.Lines(), (TLines{"Transform applied: SQUARE ROOT", ""}));
@@ -185,11 +183,10 @@ TEST(ComputeResults, EmptyCellStopsTheRunAndKeepsThePreviousGrid) {
 TEST(ComputeResults, UnreadableCellIsReportedEmptiedAndCountsAsEmpty) {
     TSheet sheet = MakeSheet(BetweenRows());
     sheet.SetCell(2, 5, "x");
-    TScriptedPlatformServices script;
     TResults results;
     std::unique_ptr<TCellBuffer> buffer;
     EXPECT_FALSE(ComputeResults(sheet, BetweenDesign(), false, 0, buffer, results));
-    EXPECT_EQ(script.MessageTexts(),
+    EXPECT_EQ(MessageTexts(results.Messages),
               (TLines{"Cell B2: Unable to convert the string x to a number",
                       "Unable to perform ANOVA - there are empty cells."}));
     EXPECT_EQ(sheet.Cell(2, 5), "");

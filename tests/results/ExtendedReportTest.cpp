@@ -4,13 +4,12 @@
 
 #include <limits>
 
-#include "app/PlatformServices.h"
-#include "app/ScriptedPlatformServices.h"
 #include "results/ComputeResults.h"
 #include "results/ExtendedReport.h"
 #include "results/JsonReader.h"
 #include "results/ResultsJson.h"
 #include "results/ResultsTestSupport.h"
+#include "stats/NumberFormat.h"
 
 using namespace results_test;
 
@@ -72,7 +71,6 @@ TEST(ExtendedReport, ExactPValues) {
 }
 
 TEST(ExtendedReport, PartWithoutMauchlysTest) {
-    TScriptedPlatformServices script;
     TDesign design;
     const TResults results = SingularRun(design);
     const std::vector<std::string> lines = [&] {
@@ -117,7 +115,6 @@ TEST(ExtendedReport, NothingWithoutEffectsOrPairs) {
     TResults empty;
     EXPECT_EQ(ExtendedStatisticsText(empty, "\r\n"), "");
     // A between design: effects and pairs, no sphericity block.
-    TScriptedPlatformServices script;
     TSheet sheet = MakeSheet(BetweenRows());
     TResults results;
     std::unique_ptr<TCellBuffer> buffer;

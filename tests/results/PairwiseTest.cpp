@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "app/ScriptedPlatformServices.h"
+#include "support/MessageTexts.h"
 #include "results/Descriptives.h"
 #include "results/Pairwise.h"
 #include "results/ResultsTestSupport.h"
@@ -23,7 +23,6 @@ struct TPairRun {
 };
 
 TPairRun Pairs(const TRows& rows, const TDesign& design, double errorDf, double errorMS) {
-    TScriptedPlatformServices script;
     const TCellBuffer buffer = MakeBuffer(rows);
     TPairRun run;
     const bool withinOnly = design.Kind >= OneWithin && design.Kind <= ThreeWithin;
@@ -179,12 +178,11 @@ TEST(Pairwise, ConditionsWithoutEnoughValuesAreLeftOut) {
 }
 
 TEST(Pairwise, OneConditionIsRefusedBeforeAnyStatistic) {
-    TScriptedPlatformServices script;
     const TCellBuffer buffer = MakeBuffer({{1}, {2}, {3}});
     TResults results;
     // A sheet of an imported text file, whose column count the design does not decide.
     DescriptiveStats(&buffer, BetweenDesign(), true, false, 0, 0, results);
-    EXPECT_EQ(script.MessageTexts(), TLines{"You need more than 1 column to analyze."});
+    EXPECT_EQ(MessageTexts(results.Messages), TLines{"You need more than 1 column to analyze."});
     EXPECT_TRUE(results.Memo.Empty());
     EXPECT_EQ(results.Grid.ColCount(), 2);
     EXPECT_EQ(results.Grid.Cell(0, 4), "Mean");

@@ -2,7 +2,7 @@
 // exactly that amount and changes no other printed statistic, test or effect size.
 #include <gtest/gtest.h>
 
-#include "app/ScriptedPlatformServices.h"
+
 #include "results/ComputeResults.h"
 #include "results/Descriptives.h"
 #include "results/ResultsTestSupport.h"
@@ -19,13 +19,12 @@ struct TFamily {
 };
 
 TResults Describe(const TFamily& family, double offset) {
-    TScriptedPlatformServices script;
     const TCellBuffer buffer = MakeBuffer(family.Rows, offset);
     TResults results;
     const bool withinOnly = family.Design.Kind >= OneWithin && family.Design.Kind <= ThreeWithin;
     DescriptiveStats(&buffer, family.Design, false, withinOnly, family.ErrorDf, family.ErrorMS,
                      results);
-    EXPECT_TRUE(script.Messages.empty());
+    EXPECT_TRUE(results.Messages.empty());
     return results;
 }
 
@@ -74,12 +73,11 @@ TEST(Precision, WholeRunWithOffsetsPrintsTheSameReport) {
     };
     for (const TFamily& family : families) {
         auto run = [&](double offset) {
-            TScriptedPlatformServices script;
-            TSheet sheet = MakeSheet(family.Rows, offset);
+                    TSheet sheet = MakeSheet(family.Rows, offset);
             TResults results;
             std::unique_ptr<TCellBuffer> buffer;
             EXPECT_TRUE(ComputeResults(sheet, family.Design, false, 0, buffer, results));
-            EXPECT_TRUE(script.Messages.empty());
+            EXPECT_TRUE(results.Messages.empty());
             return results;
         };
         const TResults plain = run(0);
@@ -137,8 +135,7 @@ TEST(Precision, LongDecimalsGiveTheExactSumsOfSquares) {
                     std::snprintf(text, sizeof text, "%lld.%02d", base + k / 100, k % 100);
                     rows[static_cast<std::size_t>(i)].push_back(text);
                 }
-            TScriptedPlatformServices script;
-            TSheet sheet = MakeSheet(rows);
+                    TSheet sheet = MakeSheet(rows);
             TResults results;
             std::unique_ptr<TCellBuffer> buffer;
             ASSERT_TRUE(ComputeResults(sheet, MakeDesign(OneBetween, {{"g1", "g2", "g3", "g4"}}),

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 
-#include "app/ScriptedPlatformServices.h"
 #include "results/ComputeResults.h"
 #include "results/JsonReader.h"
 #include "results/ResultsJson.h"
@@ -40,7 +39,6 @@ TEST(ResultsJson, NumbersReadBackExactly) {
 }
 
 TEST(ResultsJson, DocumentHoldsDesignEffectsConditionsAndPairs) {
-    TScriptedPlatformServices script;
     TDesign design = WithinDesign();
     design.A().Name = "Level \"x\"";
     TSheet sheet = MakeSheet(WithinRows());

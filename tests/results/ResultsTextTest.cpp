@@ -1,7 +1,6 @@
 // The texts of the results window's Copy, "Copy results only" and "Copy descriptives only".
 #include <gtest/gtest.h>
 
-#include "app/ScriptedPlatformServices.h"
 #include "results/ComputeResults.h"
 #include "results/ResultsTestSupport.h"
 #include "results/ResultsText.h"
@@ -11,7 +10,6 @@ using namespace results_test;
 namespace {
 
 TResults BetweenRun() {
-    TScriptedPlatformServices script;
     TSheet sheet = MakeSheet(BetweenRows());
     TResults results;
     std::unique_ptr<TCellBuffer> buffer;
@@ -82,7 +80,6 @@ public:
 };
 
 TEST(ResultsText, StreamedRunWritesTheSameLinesAndKeepsNone) {
-    TScriptedPlatformServices script;
     TSheet sheet = MakeSheet(BetweenRows());
     std::unique_ptr<TCellBuffer> buffer;
     TRecordingSink sink;

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/ScriptedPlatformServices.h"
+#include "support/MessageTexts.h"
 #include "sheet/CellBuffer.h"
 #include "sheet/Sheet.h"
+#include "stats/NumberFormat.h"
 
 namespace {
 
@@ -42,10 +43,10 @@ TEST(IsMissingValue, NonFiniteOnly) {
 }
 
 TEST(ReadCells2Buffer, ValuesMessagesInVisitingOrderAndEmptiedCells) {
-    TScriptedPlatformServices platform;
+    TMessages messages;
     TSheet sheet = SheetWithRows({{"1", "", "x"}, {"2.5", "-", "3"}});
     TCellBuffer buffer;
-    ReadCells2Buffer(sheet, buffer);
+    ReadCells2Buffer(sheet, buffer, messages);
 
     EXPECT_EQ(buffer.DataColumns, 3);
     EXPECT_EQ(buffer.DataRows, 2);
@@ -62,7 +63,7 @@ TEST(ReadCells2Buffer, ValuesMessagesInVisitingOrderAndEmptiedCells) {
     std::memcpy(&bits, &buffer.Values[1], sizeof bits);
     EXPECT_EQ(bits & 0x7FF8000000000000ULL, 0x7FF8000000000000ULL);
 
-    EXPECT_EQ(platform.MessageTexts(),
+    EXPECT_EQ(MessageTexts(messages),
               (std::vector<std::string>{"Cell C1: Unable to convert the string x to a number",
                                         "Cell B2: Unable to convert the string - to a number"}));
     EXPECT_EQ(sheet.Cell(3, 4), "");
@@ -70,9 +71,9 @@ TEST(ReadCells2Buffer, ValuesMessagesInVisitingOrderAndEmptiedCells) {
     EXPECT_EQ(sheet.Cell(1, 5), "2.5");
 
     // The emptied cells read as empty next time, without a message.
-    platform.Messages.clear();
-    ReadCells2Buffer(sheet, buffer);
-    EXPECT_TRUE(platform.Messages.empty());
+    messages.clear();
+    ReadCells2Buffer(sheet, buffer, messages);
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST(ReadCells2Buffer, LocaleConversion) {
@@ -94,18 +95,18 @@ TEST(ReadCells2Buffer, LocaleConversion) {
     };
     for (const auto& c : cases) {
         TLocaleGuard locale({c.Decimal, c.Thousands});
-        TScriptedPlatformServices platform;
+        TMessages messages;
         TSheet sheet = SheetWithRows({{c.Text}});
         TCellBuffer buffer;
-        ReadCells2Buffer(sheet, buffer);
+        ReadCells2Buffer(sheet, buffer, messages);
         double value = 0;
         EXPECT_EQ(GetCellValue(&buffer, 1, 1, value), c.Converts) << c.Text << " with " << c.Decimal;
         if (c.Converts) {
             EXPECT_EQ(value, c.Value) << c.Text;
-            EXPECT_TRUE(platform.Messages.empty()) << c.Text;
+            EXPECT_TRUE(messages.empty()) << c.Text;
             EXPECT_EQ(sheet.Cell(1, 4), c.Text);
         } else {
-            EXPECT_EQ(platform.MessageTexts(),
+            EXPECT_EQ(MessageTexts(messages),
                       std::vector<std::string>{std::string("Cell A1: Unable to convert the string ") +
                                                c.Text + " to a number"});
             EXPECT_EQ(sheet.Cell(1, 4), "");
@@ -114,31 +115,31 @@ TEST(ReadCells2Buffer, LocaleConversion) {
 }
 
 TEST(ReadCells2Buffer, MessageNamesColumnLettersBeyondZ) {
-    TScriptedPlatformServices platform;
+    TMessages messages;
     TSheet sheet(30, 16);
     sheet.SetCell(28, 15, "?");
     TCellBuffer buffer;
-    ReadCells2Buffer(sheet, buffer);
-    EXPECT_EQ(platform.MessageTexts(),
+    ReadCells2Buffer(sheet, buffer, messages);
+    EXPECT_EQ(MessageTexts(messages),
               std::vector<std::string>{"Cell AB12: Unable to convert the string ? to a number"});
 }
 
 TEST(ReadCells2Buffer, ReplacesThePreviousBuffer) {
-    TScriptedPlatformServices platform;
+    TMessages messages;
     TCellBuffer buffer;
     TSheet big(9, 15);
     big.SetCell(8, 14, "7");
-    ReadCells2Buffer(big, buffer);
+    ReadCells2Buffer(big, buffer, messages);
     ASSERT_EQ(buffer.Values.size(), 88u);
 
     TSheet small = SheetWithRows({{"4"}});
-    ReadCells2Buffer(small, buffer);
+    ReadCells2Buffer(small, buffer, messages);
     EXPECT_EQ(buffer.Values.size(), 1u);
     EXPECT_EQ(buffer.DataColumns, 1);
     EXPECT_EQ(buffer.DataRows, 1);
 
     TSheet none(1, 3);   // no data cells at all
-    ReadCells2Buffer(none, buffer);
+    ReadCells2Buffer(none, buffer, messages);
     EXPECT_EQ(buffer.DataColumns, 0);
     EXPECT_EQ(buffer.DataRows, 0);
     EXPECT_TRUE(buffer.Values.empty());
@@ -180,7 +181,7 @@ TEST(GetCellValue, PresentOnlyInsideTheBufferAndWhenFinite) {
 
 // Run with --gtest_also_run_disabled_tests to time reading the largest sheet.
 TEST(ReadCells2Buffer, DISABLED_LargeSheetTiming) {
-    TScriptedPlatformServices platform;
+    TMessages messages;
     const int columns = 2000, rows = 9999;
     TSheet sheet(columns + 1, rows + 4);
     for (int r = 4; r < rows + 4; ++r)
@@ -188,26 +189,26 @@ TEST(ReadCells2Buffer, DISABLED_LargeSheetTiming) {
             sheet.SetCell(c, r, std::to_string((r * 7 + c) % 1000) + ".25");
     TCellBuffer buffer;
     const auto start = std::chrono::steady_clock::now();
-    ReadCells2Buffer(sheet, buffer);
+    ReadCells2Buffer(sheet, buffer, messages);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     std::printf("ReadCells2Buffer of %d x %d cells: %.3f s\n", columns, rows, took.count());
     double value;
     ASSERT_TRUE(GetCellValue(&buffer, rows, columns, value));
     EXPECT_EQ(value, ((rows + 3) * 7 + columns) % 1000 + 0.25);
-    EXPECT_TRUE(platform.Messages.empty());
+    EXPECT_TRUE(messages.empty());
 }
 
 // A first value of 10^6 or more makes its integer part the buffer's reference; every value is
 // then read as an exact decimal and stored as its difference from the reference, rounded once.
 // Ordinary data keep reference 0 and the values exactly as the number parser reads them.
 TEST(ReadCells2Buffer, LargeValuesAreStoredAsExactDecimalDifferences) {
-    TScriptedPlatformServices platform;
+    TMessages messages;
     TSheet sheet = SheetWithRows({{"", "1000000000000.4"},
                                   {"1000000000000.3", "999999999999.95"},
                                   {"1.0000000000017e12", "-5"},
                                   {"1000000000000.4e0", "123456789012345678901234567890123456789012"}});
     TCellBuffer buffer;
-    ReadCells2Buffer(sheet, buffer);
+    ReadCells2Buffer(sheet, buffer, messages);
     EXPECT_EQ(buffer.Reference, 1e12);
     ASSERT_EQ(buffer.Values.size(), 8u);
     EXPECT_TRUE(std::isnan(buffer.Values[0]));
@@ -219,15 +220,15 @@ TEST(ReadCells2Buffer, LargeValuesAreStoredAsExactDecimalDifferences) {
     EXPECT_EQ(buffer.Values[6], 0.4);
     // Too many digits for the exact form: the double, less the reference.
     EXPECT_EQ(buffer.Values[7], 123456789012345678901234567890123456789012.0 - 1e12);
-    EXPECT_TRUE(platform.Messages.empty());
+    EXPECT_TRUE(messages.empty());
 
     TSheet ordinary = SheetWithRows({{"999999.5", "0.1"}, {"2.5e6", "-3"}});
-    ReadCells2Buffer(ordinary, buffer);
+    ReadCells2Buffer(ordinary, buffer, messages);
     EXPECT_EQ(buffer.Reference, 0.0);
     EXPECT_EQ(buffer.Values, (std::vector<double>{999999.5, 0.1, 2.5e6, -3}));
 
     TSheet negative = SheetWithRows({{"-2000000.25", "-1999999.75"}});
-    ReadCells2Buffer(negative, buffer);
+    ReadCells2Buffer(negative, buffer, messages);
     EXPECT_EQ(buffer.Reference, -2e6);
     EXPECT_EQ(buffer.Values, (std::vector<double>{-0.25, 0.25}));
 }

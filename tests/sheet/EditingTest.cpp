@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "app/ScriptedPlatformServices.h"
 #include "sheet/Editing.h"
 #include "sheet/SheetRoutines.h"
+#include "stats/NumberFormat.h"
 
 namespace {
 
@@ -172,16 +172,15 @@ TEST(PasteText, CommaLocale) {
 }
 
 TEST(PasteText, CopyThenPasteRoundTrip) {
-    TScriptedPlatformServices platform;
     TSheet source(4, 7);
     const char* texts[3][3] = {{"1", "2.5", ""}, {"-3", "", "4e"}, {"", "", "7"}};
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c) source.SetCell(c + 1, r + 4, texts[r][c]);
-    CopySelection(source);
+    const std::string copied = SelectionText(source);
 
     TSheet target(4, 7);
     target.Selection = {1, 4, 1, 4};
-    PasteText(target, platform.ClipboardText());
+    PasteText(target, copied);
     for (int r = 4; r < 7; ++r)
         for (int c = 1; c < 4; ++c) {
             if (std::string(texts[r - 4][c - 1]) != "4e") {

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "app/ScriptedPlatformServices.h"
 #include "design/Design.h"
 #include "sheet/SheetRoutines.h"
 
@@ -255,27 +254,24 @@ TEST(SelectAllData, CoversEveryDataCell) {
     EXPECT_TRUE(noData.Selection.Empty());
 }
 
-TEST(CopySelection, TabsAndLineEnds) {
-    TScriptedPlatformServices platform;
+TEST(SelectionText, TabsAndLineEnds) {
     TSheet grid(4, 6);
     grid.SetCell(1, 4, "1");
     grid.SetCell(2, 4, "2.5");
     grid.SetCell(3, 5, "x");
 
     // Nothing selected: every data cell, CR LF after the last row too.
-    CopySelection(grid);
-    EXPECT_EQ(platform.Clipboard, "1\t2.5\t\r\n\t\tx\r\n");
+    EXPECT_EQ(SelectionText(grid), "1\t2.5\t\r\n\t\tx\r\n");
     EXPECT_EQ(grid.Selection, (TGridRect{1, 4, 3, 5}));
 
     grid.Selection = {2, 4, 2, 4};
-    CopySelection(grid);
-    EXPECT_EQ(platform.Clipboard, "2.5\r\n");
+    EXPECT_EQ(SelectionText(grid), "2.5\r\n");
 
     grid.Selection = {2, 5, 3, 5};
     EXPECT_EQ(SelectionText(grid), "\tx\r\n");
 }
 
-TEST(CopySelection, SelectionBeyondTheSheetIsCut) {
+TEST(SelectionText, SelectionBeyondTheSheetIsCut) {
     TSheet grid(4, 6);
     grid.SetCell(3, 5, "z");
     grid.Selection = {3, 5, 1000000, 2000000000};

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ScriptedPlatformServices.h"
+#include "support/MessageTexts.h"
 #include "sheet/Transforms.h"
 
 namespace {
@@ -98,13 +98,13 @@ TEST(ApplyTransform, ValuesAndResultsLines) {
         {"zero is not negative", 1, {-0.0, 4}, {-0.0, 2}, "Transform applied: SQUARE ROOT"},
     };
     for (const auto& c : cases) {
-        TScriptedPlatformServices platform;
+        TMessages messages;
         TCellBuffer buffer = Buffer(c.In);
         std::vector<std::string> lines{"before"};
-        ApplyTransform(buffer, c.Code, lines);
+        ApplyTransform(buffer, c.Code, lines, messages);
         ExpectValues(buffer.Values, c.Out, c.Name);
         EXPECT_EQ(lines, (std::vector<std::string>{"before", c.Line, ""})) << c.Name;
-        EXPECT_TRUE(platform.Messages.empty()) << c.Name;
+        EXPECT_TRUE(messages.empty()) << c.Name;
     }
 }
 
@@ -112,13 +112,13 @@ TEST(ApplyTransform, EmptyCellsStayEmptyAndPlayNoPart) {
     const double inf = std::numeric_limits<double>::infinity();
     for (const auto& item : TransformItems()) {
         if (item.Tag == 0) continue;
-        TScriptedPlatformServices platform;
+        TMessages messages;
         // The same values with the empty cell first and last give the same results.
         TCellBuffer first = Buffer({NaN, 0.2, 0.8});
         TCellBuffer last = Buffer({0.2, 0.8, NaN});
         std::vector<std::string> lines;
-        ApplyTransform(first, item.Tag, lines);
-        ApplyTransform(last, item.Tag, lines);
+        ApplyTransform(first, item.Tag, lines, messages);
+        ApplyTransform(last, item.Tag, lines, messages);
         EXPECT_TRUE(std::isnan(first.Values[0])) << item.Option;
         EXPECT_TRUE(std::isnan(last.Values[2])) << item.Option;
         EXPECT_EQ(first.Values[1], last.Values[0]) << item.Option;
@@ -126,23 +126,23 @@ TEST(ApplyTransform, EmptyCellsStayEmptyAndPlayNoPart) {
 
         // Infinities count as empty too: they neither set the maximum nor become numbers.
         TCellBuffer withInf = Buffer({inf, 0.2, -inf, 0.8});
-        ApplyTransform(withInf, item.Tag, lines);
+        ApplyTransform(withInf, item.Tag, lines, messages);
         EXPECT_TRUE(IsMissingValue(withInf.Values[0])) << item.Option;
         EXPECT_TRUE(IsMissingValue(withInf.Values[2])) << item.Option;
         EXPECT_EQ(withInf.Values[1], last.Values[0]) << item.Option;
-        EXPECT_TRUE(platform.Messages.empty()) << item.Option;
+        EXPECT_TRUE(messages.empty()) << item.Option;
     }
 }
 
 TEST(ApplyTransform, NegativeValueRefusesEveryTransform) {
     for (const auto& item : TransformItems()) {
         if (item.Tag == 0) continue;
-        TScriptedPlatformServices platform;
+        TMessages messages;
         TCellBuffer buffer = Buffer({NaN, 3, -0.5, 2});
         std::vector<std::string> lines;
-        ApplyTransform(buffer, item.Tag, lines);
+        ApplyTransform(buffer, item.Tag, lines, messages);
         EXPECT_EQ(lines, std::vector<std::string>{""}) << item.Option;
-        EXPECT_EQ(platform.MessageTexts(),
+        EXPECT_EQ(MessageTexts(messages),
                   std::vector<std::string>{"No transform applied: some negative values."})
             << item.Option;
         EXPECT_EQ(buffer.Values[1], 3);
@@ -151,36 +151,36 @@ TEST(ApplyTransform, NegativeValueRefusesEveryTransform) {
 }
 
 TEST(ApplyTransform, ArcsinAbove100IsRefused) {
-    TScriptedPlatformServices platform;
+    TMessages messages;
     TCellBuffer buffer = Buffer({10, 150});
     std::vector<std::string> lines;
-    ApplyTransform(buffer, 4, lines);
+    ApplyTransform(buffer, 4, lines, messages);
     EXPECT_EQ(lines, std::vector<std::string>{""});
-    EXPECT_EQ(platform.MessageTexts(),
+    EXPECT_EQ(MessageTexts(messages),
               std::vector<std::string>{
                   "Unable to compute ArcSin transform: data must be in the range 0..100."});
     EXPECT_EQ(buffer.Values, (std::vector<double>{10, 150}));
 }
 
 TEST(ApplyTransform, NoneUnknownOrEmptyBufferDoNothing) {
-    TScriptedPlatformServices platform;
+    TMessages messages;
     for (int code : {0, -4, 5}) {
         TCellBuffer buffer = Buffer({1, 4});
         std::vector<std::string> lines;
-        ApplyTransform(buffer, code, lines);
+        ApplyTransform(buffer, code, lines, messages);
         EXPECT_TRUE(lines.empty()) << code;
         EXPECT_EQ(buffer.Values, (std::vector<double>{1, 4}));
     }
     TCellBuffer empty;
     std::vector<std::string> lines;
-    ApplyTransform(empty, 1, lines);
+    ApplyTransform(empty, 1, lines, messages);
     EXPECT_TRUE(lines.empty());
 
     // Cells that are all empty still make a run: the line and the empty line are written.
     TCellBuffer allEmpty = Buffer({NaN, NaN});
-    ApplyTransform(allEmpty, 2, lines);
+    ApplyTransform(allEmpty, 2, lines, messages);
     EXPECT_EQ(lines, (std::vector<std::string>{"Transform applied: LOGARITHM", ""}));
-    EXPECT_TRUE(platform.Messages.empty());
+    EXPECT_TRUE(messages.empty());
 }
 
 // Values stored as differences from a reference give, reference added back, the values of
@@ -194,15 +194,15 @@ TEST(ApplyTransform, ShiftedValuesGiveTheTransformOfTheAbsoluteValues) {
     const std::vector<double> differences = {0, 1, 3, 8, NaN};
     for (int code : {-3, -2, -1, 1, 2, 3}) {
         SCOPED_TRACE(testing::Message() << "transform " << code);
-        TScriptedPlatformServices platform;
+        TMessages messages;
         std::vector<double> absolute;
         for (double d : differences) absolute.push_back(reference + d);
         TCellBuffer plain = Buffer(absolute);
         TCellBuffer shifted = Buffer(differences);
         shifted.Reference = reference;
         std::vector<std::string> plainLines, shiftedLines;
-        ApplyTransform(plain, code, plainLines);
-        ApplyTransform(shifted, code, shiftedLines);
+        ApplyTransform(plain, code, plainLines, messages);
+        ApplyTransform(shifted, code, shiftedLines, messages);
         EXPECT_EQ(plainLines, shiftedLines);
         EXPECT_EQ(plain.Reference, 0.0);
         for (std::size_t k = 0; k < differences.size(); ++k) {
@@ -221,15 +221,15 @@ TEST(ApplyTransform, ShiftedValuesGiveTheTransformOfTheAbsoluteValues) {
                                              : -8 / std::ldexp(1, 80) + 64 / std::ldexp(1, 120);
             EXPECT_NEAR(shifted.Values[3] - shifted.Values[0], exact, 1e-15 * std::fabs(exact));
         }
-        EXPECT_TRUE(platform.Messages.empty());
+        EXPECT_TRUE(messages.empty());
     }
     // Below zero in absolute terms: refused although the differences are positive.
-    TScriptedPlatformServices platform;
+    TMessages messages;
     TCellBuffer negative = Buffer({1, 2});
     negative.Reference = -1e6;
     std::vector<std::string> lines;
-    ApplyTransform(negative, 1, lines);
+    ApplyTransform(negative, 1, lines, messages);
     EXPECT_EQ(negative.Values, (std::vector<double>{1, 2}));
-    EXPECT_EQ(platform.MessageTexts(),
+    EXPECT_EQ(MessageTexts(messages),
               (std::vector<std::string>{"No transform applied: some negative values."}));
 }

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <limits>
 
-#include "app/ScriptedPlatformServices.h"
 #include "stats/Distributions.h"
 
 namespace {
@@ -83,48 +82,49 @@ TEST(BetaiTest, WorkedExamplesToFourDecimals) {
 }
 
 TEST(BetaiTest, EndsAndNonPositiveParameters) {
-    TScriptedPlatformServices platform;
-    EXPECT_EQ(Betai(0, 2, 0.5), 1.0);
-    EXPECT_EQ(Betai(3, 0, 0.5), 1.0);
-    EXPECT_EQ(Betai(-1, 2, 0.5), 1.0);
-    EXPECT_EQ(Betai(3, 2, 0.0), 0.0);
-    EXPECT_EQ(Betai(3, 2, 1.0), 1.0);
+    TMessages faults;
+    EXPECT_EQ(Betai(0, 2, 0.5, &faults), 1.0);
+    EXPECT_EQ(Betai(3, 0, 0.5, &faults), 1.0);
+    EXPECT_EQ(Betai(-1, 2, 0.5, &faults), 1.0);
+    EXPECT_EQ(Betai(3, 2, 0.0, &faults), 0.0);
+    EXPECT_EQ(Betai(3, 2, 1.0, &faults), 1.0);
     // An infinite F ratio gives x = 0 and so p = 0.
     EXPECT_EQ(UpperFP(std::numeric_limits<double>::infinity(), 2, 10), 0.0);
-    EXPECT_TRUE(platform.Messages.empty());
+    EXPECT_TRUE(faults.empty());
 }
 
 TEST(BetaiTest, ArgumentOutsideUnitIntervalIsReportedAndClamped) {
-    TScriptedPlatformServices platform;
-    EXPECT_EQ(Betai(2, 3, -0.25), 0.0);
-    EXPECT_EQ(Betai(2, 3, 1.5), 1.0);
-    ASSERT_EQ(platform.Messages.size(), 2u);
-    EXPECT_EQ(platform.Messages[0].Text, "Stat Unit Error: Error in Betai function: p<0 or p>1.");
-    EXPECT_EQ(platform.Messages[0].Kind, TMessageKind::Information);
+    TMessages faults;
+    EXPECT_EQ(Betai(2, 3, -0.25, &faults), 0.0);
+    EXPECT_EQ(Betai(2, 3, 1.5, &faults), 1.0);
+    EXPECT_EQ(Betai(2, 3, 1.5), 1.0);  // without a list the value is the same
+    ASSERT_EQ(faults.size(), 2u);
+    EXPECT_EQ(faults[0].Text, "Stat Unit Error: Error in Betai function: p<0 or p>1.");
+    EXPECT_EQ(faults[0].Kind, TMessageKind::Information);
 }
 
 TEST(BetacfTest, NoConvergenceIsReportedAndLastValueReturned) {
     // Right at the mean the fraction needs about 0.05·√a steps: a = 10^16 is beyond the limit
     // of a million steps (no data set has that many degrees of freedom).
-    TScriptedPlatformServices platform;
-    const double p = Betai(1e16, 1e16, 0.5 - 1e-12);
+    TMessages faults;
+    const double p = Betai(1e16, 1e16, 0.5 - 1e-12, &faults);
     EXPECT_TRUE(std::isfinite(p));
-    ASSERT_FALSE(platform.Messages.empty());
-    EXPECT_EQ(platform.Messages[0].Text,
+    ASSERT_FALSE(faults.empty());
+    EXPECT_EQ(faults[0].Text,
               "Stat Unit Error: Error in Betacf function: a or b to big or itmax to small.");
 }
 
 TEST(BetacfTest, ConvergesForEveryDfOfTheLargestDesign) {
     // The three-factor interaction of a 50 × 50 × 50 within-subject design with 10 subjects:
     // df 49³ = 117649 and 9·117649; and a million degrees of freedom on either side.
-    TScriptedPlatformServices platform;
+    TMessages faults;
     for (double x : {0.1, 0.45, 0.5, 0.55, 0.9}) {
-        Betai(117649.0 * 9 / 2, 117649.0 / 2, x);
-        Betai(5e5, 5e5, x);
-        Betai(0.5, 5e5, x * 1e-5);
-        Betai(5e5, 0.5, 1 - x * 1e-5);
+        Betai(117649.0 * 9 / 2, 117649.0 / 2, x, &faults);
+        Betai(5e5, 5e5, x, &faults);
+        Betai(0.5, 5e5, x * 1e-5, &faults);
+        Betai(5e5, 0.5, 1 - x * 1e-5, &faults);
     }
-    EXPECT_TRUE(platform.Messages.empty());
+    EXPECT_TRUE(faults.empty());
 }
 
 // Upper-tail p of F over a grid of degrees of freedom and F ratios, and of t, against R to
@@ -319,13 +319,13 @@ TEST(BetaiTest, DeepTailsLargestDesignAndCorrectedDf) {
 }
 
 TEST(BetaiTest, TailFunctionsKeepBetaisEnds) {
-    TScriptedPlatformServices platform;
-    EXPECT_EQ(UpperFProbability(std::numeric_limits<double>::infinity(), 2, 10), 0.0);
-    EXPECT_EQ(UpperFProbability(0.0, 2, 10), 1.0);
-    EXPECT_EQ(UpperFProbability(3.0, 0.0, 10), 1.0);
-    EXPECT_EQ(TwoTailedTProbability(0.0, 10), 1.0);
-    EXPECT_EQ(TwoTailedTProbability(std::numeric_limits<double>::infinity(), 10), 0.0);
-    EXPECT_TRUE(platform.Messages.empty());
+    TMessages faults;
+    EXPECT_EQ(UpperFProbability(std::numeric_limits<double>::infinity(), 2, 10, &faults), 0.0);
+    EXPECT_EQ(UpperFProbability(0.0, 2, 10, &faults), 1.0);
+    EXPECT_EQ(UpperFProbability(3.0, 0.0, 10, &faults), 1.0);
+    EXPECT_EQ(TwoTailedTProbability(0.0, 10, &faults), 1.0);
+    EXPECT_EQ(TwoTailedTProbability(std::numeric_limits<double>::infinity(), 10, &faults), 0.0);
+    EXPECT_TRUE(faults.empty());
 }
 
 TEST(TCrit95Test, TableAndRanges) {

@@ -7,7 +7,6 @@
 #include <random>
 #include <string>
 
-#include "app/PlatformServices.h"
 #include "stats/NumberFormat.h"
 
 namespace {

@@ -1,8 +1,6 @@
-#include "design/ComputeAnova.h"
+#include "results/ComputeAnova.h"
 
 #include <string>
-
-#include "app/PlatformServices.h"
 
 void LoadModel(const TDesign& design, TANOVAModel& model) {
     model.AName = design.A().Name;
@@ -25,7 +23,8 @@ void LoadModel(const TDesign& design, TANOVAModel& model) {
 }
 
 bool ComputeANOVA(const TCellBuffer* buffer, const TDesign& design, TResultsMemo& memo,
-                  double& errorDf, double& errorMS, std::vector<TEffectResult>* effects) {
+                  TMessages& messages, double& errorDf, double& errorMS,
+                  std::vector<TEffectResult>* effects) {
     errorDf = 0;
     errorMS = 0;
     if (effects) effects->clear();
@@ -48,8 +47,8 @@ bool ComputeANOVA(const TCellBuffer* buffer, const TDesign& design, TResultsMemo
         }
     }
     if (incomplete) {
-        Platform().ShowMessage("Unable to perform ANOVA - there are empty cells.",
-                               TMessageKind::Information);
+        messages.push_back(
+            {"Unable to perform ANOVA - there are empty cells.", TMessageKind::Information});
         return false;
     }
 
@@ -59,6 +58,7 @@ bool ComputeANOVA(const TCellBuffer* buffer, const TDesign& design, TResultsMemo
     std::vector<std::string> lines;
     RunANOVA(lines, model, errorDf, errorMS);
     memo.AddLines(lines);
+    messages.insert(messages.end(), model.Messages.begin(), model.Messages.end());
     if (effects) *effects = model.Results;
     return true;
 }

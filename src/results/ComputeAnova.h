@@ -15,9 +15,10 @@ void LoadModel(const TDesign& design, TANOVAModel& model);
 
 // Runs the ANOVA on the buffer. False, without a message, when the buffer has fewer than two
 // conditions or observations; false with "Unable to perform ANOVA - there are empty cells."
-// when a cell is empty or not finite. Otherwise appends the engine's report to memo and returns
-// true, also when the engine refused the design (then with an empty report and both outputs 0).
-// When effects is given it receives the engine's per-effect numbers.
+// added to messages when a cell is empty or not finite. Otherwise appends the engine's report
+// to memo and its messages to messages and returns true, also when the engine refused the
+// design (then with an empty report and both outputs 0). When effects is given it receives
+// the engine's per-effect numbers.
 bool ComputeANOVA(const TCellBuffer* buffer, const TDesign& design, TResultsMemo& memo,
-                  double& errorDf, double& errorMS,
+                  TMessages& messages, double& errorDf, double& errorMS,
                   std::vector<TEffectResult>* effects = nullptr);

@@ -1,0 +1,6 @@
+// Layout sizes shared by the program's windows.
+#pragma once
+
+// Converts a layout size of the form designs (made at 144 pixels per inch) to device-
+// independent pixels; the display scaling then applies on top.
+constexpr int LayoutPixels(int size) { return (size * 96 + 72) / 144; }
