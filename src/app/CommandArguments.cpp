@@ -49,20 +49,21 @@ std::vector<std::string> SplitList(const std::string& text) {
 //     --value COL [--subject COL] [--between COL[,COL]] [--within COL[,COL]]
 //     [--drop-incomplete] [--separator ,|;|tab] [--decimal-comma]
 // Any of them marks the options used; an empty value counts as none.
-std::vector<TCommandOption> TableOptions(TTableCommandOptions& table) {
-    const auto flag = [&table](const char* name, bool TTableCommandOptions::*field) {
-        return TCommandOption{name, false, [&table, field](const std::string&) {
-                                  table.*field = true;
-                                  table.Used = true;
+std::vector<TCommandOption> TableOptions(TTableCommandOptions& options) {
+    TTableCommandOptions* const table = &options;
+    const auto flag = [table](const char* name, bool TTableCommandOptions::*field) {
+        return TCommandOption{name, false, [table, field](const std::string&) {
+                                  table->*field = true;
+                                  table->Used = true;
                                   return std::string();
                               }};
     };
     // A column name or number; lists are split at commas and none of their names is empty.
-    const auto column = [&table](const char* name, std::string* single,
-                                 std::vector<std::string>* list) {
-        return TCommandOption{name, true, [&table, name, single, list](const std::string& value) {
+    const auto column = [table](const char* name, std::string* single,
+                                std::vector<std::string>* list) {
+        return TCommandOption{name, true, [table, name, single, list](const std::string& value) {
                                   if (value.empty()) return std::string(name) + " needs a value";
-                                  table.Used = true;
+                                  table->Used = true;
                                   if (single) {
                                       *single = value;
                                       return std::string();
@@ -78,17 +79,17 @@ std::vector<TCommandOption> TableOptions(TTableCommandOptions& table) {
     return {
         flag("--drop-incomplete", &TTableCommandOptions::DropIncomplete),
         flag("--decimal-comma", &TTableCommandOptions::DecimalComma),
-        column("--value", &table.Value, nullptr),
-        column("--subject", &table.Subject, nullptr),
-        column("--between", nullptr, &table.Between),
-        column("--within", nullptr, &table.Within),
+        column("--value", &table->Value, nullptr),
+        column("--subject", &table->Subject, nullptr),
+        column("--between", nullptr, &table->Between),
+        column("--within", nullptr, &table->Within),
         {"--separator", true,
-         [&table](const std::string& value) {
+         [table](const std::string& value) {
              if (value.empty()) return std::string("--separator needs a value");
-             table.Used = true;
+             table->Used = true;
              if (value != "," && value != ";" && value != "tab")
                  return "invalid value " + value + " for --separator (, ; or tab)";
-             table.Separator = value == "tab" ? '\t' : value[0];
+             table->Separator = value == "tab" ? '\t' : value[0];
              return std::string();
          }},
     };
@@ -155,8 +156,8 @@ bool ParseCommandArguments(const std::vector<std::string>& args, const TCommandS
 bool ParseReportArguments(const std::vector<std::string>& args, TReportArguments& report,
                           std::string& problem) {
     const auto set = [](bool& field) {
-        return [&field](const std::string&) {
-            field = true;
+        return [flag = &field](const std::string&) {
+            *flag = true;
             return std::string();
         };
     };
