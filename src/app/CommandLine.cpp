@@ -275,7 +275,10 @@ bool OpenFileForCommand(TDocument& doc, const std::string& file, bool valuesOnly
 }
 
 int RunCommandLine(int argc, char** argv, bool& handled) {
-    return RunCommand(std::vector<std::string>(argv + 1, argv + argc), handled, argc, argv);
+    // A program started without even its own name (argc 0) has no arguments either.
+    std::vector<std::string> args;
+    if (argc > 1) args.assign(argv + 1, argv + argc);
+    return RunCommand(args, handled, argc, argv);
 }
 
 int RunCommandLine(const std::vector<std::string>& args, bool& handled) {

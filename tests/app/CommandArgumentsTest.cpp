@@ -86,6 +86,23 @@ TEST(CommandTable, UsageErrorsPrintTheProblemAndTheSynopsisOfHelp) {
     EXPECT_EQ(run.Err, "varidex: --graph is not available in this build\n");
 }
 
+// The program's own argc and argv reach the same table; a start without even the program's
+// name is no command.
+TEST(CommandTable, ProgramArgumentsReachTheSameTable) {
+    char program[] = "varidex";
+    char version[] = "--version";
+    char* argv[] = {program, version, nullptr};
+    bool handled = false;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(RunCommandLine(2, argv, handled), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("Varidex ", 0), 0u);
+    EXPECT_TRUE(handled);
+
+    char* none[] = {nullptr};
+    EXPECT_EQ(RunCommandLine(0, none, handled), 0);
+    EXPECT_FALSE(handled);
+}
+
 // The first problem found is the one reported: the table options are read first, wherever they
 // stand; then the command's options and operands in order. A value is the next argument,
 // whatever it looks like.
