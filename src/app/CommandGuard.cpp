@@ -6,7 +6,6 @@
 #include <new>
 #include <string_view>
 
-#include "app/CommandLine.h"
 #include "sheet/CellBuffer.h"
 
 const char* const OutOfMemoryMessage =
@@ -18,7 +17,7 @@ const char* const NoDisplayMessage =
     "Without a display, use --report FILE for the results or --graph OUT.png FILE for the "
     "graph; 'varidex --help' lists the options.";
 
-int RunGuarded(const std::function<int()>& command) {
+TExitStatus RunGuarded(const std::function<TExitStatus()>& command) {
     try {
         return command();
     } catch (const std::bad_alloc&) {
@@ -29,7 +28,7 @@ int RunGuarded(const std::function<int()>& command) {
     } catch (...) {
         std::cerr << "The command was stopped by an unexpected error.\n";
     }
-    return CommandFailed;
+    return TExitStatus::Failed;
 }
 
 bool OutputWritten(std::ostream& out) {

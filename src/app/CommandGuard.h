@@ -7,14 +7,16 @@
 #include <iosfwd>
 #include <string>
 
+#include "app/CommandLine.h"
+
 struct TCellBuffer;
 
 // The message for memory exhausted during a command, as the desktop program words it.
 extern const char* const OutOfMemoryMessage;
 
 // Runs command and returns its status. When memory runs out (std::bad_alloc) or anything else
-// is thrown, writes one line to standard error and returns 2 (CommandFailed).
-int RunGuarded(const std::function<int()>& command);
+// is thrown, writes one line to standard error and returns TExitStatus::Failed.
+TExitStatus RunGuarded(const std::function<TExitStatus()>& command);
 
 // Flushes out. False, after a line on standard error, when it could not be written (a full
 // device, a closed pipe).

@@ -3,15 +3,16 @@
 #include <clocale>
 #include <iostream>
 
+#include "app/CommandArguments.h"
 #include "app/CommandGuard.h"
 #include "app/Document.h"
+#include "app/GuiModule.h"
 #include "app/ReportCommand.h"
 #include "app/TableCommand.h"
 #include "files/DataBlock.h"
 #include "files/FileFormat.h"
 #include "files/NativeFile.h"
 #include "files/TextFileIO.h"
-#include "graph/GraphCommand.h"
 #include "stats/NumberFormat.h"
 
 #ifndef VARIDEX_VERSION
@@ -20,17 +21,18 @@
 
 namespace {
 
-// One option of the tool. Run gets the arguments that follow the option's name.
+// One command of the tool. Run gets the arguments that follow the command's name; a command
+// without Run draws with Qt and is run by the desktop module.
 struct TCommand {
     const char* Name;
-    const char* Arguments;
-    const char* Help;
-    int (*Run)(const std::vector<std::string>& args);
+    const char* Arguments;   // the synopsis after the name
+    const char* Help;        // the lines --help prints under the synopsis
+    TExitStatus (*Run)(const std::vector<std::string>& args);
 };
 
-int RunExport(const std::vector<std::string>& args);
-int RunVersion(const std::vector<std::string>& args);
-int RunHelp(const std::vector<std::string>& args);
+TExitStatus RunExport(const std::vector<std::string>& args);
+TExitStatus RunVersion(const std::vector<std::string>& args);
+TExitStatus RunHelp(const std::vector<std::string>& args);
 
 const TCommand Commands[] = {
     {"--export", "OUT FILE [--value COL ...]",
@@ -38,9 +40,34 @@ const TCommand Commands[] = {
      "extension: .vrz (native, needs a file with a design), .csv or .txt (data cells only).\n"
      "The table options of --report read FILE as a long table.",
      RunExport},
-    {"--report", ReportArguments, ReportHelp, RunReport},
-    // Run by the program's entry point, which draws with Qt; listed here for the help.
-    {"--graph", GraphArguments, GraphHelp, GraphCommandUnavailable},
+    {"--report",
+     "FILE [--transform NAME] [--crlf] [--format text|json] [--extended] [--value COL ...]",
+     "Open the data file FILE as File > Open does (it must hold a design: a .vrz file), run\n"
+     "the analysis of the Results command and print the results window's text. NAME is one of\n"
+     "none, sqrt, log, reciprocal, arcsin, -sqrt, -log, -reciprocal. --crlf ends lines with\n"
+     "CR LF instead of LF; --format json prints the same results as one JSON document.\n"
+     "--extended follows the text with the EXTENDED STATISTICS section (effect sizes,\n"
+     "sphericity tests and corrections, adjusted pairwise p values); the JSON always has them.\n"
+     "Exit status 1 when the analysis cannot run (empty cells, fewer than 2 rows or columns)\n"
+     "or runs without the transform asked for (refused for the data).\n"
+     "With --value COL [--subject COL] [--between COL[,COL]] [--within COL[,COL]]\n"
+     "[--drop-incomplete] [--separator ,|;|tab] [--decimal-comma] FILE is read as a long table\n"
+     "(COL: a header name or a 1-based column number), one row per value; these options work\n"
+     "with --graph and --export as well.",
+     RunReport},
+    {GraphCommandName,
+     "OUT.png|OUT.svg|OUT.pdf FILE [--error none|sd|se|var|ci] "
+     "[--arrangement AxB|BxA|AxC|CxA|BxC|CxB] [--held N] [--size WIDTHxHEIGHT] [--transform NAME] "
+     "[--value COL ...]",
+     "Open the data file FILE as File > Open does (it must hold a design), run the analysis of\n"
+     "the Graph command and write the means graph, WIDTHxHEIGHT pixels (default 1056x512): as\n"
+     "SVG when OUT ends in .svg, as PDF when it ends in .pdf, otherwise as a PNG image (OUT with\n"
+     "its extension replaced by .png). --error chooses the error bars\n"
+     "(default none), --arrangement the horizontal and line factors (default AxB; the last four\n"
+     "need three factors), --held the level of the third factor (default 1). NAME as for\n"
+     "--report. Exit status 1 when the analysis cannot run. The table options of --report read\n"
+     "FILE as a long table.",
+     nullptr},
     {"--version", "", "Print the program's version.", RunVersion},
     {"--help", "", "Print this help.", RunHelp},
 };
@@ -57,16 +84,16 @@ std::string Synopsis(const TCommand& command) {
     return text;
 }
 
-int UsageError(const std::string& problem, const TCommand* command) {
+}  // namespace
+
+TExitStatus UsageError(const std::string& command, const std::string& problem) {
     std::cerr << "varidex: " << problem << '\n';
-    if (command)
-        std::cerr << "Usage: " << Synopsis(*command) << '\n';
+    if (const TCommand* found = FindCommand(command))
+        std::cerr << "Usage: " << Synopsis(*found) << '\n';
     else
         std::cerr << "Run 'varidex --help' for the options.\n";
-    return CommandFailed;
+    return TExitStatus::Failed;
 }
-
-}  // namespace
 
 // The decimal and thousands separators of the user's locale, as the desktop program reads them.
 void ReadLocaleFormat() {
@@ -129,53 +156,54 @@ void WarnAboutExportLoss(const TDataBlockLoss& loss, const std::string& file,
                   << out << ".\n";
 }
 
-int RunExport(const std::vector<std::string>& arguments) {
-    const TCommand* self = FindCommand("--export");
-    std::vector<std::string> args = arguments;
-    TTableCommandOptions table;
+TExitStatus RunExport(const std::vector<std::string>& args) {
+    TExportArguments exported;
     std::string problem;
-    if (!ExtractTableOptions(args, table, problem)) return UsageError(problem, self);
-    if (args.size() != 2) return UsageError("--export needs an output file and a data file", self);
-    const std::string& out = args[0];
-    const std::string& file = args[1];
-    const TFileFormat format = FormatFromExtension(out);
-    if (format == TFileFormat::Unknown)
-        return UsageError("the output file " + out + " must end in .vrz, .csv or .txt", self);
+    if (!ParseExportArguments(args, exported, problem)) return UsageError("--export", problem);
+    const std::string& out = exported.Out;
+    const std::string& file = exported.File;
     // The conversion is lossy and the save replaces the target: never the input itself.
-    const std::string written = ChangeFileExt(out, FormatExtension(format));
+    const std::string written = ChangeFileExt(out, FormatExtension(exported.Format));
     if (IsSameFile(written, file)) {
         std::cerr << "varidex: the output file " << written << " is the data file " << file
                   << " itself; nothing was written. Export to another file.\n";
-        return CommandFailed;
+        return TExitStatus::Failed;
     }
     // A long table is reshaped, not converted cell by cell: nothing of it is dropped unsaid.
-    const TDataBlockLoss loss = table.Used ? TDataBlockLoss{} : ExportLoss(file);
+    const TDataBlockLoss loss = exported.Table.Used ? TDataBlockLoss{} : ExportLoss(file);
 
     ReadLocaleFormat();
     TCommandPlatformServices services;
     TDocument doc;
-    if (!OpenDataForCommand(doc, file, table)) return CommandFailed;
+    if (!OpenDataForCommand(doc, file, exported.Table)) return TExitStatus::Failed;
     services.SaveName = out;
-    services.SaveFilterIndex = format == TFileFormat::Native           ? 1
-                               : format == TFileFormat::CommaDelimited ? 2
-                                                                       : 3;
+    services.SaveFilterIndex = exported.Format == TFileFormat::Native           ? 1
+                               : exported.Format == TFileFormat::CommaDelimited ? 2
+                                                                                : 3;
     const int messagesBefore = services.MessageCount;
     if (!doc.Save1Click()) {
         if (services.MessageCount == messagesBefore)
             std::cerr << "Nothing was written to " << out << ": the sheet has no data cells.\n";
-        return CommandFailed;
+        return TExitStatus::Failed;
     }
     WarnAboutExportLoss(loss, file, written);
-    return CommandSucceeded;
+    return TExitStatus::Succeeded;
 }
 
-int RunVersion(const std::vector<std::string>& args) {
-    if (!args.empty()) return UsageError("--version takes no arguments", FindCommand("--version"));
+TExitStatus RunVersion(const std::vector<std::string>& args) {
+    TCommandSyntax syntax;
+    syntax.OtherOptionsAreOperands = true;
+    syntax.TakeOperand = [](const std::string&) {
+        return std::string("--version takes no arguments");
+    };
+    std::string problem;
+    if (!ParseCommandArguments(args, syntax, problem)) return UsageError("--version", problem);
     std::cout << "Varidex " << VARIDEX_VERSION << '\n';
-    return OutputWritten(std::cout) ? CommandSucceeded : CommandFailed;
+    return OutputWritten(std::cout) ? TExitStatus::Succeeded : TExitStatus::Failed;
 }
 
-int RunHelp(const std::vector<std::string>& /*args*/) {
+// Arguments after --help are passed over.
+TExitStatus RunHelp(const std::vector<std::string>& /*args*/) {
     std::cout << "Usage: varidex [FILE]\n"
                  "       varidex OPTION ...\n\n"
                  "Without options the desktop program starts and opens FILE when one is given.\n\n"
@@ -192,8 +220,24 @@ int RunHelp(const std::vector<std::string>& /*args*/) {
         }
     }
     std::cout << "\nMessages go to standard error. The exit status is 0 on success and "
-              << CommandFailed << " when a command is refused or fails.\n";
-    return OutputWritten(std::cout) ? CommandSucceeded : CommandFailed;
+              << ExitCode(TExitStatus::Failed) << " when a command is refused or fails.\n";
+    return OutputWritten(std::cout) ? TExitStatus::Succeeded : TExitStatus::Failed;
+}
+
+// Runs the command named by args[0]; argv (null when run in this process alone) goes to the
+// desktop module for a command that draws.
+int RunCommand(const std::vector<std::string>& args, bool& handled, int argc, char** argv) {
+    handled = !args.empty() && args[0].rfind("--", 0) == 0;
+    if (!handled) return ExitCode(TExitStatus::Succeeded);
+    const TCommand* command = FindCommand(args[0]);
+    if (!command) return ExitCode(UsageError("", "unknown option " + args[0]));
+    if (!command->Run) {
+        if (argv) return RunGuiModule(argc, argv);
+        std::cerr << "varidex: " << command->Name << " is not available in this build\n";
+        return ExitCode(TExitStatus::Failed);
+    }
+    const std::vector<std::string> rest(args.begin() + 1, args.end());
+    return ExitCode(RunGuarded([&] { return command->Run(rest); }));
 }
 
 }  // namespace
@@ -233,11 +277,13 @@ bool OpenFileForCommand(TDocument& doc, const std::string& file, bool valuesOnly
     return valuesOnly ? doc.OpenTextFileValues(file) : doc.OpenTextFile(file);
 }
 
+int RunCommandLine(int argc, char** argv, bool& handled) {
+    // A program started without even its own name (argc 0) has no arguments either.
+    std::vector<std::string> args;
+    if (argc > 1) args.assign(argv + 1, argv + argc);
+    return RunCommand(args, handled, argc, argv);
+}
+
 int RunCommandLine(const std::vector<std::string>& args, bool& handled) {
-    handled = !args.empty() && args[0].rfind("--", 0) == 0;
-    if (!handled) return CommandSucceeded;
-    const TCommand* command = FindCommand(args[0]);
-    if (!command) return UsageError("unknown option " + args[0], nullptr);
-    const std::vector<std::string> rest(args.begin() + 1, args.end());
-    return RunGuarded([&] { return command->Run(rest); });
+    return RunCommand(args, handled, 0, nullptr);
 }

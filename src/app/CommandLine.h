@@ -1,8 +1,12 @@
 // The command-line tool: options that work on data files without opening any window.
 //     varidex --export OUT FILE    open FILE as File > Open does, save it as OUT
+//     varidex --report FILE        print the results (ReportCommand.h)
+//     varidex --graph OUT FILE     write the means graph (drawn by the desktop module)
 //     varidex --version | --help
-// Messages go to standard error. Exit status 0 on success, 2 on a refused or failed command
-// or a usage error.
+// Every command is listed once, in the command table of CommandLine.cpp: its name, its
+// synopsis and help lines and its handler. --help and every usage error are printed from that
+// table. The arguments are read by one parser (CommandArguments.h). Messages go to standard
+// error.
 #pragma once
 
 #include <string>
@@ -13,13 +17,28 @@
 
 class TDocument;
 
-constexpr int CommandSucceeded = 0;
-constexpr int CommandFailed = 2;
+// The exit status of every command: success; a data file that was opened but whose analysis
+// could not run, or ran without the transform asked for; a usage error, a refused or failed
+// command, or a file that cannot be opened.
+enum class TExitStatus { Succeeded = 0, AnalysisFailed = 1, Failed = 2 };
 
-// args are the program's arguments without the program name. handled is false when the
-// arguments are not options (no arguments, or a data file to open in the desktop program);
-// the return value is then 0 and nothing was done.
+constexpr int ExitCode(TExitStatus status) { return static_cast<int>(status); }
+
+// The option that draws with Qt: the desktop module runs it (GuiModule.h).
+constexpr const char* GraphCommandName = "--graph";
+
+// argc and argv are the program's. handled is false when the arguments are not options (no
+// arguments, or a data file to open in the desktop program); the return value is then 0 and
+// nothing was done. A command that draws is handed to the desktop module with argc and argv.
+int RunCommandLine(int argc, char** argv, bool& handled);
+
+// The same for the arguments without the program name, in this process alone: a command that
+// draws is not available here.
 int RunCommandLine(const std::vector<std::string>& args, bool& handled);
+
+// A usage error of the command named command ("--report"): prints the problem and the
+// command's synopsis on standard error and returns TExitStatus::Failed.
+TExitStatus UsageError(const std::string& command, const std::string& problem);
 
 // Services of a command: messages to standard error, questions answered Yes silently, and a save
 // dialog that returns the name and filter index set here.

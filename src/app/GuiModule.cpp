@@ -44,5 +44,5 @@ int RunGuiModule(int argc, char** argv) {
     }
     std::cerr << "varidex: the desktop part of the program cannot be loaded (" << problem
               << ")\n";
-    return CommandFailed;
+    return ExitCode(TExitStatus::Failed);
 }

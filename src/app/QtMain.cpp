@@ -6,6 +6,7 @@
 
 #include "app/GuiModule.h"
 #include "app/QtProgram.h"
+#include "app/CommandLine.h"
 #include "graph/QtGraphCommand.h"
 
 extern "C" __attribute__((visibility("default"))) int VaridexGuiMain(int argc, char** argv) {

@@ -57,7 +57,7 @@ QtMessageHandler previousHandler = nullptr;
 void StopWithoutDisplay(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (type == QtFatalMsg) {
         std::cerr << NoDisplayMessage << std::endl;
-        std::_Exit(CommandFailed);
+        std::_Exit(ExitCode(TExitStatus::Failed));
     }
     if (previousHandler) previousHandler(type, context, text);
 }
@@ -146,7 +146,7 @@ int RunDesktopProgram(int argc, char** argv) {
     if (!DisplayAvailable(std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"),
                           std::getenv("WAYLAND_DISPLAY"))) {
         std::cerr << NoDisplayMessage << std::endl;
-        return CommandFailed;
+        return ExitCode(TExitStatus::Failed);
     }
     previousHandler = qInstallMessageHandler(StopWithoutDisplay);
     // Display scaling to the screen's resolution is on in Qt 6; fractional factors pass through.

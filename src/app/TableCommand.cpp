@@ -1,5 +1,6 @@
 #include "app/TableCommand.h"
 
+#include "app/CommandGuard.h"
 #include "app/CommandLine.h"
 #include "app/Document.h"
 #include "app/PlatformServices.h"
@@ -11,19 +12,6 @@
 
 namespace {
 
-std::vector<std::string> SplitList(const std::string& text) {
-    std::vector<std::string> parts;
-    std::string::size_type start = 0;
-    while (true) {
-        const auto comma = text.find(',', start);
-        parts.push_back(text.substr(start, comma == std::string::npos ? std::string::npos
-                                                                       : comma - start));
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-    }
-    return parts;
-}
-
 // The column named by arg, or -1 with the message shown.
 int ColumnOf(const TTable& table, const std::string& name, const std::string& option) {
     const int column = FindTableColumn(table, name);
@@ -34,56 +22,6 @@ int ColumnOf(const TTable& table, const std::string& name, const std::string& op
 }
 
 }  // namespace
-
-bool ExtractTableOptions(std::vector<std::string>& args, TTableCommandOptions& options,
-                         std::string& problem) {
-    std::vector<std::string> rest;
-    bool valueGiven = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--drop-incomplete" || arg == "--decimal-comma") {
-            (arg == "--drop-incomplete" ? options.DropIncomplete : options.DecimalComma) = true;
-            options.Used = true;
-            continue;
-        }
-        if (arg != "--value" && arg != "--subject" && arg != "--between" && arg != "--within" &&
-            arg != "--separator") {
-            rest.push_back(arg);
-            continue;
-        }
-        if (i + 1 >= args.size() || args[i + 1].empty()) {
-            problem = arg + " needs a value";
-            return false;
-        }
-        const std::string& value = args[++i];
-        options.Used = true;
-        if (arg == "--value") {
-            options.Value = value;
-            valueGiven = true;
-        } else if (arg == "--subject") {
-            options.Subject = value;
-        } else if (arg == "--between" || arg == "--within") {
-            for (const std::string& column : SplitList(value)) {
-                if (column.empty()) {
-                    problem = "invalid value " + value + " for " + arg;
-                    return false;
-                }
-                (arg == "--between" ? options.Between : options.Within).push_back(column);
-            }
-        } else if (value == "," || value == ";" || value == "tab") {
-            options.Separator = value == "tab" ? '\t' : value[0];
-        } else {
-            problem = "invalid value " + value + " for --separator (, ; or tab)";
-            return false;
-        }
-    }
-    if (options.Used && !valueGiven) {
-        problem = "the table options need --value COL";
-        return false;
-    }
-    args = std::move(rest);
-    return true;
-}
 
 bool OpenDataForCommand(TDocument& doc, const std::string& file,
                         const TTableCommandOptions& options, bool valuesOnly) {
@@ -128,4 +66,31 @@ bool OpenDataForCommand(TDocument& doc, const std::string& file,
     }
     doc.ImportTable(file, result);
     return true;
+}
+
+TExitStatus OpenAndAnalyse(TDocument& doc, const TCommandPlatformServices& services,
+                           const std::string& file, const TTableCommandOptions& options,
+                           int transformCode,
+                           const std::function<TExitStatus(TDocument&)>& prepare) {
+    const bool valuesOnly = !options.Used;
+    if (!OpenDataForCommand(doc, file, options, valuesOnly)) return TExitStatus::Failed;
+    // A text file has no design; opening it has already said so.
+    if (doc.DesignUnspecified) return TExitStatus::Failed;
+    if (prepare) {
+        const TExitStatus prepared = prepare(doc);
+        if (prepared != TExitStatus::Succeeded) return prepared;
+    }
+    doc.TransformCode = transformCode;
+    const int messagesBefore = services.MessageCount;
+    if (!(valuesOnly ? doc.ComputeResultsFromValues() : doc.ComputeResults())) {
+        if (services.MessageCount == messagesBefore)
+            Platform().ShowMessage(AnalysisNotRunMessage(doc.Buffer.get()), TMessageKind::Error);
+        return TExitStatus::AnalysisFailed;
+    }
+    return TExitStatus::Succeeded;
+}
+
+TExitStatus AnalysisOutcome(const TDocument& doc, int transformCode) {
+    return doc.Results.Transform == transformCode ? TExitStatus::Succeeded
+                                                  : TExitStatus::AnalysisFailed;
 }

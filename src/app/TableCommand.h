@@ -1,13 +1,16 @@
-// The command line's long-table options, shared by --report, --graph and --export:
+// The data file of a command, shared by --report, --graph and --export: opened as File > Open
+// opens it or, with the long-table options
 //     --value COL [--subject COL] [--between COL[,COL]] [--within COL[,COL]]
 //     [--drop-incomplete] [--separator ,|;|tab] [--decimal-comma]
-// With --value the data file is read as a long table (COL a header name or a 1-based column
-// number) and reshaped into the sheet and its design; without it the file opens as File > Open
-// opens it.
+// (read by CommandArguments.h), read as a long table (COL a header name or a 1-based column
+// number) and reshaped into the sheet and its design; then, for --report and --graph, analysed.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "app/CommandLine.h"
 
 class TDocument;
 
@@ -20,15 +23,24 @@ struct TTableCommandOptions {
     bool DecimalComma = false;
 };
 
-// Takes the table options out of args, leaving every other argument in its order. False with
-// the problem described on a usage error (a missing or bad value, table options without
-// --value).
-bool ExtractTableOptions(std::vector<std::string>& args, TTableCommandOptions& options,
-                         std::string& problem);
-
 // Opens file into doc: as a long table when options.Used, else as File > Open does (into the
 // cell buffer alone when valuesOnly, see TDocument::OpenTextFileValues). Messages
 // (refusals, averaged cells, subjects left out) go to the platform's message output; false
 // when the file cannot be read or reshaped.
 bool OpenDataForCommand(TDocument& doc, const std::string& file,
                         const TTableCommandOptions& options, bool valuesOnly = false);
+
+// Opens file into doc for an analysis and runs the analysis of the Results command with the
+// transform: a long table is reshaped into the sheet, any other data file goes straight into
+// the cell buffer (the analysis needs its numbers alone). prepare runs between the two; it may
+// refuse the data (any status but Succeeded is returned as it is) or set up the results.
+// Failed when the file cannot be opened or holds no design, AnalysisFailed when the analysis
+// cannot run; the messages (services counts them) have said why.
+TExitStatus OpenAndAnalyse(TDocument& doc, const TCommandPlatformServices& services,
+                           const std::string& file, const TTableCommandOptions& options,
+                           int transformCode,
+                           const std::function<TExitStatus(TDocument&)>& prepare = {});
+
+// The status of an analysis that has run and written its output: AnalysisFailed when it ran on
+// the untransformed data because the transform asked for was refused.
+TExitStatus AnalysisOutcome(const TDocument& doc, int transformCode);

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <iostream>
 
+#include "app/CommandArguments.h"
 #include "app/CommandGuard.h"
 #include "app/CommandLine.h"
 #include "app/Document.h"
@@ -30,58 +31,48 @@ void DropRuntimeDirNotice(QtMsgType type, const QMessageLogContext& context, con
 
 namespace {
 
-int DrawGraphCommand(const std::vector<std::string>& arguments, int& argc, char** argv) {
+TExitStatus DrawGraphCommand(const std::vector<std::string>& args, int& argc, char** argv) {
     TGraphCommand command;
     std::string problem;
-    std::vector<std::string> args = arguments;
-    TTableCommandOptions table;
-    if (!ExtractTableOptions(args, table, problem) || !ParseGraphCommand(args, command, problem))
-        return GraphUsage(problem);
+    if (!ParseGraphCommand(args, command, problem)) return UsageError(GraphCommandName, problem);
 
     ReadLocaleFormat();
     TCommandPlatformServices services;
     TDocument doc;
-    // A data file needs its numbers alone: it goes straight into the cell buffer. A long table
-    // is reshaped into the sheet first.
-    const bool valuesOnly = !table.Used;
-    if (!OpenDataForCommand(doc, command.File, table, valuesOnly)) return GraphUsageOrFileError;
-    // A text file has no design; opening it has already said so.
-    if (doc.DesignUnspecified) return GraphUsageOrFileError;
-
-    // The selectors the graph window would offer for this design.
     TANOVAModel model;
-    LoadModel(doc.Design, model);
     TGraphSelection& selection = command.Selection;
-    if (model.FactorCount == 2 && selection.Arrangement > 1)
-        return GraphUsage("the arrangement " + ArrangementTexts()[selection.Arrangement] +
-                          " needs a design with three factors");
-    if (model.FactorCount == 3) {
-        const int heldLevels[6] = {model.CLevels, model.CLevels, model.BLevels,
-                                   model.BLevels, model.ALevels, model.ALevels};
-        const int levels = heldLevels[selection.Arrangement];
-        if (selection.HeldLevel > levels)
-            return GraphUsage("the held level " + std::to_string(selection.HeldLevel) +
-                              " is past the held factor's " + std::to_string(levels) +
-                              " levels");
-    } else if (command.HeldGiven && selection.HeldLevel != 1) {
-        return GraphUsage("--held needs a design with three factors");
-    }
-
-    doc.TransformCode = command.TransformCode;
-    doc.Results.KeepPairs = false;   // the graph reads the descriptive grid only
-    const int messagesBefore = services.MessageCount;
-    if (!(valuesOnly ? doc.ComputeResultsFromValues() : doc.ComputeResults())) {
-        if (services.MessageCount == messagesBefore)
-            Platform().ShowMessage(AnalysisNotRunMessage(doc.Buffer.get()), TMessageKind::Error);
-        return GraphAnalysisFailed;
-    }
+    // The selectors the graph window would offer for this design.
+    const auto offerSelection = [&](TDocument& opened) {
+        LoadModel(opened.Design, model);
+        if (model.FactorCount == 2 && selection.Arrangement > 1)
+            return UsageError(GraphCommandName,
+                              "the arrangement " + ArrangementTexts()[selection.Arrangement] +
+                                  " needs a design with three factors");
+        if (model.FactorCount == 3) {
+            const int heldLevels[6] = {model.CLevels, model.CLevels, model.BLevels,
+                                       model.BLevels, model.ALevels, model.ALevels};
+            const int levels = heldLevels[selection.Arrangement];
+            if (selection.HeldLevel > levels)
+                return UsageError(GraphCommandName,
+                                  "the held level " + std::to_string(selection.HeldLevel) +
+                                      " is past the held factor's " + std::to_string(levels) +
+                                      " levels");
+        } else if (command.HeldGiven && selection.HeldLevel != 1) {
+            return UsageError(GraphCommandName, "--held needs a design with three factors");
+        }
+        opened.Results.KeepPairs = false;   // the graph reads the descriptive grid only
+        return TExitStatus::Succeeded;
+    };
+    const TExitStatus analysed = OpenAndAnalyse(doc, services, command.File, command.Table,
+                                                command.TransformCode, offerSelection);
+    if (analysed != TExitStatus::Succeeded) return analysed;
 
     TGraphData& data = GraphData();
     TGraphOptions& options = GraphOptions();
     TMessages messages;
     ReadGraf(data, options, selection, model, doc.Design, doc.Results.Grid, messages);
     Platform().ShowMessages(messages);
-    if (!data.Ready) return GraphAnalysisFailed;
+    if (!data.Ready) return TExitStatus::AnalysisFailed;
 
     // The drawing needs fonts but no display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -100,15 +91,14 @@ int DrawGraphCommand(const std::vector<std::string>& arguments, int& argc, char*
     if (layout.SavedAs.empty()) {
         if (!layout.OutputFailed)
             std::cerr << "varidex: the graph has nothing to draw\n";
-        return GraphUsageOrFileError;
+        return TExitStatus::Failed;
     }
     // Drawn from the untransformed data: the run did not do what was asked.
-    if (doc.Results.Transform != command.TransformCode) return GraphAnalysisFailed;
-    return GraphWritten;
+    return AnalysisOutcome(doc, command.TransformCode);
 }
 
 }  // namespace
 
 int RunGraphCommand(const std::vector<std::string>& args, int& argc, char** argv) {
-    return RunGuarded([&] { return DrawGraphCommand(args, argc, argv); });
+    return ExitCode(RunGuarded([&] { return DrawGraphCommand(args, argc, argv); }));
 }

@@ -1,12 +1,10 @@
 // The command-line graph: runs the analysis of a data file and writes its means graph as a PNG
 // image, an SVG drawing or a PDF document, by OUT's extension, without any window or display
-// (options in GraphCommand.h).
+// (options in app/CommandArguments.h).
 #pragma once
 
 #include <string>
 #include <vector>
-
-#include "graph/GraphCommand.h"
 
 // Runs "--graph" with the arguments that follow it; argc and argv are the program's, for the
 // Qt application object the drawing needs. Returns the exit status.

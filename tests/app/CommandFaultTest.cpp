@@ -278,12 +278,13 @@ TEST(DisplayAvailable, FollowsQtsChoiceOfPlatform) {
 
 TEST(RunGuarded, TurnsExceptionsIntoOneMessageAndStatusTwo) {
     testing::internal::CaptureStderr();
-    EXPECT_EQ(RunGuarded([]() -> int { throw std::bad_alloc(); }), CommandFailed);
+    EXPECT_EQ(RunGuarded([]() -> TExitStatus { throw std::bad_alloc(); }), TExitStatus::Failed);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(OutOfMemoryMessage) + "\n");
     testing::internal::CaptureStderr();
-    EXPECT_EQ(RunGuarded([]() -> int { throw std::length_error("too long"); }), CommandFailed);
+    EXPECT_EQ(RunGuarded([]() -> TExitStatus { throw std::length_error("too long"); }),
+              TExitStatus::Failed);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "The command was stopped: too long\n");
-    EXPECT_EQ(RunGuarded([] { return 1; }), 1);
+    EXPECT_EQ(RunGuarded([] { return TExitStatus::AnalysisFailed; }), TExitStatus::AnalysisFailed);
 }
 
 }  // namespace

@@ -13,8 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "graph/GraphCommand.h"
-
 namespace fs = std::filesystem;
 
 namespace {
@@ -195,30 +193,4 @@ TEST_F(GraphCommand, FailedWriteKeepsThePreviousImage) {
     std::string text;
     in >> text;
     EXPECT_EQ(text, "old");
-}
-
-TEST(GraphCommandOptions, ValuesMapOntoTheGraphWindowsSelectors) {
-    TGraphCommand command;
-    std::string problem;
-    ASSERT_TRUE(ParseGraphCommand({"--error", "var", "out.png", "--arrangement", "CxA", "--held",
-                                   "4", "in.vrz", "--size", "640x480", "--transform", "-log"},
-                                  command, problem))
-        << problem;
-    EXPECT_EQ(command.Out, "out.png");
-    EXPECT_EQ(command.File, "in.vrz");
-    EXPECT_EQ(command.Selection.ErrorIndex, 3);
-    EXPECT_EQ(command.Selection.Arrangement, 3);
-    EXPECT_EQ(command.Selection.HeldLevel, 4);
-    EXPECT_EQ(command.Width, 640);
-    EXPECT_EQ(command.Height, 480);
-    EXPECT_EQ(command.TransformCode, -2);
-
-    TGraphCommand defaults;
-    ASSERT_TRUE(ParseGraphCommand({"out.png", "in.vrz"}, defaults, problem));
-    EXPECT_EQ(defaults.Selection.ErrorIndex, 0);
-    EXPECT_EQ(defaults.Selection.Arrangement, 0);
-    EXPECT_EQ(defaults.Selection.HeldLevel, 1);
-    EXPECT_EQ(defaults.Width, DefaultGraphWidth);
-    EXPECT_EQ(defaults.Height, DefaultGraphHeight);
-    EXPECT_EQ(defaults.TransformCode, 0);
 }

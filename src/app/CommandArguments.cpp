@@ -1,0 +1,282 @@
+#include "app/CommandArguments.h"
+
+#include <charconv>
+
+#include "app/CommandLine.h"
+#include "sheet/Transforms.h"
+
+namespace {
+
+bool IsOptionWord(const std::string& arg) { return arg.rfind("--", 0) == 0; }
+
+// One pass over args: takes the options among them; every other argument goes to other, in
+// order. Stops at the first problem.
+bool TakeOptions(const std::vector<std::string>& args, const std::vector<TCommandOption>& options,
+                 const TTakeArgument& other, std::string& problem) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const TCommandOption* option = nullptr;
+        for (const TCommandOption& candidate : options)
+            if (arg == candidate.Name) option = &candidate;
+        if (!option) {
+            problem = other(arg);
+        } else if (!option->TakesValue) {
+            problem = option->Take("");
+        } else if (i + 1 >= args.size()) {
+            problem = arg + " needs a value";
+        } else {
+            problem = option->Take(args[++i]);
+        }
+        if (!problem.empty()) return false;
+    }
+    return true;
+}
+
+std::vector<std::string> SplitList(const std::string& text) {
+    std::vector<std::string> parts;
+    std::string::size_type start = 0;
+    while (true) {
+        const auto comma = text.find(',', start);
+        parts.push_back(text.substr(start, comma == std::string::npos ? std::string::npos
+                                                                       : comma - start));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return parts;
+}
+
+// The long-table options:
+//     --value COL [--subject COL] [--between COL[,COL]] [--within COL[,COL]]
+//     [--drop-incomplete] [--separator ,|;|tab] [--decimal-comma]
+// Any of them marks the options used; an empty value counts as none.
+std::vector<TCommandOption> TableOptions(TTableCommandOptions& options) {
+    TTableCommandOptions* const table = &options;
+    const auto flag = [table](const char* name, bool TTableCommandOptions::*field) {
+        return TCommandOption{name, false, [table, field](const std::string&) {
+                                  table->*field = true;
+                                  table->Used = true;
+                                  return std::string();
+                              }};
+    };
+    // A column name or number; lists are split at commas and none of their names is empty.
+    const auto column = [table](const char* name, std::string* single,
+                                std::vector<std::string>* list) {
+        return TCommandOption{name, true, [table, name, single, list](const std::string& value) {
+                                  if (value.empty()) return std::string(name) + " needs a value";
+                                  table->Used = true;
+                                  if (single) {
+                                      *single = value;
+                                      return std::string();
+                                  }
+                                  for (const std::string& part : SplitList(value)) {
+                                      if (part.empty())
+                                          return "invalid value " + value + " for " + name;
+                                      list->push_back(part);
+                                  }
+                                  return std::string();
+                              }};
+    };
+    return {
+        flag("--drop-incomplete", &TTableCommandOptions::DropIncomplete),
+        flag("--decimal-comma", &TTableCommandOptions::DecimalComma),
+        column("--value", &table->Value, nullptr),
+        column("--subject", &table->Subject, nullptr),
+        column("--between", nullptr, &table->Between),
+        column("--within", nullptr, &table->Within),
+        {"--separator", true,
+         [table](const std::string& value) {
+             if (value.empty()) return std::string("--separator needs a value");
+             table->Used = true;
+             if (value != "," && value != ";" && value != "tab")
+                 return "invalid value " + value + " for --separator (, ; or tab)";
+             table->Separator = value == "tab" ? '\t' : value[0];
+             return std::string();
+         }},
+    };
+}
+
+// A whole decimal number in first..last, nothing else.
+bool ParseInt(const std::string& text, int first, int last, int& value) {
+    int v = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, v);
+    if (ec != std::errc() || ptr != end || v < first || v > last) return false;
+    value = v;
+    return true;
+}
+
+// "WIDTHxHEIGHT", both 1..MaxGraphSide.
+bool ParseSize(const std::string& text, int& width, int& height) {
+    const auto x = text.find('x');
+    if (x == std::string::npos) return false;
+    int w = 0, h = 0;
+    if (!ParseInt(text.substr(0, x), 1, MaxGraphSide, w) ||
+        !ParseInt(text.substr(x + 1), 1, MaxGraphSide, h))
+        return false;
+    width = w;
+    height = h;
+    return true;
+}
+
+// An option of --graph whose value read must succeed; otherwise "invalid value V for NAME",
+// with the range where one is given.
+TCommandOption GraphOption(const char* name, std::function<bool(const std::string&)> read,
+                           std::string range = "") {
+    return {name, true, [name, read = std::move(read), range](const std::string& value) {
+                if (read(value)) return std::string();
+                return "invalid value " + value + " for " + name + range;
+            }};
+}
+
+}  // namespace
+
+bool ParseCommandArguments(const std::vector<std::string>& args, const TCommandSyntax& syntax,
+                           std::string& problem) {
+    std::vector<std::string> rest;
+    if (!syntax.Table) {
+        rest = args;
+    } else {
+        const auto keep = [&rest](const std::string& arg) {
+            rest.push_back(arg);
+            return std::string();
+        };
+        if (!TakeOptions(args, TableOptions(*syntax.Table), keep, problem)) return false;
+        if (syntax.Table->Used && syntax.Table->Value.empty()) {
+            problem = "the table options need --value COL";
+            return false;
+        }
+    }
+    const auto other = [&syntax](const std::string& arg) {
+        if (IsOptionWord(arg) && !syntax.OtherOptionsAreOperands) return "unknown option " + arg;
+        return syntax.TakeOperand ? syntax.TakeOperand(arg) : std::string();
+    };
+    return TakeOptions(rest, syntax.Options, other, problem);
+}
+
+bool ParseReportArguments(const std::vector<std::string>& args, TReportArguments& report,
+                          std::string& problem) {
+    const auto set = [](bool& field) {
+        return [flag = &field](const std::string&) {
+            *flag = true;
+            return std::string();
+        };
+    };
+    TCommandSyntax syntax;
+    syntax.Table = &report.Table;
+    syntax.Options = {
+        {"--crlf", false, set(report.CrLf)},
+        {"--extended", false, set(report.Extended)},
+        {"--transform", true,
+         [&report](const std::string& value) {
+             if (TransformFromName(value, report.TransformCode)) return std::string();
+             return "unknown transform " + value;
+         }},
+        {"--format", true,
+         [&report](const std::string& value) {
+             if (value != "json" && value != "text") return "unknown format " + value;
+             report.Json = value == "json";
+             return std::string();
+         }},
+    };
+    // An empty argument names no file and is passed over.
+    syntax.TakeOperand = [&report](const std::string& arg) {
+        if (!report.File.empty()) return std::string("only one data file can be reported");
+        report.File = arg;
+        return std::string();
+    };
+    if (!ParseCommandArguments(args, syntax, problem)) return false;
+    if (report.File.empty()) {
+        problem = "--report needs a data file";
+        return false;
+    }
+    return true;
+}
+
+bool ParseGraphCommand(const std::vector<std::string>& args, TGraphCommand& command,
+                       std::string& problem) {
+    static const char* const errorNames[] = {"none", "sd", "se", "var", "ci"};
+    TGraphSelection& selection = command.Selection;
+    std::vector<std::string> files;
+    TCommandSyntax syntax;
+    syntax.Table = &command.Table;
+    syntax.Options = {
+        GraphOption("--error",
+                    [&selection](const std::string& value) {
+                        for (int e = 0; e < 5; ++e)
+                            if (value == errorNames[e]) {
+                                selection.ErrorIndex = e;
+                                return true;
+                            }
+                        return false;
+                    }),
+        GraphOption("--arrangement",
+                    [&command](const std::string& value) {
+                        const auto& texts = ArrangementTexts();
+                        for (int a = 0; a < static_cast<int>(texts.size()); ++a)
+                            if (value == texts[static_cast<std::size_t>(a)]) {
+                                command.Selection.Arrangement = a;
+                                command.ArrangementGiven = true;
+                                return true;
+                            }
+                        return false;
+                    }),
+        GraphOption("--held",
+                    [&command](const std::string& value) {
+                        command.HeldGiven = ParseInt(value, 1, 99, command.Selection.HeldLevel);
+                        return command.HeldGiven;
+                    },
+                    " (1..99)"),
+        GraphOption("--size",
+                    [&command](const std::string& value) {
+                        return ParseSize(value, command.Width, command.Height);
+                    },
+                    " (WIDTHxHEIGHT, each 1.." + std::to_string(MaxGraphSide) + ")"),
+        GraphOption("--transform",
+                    [&command](const std::string& value) {
+                        return TransformFromName(value, command.TransformCode);
+                    }),
+    };
+    syntax.TakeOperand = [&files](const std::string& arg) {
+        files.push_back(arg);
+        return std::string();
+    };
+    if (!ParseCommandArguments(args, syntax, problem)) return false;
+    if (files.size() != 2) {
+        problem = std::string(GraphCommandName) + " needs an output image and a data file";
+        return false;
+    }
+    // "/some/folder/" or ".png" would become the hidden file ".png".
+    const std::string image = files[0].substr(files[0].find_last_of('/') + 1);
+    if (image.empty() || image.find_last_of('.') == 0) {
+        problem = "the output image " + files[0] + " has no file name";
+        return false;
+    }
+    command.Out = files[0];
+    command.File = files[1];
+    return true;
+}
+
+bool ParseExportArguments(const std::vector<std::string>& args, TExportArguments& exported,
+                          std::string& problem) {
+    std::vector<std::string> files;
+    TCommandSyntax syntax;
+    syntax.Table = &exported.Table;
+    syntax.OtherOptionsAreOperands = true;
+    syntax.TakeOperand = [&files](const std::string& arg) {
+        files.push_back(arg);
+        return std::string();
+    };
+    if (!ParseCommandArguments(args, syntax, problem)) return false;
+    if (files.size() != 2) {
+        problem = "--export needs an output file and a data file";
+        return false;
+    }
+    exported.Out = files[0];
+    exported.File = files[1];
+    exported.Format = FormatFromExtension(exported.Out);
+    if (exported.Format == TFileFormat::Unknown) {
+        problem = "the output file " + exported.Out + " must end in .vrz, .csv or .txt";
+        return false;
+    }
+    return true;
+}

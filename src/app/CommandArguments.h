@@ -1,0 +1,86 @@
+// The command line's argument parser, and the arguments of each command read by it. The words
+// after a command's name are read in two passes: first the long-table options (TableCommand.h)
+// wherever they stand, then, in order, the command's own options and its operands. An option
+// with a value takes the next argument, whatever it is. Each problem is worded as the usage
+// error prints it ("--error needs a value").
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/TableCommand.h"
+#include "files/FileFormat.h"
+#include "graph/GraphData.h"
+
+// Takes an option's value (empty for a flag) or an operand; returns the problem, or an empty
+// text when it is fine.
+using TTakeArgument = std::function<std::string(const std::string& value)>;
+
+struct TCommandOption {
+    std::string Name;
+    bool TakesValue = false;
+    TTakeArgument Take;
+};
+
+// What a command accepts.
+struct TCommandSyntax {
+    TTableCommandOptions* Table = nullptr;   // takes the table options, into *Table
+    std::vector<TCommandOption> Options;
+    // An argument that starts with "--" and is no option: a usage error ("unknown option"), or,
+    // for a command without options of its own, one more operand.
+    bool OtherOptionsAreOperands = false;
+    TTakeArgument TakeOperand;
+};
+
+// Reads args by syntax. False with the problem described on a usage error.
+bool ParseCommandArguments(const std::vector<std::string>& args, const TCommandSyntax& syntax,
+                           std::string& problem);
+
+// varidex --report FILE [--transform NAME] [--crlf] [--format text|json] [--extended]
+struct TReportArguments {
+    std::string File;
+    TTableCommandOptions Table;
+    int TransformCode = 0;
+    bool CrLf = false;
+    bool Json = false;
+    bool Extended = false;
+};
+
+bool ParseReportArguments(const std::vector<std::string>& args, TReportArguments& report,
+                          std::string& problem);
+
+// The image area of the graph window at its opening size.
+constexpr int DefaultGraphWidth = 1056;
+constexpr int DefaultGraphHeight = 512;
+constexpr int MaxGraphSide = 8000;
+
+// varidex --graph OUT.png|OUT.svg|OUT.pdf FILE [--error none|sd|se|var|ci]
+//                 [--arrangement AxB|BxA|AxC|CxA|BxC|CxB] [--held N]
+//                 [--size WIDTHxHEIGHT] [--transform NAME]
+struct TGraphCommand {
+    std::string Out;
+    std::string File;
+    TTableCommandOptions Table;
+    TGraphSelection Selection;
+    bool ArrangementGiven = false;
+    bool HeldGiven = false;
+    int Width = DefaultGraphWidth;
+    int Height = DefaultGraphHeight;
+    int TransformCode = 0;
+};
+
+bool ParseGraphCommand(const std::vector<std::string>& args, TGraphCommand& command,
+                       std::string& problem);
+
+// varidex --export OUT FILE
+struct TExportArguments {
+    std::string Out;
+    std::string File;
+    TTableCommandOptions Table;
+    TFileFormat Format = TFileFormat::Unknown;   // OUT's, by its extension
+};
+
+bool ParseExportArguments(const std::vector<std::string>& args, TExportArguments& exported,
+                          std::string& problem);
