@@ -8,9 +8,9 @@
 #include "app/ScriptedPlatformServices.h"
 #include "results/ComputeResults.h"
 #include "results/ExtendedReport.h"
-#include "results/JsonReader.h"
 #include "results/ResultsJson.h"
 #include "results/ResultsTestSupport.h"
+#include "support/JsonReader.h"
 
 using namespace results_test;
 

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "results/JsonReader.h"
 #include "support/FileBytes.h"
+#include "support/JsonReader.h"
 #include "support/TempFolder.h"
 
 using namespace results_test;
