@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Opens, analyses and saves a data file of 2000 columns x 9999 rows with the command-line
-# program and reports each step's wall time and peak memory, beside the floor program's:
+# program and reports each step's wall time and peak memory, beside the floor program's; then
+# times reading the same sheet into the cell buffer in memory (bench/LargeSheetBench.cpp):
 #     bench/large_sheet.sh
 # Uses the Release build in build-bench/ (built here when needed); the file lives in a
 # temporary folder that is removed afterwards.
@@ -11,7 +12,7 @@ tools/ensure-packages.sh $(cat tools/packages.txt) libbenchmark-dev time
 build=$root/build-bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DVARIDEX_GUI=ON \
     -DVARIDEX_BENCH=ON >/dev/null
-cmake --build "$build" --target varidex varidex_bench varidex_floor
+cmake --build "$build" --target varidex varidex_bench varidex_floor varidex_sheet_bench
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -46,3 +47,7 @@ else
     echo "The saved file differs from the opened one." >&2
     exit 1
 fi
+
+# The same sheet in memory: ReadCells2Buffer alone (Google Benchmark, bench/LargeSheetBench.cpp).
+echo "Reading the sheet into the cell buffer (ReadCells2Buffer, in memory):"
+"$build/varidex_sheet_bench"

@@ -1,14 +1,17 @@
 // Converts arbitrary text under a locale chosen by the first byte and compares the result
-// with a plain reference conversion that builds the number's text and hands it to
-// std::from_chars: the two must agree on success and, bit for bit, on the value. A converted
-// value written in the general format must convert back to the same number within its 15
-// significant digits.
-#include <charconv>
+// with a reference conversion that shares no code with the parser: it checks the text's form
+// itself, builds a plain "digits.digits e exponent" text and hands it to strtod in the "C"
+// locale, telling overflow by ERANGE. The two must agree on success and, bit for bit, on the
+// value. A converted value written in the general format must convert back to the same number
+// within its 15 significant digits.
+#include <locale.h>
+#include <stdlib.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <system_error>
 
 #include "app/PlatformServices.h"
 #include "fuzz/FuzzSupport.h"
@@ -20,7 +23,7 @@ bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The conversion written the straightforward way: copy sign, digits and exponent into a
-// plain "digits.digits e exponent" text and let std::from_chars read it.
+// plain "digits.digits e exponent" text and let strtod read it.
 bool ReferenceTextToNumber(const std::string& text, double& value, const TLocaleFormat& format) {
     std::size_t begin = 0;
     std::size_t end = text.size();
@@ -43,7 +46,7 @@ bool ReferenceTextToNumber(const std::string& text, double& value, const TLocale
     }
 
     // Optional sign, digits with at most one decimal separator, optional exponent. The text
-    // is rebuilt as "digits.digits" so that std::from_chars reads it whatever the separator.
+    // is rebuilt as "digits.digits" so that strtod reads it whatever the separator.
     std::size_t i = begin;
     bool negative = false;
     if (text[i] == '+' || text[i] == '-') {
@@ -86,38 +89,17 @@ bool ReferenceTextToNumber(const std::string& text, double& value, const TLocale
     if (!exponentPart.empty())
         plain += 'e' + exponentPart;
 
-    double parsed = 0.0;
-    const char* last = plain.data() + plain.size();
-    const auto result = std::from_chars(plain.data(), last, parsed, std::chars_format::general);
-    if (result.ec == std::errc::result_out_of_range) {
-        // Too large is an error; too small to represent reads as zero. Which of the two it is
-        // follows from the decimal position of the leading non-zero digit.
-        long long magnitude = 0;
-        const std::size_t lead = intPart.find_first_not_of('0');
-        if (lead != std::string::npos) {
-            magnitude = static_cast<long long>(intPart.size() - lead) - 1;
-        } else {
-            const std::size_t fracLead = fracPart.find_first_not_of('0');
-            if (fracLead == std::string::npos)
-                magnitude = -1;  // all zeros: cannot overflow
-            else
-                magnitude = -static_cast<long long>(fracLead) - 1;
-        }
-        long long exponent = 0;
-        bool exponentNegative = false;
-        for (char c : exponentPart) {
-            if (c == '-')
-                exponentNegative = true;
-            else if (IsDigit(c) && exponent < 1000000000LL)
-                exponent = exponent * 10 + (c - '0');
-        }
-        magnitude += exponentNegative ? -exponent : exponent;
-        if (magnitude >= 0)
-            return false;
-        parsed = 0.0;
-    } else if (result.ec != std::errc() || result.ptr != last) {
+    // strtod in the "C" locale, whatever the process locale is: the separator is '.'.
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t{});
+    FUZZ_CHECK(cLocale != locale_t{});
+    char* last = nullptr;
+    errno = 0;
+    const double parsed = strtod_l(plain.c_str(), &last, cLocale);
+    FUZZ_CHECK(last == plain.c_str() + plain.size());   // the text was checked above
+    // Out of range: too large (HUGE_VAL) is an error; too small to represent is the nearest
+    // subnormal or zero that strtod returns.
+    if (errno == ERANGE && std::isinf(parsed))
         return false;
-    }
     if (!std::isfinite(parsed))
         return false;
     value = negative ? -parsed : parsed;

@@ -14,8 +14,9 @@
 
 #include "app/CommandGuard.h"
 #include "app/CommandLine.h"
-#include "files/TestFiles.h"
 #include "sheet/Sheet.h"
+#include "support/FileBytes.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -32,12 +33,12 @@ std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
 // Runs the program through the shell; prefix goes before it (a ulimit, env settings), and
 // stdout may be sent elsewhere (/dev/full).
-TRun RunProgram(const TTempDir& dir, const std::string& prefix,
+TRun RunProgram(const TTempFolder& dir, const std::string& prefix,
                 const std::vector<std::string>& args, const std::string& stdoutTo = "") {
     std::string command = prefix + " " + Quoted(VARIDEX_BINARY);
     for (const std::string& arg : args) command += " " + Quoted(arg);
-    const std::string out = stdoutTo.empty() ? dir.Path("stdout") : stdoutTo;
-    command += " >" + Quoted(out) + " 2>" + Quoted(dir.Path("stderr")) + " </dev/null";
+    const std::string out = stdoutTo.empty() ? dir.File("stdout") : stdoutTo;
+    command += " >" + Quoted(out) + " 2>" + Quoted(dir.File("stderr")) + " </dev/null";
     // The shell reports a signal as 128 + its number; exec keeps the program's own status.
     const int raw = std::system(("exec 2>/dev/null; " + command).c_str());
     TRun run;
@@ -48,8 +49,8 @@ TRun RunProgram(const TTempDir& dir, const std::string& prefix,
             run.Status = -1;
         }
     }
-    if (stdoutTo.empty()) run.Out = ReadBytes(dir.Path("stdout"));
-    run.Err = ReadBytes(dir.Path("stderr"));
+    if (stdoutTo.empty()) run.Out = ReadBytes(dir.File("stdout"));
+    run.Err = ReadBytes(dir.File("stderr"));
     return run;
 }
 
@@ -64,7 +65,7 @@ protected:
     void SetUp() override {
         if (!std::filesystem::exists(VARIDEX_BINARY)) GTEST_SKIP() << "no " << VARIDEX_BINARY;
     }
-    TTempDir dir;
+    TTempFolder dir;
 };
 
 // Two conditions of many rows open within a small address space, but the analysis copies
@@ -75,7 +76,7 @@ TEST_F(CommandFault, OutOfMemoryEndsEveryCommandWithOneMessage) {
     for (int i = 0; i < 300'000; ++i)
         text += std::to_string(i % 97) + "." + std::to_string(i % 13) + "\t" +
                 std::to_string(i % 89) + "\r\n";
-    const std::string file = dir.Path("rows.vrz");
+    const std::string file = dir.File("rows.vrz");
     WriteBytes(file, text);
     // A sanitizer build reserves its shadow memory up front and cannot start under a limit.
     const TRun roomy = RunProgram(dir, "ulimit -v 400000;", {"--report", file});
@@ -87,8 +88,8 @@ TEST_F(CommandFault, OutOfMemoryEndsEveryCommandWithOneMessage) {
     } cases[] = {
         {{"--report", file}, 4'000},
         {{"--report", file, "--format", "json"}, 12'000},
-        {{"--export", dir.Path("out.csv"), file}, 12'000},
-        {{"--graph", dir.Path("out.png"), file}, 12'000},
+        {{"--export", dir.File("out.csv"), file}, 12'000},
+        {{"--graph", dir.File("out.png"), file}, 12'000},
     };
     for (const TCase& c : cases) {
         const std::vector<std::string>& args = c.Args;
@@ -114,17 +115,17 @@ TEST_F(CommandFault, OutOfMemoryEndsEveryCommandWithOneMessage) {
 // was; the same file under another extension's name is a different file.
 TEST_F(CommandFault, ExportOverItsOwnInputIsRefused) {
     const std::string original = Header + "1.5e3\t2\t7\r\n3\t4\t9\r\n";
-    const std::string file = dir.Path("data.vrz");
+    const std::string file = dir.File("data.vrz");
     WriteBytes(file, original);
-    std::filesystem::create_symlink(file, dir.Path("soft.vrz"));
-    std::filesystem::create_hard_link(file, dir.Path("hard.vrz"));
-    const std::string csv = dir.Path("names.csv");
+    std::filesystem::create_symlink(file, dir.File("soft.vrz"));
+    std::filesystem::create_hard_link(file, dir.File("hard.vrz"));
+    const std::string csv = dir.File("names.csv");
     const std::string csvText = "name,\"quoted, field\"\r\nanna,1.5\r\n";
     WriteBytes(csv, csvText);
     struct TCase {
         std::string Out, In;
-    } cases[] = {{file, file}, {dir.Path("soft.vrz"), file}, {file, dir.Path("hard.vrz")},
-                 {dir.Dir + "/./data.vrz", file}, {csv, csv}};
+    } cases[] = {{file, file}, {dir.File("soft.vrz"), file}, {file, dir.File("hard.vrz")},
+                 {dir.Path() + "/./data.vrz", file}, {csv, csv}};
     for (const TCase& c : cases) {
         const TRun run = RunProgram(dir, "", {"--export", c.Out, c.In});
         EXPECT_EQ(run.Status, 2) << c.Out;
@@ -133,53 +134,53 @@ TEST_F(CommandFault, ExportOverItsOwnInputIsRefused) {
     }
     EXPECT_EQ(ReadBytes(file), original);
     EXPECT_EQ(ReadBytes(csv), csvText);
-    EXPECT_TRUE(std::filesystem::is_symlink(dir.Path("soft.vrz")));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("soft.vrz")));
 }
 
 // An export that drops what the file held says so on standard error; a clean one says nothing.
 TEST_F(CommandFault, ExportWarnsAboutWhatItDrops) {
-    const std::string lossy = dir.Path("lossy.vrz");
+    const std::string lossy = dir.File("lossy.vrz");
     // Three fields where the design has two conditions, and "1.5e3" reads as "1.5" and "3".
     WriteBytes(lossy, Header + "1.5e3\t2\r\n3\t4\t9\r\n5\t6\r\n12345\r\n");
-    TRun run = RunProgram(dir, "", {"--export", dir.Path("out.vrz"), lossy});
+    TRun run = RunProgram(dir, "", {"--export", dir.File("out.vrz"), lossy});
     EXPECT_EQ(run.Status, 0) << run.Err;
     EXPECT_EQ(run.Err,
               "varidex: warning: 2 cells of " + lossy +
                   " lie in data columns beyond its design's conditions and are not in " +
-                  dir.Path("out.vrz") + ".\n"
+                  dir.File("out.vrz") + ".\n"
                   "varidex: warning: 1 line of " + lossy +
                   " hold values without a separator; they are no data rows and are not in " +
-                  dir.Path("out.vrz") + ".\n"
+                  dir.File("out.vrz") + ".\n"
                   "varidex: warning: " + lossy +
                   " holds 1 character other than numbers and separators (letters, quotes, "
                   "exponents); they were read as separators and are not in " +
-                  dir.Path("out.vrz") + ".\n");
-    EXPECT_EQ(ReadBytes(dir.Path("out.vrz")), Header + "1.5\t3\r\n3\t4\r\n5\t6\r\n");
+                  dir.File("out.vrz") + ".\n");
+    EXPECT_EQ(ReadBytes(dir.File("out.vrz")), Header + "1.5\t3\r\n3\t4\r\n5\t6\r\n");
 
-    const std::string names = dir.Path("names.csv");
+    const std::string names = dir.File("names.csv");
     WriteBytes(names, "\"x\",\"y\"\r\n1,2\r\n");
-    run = RunProgram(dir, "", {"--export", dir.Path("out.txt"), names});
+    run = RunProgram(dir, "", {"--export", dir.File("out.txt"), names});
     EXPECT_EQ(run.Status, 0);
     EXPECT_NE(run.Err.find("holds 6 characters other than numbers and separators"),
               std::string::npos) << run.Err;
 
-    const std::string clean = dir.Path("clean.vrz");
+    const std::string clean = dir.File("clean.vrz");
     WriteBytes(clean, Header + "1\t2\r\n3\t\r\n");
-    run = RunProgram(dir, "", {"--export", dir.Path("clean.csv"), clean});
+    run = RunProgram(dir, "", {"--export", dir.File("clean.csv"), clean});
     EXPECT_EQ(run.Status, 0);
     EXPECT_EQ(run.Err, "");
 }
 
 // Refusals that used to end with a status and no word.
 TEST_F(CommandFault, EveryRefusalSaysWhy) {
-    const std::string oneRow = dir.Path("one.vrz");
+    const std::string oneRow = dir.File("one.vrz");
     WriteBytes(oneRow, Header + "1\t2\r\n");
-    const std::string digits = dir.Path("digits.vrz");
+    const std::string digits = dir.File("digits.vrz");
     WriteBytes(digits, Header + std::string(2'000'000, '7') + "\r\n");
-    const std::string tabs = dir.Path("tabs.vrz");
+    const std::string tabs = dir.File("tabs.vrz");
     WriteBytes(tabs, Header + std::string(19'999'999, '\t'));
-    std::filesystem::create_directory(dir.Path("folder.vrz"));
-    ASSERT_EQ(::mkfifo(dir.Path("fifo.vrz").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir.File("folder.vrz"));
+    ASSERT_EQ(::mkfifo(dir.File("fifo.vrz").c_str(), 0600), 0);
     struct TCase {
         std::vector<std::string> Args;
         int Status;
@@ -188,7 +189,7 @@ TEST_F(CommandFault, EveryRefusalSaysWhy) {
         {{"--report", oneRow}, 1,
          "Unable to perform ANOVA - the data has 1 data row and 2 data columns; at least 2 of "
          "each are needed.\n"},
-        {{"--graph", dir.Path("g.png"), oneRow}, 1,
+        {{"--graph", dir.File("g.png"), oneRow}, 1,
          "Unable to perform ANOVA - the data has 1 data row and 2 data columns; at least 2 of "
          "each are needed.\n"},
         {{"--report", digits}, 1,
@@ -199,36 +200,36 @@ TEST_F(CommandFault, EveryRefusalSaysWhy) {
          "Unable to open the file " + tabs + ": its 1 data lines of up to 20000000 fields are "
          "more than the sheet can hold (at most 20000000 cells, and at most 30000012 with the "
          "header rows and the label column; these lines need 100000005).\n"},
-        {{"--report", dir.Path("folder.vrz")}, 2,
-         "Unable to open the file " + dir.Path("folder.vrz") + ": it is a folder, not a data "
+        {{"--report", dir.File("folder.vrz")}, 2,
+         "Unable to open the file " + dir.File("folder.vrz") + ": it is a folder, not a data "
          "file.\n"},
-        {{"--export", dir.Path("x.csv"), dir.Path("fifo.vrz")}, 2,
-         "Unable to open the file " + dir.Path("fifo.vrz") + ": it is a named pipe (FIFO), not "
+        {{"--export", dir.File("x.csv"), dir.File("fifo.vrz")}, 2,
+         "Unable to open the file " + dir.File("fifo.vrz") + ": it is a named pipe (FIFO), not "
          "a data file.\n"},
-        {{"--graph", dir.Dir + "/", oneRow}, 2,
-         "varidex: the output image " + dir.Dir + "/ has no file name\n"},
-        {{"--graph", dir.Path(".png"), oneRow}, 2,
-         "varidex: the output image " + dir.Path(".png") + " has no file name\n"},
+        {{"--graph", dir.Path() + "/", oneRow}, 2,
+         "varidex: the output image " + dir.Path() + "/ has no file name\n"},
+        {{"--graph", dir.File(".png"), oneRow}, 2,
+         "varidex: the output image " + dir.File(".png") + " has no file name\n"},
     };
     for (const TCase& c : cases) {
         const TRun run = RunProgram(dir, "", c.Args);
         EXPECT_EQ(run.Status, c.Status) << c.Args[0] << " " << c.Args.back() << ": " << run.Err;
         EXPECT_EQ(run.Err.substr(0, c.Err.size()), c.Err) << c.Args.back();
     }
-    EXPECT_FALSE(std::filesystem::exists(dir.Dir + "/.png"));
-    EXPECT_FALSE(std::filesystem::exists(dir.Path("g.png")));
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() + "/.png"));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("g.png")));
 }
 
 // The graph of a refused transform is drawn from the untransformed data: written, but the run
 // did not do what was asked, as for --report.
 TEST_F(CommandFault, GraphWithARefusedTransformExitsWithOne) {
-    const std::string negative = dir.Path("negative.vrz");
+    const std::string negative = dir.File("negative.vrz");
     WriteBytes(negative, Header + "-1\t2\r\n3\t5\r\n4\t4\r\n");
-    TRun run = RunProgram(dir, "", {"--graph", dir.Path("log.png"), negative, "--transform", "log"});
+    TRun run = RunProgram(dir, "", {"--graph", dir.File("log.png"), negative, "--transform", "log"});
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Err, "No transform applied: some negative values.\n");
-    EXPECT_TRUE(std::filesystem::exists(dir.Path("log.png")));
-    run = RunProgram(dir, "", {"--graph", dir.Path("plain.png"), negative});
+    EXPECT_TRUE(std::filesystem::exists(dir.File("log.png")));
+    run = RunProgram(dir, "", {"--graph", dir.File("plain.png"), negative});
     EXPECT_EQ(run.Status, 0) << run.Err;
 }
 

@@ -10,10 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "files/TestFiles.h"
 #include "stats/NumberFormat.h"
+#include "support/FileBytes.h"
+#include "support/TempFolder.h"
 
 namespace {
+
+// A fixture of the file tests (tests/data/files/).
+std::string TestDataPath(const std::string& name) {
+    return std::string(VARIDEX_TEST_DATA) + "/files/" + name;
+}
 
 const std::string ExampleCsv = "5.1,6.2,7.0,4.8,5.9,6.6\r\n5.3,,7.4,4.4,6.1,6.9\r\n";
 
@@ -78,53 +84,53 @@ TEST(CommandLine, UsageErrorsExitWithTwo) {
 }
 
 TEST(CommandLine, ExportWritesTheFormatOfTheOutputExtension) {
-    TTempDir dir;
+    TTempFolder dir;
     const std::string example = TestDataPath("example.vrz");
 
-    TRun run = RunTool({"--export", dir.Path("out.csv"), example});
+    TRun run = RunTool({"--export", dir.File("out.csv"), example});
     EXPECT_EQ(run.Status, 0) << run.Err;
     EXPECT_EQ(run.Err, "");   // the export question is answered without a word
-    EXPECT_EQ(ReadBytes(dir.Path("out.csv")), ExampleCsv);
+    EXPECT_EQ(ReadBytes(dir.File("out.csv")), ExampleCsv);
 
-    run = RunTool({"--export", dir.Path("copy.vrz"), example});
+    run = RunTool({"--export", dir.File("copy.vrz"), example});
     EXPECT_EQ(run.Status, 0) << run.Err;
-    EXPECT_EQ(ReadBytes(dir.Path("copy.vrz")), ReadBytes(example));
+    EXPECT_EQ(ReadBytes(dir.File("copy.vrz")), ReadBytes(example));
 
-    run = RunTool({"--export", dir.Path("out.TXT"), dir.Path("out.csv")});
+    run = RunTool({"--export", dir.File("out.TXT"), dir.File("out.csv")});
     EXPECT_EQ(run.Status, 0) << run.Err;
-    EXPECT_EQ(ReadBytes(dir.Path("out.txt")),
+    EXPECT_EQ(ReadBytes(dir.File("out.txt")),
               "5.1\t6.2\t7.0\t4.8\t5.9\t6.6\r\n5.3\t\t7.4\t4.4\t6.1\t6.9\r\n");
 }
 
 TEST(CommandLine, ExportRefusalsAndFailuresExitWithTwo) {
-    TTempDir dir;
-    WriteBytes(dir.Path("in.csv"), "1,2\r\n");
-    WriteBytes(dir.Path("empty.csv"), "");
+    TTempFolder dir;
+    WriteBytes(dir.File("in.csv"), "1,2\r\n");
+    WriteBytes(dir.File("empty.csv"), "");
 
     // A text file has no design, so it cannot become a native file.
-    TRun run = RunTool({"--export", dir.Path("out.vrz"), dir.Path("in.csv")});
+    TRun run = RunTool({"--export", dir.File("out.vrz"), dir.File("in.csv")});
     EXPECT_EQ(run.Status, 2);
     EXPECT_NE(run.Err.find("Unable to save this data as an Varidex format file until you have "
                            "specified the conditions [press the 'Design' button]"),
               std::string::npos)
         << run.Err;
-    EXPECT_EQ(ReadBytes(dir.Path("out.vrz")), "<missing>");
+    EXPECT_EQ(ReadBytes(dir.File("out.vrz")), "<missing>");
 
-    run = RunTool({"--export", dir.Path("out.csv"), dir.Path("missing.csv")});
+    run = RunTool({"--export", dir.File("out.csv"), dir.File("missing.csv")});
     EXPECT_EQ(run.Status, 2);
-    EXPECT_EQ(run.Err, "No such data file: " + dir.Path("missing.csv") + "\n");
+    EXPECT_EQ(run.Err, "No such data file: " + dir.File("missing.csv") + "\n");
 
-    run = RunTool({"--export", dir.Path("out.csv"), TestDataPath("version_a.vrz")});
+    run = RunTool({"--export", dir.File("out.csv"), TestDataPath("version_a.vrz")});
     EXPECT_EQ(run.Status, 2);
     EXPECT_NE(run.Err.find("#Version:B"), std::string::npos);
 
-    run = RunTool({"--export", dir.Path("out.csv"), dir.Path("empty.csv")});
+    run = RunTool({"--export", dir.File("out.csv"), dir.File("empty.csv")});
     EXPECT_EQ(run.Status, 2);
-    EXPECT_NE(run.Err.find("Nothing was written to " + dir.Path("out.csv")), std::string::npos);
+    EXPECT_NE(run.Err.find("Nothing was written to " + dir.File("out.csv")), std::string::npos);
 
-    run = RunTool({"--export", dir.Path("no/such/folder/out.csv"), dir.Path("in.csv")});
+    run = RunTool({"--export", dir.File("no/such/folder/out.csv"), dir.File("in.csv")});
     EXPECT_EQ(run.Status, 2);
-    EXPECT_NE(run.Err.find("Unable to save the file " + dir.Path("no/such/folder/out.csv") +
+    EXPECT_NE(run.Err.find("Unable to save the file " + dir.File("no/such/folder/out.csv") +
                            ": No such file or directory."),
               std::string::npos)
         << run.Err;
@@ -133,19 +139,19 @@ TEST(CommandLine, ExportRefusalsAndFailuresExitWithTwo) {
 TEST(CommandLine, ProgramExportsWithoutADisplay) {
     // A build without the desktop program (VARIDEX_GUI off) has no binary to run.
     if (!std::filesystem::exists(VARIDEX_BINARY)) GTEST_SKIP() << "no " << VARIDEX_BINARY;
-    TTempDir dir;
+    TTempFolder dir;
     // No display of any kind: the tool must not need one.
     const std::string command =
         std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '") + VARIDEX_BINARY +
-        "' --export '" + dir.Path("out.csv") + "' '" + TestDataPath("example.vrz") + "' 2>'" +
-        dir.Path("err.txt") + "'";
+        "' --export '" + dir.File("out.csv") + "' '" + TestDataPath("example.vrz") + "' 2>'" +
+        dir.File("err.txt") + "'";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << ReadBytes(dir.Path("err.txt"));
-    EXPECT_EQ(ReadBytes(dir.Path("out.csv")), ExampleCsv);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << ReadBytes(dir.File("err.txt"));
+    EXPECT_EQ(ReadBytes(dir.File("out.csv")), ExampleCsv);
 
     const std::string refused = std::string("'") + VARIDEX_BINARY + "' --export '" +
-                                dir.Path("x.vrz") + "' '" + dir.Path("out.csv") +
+                                dir.File("x.vrz") + "' '" + dir.File("out.csv") +
                                 "' 2>/dev/null";
     const int refusedStatus = std::system(refused.c_str());
     ASSERT_TRUE(WIFEXITED(refusedStatus));
@@ -154,8 +160,8 @@ TEST(CommandLine, ProgramExportsWithoutADisplay) {
 
 // The shared objects the dynamic loader brought into a run of the program (LD_DEBUG=files
 // writes one "file=NAME [n];  needed by" or "dynamically loaded by" line for each).
-std::string LoadedLibraries(const TTempDir& dir, const std::string& arguments) {
-    const std::string log = dir.Path("loaded.txt");
+std::string LoadedLibraries(const TTempFolder& dir, const std::string& arguments) {
+    const std::string log = dir.File("loaded.txt");
     const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY LD_DEBUG=files '" +
                                 std::string(VARIDEX_BINARY) + "' " + arguments +
                                 " >/dev/null 2>'" + log + "'";
@@ -166,12 +172,12 @@ std::string LoadedLibraries(const TTempDir& dir, const std::string& arguments) {
 
 TEST(CommandLine, CommandsWithoutWindowsLoadNoQtLibrary) {
     if (!std::filesystem::exists(VARIDEX_BINARY)) GTEST_SKIP() << "no " << VARIDEX_BINARY;
-    TTempDir dir;
+    TTempFolder dir;
     const std::string data = "'" + TestDataPath("example.vrz") + "'";
     const std::string commands[] = {
         "--report " + data,
         "--report " + data + " --format json",
-        "--export '" + dir.Path("out.csv") + "' " + data,
+        "--export '" + dir.File("out.csv") + "' " + data,
         "--help",
         "--version",
         "--bogus",
@@ -185,10 +191,10 @@ TEST(CommandLine, CommandsWithoutWindowsLoadNoQtLibrary) {
     }
     // The graph draws with Qt: its run loads the desktop module and Qt through it.
     const std::string graph = LoadedLibraries(
-        dir, "--graph '" + dir.Path("graph.png") + "' '" VARIDEX_TEST_DATA "/graph/two.vrz'");
+        dir, "--graph '" + dir.File("graph.png") + "' '" VARIDEX_TEST_DATA "/graph/two.vrz'");
     EXPECT_NE(graph.find("varidex-gui.so"), std::string::npos) << graph;
     EXPECT_NE(graph.find("libQt6Gui"), std::string::npos) << graph;
-    EXPECT_TRUE(std::filesystem::exists(dir.Path("graph.png")));
+    EXPECT_TRUE(std::filesystem::exists(dir.File("graph.png")));
 }
 
 }  // namespace

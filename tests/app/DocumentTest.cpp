@@ -14,11 +14,17 @@
 #include "app/ScriptedPlatformServices.h"
 #include "files/FileFormat.h"
 #include "files/NativeFile.h"
-#include "files/TestFiles.h"
+#include "support/FileBytes.h"
 #include "support/SheetCells.h"
 #include "stats/NumberFormat.h"
+#include "support/TempFolder.h"
 
 namespace {
+
+// A fixture of the file tests (tests/data/files/).
+std::string TestDataPath(const std::string& name) {
+    return std::string(VARIDEX_TEST_DATA) + "/files/" + name;
+}
 
 using TRows = std::vector<std::vector<std::string>>;
 using TDialog = TScriptedPlatformServices::TDialogAnswer;
@@ -63,7 +69,7 @@ protected:
     TScriptedPlatformServices platform;
     TRecordingView view;
     TDocument doc;
-    TTempDir dir;
+    TTempFolder dir;
 };
 
 TEST_F(DocumentTest, StartsWithTheInitialDesignOnAnEmptySheet) {
@@ -116,7 +122,7 @@ TEST_F(DocumentTest, NativeRoundTripRestoresDesignAndEveryCell) {
     FillCells(cells);
     doc.DataModified = true;
 
-    const std::string name = dir.Path("run.vrz");
+    const std::string name = dir.File("run.vrz");
     ASSERT_TRUE(SaveAs(name, 1));
     EXPECT_FALSE(doc.DataModified);
     EXPECT_EQ(doc.Caption, "Varidex: run.vrz");
@@ -139,7 +145,7 @@ TEST_F(DocumentTest, CommaLocaleWritesPointsAndReadsCommasBack) {
     doc.Design.ApplyKind(OneBetween);
     doc.ANOVABtnLabelUpdate();
     FillCells({{"2,5", "3"}, {"-0,75", ""}});
-    const std::string name = dir.Path("comma.vrz");
+    const std::string name = dir.File("comma.vrz");
     ASSERT_TRUE(SaveAs(name, 1));
     const std::string bytes = ReadBytes(name);
     EXPECT_NE(bytes.find("#UNUSEDv:2\r\n2.5,3\r\n-0.75,\r\n"), std::string::npos) << bytes;
@@ -169,7 +175,7 @@ TEST_F(DocumentTest, AFailedOpenChangesNothingOfTheWindow) {
     // A binary file with the native extension, a native file too large for the sheet, and a
     // file that is not readable: caption, sheet, design, recent files and the unsaved state
     // all stay as they were after the file that opened last.
-    const std::string good = dir.Path("good.vrz");
+    const std::string good = dir.File("good.vrz");
     WriteBytes(good, "#Version:B\r\n#Factor1:2:G:x:y:b\r\n#Factor2:0:B:b\r\n#Factor3:0:C:b\r\n"
                      "#UNUSEDv:2\r\n1\t2\r\n3\t4\r\n");
     ASSERT_TRUE(doc.OpenTextFile(good));
@@ -177,8 +183,8 @@ TEST_F(DocumentTest, AFailedOpenChangesNothingOfTheWindow) {
     doc.DataModified = true;
     const char binaryBytes[] = "\x7f" "ELF\x02\x01\x01\0\0\0\t\x03\x00>\x00\x01\r\n\xff\xfe";
     const std::string binary(binaryBytes, sizeof binaryBytes - 1);   // NULs included
-    WriteBytes(dir.Path("binary.vrz"), binary);
-    WriteBytes(dir.Path("huge.vrz"), "#Version:B\r\n#Factor1:2:G:x:y:b\r\n#Factor2:0:B:b\r\n"
+    WriteBytes(dir.File("binary.vrz"), binary);
+    WriteBytes(dir.File("huge.vrz"), "#Version:B\r\n#Factor1:2:G:x:y:b\r\n#Factor2:0:B:b\r\n"
                                      "#Factor3:0:C:b\r\n#UNUSEDv:2\r\n" +
                                          std::string(30000, '\t') + "\r\n" +
                                          [] {
@@ -186,13 +192,13 @@ TEST_F(DocumentTest, AFailedOpenChangesNothingOfTheWindow) {
                                              for (int i = 0; i < 1000; ++i) lines += "\t\r\n";
                                              return lines;
                                          }());
-    WriteBytes(dir.Path("locked.csv"), "1,2\r\n");
-    std::filesystem::permissions(dir.Path("locked.csv"), std::filesystem::perms::none);
+    WriteBytes(dir.File("locked.csv"), "1,2\r\n");
+    std::filesystem::permissions(dir.File("locked.csv"), std::filesystem::perms::none);
     const bool root = ::geteuid() == 0;   // root reads the file anyway
     for (const char* name : {"binary.vrz", "huge.vrz", "locked.csv"}) {
         if (root && std::string(name) == "locked.csv") continue;
         platform.Messages.clear();
-        EXPECT_FALSE(doc.OpenTextFile(dir.Path(name))) << name;
+        EXPECT_FALSE(doc.OpenTextFile(dir.File(name))) << name;
         EXPECT_EQ(platform.Messages.size(), 1u) << name;
         EXPECT_EQ(doc.Caption, "Varidex: good.vrz") << name;
         EXPECT_EQ(DataCells(doc.Sheet), (TRows{{"typed", "2"}, {"3", "4"}})) << name;
@@ -230,8 +236,8 @@ TEST_F(DocumentTest, Latin1FileIsReadAsUtf8) {
     EXPECT_EQ(doc.Design.A().LevelNames[1], "gro\xC3\x9F");
     EXPECT_EQ(DataCells(doc.Sheet), (TRows{{"1", "2"}, {"3", "4"}}));
     // Saved again as UTF-8.
-    ASSERT_TRUE(SaveAs(dir.Path("utf8.vrz"), 1));
-    EXPECT_NE(ReadBytes(dir.Path("utf8.vrz")).find("#Factor1:2:Gr\xC3\xB6\xC3\x9F" "e:klein:"),
+    ASSERT_TRUE(SaveAs(dir.File("utf8.vrz"), 1));
+    EXPECT_NE(ReadBytes(dir.File("utf8.vrz")).find("#Factor1:2:Gr\xC3\xB6\xC3\x9F" "e:klein:"),
               std::string::npos);
 }
 
@@ -264,19 +270,19 @@ TEST_F(DocumentTest, TextFileImportLeavesTheDesignUnspecified) {
 
     // A native save is refused until the design is defined.
     platform.Messages.clear();
-    EXPECT_FALSE(SaveAs(dir.Path("x.vrz"), 1));
+    EXPECT_FALSE(SaveAs(dir.File("x.vrz"), 1));
     EXPECT_EQ(platform.MessageTexts(),
               std::vector<std::string>{"Unable to save this data as an Varidex format file until "
                                        "you have specified the conditions [press the 'Design' "
                                        "button]"});
-    EXPECT_EQ(ReadBytes(dir.Path("x.vrz")), "<missing>");
+    EXPECT_EQ(ReadBytes(dir.File("x.vrz")), "<missing>");
     EXPECT_TRUE(doc.RecentFiles[0].empty());
 }
 
 TEST_F(DocumentTest, OpeningMissingOrUnknownFiles) {
-    const std::string odd = dir.Path("data.dat");
+    const std::string odd = dir.File("data.dat");
     WriteBytes(odd, "1,2\r\n");
-    EXPECT_FALSE(doc.OpenTextFile(dir.Path("missing.vrz")));
+    EXPECT_FALSE(doc.OpenTextFile(dir.File("missing.vrz")));
     EXPECT_TRUE(platform.Messages.empty());
     EXPECT_EQ(doc.Caption, "Varidex");
     EXPECT_FALSE(doc.OpenTextFile(odd));
@@ -290,7 +296,7 @@ TEST_F(DocumentTest, OpeningMissingOrUnknownFiles) {
 TEST_F(DocumentTest, ExportThenImportGivesTheSameCells) {
     FillCells({{"1.5", "2", "", "4"}, {"5", "6", "7", "8"}});
     doc.DataModified = true;
-    ASSERT_TRUE(SaveAs(dir.Path("out.txt"), 3));
+    ASSERT_TRUE(SaveAs(dir.File("out.txt"), 3));
     ASSERT_EQ(platform.Questions.size(), 1u);
     EXPECT_EQ(platform.Questions[0].Text,
               "Export file as a text format? Note you will lose information about the "
@@ -299,12 +305,12 @@ TEST_F(DocumentTest, ExportThenImportGivesTheSameCells) {
     // An export is not a save of the data set.
     EXPECT_TRUE(doc.DataModified);
     EXPECT_EQ(doc.Caption, "Varidex");
-    EXPECT_EQ(doc.RecentFiles[0], dir.Path("out.txt"));
+    EXPECT_EQ(doc.RecentFiles[0], dir.File("out.txt"));
     const std::string expected = "1.5\t2\t\t4\t\t\t\t\r\n5\t6\t7\t8\t\t\t\t\r\n\t\t\t\t\t\t\t\r\n";
-    EXPECT_EQ(ReadBytes(dir.Path("out.txt")).substr(0, expected.size()), expected);
+    EXPECT_EQ(ReadBytes(dir.File("out.txt")).substr(0, expected.size()), expected);
 
     TDocument back;
-    ASSERT_TRUE(back.OpenTextFile(dir.Path("out.txt")));
+    ASSERT_TRUE(back.OpenTextFile(dir.File("out.txt")));
     EXPECT_EQ(DataCells(back.Sheet), DataCells(doc.Sheet));
     EXPECT_TRUE(back.DesignUnspecified);
 }
@@ -323,21 +329,21 @@ TEST_F(DocumentTest, SaveTakesTheExtensionOfTheChosenFilter) {
         {"data.v1.csv", 9, "data.v1.vrz"},   // an unknown filter counts as native
     };
     for (const TCase& c : cases) {
-        ASSERT_TRUE(SaveAs(dir.Path(c.Typed), c.Filter)) << c.Typed;
-        EXPECT_NE(ReadBytes(dir.Path(c.Written)), "<missing>") << c.Written;
-        EXPECT_EQ(doc.RecentFiles[0], dir.Path(c.Written));
-        std::filesystem::remove(dir.Path(c.Written));
+        ASSERT_TRUE(SaveAs(dir.File(c.Typed), c.Filter)) << c.Typed;
+        EXPECT_NE(ReadBytes(dir.File(c.Written)), "<missing>") << c.Written;
+        EXPECT_EQ(doc.RecentFiles[0], dir.File(c.Written));
+        std::filesystem::remove(dir.File(c.Written));
     }
     EXPECT_EQ(dir.EntryCount(), 0);
 }
 
 TEST_F(DocumentTest, AFileThatTheFilterRenamesIsNotReplacedWithoutAQuestion) {
     // The dialog confirmed precious.csv; the native filter writes precious.vrz, which exists.
-    const std::string precious = dir.Path("precious.vrz");
+    const std::string precious = dir.File("precious.vrz");
     WriteBytes(precious, "old contents");
     doc.Sheet.SetCell(1, 4, "5");
     platform.Answers.push_back(TAnswer::No);
-    EXPECT_FALSE(SaveAs(dir.Path("precious.csv"), 1));
+    EXPECT_FALSE(SaveAs(dir.File("precious.csv"), 1));
     ASSERT_EQ(platform.Questions.size(), 1u);
     EXPECT_EQ(platform.Questions[0].Text, "Replace precious.vrz?");
     EXPECT_EQ(platform.Questions[0].Buttons, TButtons::YesNo);
@@ -346,12 +352,12 @@ TEST_F(DocumentTest, AFileThatTheFilterRenamesIsNotReplacedWithoutAQuestion) {
     EXPECT_EQ(dir.EntryCount(), 1);
 
     platform.Answers.push_back(TAnswer::Yes);
-    EXPECT_TRUE(SaveAs(dir.Path("precious.csv"), 1));
+    EXPECT_TRUE(SaveAs(dir.File("precious.csv"), 1));
     EXPECT_NE(ReadBytes(precious).find("#Version:B"), std::string::npos);
     // The name the dialog confirmed, or a renamed one that does not exist: no question.
     platform.Questions.clear();
     EXPECT_TRUE(SaveAs(precious, 1));
-    EXPECT_TRUE(SaveAs(dir.Path("fresh.csv"), 1));
+    EXPECT_TRUE(SaveAs(dir.File("fresh.csv"), 1));
     EXPECT_TRUE(platform.Questions.empty());
 }
 
@@ -360,23 +366,23 @@ TEST_F(DocumentTest, SavesThatWriteNothing) {
     EXPECT_FALSE(doc.Save1Click());
     EXPECT_TRUE(platform.Questions.empty());
     // Export question answered Cancel: nothing written, recent files unchanged.
-    EXPECT_FALSE(SaveAs(dir.Path("a.csv"), 2, TAnswer::Cancel));
+    EXPECT_FALSE(SaveAs(dir.File("a.csv"), 2, TAnswer::Cancel));
     EXPECT_TRUE(doc.RecentFiles[0].empty());
     // A sheet without data rows: nothing written, no message.
     doc.Sheet.SetRowCount(4);
-    EXPECT_FALSE(SaveAs(dir.Path("b.vrz"), 1));
+    EXPECT_FALSE(SaveAs(dir.File("b.vrz"), 1));
     EXPECT_TRUE(platform.Messages.empty());
     EXPECT_EQ(dir.EntryCount(), 0);
 }
 
 TEST_F(DocumentTest, FailedSaveKeepsThePreviousFileAndTheUnsavedState) {
-    const std::string name = dir.Path("data.vrz");
+    const std::string name = dir.File("data.vrz");
     ASSERT_TRUE(SaveAs(name, 1));
     const std::string previous = ReadBytes(name);
     FillCells({{"9"}});
     doc.DataModified = true;
     // The target has become a folder.
-    std::filesystem::rename(name, dir.Path("kept.vrz"));
+    std::filesystem::rename(name, dir.File("kept.vrz"));
     std::filesystem::create_directory(name);
     EXPECT_FALSE(SaveAs(name, 1));
     EXPECT_EQ(platform.MessageTexts(),
@@ -384,11 +390,11 @@ TEST_F(DocumentTest, FailedSaveKeepsThePreviousFileAndTheUnsavedState) {
     EXPECT_TRUE(doc.DataModified);
     // A folder path through a regular file.
     platform.Messages.clear();
-    EXPECT_FALSE(SaveAs(dir.Path("kept.vrz/inner.vrz"), 1));
+    EXPECT_FALSE(SaveAs(dir.File("kept.vrz/inner.vrz"), 1));
     EXPECT_EQ(platform.MessageTexts(),
               std::vector<std::string>{"Unable to save the file " +
-                                       dir.Path("kept.vrz/inner.vrz") + ": Not a directory."});
-    EXPECT_EQ(ReadBytes(dir.Path("kept.vrz")), previous);
+                                       dir.File("kept.vrz/inner.vrz") + ": Not a directory."});
+    EXPECT_EQ(ReadBytes(dir.File("kept.vrz")), previous);
     EXPECT_TRUE(doc.DataModified);
 }
 
@@ -412,14 +418,14 @@ TEST_F(DocumentTest, CheckSave2CloseWithEachAnswer) {
     EXPECT_FALSE(doc.CheckSave2Close());
 
     platform.Answers = {TAnswer::Yes};
-    platform.DialogAnswers.push_back(TDialog{dir.Path("saved.vrz"), 1});
+    platform.DialogAnswers.push_back(TDialog{dir.File("saved.vrz"), 1});
     EXPECT_TRUE(doc.CheckSave2Close());
     EXPECT_FALSE(doc.DataModified);
-    EXPECT_NE(ReadBytes(dir.Path("saved.vrz")), "<missing>");
+    EXPECT_NE(ReadBytes(dir.File("saved.vrz")), "<missing>");
 
     doc.DataModified = true;
     platform.Answers = {TAnswer::Yes};   // a text export
-    platform.DialogAnswers.push_back(TDialog{dir.Path("saved.csv"), 2});
+    platform.DialogAnswers.push_back(TDialog{dir.File("saved.csv"), 2});
     platform.Answers.push_back(TAnswer::Yes);
     EXPECT_TRUE(doc.CheckSave2Close());
     EXPECT_TRUE(doc.DataModified);
@@ -464,21 +470,21 @@ TEST_F(DocumentTest, AddMRUKeepsFiveDistinctNamesMostRecentFirst) {
 }
 
 TEST_F(DocumentTest, RecentAndDroppedFilesOpenOnlyExistingFiles) {
-    const std::string a = dir.Path("a.csv"), b = dir.Path("b.csv");
+    const std::string a = dir.File("a.csv"), b = dir.File("b.csv");
     WriteBytes(a, "1,2\r\n");
     WriteBytes(b, "3,4,5\r\n");
-    doc.RecentFiles = {dir.Path("gone.vrz"), a, "", "", ""};
+    doc.RecentFiles = {dir.File("gone.vrz"), a, "", "", ""};
     doc.MRUClick(1);   // no longer exists: nothing happens, it stays listed
     EXPECT_EQ(doc.Caption, "Varidex");
-    EXPECT_EQ(doc.RecentFiles[0], dir.Path("gone.vrz"));
-    EXPECT_EQ(doc.OpenDialogFileName, dir.Path("gone.vrz"));
+    EXPECT_EQ(doc.RecentFiles[0], dir.File("gone.vrz"));
+    EXPECT_EQ(doc.OpenDialogFileName, dir.File("gone.vrz"));
     doc.MRUClick(2);
     EXPECT_EQ(doc.Caption, "Varidex: a.csv");
     doc.MRUClick(4);   // an empty place
     doc.MRUClick(0);
     EXPECT_EQ(doc.Caption, "Varidex: a.csv");
 
-    doc.FormDropFiles({b, a, dir.Path("gone.vrz")});
+    doc.FormDropFiles({b, a, dir.File("gone.vrz")});
     EXPECT_EQ(doc.Caption, "Varidex: b.csv");
     EXPECT_EQ(doc.Sheet.ColCount(), 4);
     EXPECT_EQ(doc.OpenDialogFileName, b);
@@ -496,7 +502,7 @@ TEST_F(DocumentTest, RecentAndDroppedFilesOpenOnlyExistingFiles) {
 }
 
 TEST_F(DocumentTest, OpenCommandUsesTheDialogWithItsFilters) {
-    const std::string a = dir.Path("a.txt");
+    const std::string a = dir.File("a.txt");
     WriteBytes(a, "1\t2\r\n");
     doc.OpenBtnClick();   // cancelled
     ASSERT_EQ(platform.Dialogs.size(), 1u);
@@ -565,7 +571,7 @@ TEST_F(DocumentTest, DesignAfterATextImportDefinesTheColumns) {
     doc.DesignBtnClick();
     EXPECT_EQ(doc.Sheet.ColCount(), 9);   // the initial design's 8 conditions
     EXPECT_FALSE(doc.DesignUnspecified);
-    ASSERT_TRUE(SaveAs(dir.Path("now.vrz"), 1));
+    ASSERT_TRUE(SaveAs(dir.File("now.vrz"), 1));
 }
 
 TEST_F(DocumentTest, NewCommandGivesTwelveRowsAndKeepsTheRest) {
@@ -588,7 +594,7 @@ TEST_F(DocumentTest, NewCommandGivesTwelveRowsAndKeepsTheRest) {
 }
 
 TEST_F(DocumentTest, UnsupportedFlagsInAFileWarnAndFallBack) {
-    const std::string name = dir.Path("mixed.vrz");
+    const std::string name = dir.File("mixed.vrz");
     WriteBytes(name,
                "#Version:B\r\n#Factor1:2:A:a1:a2:w\r\n#Factor2:2:B:b1:b2:b\r\n#Factor3:0:C:b\r\n"
                "#UNUSEDv:2\r\n1\t2\t3\t4\r\n");

@@ -11,10 +11,11 @@
 
 #include "app/Document.h"
 #include "app/ScriptedPlatformServices.h"
-#include "files/TestFiles.h"
 #include "files/TextFileIO.h"
+#include "support/FileBytes.h"
 #include "support/FileFaults.h"
 #include "stats/NumberFormat.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ protected:
 
     TScriptedPlatformServices platform;
     TDocument doc;
-    TTempDir dir;
+    TTempFolder dir;
 };
 
 TEST_F(FileFaultTest, SaveOnAFullDeviceKeepsThePreviousFileInEveryFormat) {
@@ -55,7 +56,7 @@ TEST_F(FileFaultTest, SaveOnAFullDeviceKeepsThePreviousFileInEveryFormat) {
     };
     for (const TCase& c : {TCase{"data.vrz", 1}, TCase{"data.csv", 2}, TCase{"data.txt", 3}}) {
         SCOPED_TRACE(c.Name);
-        const std::string name = dir.Path(c.Name);
+        const std::string name = dir.File(c.Name);
         const std::string previous = std::string("previous contents of ") + c.Name + "\r\n";
         WriteBytes(name, previous);
         platform.Messages.clear();
@@ -73,10 +74,10 @@ TEST_F(FileFaultTest, SaveOnAFullDeviceKeepsThePreviousFileInEveryFormat) {
         EXPECT_TRUE(doc.DataModified);
         EXPECT_EQ(doc.Caption, caption);
     }
-    EXPECT_EQ(FolderNames(dir.Dir), "data.csv\ndata.txt\ndata.vrz\n");   // no temporary file
+    EXPECT_EQ(FolderNames(dir.Path()), "data.csv\ndata.txt\ndata.vrz\n");   // no temporary file
 
     // With room again the same save goes through.
-    EXPECT_TRUE(SaveAs(dir.Path("data.vrz"), 1));
+    EXPECT_TRUE(SaveAs(dir.File("data.vrz"), 1));
     EXPECT_FALSE(doc.DataModified);
 }
 
@@ -87,10 +88,10 @@ TEST_F(FileFaultTest, AFileThatCannotBeReadIsReportedAndChangesNothing) {
 
     // A name that exists as a regular file but whose reading fails (EIO): the process's own
     // memory file, reached through a link with a data file's name.
-    const std::string unreadable = dir.Path("unreadable.vrz");
+    const std::string unreadable = dir.File("unreadable.vrz");
     std::filesystem::create_symlink("/proc/self/mem", unreadable);
     // A file far larger than any data sheet, refused before it is read.
-    const std::string huge = dir.Path("huge.csv");
+    const std::string huge = dir.File("huge.csv");
     WriteBytes(huge, "1,2\r\n");
     ASSERT_EQ(::truncate(huge.c_str(), static_cast<off_t>(MaxTextFileSize + 1)), 0);
 
@@ -111,7 +112,7 @@ TEST_F(FileFaultTest, AFileThatCannotBeReadIsReportedAndChangesNothing) {
     }
 
     // A file that vanished after it was chosen: opening does nothing, silently.
-    const std::string gone = dir.Path("gone.vrz");
+    const std::string gone = dir.File("gone.vrz");
     WriteBytes(gone, "#Version:B\r\n");
     std::filesystem::remove(gone);
     platform.Messages.clear();

@@ -5,12 +5,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFile>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -21,6 +19,8 @@
 #include "app/MainForm.h"
 #include "app/QtProgram.h"
 #include "app/ScriptedPlatformServices.h"
+#include "support/FileBytes.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -42,7 +42,6 @@ void ClickOk(TImportForm& form) {
 class ImportDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
         windows = std::make_unique<TProgramWindows>(std::vector<std::string>{});
         form = windows->MainForm.get();
         form->show();
@@ -50,18 +49,16 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    std::string Write(const char* name, const QByteArray& bytes) {
-        const QString path = dir.filePath(name);
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        file.write(bytes);
-        return path.toStdString();
+    std::string Write(const char* name, const std::string& bytes) {
+        const std::string path = dir.File(name);
+        WriteBytes(path, bytes);
+        return path;
     }
 
     TDocument& Doc() { return form->Document; }
 
     TScriptedPlatformServices platform;
-    QTemporaryDir dir;
+    TTempFolder dir;
     std::unique_ptr<TProgramWindows> windows;
     TMainForm* form = nullptr;
 };

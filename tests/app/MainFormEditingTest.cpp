@@ -7,15 +7,14 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,6 +27,8 @@
 #include "design/ANOVAForm.h"
 #include "files/NativeFile.h"
 #include "sheet/QtSheetGrid.h"
+#include "support/FileBytes.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -45,8 +46,7 @@ void WhenModal(std::function<void()> action) { QTimer::singleShot(0, std::move(a
 class MainFormEditingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        state = dir.filePath("state/varidex").toStdString();
+        state = dir.File("state/varidex");
         TMainForm::RecoveryFolderOverride = state;
     }
     void TearDown() override {
@@ -94,7 +94,7 @@ protected:
     }
 
     TSystemClipboardServices platform;
-    QTemporaryDir dir;
+    TTempFolder dir;
     std::string state;
     std::unique_ptr<TProgramWindows> windows;
     TMainForm* form = nullptr;
@@ -241,7 +241,7 @@ TEST_F(MainFormEditingTest, RecoveryCopyIsOfferedBackAfterACrash) {
     // The data has moved into this program's own copy.
     EXPECT_EQ(StateFiles().size(), 2);
     const std::string own = form->RecoveryCopyPath();
-    EXPECT_TRUE(QFile::exists(QString::fromStdString(own)));
+    EXPECT_TRUE(std::filesystem::exists(own));
 
     // A running program's copy is not offered to a second one.
     TProgramWindows second({});
@@ -262,7 +262,7 @@ TEST_F(MainFormEditingTest, RecoveryCopyIsOfferedBackAfterACrash) {
     platform.Answers = {TAnswer::No};
     second.MainForm->close();
     EXPECT_EQ(StateFiles().size(), 2);
-    const std::string saved = dir.filePath("saved.vrz").toStdString();
+    const std::string saved = dir.File("saved.vrz");
     platform.DialogAnswers.push_back(TScriptedPlatformServices::TDialogAnswer{saved, 1});
     form->Save1->trigger();
     EXPECT_FALSE(form->Document.DataModified);
@@ -270,14 +270,11 @@ TEST_F(MainFormEditingTest, RecoveryCopyIsOfferedBackAfterACrash) {
 }
 
 TEST_F(MainFormEditingTest, NoDeletesTheLeftCopyAndASheetWithoutADesignComesBackWithoutOne) {
-    const QString csv = dir.filePath("plain.csv");
-    QFile file(csv);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("1,2,3\r\n4,5,6\r\n");
-    file.close();
+    const std::string csv = dir.File("plain.csv");
+    WriteBytes(csv, "1,2,3\r\n4,5,6\r\n");
     Start();
     platform.Messages.clear();
-    form->OpenTextFile(csv.toStdString());
+    form->OpenTextFile(csv);
     ASSERT_TRUE(form->Document.DesignUnspecified);
     ClickCell(3, 5);
     Type("9");
@@ -304,10 +301,8 @@ TEST_F(MainFormEditingTest, NoDeletesTheLeftCopyAndASheetWithoutADesignComesBack
 
 TEST_F(MainFormEditingTest, AnUnwritableRecoveryFolderShowsOneMessageAndTypingGoesOn) {
     // A plain file where the folder should be: no copy can ever be written there.
-    QFile blocker(dir.filePath("blocked"));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    TMainForm::RecoveryFolderOverride = dir.filePath("blocked/varidex").toStdString();
+    WriteBytes(dir.File("blocked"), "");
+    TMainForm::RecoveryFolderOverride = dir.File("blocked/varidex");
     Start();
     ClickCell(1, 4);
     for (const char* value : {"1", "2", "3"}) {
@@ -319,14 +314,14 @@ TEST_F(MainFormEditingTest, AnUnwritableRecoveryFolderShowsOneMessageAndTypingGo
     ASSERT_EQ(platform.Messages.size(), 1u);
     EXPECT_EQ(platform.Messages[0].Kind, TMessageKind::Warning);
     EXPECT_NE(platform.Messages[0].Text.find("recovery copy"), std::string::npos);
-    EXPECT_NE(platform.Messages[0].Text.find(dir.filePath("blocked/varidex").toStdString()),
+    EXPECT_NE(platform.Messages[0].Text.find(dir.File("blocked/varidex")),
               std::string::npos);
     EXPECT_TRUE(form->Document.DataModified);
     // Saving still works.
-    const std::string saved = dir.filePath("kept.vrz").toStdString();
+    const std::string saved = dir.File("kept.vrz");
     platform.DialogAnswers.push_back(TScriptedPlatformServices::TDialogAnswer{saved, 1});
     form->Save1->trigger();
-    EXPECT_TRUE(QFile::exists(QString::fromStdString(saved)));
+    EXPECT_TRUE(std::filesystem::exists(saved));
     EXPECT_EQ(platform.Messages.size(), 1u);
 }
 

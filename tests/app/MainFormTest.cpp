@@ -12,12 +12,12 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -28,6 +28,8 @@
 #include "app/ScriptedPlatformServices.h"
 #include "design/ANOVAForm.h"
 #include "sheet/QtSheetGrid.h"
+#include "support/FileBytes.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -36,12 +38,10 @@ const char ExampleFile[] =
     "#Version:B\r\n#Factor1:2:Group:young:old:b\r\n#Factor2:3:Time:t1:t2:t3:w\r\n"
     "#Factor3:0:C:w\r\n#UNUSEDv:2\r\n5.1\t6.2\t7.0\t4.8\t5.9\t6.6\r\n5.3\t\t7.4\t4.4\t6.1\t6.9\r\n";
 
-std::string WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& text) {
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(text);
-    return path.toStdString();
+// Writes the text into the folder; returns the file's path.
+std::string WriteFile(const TTempFolder& dir, const std::string& name, const std::string& text) {
+    WriteBytes(dir.File(name), text);
+    return dir.File(name);
 }
 
 // Runs action once the modal dialog has started its event loop.
@@ -55,7 +55,6 @@ std::vector<std::string> Row(const TSheet& sheet, int row) {
 
 class MainWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
 
     // Creates the windows as the program does at start-up, and shows the main window.
     void Start(const std::vector<std::string>& arguments = {}, const std::string& recent = {}) {
@@ -87,7 +86,7 @@ protected:
     }
 
     TScriptedPlatformServices platform;
-    QTemporaryDir dir;
+    TTempFolder dir;
     std::unique_ptr<TProgramWindows> windows;
     TMainForm* form = nullptr;
 };
@@ -129,7 +128,7 @@ TEST_F(MainWindowTest, FirstShowingReopensTheMostRecentFileWhenItExists) {
 }
 
 TEST_F(MainWindowTest, AMissingRecentFileLeavesTheStartUpSheet) {
-    Start({}, dir.filePath("gone.vrz").toStdString());
+    Start({}, dir.File("gone.vrz"));
     EXPECT_EQ(form->windowTitle().toStdString(), "Varidex");
     EXPECT_EQ(form->DesignBtn->text().toStdString(), "Design 3 Between Subject Factors");
     EXPECT_EQ(Sheet().RowCount(), 15);
@@ -410,11 +409,11 @@ TEST_F(MainWindowTest, RecentFileMenuFollowsTheList) {
 TEST_F(MainWindowTest, RecentFileItemOpensItsFile) {
     Start();
     const std::string path = WriteFile(dir, "example.vrz", ExampleFile);
-    form->AddMRU(dir.filePath("gone.vrz").toStdString());
+    form->AddMRU(dir.File("gone.vrz"));
     form->AddMRU(path);
     form->File1->actions()[6]->trigger();   // the missing file: nothing happens
     EXPECT_EQ(form->windowTitle().toStdString(), "Varidex");
-    EXPECT_EQ(Doc().RecentFiles[1], dir.filePath("gone.vrz").toStdString());
+    EXPECT_EQ(Doc().RecentFiles[1], dir.File("gone.vrz"));
     form->File1->actions()[5]->trigger();
     EXPECT_EQ(form->windowTitle().toStdString(), "Varidex: example.vrz");
     EXPECT_EQ(Sheet().ColCount(), 7);
@@ -472,17 +471,17 @@ TEST_F(MainWindowTest, ClosingWithUnsavedChangesAsksFirst) {
         ClickCell(1, 4);
         Type("1");
         platform.Answers = {c.answer};
-        const QString target = dir.filePath(QString("saved-%1.vrz").arg(static_cast<int>(&c - cases)));
+        const std::string target = dir.File("saved-" + std::to_string(&c - cases) + ".vrz");
         platform.DialogAnswers.clear();
         if (c.saveDialogConfirmed)
-            platform.DialogAnswers.push_back(TScriptedPlatformServices::TDialogAnswer{target.toStdString(), 1});
+            platform.DialogAnswers.push_back(TScriptedPlatformServices::TDialogAnswer{target, 1});
         const bool closed = form->close();
         EXPECT_EQ(closed, c.closes) << c.name;
         EXPECT_EQ(form->isVisible(), !c.closes) << c.name;
         ASSERT_EQ(platform.Questions.size(), 1u) << c.name;
         EXPECT_EQ(platform.Questions[0].Text, "Save changes?");
         EXPECT_EQ(platform.Questions[0].Buttons, TButtons::YesNoCancel);
-        EXPECT_EQ(QFile::exists(target), c.saveDialogConfirmed) << c.name;
+        EXPECT_EQ(std::filesystem::exists(target), c.saveDialogConfirmed) << c.name;
     }
 }
 
@@ -568,7 +567,7 @@ protected:
 
 TEST_F(FileAssociationTest, AsksAndRegistersTheFileTypeForTheUser) {
     Start();
-    const QString home = dir.filePath("share");
+    const QString home = QString::fromStdString(dir.File("share"));
     qputenv("XDG_DATA_HOME", home.toUtf8());
     platform.Answers = {TAnswer::No};
     form->AssociatevrzfileswithVaridex1->trigger();
@@ -599,7 +598,7 @@ TEST_F(FileAssociationTest, AsksAndRegistersTheFileTypeForTheUser) {
 TEST_F(FileAssociationTest, AFolderThatCannotBeWrittenGivesTheRestrictedUserMessage) {
     Start();
     WriteFile(dir, "plain-file", "x");
-    qputenv("XDG_DATA_HOME", dir.filePath("plain-file/share").toUtf8());
+    qputenv("XDG_DATA_HOME", QString::fromStdString(dir.File("plain-file/share")).toUtf8());
     platform.Answers = {TAnswer::Yes};
     form->AssociatevrzfileswithVaridex1->trigger();
     EXPECT_EQ(platform.MessageTexts(),

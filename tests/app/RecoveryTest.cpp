@@ -7,7 +7,8 @@
 #include <string>
 
 #include "files/NativeFile.h"
-#include "files/TestFiles.h"
+#include "support/FileBytes.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -27,8 +28,8 @@ TEST(Recovery, FolderFollowsTheStateHome) {
 }
 
 TEST(Recovery, ACopyIsNativeLockedWhileItsProgramRunsAndLeftOnceItEnds) {
-    TTempDir dir;
-    const std::string folder = dir.Path("state/varidex");
+    TTempFolder dir;
+    const std::string folder = dir.File("state/varidex");
     TSheet sheet(3, 6);
     sheet.SetCell(1, 4, "1.5");
     sheet.SetCell(2, 5, "7");
@@ -62,9 +63,9 @@ TEST(Recovery, ACopyIsNativeLockedWhileItsProgramRunsAndLeftOnceItEnds) {
 }
 
 TEST(Recovery, LosingTheDesignReplacesTheCopyUnderTheOtherName) {
-    TTempDir dir;
+    TTempFolder dir;
     TSheet sheet(3, 6);
-    TRecoveryFile copy(dir.Dir);
+    TRecoveryFile copy(dir.Path());
     std::string error;
     ASSERT_TRUE(copy.Write(sheet, TDesign(), false, error));
     const std::string withDesign = copy.Path();
@@ -76,14 +77,14 @@ TEST(Recovery, LosingTheDesignReplacesTheCopyUnderTheOtherName) {
 }
 
 TEST(Recovery, AFolderThatCannotBeMadeIsReported) {
-    TTempDir dir;
-    WriteBytes(dir.Path("file"), "x");
-    TRecoveryFile copy(dir.Path("file/varidex"));
+    TTempFolder dir;
+    WriteBytes(dir.File("file"), "x");
+    TRecoveryFile copy(dir.File("file/varidex"));
     std::string error;
     EXPECT_FALSE(copy.Write(TSheet(3, 6), TDesign(), false, error));
-    EXPECT_NE(error.find(dir.Path("file/varidex")), std::string::npos) << error;
+    EXPECT_NE(error.find(dir.File("file/varidex")), std::string::npos) << error;
     EXPECT_TRUE(copy.Path().empty());
-    EXPECT_TRUE(FindLeftRecoveryCopies(dir.Path("file/varidex")).empty());
+    EXPECT_TRUE(FindLeftRecoveryCopies(dir.File("file/varidex")).empty());
 }
 
 }  // namespace

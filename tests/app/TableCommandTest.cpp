@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "files/TestFiles.h"
 #include "stats/NumberFormat.h"
+#include "support/FileBytes.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -100,25 +101,25 @@ TEST(TableCommand, LongTablesReportAsTheirWideData) {
 }
 
 TEST(TableCommand, ExportConvertsALongTableToANativeFile) {
-    TTempDir dir;
+    TTempFolder dir;
     const TFixture& f = Fixtures[0];
-    std::vector<std::string> args = {"--export", dir.Path("md12.vrz"), Table(f.Long[0])};
+    std::vector<std::string> args = {"--export", dir.File("md12.vrz"), Table(f.Long[0])};
     args.insert(args.end(), f.Long.begin() + 1, f.Long.end());
     const TRun run = RunTool(args);
     EXPECT_EQ(run.Status, 0) << run.Err;
-    EXPECT_EQ(ReadBytes(dir.Path("md12.vrz")), ReadBytes(Table(f.Wide)));
+    EXPECT_EQ(ReadBytes(dir.File("md12.vrz")), ReadBytes(Table(f.Wide)));
 }
 
 TEST(TableCommand, RefusalsGoToStandardErrorWithExitTwo) {
-    TTempDir dir;
-    WriteBytes(dir.Path("missing.csv"),
+    TTempFolder dir;
+    WriteBytes(dir.File("missing.csv"),
                "id,Time,v\ns01,t1,1\ns01,t2,2\ns01,t3,3\ns07,t1,4\ns07,t2,5\ns07,t1,6\n");
-    WriteBytes(dir.Path("empty.csv"), "\r\n\r\n");
+    WriteBytes(dir.File("empty.csv"), "\r\n\r\n");
     struct TCase {
         std::vector<std::string> Args;
         std::string Err;
     };
-    const std::string missing = dir.Path("missing.csv");
+    const std::string missing = dir.File("missing.csv");
     const TCase cases[] = {
         {{"--report", missing, "--value", "v", "--subject", "id", "--within", "Time"},
          "Subject s07 has no value for Time = t3\n"},
@@ -129,12 +130,12 @@ TEST(TableCommand, RefusalsGoToStandardErrorWithExitTwo) {
          "The table has no column rt (--value).\n"},
         {{"--report", missing, "--value", "v", "--subject", "id", "--within", "4"},
          "The table has no column 4 (--within).\n"},
-        {{"--export", dir.Path("out.vrz"), missing, "--value", "v", "--within", "Time"},
+        {{"--export", dir.File("out.vrz"), missing, "--value", "v", "--within", "Time"},
          "A within-subject factor needs the column of the subject codes.\n"},
-        {{"--report", dir.Path("empty.csv"), "--value", "1", "--between", "2"},
+        {{"--report", dir.File("empty.csv"), "--value", "1", "--between", "2"},
          "The table holds no data: every line is empty.\n"},
-        {{"--report", dir.Path("none.csv"), "--value", "1", "--between", "2"},
-         "No such data file: " + dir.Path("none.csv") + "\n"},
+        {{"--report", dir.File("none.csv"), "--value", "1", "--between", "2"},
+         "No such data file: " + dir.File("none.csv") + "\n"},
     };
     for (const TCase& c : cases) {
         const TRun run = RunTool(c.Args);
@@ -150,7 +151,7 @@ TEST(TableCommand, RefusalsGoToStandardErrorWithExitTwo) {
             EXPECT_EQ(run.Err, c.Err);
         EXPECT_EQ(run.Out, "");
     }
-    EXPECT_EQ(ReadBytes(dir.Path("out.vrz")), "<missing>");
+    EXPECT_EQ(ReadBytes(dir.File("out.vrz")), "<missing>");
 }
 
 TEST(TableCommand, UsageErrors) {
@@ -176,15 +177,15 @@ TEST(TableCommand, UsageErrors) {
 
 TEST(TableCommand, ProgramDrawsTheGraphOfALongTable) {
     if (!std::filesystem::exists(VARIDEX_BINARY)) GTEST_SKIP() << "no " << VARIDEX_BINARY;
-    TTempDir dir;
+    TTempFolder dir;
     const std::string command = std::string("QT_QPA_PLATFORM=offscreen ") + VARIDEX_BINARY +
-                                " --graph " + dir.Path("g.png") + " " +
+                                " --graph " + dir.File("g.png") + " " +
                                 Table("co2_long_comma.csv") +
                                 " --value uptake --subject Plant --between Type,Treatment"
-                                " --within conc 2>" + dir.Path("err.txt");
-    EXPECT_EQ(std::system(command.c_str()), 0) << ReadBytes(dir.Path("err.txt"));
-    EXPECT_EQ(ReadBytes(dir.Path("g.png")).substr(1, 3), "PNG");
-    const std::string missing = std::string(VARIDEX_BINARY) + " --graph " + dir.Path("h.png") +
+                                " --within conc 2>" + dir.File("err.txt");
+    EXPECT_EQ(std::system(command.c_str()), 0) << ReadBytes(dir.File("err.txt"));
+    EXPECT_EQ(ReadBytes(dir.File("g.png")).substr(1, 3), "PNG");
+    const std::string missing = std::string(VARIDEX_BINARY) + " --graph " + dir.File("h.png") +
                                 " " + Table("co2_long_comma.csv") +
                                 " --value uptake --within conc 2>/dev/null";
     EXPECT_EQ(WEXITSTATUS(std::system(missing.c_str())), 2);

@@ -4,12 +4,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -20,6 +18,8 @@
 #include "app/Document.h"
 #include "app/ScriptedPlatformServices.h"
 #include "design/ANOVAForm.h"
+#include "support/FileBytes.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -200,15 +200,11 @@ TEST_F(DesignDialogTest, LevelNameGridSelectsItsFirstCellOnEntry) {
 }
 
 TEST_F(DesignDialogTest, OpenButtonReadsAFileWhileTheDialogStaysOpen) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("groups.vrz");
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("#Version:B\r\n#Factor1:2:Group:young:old:b\r\n#Factor2:3:Time:t1:t2:t3:w\r\n"
-                   "#Factor3:0:C:w\r\n#UNUSEDv:2\r\n1\t2\t3\t4\t5\t6\r\n");
-    }
-    platform.DialogAnswers.push_back(TScriptedPlatformServices::TDialogAnswer{path.toStdString(), 1});
+    TTempFolder dir;
+    const std::string path = dir.File("groups.vrz");
+    WriteBytes(path, "#Version:B\r\n#Factor1:2:Group:young:old:b\r\n#Factor2:3:Time:t1:t2:t3:w\r\n"
+                     "#Factor3:0:C:w\r\n#UNUSEDv:2\r\n1\t2\t3\t4\t5\t6\r\n");
+    platform.DialogAnswers.push_back(TScriptedPlatformServices::TDialogAnswer{path, 1});
     bool stillOpen = false;
     QTimer::singleShot(0, [&] {
         dialog.OpenBtn->click();

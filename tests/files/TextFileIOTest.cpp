@@ -14,9 +14,10 @@
 #include <string>
 #include <thread>
 
-#include "files/TestFiles.h"
-#include "support/FileFaults.h"
 #include "files/TextFileIO.h"
+#include "support/FileBytes.h"
+#include "support/FileFaults.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -53,31 +54,31 @@ TEST(DecodeFileText, KeepsUtf8ConvertsLatin1AndDropsTheByteOrderMark) {
 }
 
 TEST(ReadTextFile, ReadsAndDecodesAFile) {
-    TTempDir dir;
-    WriteBytes(dir.Path("a.csv"), "caf\xE9,1\r\n");
+    TTempFolder dir;
+    WriteBytes(dir.File("a.csv"), "caf\xE9,1\r\n");
     std::string text, error;
-    ASSERT_TRUE(ReadTextFile(dir.Path("a.csv"), text, error)) << error;
+    ASSERT_TRUE(ReadTextFile(dir.File("a.csv"), text, error)) << error;
     EXPECT_EQ(text, "caf\xC3\xA9,1\r\n");
 }
 
 TEST(ReadTextFile, FailuresGiveAMessageNamingTheFile) {
-    TTempDir dir;
-    std::filesystem::create_directory(dir.Path("folder.vrz"));
-    ASSERT_EQ(::mkfifo(dir.Path("pipe.csv").c_str(), 0600), 0);
+    TTempFolder dir;
+    std::filesystem::create_directory(dir.File("folder.vrz"));
+    ASSERT_EQ(::mkfifo(dir.File("pipe.csv").c_str(), 0600), 0);
     {
         // Larger than the limit without using the disk: a sparse file.
-        WriteBytes(dir.Path("huge.csv"), "");
-        std::filesystem::resize_file(dir.Path("huge.csv"), MaxTextFileSize + 1);
+        WriteBytes(dir.File("huge.csv"), "");
+        std::filesystem::resize_file(dir.File("huge.csv"), MaxTextFileSize + 1);
     }
     struct TCase {
         std::string Name;
         std::string Reason;
     };
     const TCase cases[] = {
-        {dir.Path("missing.vrz"), "No such file or directory"},
-        {dir.Path("folder.vrz"), "Is a directory"},
-        {dir.Path("pipe.csv"), "it is not a regular file"},   // and it does not block
-        {dir.Path("huge.csv"), "it is too large"},
+        {dir.File("missing.vrz"), "No such file or directory"},
+        {dir.File("folder.vrz"), "Is a directory"},
+        {dir.File("pipe.csv"), "it is not a regular file"},   // and it does not block
+        {dir.File("huge.csv"), "it is too large"},
     };
     for (const TCase& c : cases) {
         std::string text = "stale", error;
@@ -86,15 +87,15 @@ TEST(ReadTextFile, FailuresGiveAMessageNamingTheFile) {
             << error;
         EXPECT_TRUE(text.empty());
     }
-    EXPECT_FALSE(IsExistingFile(dir.Path("folder.vrz")));
-    EXPECT_FALSE(IsExistingFile(dir.Path("pipe.csv")));
-    EXPECT_FALSE(IsExistingFile(dir.Path("missing.vrz")));
-    EXPECT_TRUE(IsExistingFile(dir.Path("huge.csv")));
+    EXPECT_FALSE(IsExistingFile(dir.File("folder.vrz")));
+    EXPECT_FALSE(IsExistingFile(dir.File("pipe.csv")));
+    EXPECT_FALSE(IsExistingFile(dir.File("missing.vrz")));
+    EXPECT_TRUE(IsExistingFile(dir.File("huge.csv")));
 }
 
 TEST(WriteTextFileReplacing, CreatesAndReplacesKeepingPermissions) {
-    TTempDir dir;
-    const std::string name = dir.Path("data.vrz");
+    TTempFolder dir;
+    const std::string name = dir.File("data.vrz");
     std::string error;
     ASSERT_TRUE(WriteTextFileReplacing(name, "first\r\n", error)) << error;
     EXPECT_EQ(ReadBytes(name), "first\r\n");
@@ -108,31 +109,31 @@ TEST(WriteTextFileReplacing, CreatesAndReplacesKeepingPermissions) {
 }
 
 TEST(WriteTextFileReplacing, WritesThroughASymbolicLink) {
-    TTempDir dir;
-    WriteBytes(dir.Path("real.csv"), "old");
-    std::filesystem::create_symlink(dir.Path("real.csv"), dir.Path("link.csv"));
+    TTempFolder dir;
+    WriteBytes(dir.File("real.csv"), "old");
+    std::filesystem::create_symlink(dir.File("real.csv"), dir.File("link.csv"));
     std::string error;
-    ASSERT_TRUE(WriteTextFileReplacing(dir.Path("link.csv"), "new", error)) << error;
-    EXPECT_TRUE(std::filesystem::is_symlink(dir.Path("link.csv")));
-    EXPECT_EQ(ReadBytes(dir.Path("real.csv")), "new");
+    ASSERT_TRUE(WriteTextFileReplacing(dir.File("link.csv"), "new", error)) << error;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("link.csv")));
+    EXPECT_EQ(ReadBytes(dir.File("real.csv")), "new");
 }
 
 TEST(WriteTextFileReplacing, UnwritablePlacesGiveTheSystemsReason) {
-    TTempDir dir;
-    WriteBytes(dir.Path("plain"), "not a folder");
-    std::filesystem::create_directory(dir.Path("folder.csv"));
+    TTempFolder dir;
+    WriteBytes(dir.File("plain"), "not a folder");
+    std::filesystem::create_directory(dir.File("folder.csv"));
     struct TCase {
         std::string Name;
         std::string Message;
     };
     const TCase cases[] = {
-        {dir.Path("plain/data.vrz"),
-         "Unable to save the file " + dir.Path("plain/data.vrz") + ": Not a directory."},
-        {dir.Path("nowhere/data.vrz"),
-         "Unable to save the file " + dir.Path("nowhere/data.vrz") +
+        {dir.File("plain/data.vrz"),
+         "Unable to save the file " + dir.File("plain/data.vrz") + ": Not a directory."},
+        {dir.File("nowhere/data.vrz"),
+         "Unable to save the file " + dir.File("nowhere/data.vrz") +
              ": No such file or directory."},
-        {dir.Path("folder.csv"),
-         "Unable to save the file " + dir.Path("folder.csv") + ": Is a directory."},
+        {dir.File("folder.csv"),
+         "Unable to save the file " + dir.File("folder.csv") + ": Is a directory."},
         {"/dev/null", "Unable to save the file /dev/null: it is not a regular file."},
     };
     for (const TCase& c : cases) {
@@ -140,8 +141,8 @@ TEST(WriteTextFileReplacing, UnwritablePlacesGiveTheSystemsReason) {
         EXPECT_FALSE(WriteTextFileReplacing(c.Name, "1\t2\r\n", error)) << c.Name;
         EXPECT_EQ(error, c.Message);
     }
-    EXPECT_EQ(ReadBytes(dir.Path("plain")), "not a folder");
-    EXPECT_TRUE(std::filesystem::is_directory(dir.Path("folder.csv")));
+    EXPECT_EQ(ReadBytes(dir.File("plain")), "not a folder");
+    EXPECT_TRUE(std::filesystem::is_directory(dir.File("folder.csv")));
     EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
 }
 
@@ -167,8 +168,8 @@ private:
 };
 
 TEST(WriteTextFileReplacing, FailedWriteLeavesThePreviousFileByteForByte) {
-    TTempDir dir;
-    const std::string name = dir.Path("data.vrz");
+    TTempFolder dir;
+    const std::string name = dir.File("data.vrz");
     const std::string previous = "#Version:B\r\n#Factor1:2:A:a1:a2:b\r\n";
     WriteBytes(name, previous);
     std::string error;
@@ -203,7 +204,7 @@ int RunAsNobody(const std::function<int()>& body) {
 }
 
 // A folder that every user may write, as a shared folder is.
-void ShareFolder(const TTempDir& dir) { ASSERT_EQ(::chmod(dir.Dir.c_str(), 0777), 0); }
+void ShareFolder(const TTempFolder& dir) { ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0); }
 
 std::string OwnerOf(const std::string& name) {
     struct stat st;
@@ -214,7 +215,7 @@ std::string OwnerOf(const std::string& name) {
 // rename() ignores the target's own permissions; the writer must not.
 TEST(WriteTextFileReplacing, RefusesATargetTheUserMayNotWrite) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
-    TTempDir dir;
+    TTempFolder dir;
     ShareFolder(dir);
     struct TCase {
         const char* Name;
@@ -229,7 +230,7 @@ TEST(WriteTextFileReplacing, RefusesATargetTheUserMayNotWrite) {
         {"shared.vrz", 0, 0666, true},
     };
     for (const TCase& c : cases) {
-        const std::string name = dir.Path(c.Name);
+        const std::string name = dir.File(c.Name);
         WriteBytes(name, "protected");
         ASSERT_EQ(::chown(name.c_str(), c.Owner, c.Owner == 0 ? 0 : NoGroup), 0);
         ASSERT_EQ(::chmod(name.c_str(), c.Mode), 0);
@@ -261,8 +262,8 @@ TEST(WriteTextFileReplacing, RefusesATargetTheUserMayNotWrite) {
 // Where the process may (root saving a user's file), the new file keeps owner and group.
 TEST(WriteTextFileReplacing, KeepsOwnerAndGroupWhereTheProcessMay) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to own a file for another user";
-    TTempDir dir;
-    const std::string name = dir.Path("users.csv");
+    TTempFolder dir;
+    const std::string name = dir.File("users.csv");
     WriteBytes(name, "1,2\r\n");
     ASSERT_EQ(::chown(name.c_str(), Nobody, NoGroup), 0);
     ASSERT_EQ(::chmod(name.c_str(), 0640), 0);
@@ -277,40 +278,40 @@ TEST(WriteTextFileReplacing, KeepsOwnerAndGroupWhereTheProcessMay) {
 
 // Every kind of link is written through to the file it names; a loop is refused and left alone.
 TEST(WriteTextFileReplacing, LinksAreWrittenThroughAndLoopsRefused) {
-    TTempDir dir;
+    TTempFolder dir;
     namespace fs = std::filesystem;
-    fs::create_directory(dir.Path("sub"));
-    fs::create_symlink("sub/target.vrz", dir.Path("dangling.vrz"));   // relative, no file yet
-    fs::create_symlink("dangling.vrz", dir.Path("chain.vrz"));        // link to a link
-    fs::create_symlink(dir.Path("loop-b.vrz"), dir.Path("loop-a.vrz"));
-    fs::create_symlink(dir.Path("loop-a.vrz"), dir.Path("loop-b.vrz"));
-    fs::create_symlink("self.vrz", dir.Path("self.vrz"));
+    fs::create_directory(dir.File("sub"));
+    fs::create_symlink("sub/target.vrz", dir.File("dangling.vrz"));   // relative, no file yet
+    fs::create_symlink("dangling.vrz", dir.File("chain.vrz"));        // link to a link
+    fs::create_symlink(dir.File("loop-b.vrz"), dir.File("loop-a.vrz"));
+    fs::create_symlink(dir.File("loop-a.vrz"), dir.File("loop-b.vrz"));
+    fs::create_symlink("self.vrz", dir.File("self.vrz"));
 
     std::string error;
-    ASSERT_TRUE(WriteTextFileReplacing(dir.Path("dangling.vrz"), "first", error)) << error;
-    EXPECT_TRUE(fs::is_symlink(dir.Path("dangling.vrz")));
-    EXPECT_EQ(ReadBytes(dir.Path("sub/target.vrz")), "first");
-    ASSERT_TRUE(WriteTextFileReplacing(dir.Path("chain.vrz"), "second", error)) << error;
-    EXPECT_TRUE(fs::is_symlink(dir.Path("chain.vrz")));
-    EXPECT_TRUE(fs::is_symlink(dir.Path("dangling.vrz")));
-    EXPECT_EQ(ReadBytes(dir.Path("sub/target.vrz")), "second");
+    ASSERT_TRUE(WriteTextFileReplacing(dir.File("dangling.vrz"), "first", error)) << error;
+    EXPECT_TRUE(fs::is_symlink(dir.File("dangling.vrz")));
+    EXPECT_EQ(ReadBytes(dir.File("sub/target.vrz")), "first");
+    ASSERT_TRUE(WriteTextFileReplacing(dir.File("chain.vrz"), "second", error)) << error;
+    EXPECT_TRUE(fs::is_symlink(dir.File("chain.vrz")));
+    EXPECT_TRUE(fs::is_symlink(dir.File("dangling.vrz")));
+    EXPECT_EQ(ReadBytes(dir.File("sub/target.vrz")), "second");
 
     for (const char* loop : {"loop-a.vrz", "self.vrz"}) {
-        EXPECT_FALSE(WriteTextFileReplacing(dir.Path(loop), "third", error)) << loop;
-        EXPECT_EQ(error, "Unable to save the file " + dir.Path(loop) +
+        EXPECT_FALSE(WriteTextFileReplacing(dir.File(loop), "third", error)) << loop;
+        EXPECT_EQ(error, "Unable to save the file " + dir.File(loop) +
                              ": its symbolic links form a loop.");
-        EXPECT_TRUE(fs::is_symlink(dir.Path(loop)));
+        EXPECT_TRUE(fs::is_symlink(dir.File(loop)));
     }
     EXPECT_EQ(dir.EntryCount(), 6);
-    EXPECT_EQ(FolderEntries(dir.Path("sub")), 1);
+    EXPECT_EQ(FolderEntries(dir.File("sub")), 1);
 }
 
 // SIGTERM or SIGINT while a save writes: the program ends by the signal as before, but its
 // temporary file goes with it and the previous file stays as it was.
 TEST(WriteTextFileReplacing, TerminationSignalsRemoveTheTemporaryFile) {
     for (const int signal : {SIGTERM, SIGINT}) {
-        TTempDir dir;
-        const std::string name = dir.Path("large.csv");
+        TTempFolder dir;
+        const std::string name = dir.File("large.csv");
         WriteBytes(name, "previous");
         const pid_t pid = ::fork();
         if (pid == 0) {
@@ -324,7 +325,7 @@ TEST(WriteTextFileReplacing, TerminationSignalsRemoveTheTemporaryFile) {
         bool seen = false;
         const auto start = std::chrono::steady_clock::now();
         while (!seen && std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
-            for (const auto& entry : std::filesystem::directory_iterator(dir.Dir))
+            for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
                 if (entry.path().filename().string().rfind(".large.csv.", 0) == 0) seen = true;
             if (!seen) std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
@@ -336,7 +337,7 @@ TEST(WriteTextFileReplacing, TerminationSignalsRemoveTheTemporaryFile) {
         if (WIFEXITED(status)) GTEST_SKIP() << "the save ended before the signal";
         ASSERT_TRUE(WIFSIGNALED(status));
         EXPECT_EQ(WTERMSIG(status), signal);
-        EXPECT_EQ(FolderNames(dir.Dir), "large.csv\n") << strsignal(signal);
+        EXPECT_EQ(FolderNames(dir.Path()), "large.csv\n") << strsignal(signal);
         EXPECT_EQ(ReadBytes(name), "previous");
     }
 }
@@ -344,15 +345,15 @@ TEST(WriteTextFileReplacing, TerminationSignalsRemoveTheTemporaryFile) {
 // A save killed outright (SIGKILL) leaves its temporary file; the next save of the same target
 // removes it once it is older than the program, and nothing else.
 TEST(WriteTextFileReplacing, RemovesStaleTemporaryFilesOfItsTarget) {
-    TTempDir dir;
+    TTempFolder dir;
     const auto make = [&](const std::string& name, int ageSeconds) {
-        WriteBytes(dir.Path(name), "partial");
+        WriteBytes(dir.File(name), "partial");
         struct timeval now;
         ::gettimeofday(&now, nullptr);
         struct timeval times[2] = {now, now};
         times[0].tv_sec -= ageSeconds;
         times[1].tv_sec -= ageSeconds;
-        ASSERT_EQ(::utimes(dir.Path(name).c_str(), times), 0);
+        ASSERT_EQ(::utimes(dir.File(name).c_str(), times), 0);
     };
     make(".data.csv.a1B2c3", 3600);     // left by a killed run: removed
     make(".data.csv.Zz9Yy8", -3600);    // newer than this program: a save in progress
@@ -360,36 +361,36 @@ TEST(WriteTextFileReplacing, RemovesStaleTemporaryFilesOfItsTarget) {
     make(".data.csv.a1B2c3x", 3600);
     make(".other.csv.a1B2c3", 3600);    // another target's
     std::string error;
-    ASSERT_TRUE(WriteTextFileReplacing(dir.Path("data.csv"), "1,2\r\n", error)) << error;
-    EXPECT_EQ(FolderNames(dir.Dir),
+    ASSERT_TRUE(WriteTextFileReplacing(dir.File("data.csv"), "1,2\r\n", error)) << error;
+    EXPECT_EQ(FolderNames(dir.Path()),
               ".data.csv.Zz9Yy8\n.data.csv.a1B2c3x\n.data.csv.bak\n.other.csv.a1B2c3\n"
               "data.csv\n");
 }
 
 TEST(IsSameFile, FollowsLinksAndComparesInodes) {
-    TTempDir dir;
-    WriteBytes(dir.Path("a.vrz"), "x");
-    WriteBytes(dir.Path("b.vrz"), "x");
-    std::filesystem::create_hard_link(dir.Path("a.vrz"), dir.Path("hard.vrz"));
-    std::filesystem::create_symlink(dir.Path("a.vrz"), dir.Path("soft.vrz"));
-    EXPECT_TRUE(IsSameFile(dir.Path("a.vrz"), dir.Path("a.vrz")));
-    EXPECT_TRUE(IsSameFile(dir.Path("a.vrz"), dir.Dir + "/./a.vrz"));
-    EXPECT_TRUE(IsSameFile(dir.Path("hard.vrz"), dir.Path("a.vrz")));
-    EXPECT_TRUE(IsSameFile(dir.Path("soft.vrz"), dir.Path("a.vrz")));
-    EXPECT_FALSE(IsSameFile(dir.Path("b.vrz"), dir.Path("a.vrz")));   // same bytes, other file
-    EXPECT_FALSE(IsSameFile(dir.Path("missing.vrz"), dir.Path("missing.vrz")));
+    TTempFolder dir;
+    WriteBytes(dir.File("a.vrz"), "x");
+    WriteBytes(dir.File("b.vrz"), "x");
+    std::filesystem::create_hard_link(dir.File("a.vrz"), dir.File("hard.vrz"));
+    std::filesystem::create_symlink(dir.File("a.vrz"), dir.File("soft.vrz"));
+    EXPECT_TRUE(IsSameFile(dir.File("a.vrz"), dir.File("a.vrz")));
+    EXPECT_TRUE(IsSameFile(dir.File("a.vrz"), dir.Path() + "/./a.vrz"));
+    EXPECT_TRUE(IsSameFile(dir.File("hard.vrz"), dir.File("a.vrz")));
+    EXPECT_TRUE(IsSameFile(dir.File("soft.vrz"), dir.File("a.vrz")));
+    EXPECT_FALSE(IsSameFile(dir.File("b.vrz"), dir.File("a.vrz")));   // same bytes, other file
+    EXPECT_FALSE(IsSameFile(dir.File("missing.vrz"), dir.File("missing.vrz")));
     EXPECT_FALSE(IsSameFile("", ""));
 }
 
 TEST(OtherFileKind, NamesWhatIsNotARegularFile) {
-    TTempDir dir;
-    WriteBytes(dir.Path("plain.vrz"), "x");
-    std::filesystem::create_directory(dir.Path("folder.vrz"));
-    ASSERT_EQ(::mkfifo(dir.Path("fifo.vrz").c_str(), 0600), 0);
-    EXPECT_EQ(OtherFileKind(dir.Path("plain.vrz")), "");
-    EXPECT_EQ(OtherFileKind(dir.Path("missing.vrz")), "");
-    EXPECT_EQ(OtherFileKind(dir.Path("folder.vrz")), "a folder");
-    EXPECT_EQ(OtherFileKind(dir.Path("fifo.vrz")), "a named pipe (FIFO)");
+    TTempFolder dir;
+    WriteBytes(dir.File("plain.vrz"), "x");
+    std::filesystem::create_directory(dir.File("folder.vrz"));
+    ASSERT_EQ(::mkfifo(dir.File("fifo.vrz").c_str(), 0600), 0);
+    EXPECT_EQ(OtherFileKind(dir.File("plain.vrz")), "");
+    EXPECT_EQ(OtherFileKind(dir.File("missing.vrz")), "");
+    EXPECT_EQ(OtherFileKind(dir.File("folder.vrz")), "a folder");
+    EXPECT_EQ(OtherFileKind(dir.File("fifo.vrz")), "a named pipe (FIFO)");
     EXPECT_EQ(OtherFileKind("/dev/null"), "a device");
 }
 

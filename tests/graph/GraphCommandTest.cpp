@@ -3,15 +3,16 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "support/FileBytes.h"
+#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -36,17 +37,9 @@ class GraphCommand : public testing::Test {
 protected:
     void SetUp() override {
         if (!fs::exists(VARIDEX_BINARY)) GTEST_SKIP() << "the program is not built";
-        dir_ = fs::temp_directory_path() /
-               ("varidex-graph-" + std::to_string(::getpid()) + "-" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        if (!dir_.empty()) fs::remove_all(dir_);
     }
 
-    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+    std::string Path(const std::string& name) const { return folder_.File(name); }
 
     // Runs the program with "--graph" and the arguments; returns its exit status and keeps its
     // standard error in Err.
@@ -57,15 +50,14 @@ protected:
         const std::string errPath = Path("stderr.txt");
         line.append(" >/dev/null 2>").append(Quote(errPath));
         const int status = std::system(line.c_str());
-        std::ifstream err(errPath);
-        Err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
+        Err = ReadBytes(errPath);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
     std::string Err;
 
 private:
-    fs::path dir_;
+    TTempFolder folder_;
 };
 
 // Width and height from a PNG file's header; false when it is not a PNG file.
@@ -127,9 +119,7 @@ TEST_F(GraphCommand, SvgAndPdfByTheOutputsExtension) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Out);
         ASSERT_EQ(Run({Path(c.Out), DataPath("three.vrz"), "--size", "500x300"}), 0) << Err;
-        std::ifstream in(Path(c.Written), std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
+        const std::string text = ReadBytes(Path(c.Written));
         EXPECT_EQ(text.rfind(c.Start, 0), 0u);
         EXPECT_FALSE(fs::exists(Path("means.png")));
         if (std::string(c.Start) == "<?xml") {
@@ -142,7 +132,7 @@ TEST_F(GraphCommand, SvgAndPdfByTheOutputsExtension) {
 }
 
 TEST_F(GraphCommand, ExitStatuses) {
-    { std::ofstream(Path("plain")) << "x"; }
+    WriteBytes(Path("plain"), "x");
     struct TCase {
         const char* Name;
         std::vector<std::string> Args;
@@ -186,11 +176,8 @@ TEST_F(GraphCommand, FailedWriteKeepsThePreviousImage) {
     // stays as it was.
     const std::string out = Path("keep.png");
     fs::create_directories(out);
-    { std::ofstream(Path("keep.png/inside")) << "old"; }
+    WriteBytes(Path("keep.png/inside"), "old");
     EXPECT_EQ(Run({out, DataPath("three.vrz")}), 2) << Err;
     EXPECT_TRUE(fs::is_directory(out));
-    std::ifstream in(Path("keep.png/inside"));
-    std::string text;
-    in >> text;
-    EXPECT_EQ(text, "old");
+    EXPECT_EQ(ReadBytes(Path("keep.png/inside")), "old");
 }

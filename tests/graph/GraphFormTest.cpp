@@ -3,19 +3,18 @@
 // copying, saving, the font and the settings dialog.
 #include <QAction>
 #include <QComboBox>
-#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QStyle>
 #include <QStyleOptionSpinBox>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,6 +27,8 @@
 #include "prefs/GraphSettingsForm.h"
 #include "results/ResultsForm.h"
 #include "sheet/Transforms.h"
+#include "support/FileBytes.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -79,7 +80,6 @@ protected:
         GraphData() = TGraphData();
         GraphOptions() = TGraphOptions();
     }
-    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
 
     // Opens a fixture, runs the analysis and shows the graph window, as the Graph command does.
     void Open(const std::string& name) {
@@ -93,7 +93,7 @@ protected:
     const QImage& Picture() const { return form.Image1->Picture(); }
 
     TScriptedPlatformServices platform;
-    QTemporaryDir dir;
+    TTempFolder dir;
     TDocument doc;
     TGraphForm form{doc.Design, doc.Results.Grid};
 };
@@ -284,42 +284,38 @@ TEST_F(GraphWindowTest, CopyPutsADoubleSizePictureAndItsSvgOnTheClipboard) {
 TEST_F(GraphWindowTest, SaveWritesTheTypeChosenUnderItsExtension) {
     Open("dose.vrz");
     platform.DialogAnswers.push_back(
-        TScriptedPlatformServices::TDialogAnswer{dir.filePath("means.jpg").toStdString()});
+        TScriptedPlatformServices::TDialogAnswer{dir.File("means.jpg")});
     form.SaveMenu->trigger();
     ASSERT_EQ(platform.Dialogs.size(), 1u);
     EXPECT_EQ(platform.Dialogs[0].Filter, "PNG|*.png|SVG|*.svg|PDF|*.pdf");
     EXPECT_EQ(platform.Dialogs[0].FilterIndex, 1);   // PNG unless chosen otherwise
     QImage saved;
-    ASSERT_TRUE(saved.load(dir.filePath("means.png"), "PNG"));
+    ASSERT_TRUE(saved.load(QString::fromStdString(dir.File("means.png")), "PNG"));
     EXPECT_EQ(saved.size(), form.Image1->size());
-    EXPECT_FALSE(QFile::exists(dir.filePath("means.jpg")));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("means.jpg")));
     EXPECT_TRUE(platform.Messages.empty());
 
     // SVG and PDF by the file type chosen, whatever the name's extension.
     platform.DialogAnswers.push_back(
-        TScriptedPlatformServices::TDialogAnswer{dir.filePath("means.png").toStdString(), 2});
+        TScriptedPlatformServices::TDialogAnswer{dir.File("means.png"), 2});
     form.SaveMenu->trigger();
-    QFile svgFile(dir.filePath("means.svg"));
-    ASSERT_TRUE(svgFile.open(QIODevice::ReadOnly));
-    const TSvg svg = ReadSvg(svgFile.readAll());
+    const TSvg svg = ReadSvg(QByteArray::fromStdString(ReadBytes(dir.File("means.svg"))));
     ASSERT_TRUE(svg.WellFormed);
     EXPECT_TRUE(svg.Texts.contains("Level"));
     // The dialog comes back with the type and name last chosen.
     EXPECT_EQ(platform.Dialogs.back().FilterIndex, 1);
     platform.DialogAnswers.push_back(
-        TScriptedPlatformServices::TDialogAnswer{dir.filePath("means").toStdString(), 3});
+        TScriptedPlatformServices::TDialogAnswer{dir.File("means"), 3});
     form.SaveMenu->trigger();
     EXPECT_EQ(platform.Dialogs.back().FilterIndex, 2);
-    EXPECT_EQ(platform.Dialogs.back().FileName, dir.filePath("means.svg").toStdString());
-    QFile pdf(dir.filePath("means.pdf"));
-    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));
+    EXPECT_EQ(platform.Dialogs.back().FileName, dir.File("means.svg"));
+    EXPECT_EQ(ReadBytes(dir.File("means.pdf")).rfind("%PDF", 0), 0u);
     EXPECT_TRUE(platform.Messages.empty());
 
     // A cancelled dialog saves nothing.
-    QFile::remove(dir.filePath("means.png"));
+    std::filesystem::remove(dir.File("means.png"));
     form.SaveMenu->trigger();
-    EXPECT_FALSE(QFile::exists(dir.filePath("means.png")));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("means.png")));
 }
 
 TEST_F(GraphWindowTest, HeldLevelIsLabelledWithTheHeldFactor) {

@@ -5,12 +5,12 @@
 
 #include <QColor>
 #include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QXmlStreamReader>
+
+#include <filesystem>
 
 #include "app/Document.h"
 #include "app/ScriptedPlatformServices.h"
@@ -18,6 +18,8 @@
 #include "engine/Anova.h"
 #include "graph/GraphRenderer.h"
 #include "graph/QtCanvas.h"
+#include "support/FileBytes.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -55,10 +57,9 @@ QColor PixelAt(const QImage& image, TCanvasPoint p) { return image.pixelColor(p.
 
 TEST(QtCanvas, SavedPngHasTheSizeAndTheLineColours) {
     TScriptedPlatformServices script;
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const std::string asked = QDir(dir.path()).filePath("means.jpg").toStdString();
-    const QString written = QDir(dir.path()).filePath("means.png");
+    TTempFolder dir;
+    const std::string asked = dir.File("means.jpg");
+    const QString written = QString::fromStdString(dir.File("means.png"));
 
     TQtCanvas canvas;
     const TGraphData data = TwoLines();
@@ -71,7 +72,7 @@ TEST(QtCanvas, SavedPngHasTheSizeAndTheLineColours) {
     OutputGraphPicture(canvas, request, L);
     EXPECT_TRUE(L.Messages.empty());
     EXPECT_EQ(L.SavedAs, written.toStdString());
-    EXPECT_FALSE(QFile::exists(QString::fromStdString(asked)));
+    EXPECT_FALSE(std::filesystem::exists(asked));
 
     QImage image;
     ASSERT_TRUE(image.load(written, "PNG"));
@@ -92,13 +93,14 @@ TEST(QtCanvas, SavedPngHasTheSizeAndTheLineColours) {
     L = DrawGraph(canvas, data, Unmarked(), request);
     OutputGraphPicture(canvas, request, L);
     EXPECT_EQ(L.SavedAs, written.toStdString());
-    request.FileName = QDir(dir.path()).filePath("missing/means.png").toStdString();
+    request.FileName = dir.File("missing/means.png");
     TGraphLayout failed = DrawGraph(canvas, data, Unmarked(), request);
     OutputGraphPicture(canvas, request, failed);
     EXPECT_TRUE(failed.OutputFailed);
     ASSERT_EQ(failed.Messages.size(), 1u);
     EXPECT_NE(failed.Messages[0].Text.find("missing/means.png"), std::string::npos);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"means.png"});
+    const QDir folder(QString::fromStdString(dir.Path()));
+    EXPECT_EQ(folder.entryList(QDir::Files), QStringList{"means.png"});
     ASSERT_TRUE(image.load(written, "PNG"));
     EXPECT_EQ(image.size(), QSize(640, 480));
 }
@@ -142,10 +144,9 @@ TEST(QtCanvas, TextMetricsFollowTheFontSize) {
 // The program's --graph option draws the same picture as the graph window's renderer: run it on
 // a three-factor file and compare with the picture drawn here from the same analysis.
 TEST(QtCanvas, CommandLineGraphMatchesTheRenderer) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
+    TTempFolder dir;
     const QString data = QString(VARIDEX_TEST_DATA) + "/graph/three.vrz";
-    const QString out = QDir(dir.path()).filePath("three.png");
+    const QString out = QString::fromStdString(dir.File("three.png"));
     QProcess program;
     program.start(VARIDEX_BINARY, {"--graph", out, data, "--size", "700x420"});
     ASSERT_TRUE(program.waitForFinished(60000));
@@ -195,8 +196,7 @@ TEST(QtCanvas, CommandLineGraphMatchesTheRenderer) {
 // rasterising of the glyphs.
 TEST(QtCanvas, SvgAndPdfAreTheSameDrawingAsThePng) {
     TScriptedPlatformServices script;
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
+    TTempFolder dir;
     TQtCanvas canvas;
     TGraphData data = TwoLines();
     data.LineFactorName = "B";
@@ -209,16 +209,14 @@ TEST(QtCanvas, SvgAndPdfAreTheSameDrawingAsThePng) {
     const TGraphLayout L = DrawGraph(canvas, data, options, request);
     ASSERT_TRUE(L.Drawn);
     std::string error;
-    const QString png = QDir(dir.path()).filePath("g.png");
-    const QString svg = QDir(dir.path()).filePath("g.svg");
-    const QString pdf = QDir(dir.path()).filePath("g.pdf");
-    ASSERT_TRUE(canvas.SavePicture(png.toStdString(), TPictureFormat::Png, error)) << error;
-    ASSERT_TRUE(canvas.SavePicture(svg.toStdString(), TPictureFormat::Svg, error)) << error;
-    ASSERT_TRUE(canvas.SavePicture(pdf.toStdString(), TPictureFormat::Pdf, error)) << error;
+    const std::string png = dir.File("g.png");
+    const std::string svg = dir.File("g.svg");
+    const std::string pdf = dir.File("g.pdf");
+    ASSERT_TRUE(canvas.SavePicture(png, TPictureFormat::Png, error)) << error;
+    ASSERT_TRUE(canvas.SavePicture(svg, TPictureFormat::Svg, error)) << error;
+    ASSERT_TRUE(canvas.SavePicture(pdf, TPictureFormat::Pdf, error)) << error;
 
-    QFile svgFile(svg);
-    ASSERT_TRUE(svgFile.open(QIODevice::ReadOnly));
-    QXmlStreamReader xml(svgFile.readAll());
+    QXmlStreamReader xml(QByteArray::fromStdString(ReadBytes(svg)));
     QStringList texts;
     QString viewBox;
     while (!xml.atEnd()) {
@@ -233,20 +231,18 @@ TEST(QtCanvas, SvgAndPdfAreTheSameDrawingAsThePng) {
         EXPECT_TRUE(texts.contains(text)) << text;
     EXPECT_EQ(canvas.ToSvg().rfind("<?xml", 0), 0u);
 
-    QFile pdfFile(pdf);
-    ASSERT_TRUE(pdfFile.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(pdfFile.readAll().startsWith("%PDF"));
+    EXPECT_EQ(ReadBytes(pdf).rfind("%PDF", 0), 0u);
 
     const QString pdftoppm = QStandardPaths::findExecutable("pdftoppm");
     if (pdftoppm.isEmpty()) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
     QProcess render;
-    render.start(pdftoppm, {"-r", "96", "-png", "-singlefile", pdf,
-                            QDir(dir.path()).filePath("rendered")});
+    render.start(pdftoppm, {"-r", "96", "-png", "-singlefile", QString::fromStdString(pdf),
+                            QString::fromStdString(dir.File("rendered"))});
     ASSERT_TRUE(render.waitForFinished(60000));
     ASSERT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
     QImage rendered, drawn;
-    ASSERT_TRUE(rendered.load(QDir(dir.path()).filePath("rendered.png"), "PNG"));
-    ASSERT_TRUE(drawn.load(png, "PNG"));
+    ASSERT_TRUE(rendered.load(QString::fromStdString(dir.File("rendered.png")), "PNG"));
+    ASSERT_TRUE(drawn.load(QString::fromStdString(png), "PNG"));
     ASSERT_EQ(rendered.size(), drawn.size());
     // Pixels that differ by more than a quarter of the scale in some channel: edges only.
     int far = 0;

@@ -8,10 +8,11 @@
 #include <sstream>
 #include <string>
 
-#include "files/TestFiles.h"
 #include "graph/GraphRenderer.h"
 #include "graph/QtCanvas.h"
+#include "support/FileBytes.h"
 #include "support/FileFaults.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -31,11 +32,11 @@ TGraphData OneLine() {
 }
 
 TEST(QtPngFaults, UnwritablePlacesAndAFullDeviceKeepThePreviousPicture) {
-    TTempDir dir;
+    TTempFolder dir;
     const std::string previous = "previous picture bytes";
-    WriteBytes(dir.Path("graph.png"), previous);
-    WriteBytes(dir.Path("plain"), "a regular file");
-    std::filesystem::create_directory(dir.Path("folder.png"));
+    WriteBytes(dir.File("graph.png"), previous);
+    WriteBytes(dir.File("plain"), "a regular file");
+    std::filesystem::create_directory(dir.File("folder.png"));
 
     TGraphOptions options;
     options.RangeMin = 0;
@@ -48,9 +49,9 @@ TEST(QtPngFaults, UnwritablePlacesAndAFullDeviceKeepThePreviousPicture) {
         bool FullDevice;
     };
     const TCase cases[] = {
-        {dir.Path("plain/graph.png"), false},
-        {dir.Path("folder.png"), false},
-        {dir.Path("graph.png"), true},
+        {dir.File("plain/graph.png"), false},
+        {dir.File("folder.png"), false},
+        {dir.File("graph.png"), true},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Target);
@@ -74,10 +75,10 @@ TEST(QtPngFaults, UnwritablePlacesAndAFullDeviceKeepThePreviousPicture) {
         EXPECT_NE(layout.Messages[0].Text.find(c.Target), std::string::npos)
             << layout.Messages[0].Text;
     }
-    EXPECT_EQ(ReadBytes(dir.Path("graph.png")), previous);
-    EXPECT_EQ(ReadBytes(dir.Path("plain")), "a regular file");
-    EXPECT_TRUE(std::filesystem::is_directory(dir.Path("folder.png")));
-    EXPECT_EQ(FolderNames(dir.Dir), "folder.png\ngraph.png\nplain\n");
+    EXPECT_EQ(ReadBytes(dir.File("graph.png")), previous);
+    EXPECT_EQ(ReadBytes(dir.File("plain")), "a regular file");
+    EXPECT_TRUE(std::filesystem::is_directory(dir.File("folder.png")));
+    EXPECT_EQ(FolderNames(dir.Path()), "folder.png\ngraph.png\nplain\n");
 }
 
 }  // namespace

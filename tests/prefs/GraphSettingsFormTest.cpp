@@ -5,19 +5,18 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QFile>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -33,24 +32,14 @@
 #include "results/QtResultsMemo.h"
 #include "results/ResultsForm.h"
 #include "sheet/QtSheetGrid.h"
+#include "support/FileBytes.h"
+#include "support/TempFolder.h"
 
 namespace {
 
 const std::string DataFolder = std::string(VARIDEX_TEST_DATA) + "/windows/";
 
 void WhenModal(std::function<void()> action) { QTimer::singleShot(0, std::move(action)); }
-
-std::string ReadFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return "<missing>";
-    return file.readAll().toStdString();
-}
-
-void WriteFile(const QString& path, const QByteArray& text) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text);
-}
 
 int CountPixelsOf(const QImage& image, QRgb color) {
     int count = 0;
@@ -68,16 +57,13 @@ protected:
         GraphData() = TGraphData();
         GraphOptions() = TGraphOptions();
     }
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        TGraphSettingsForm::IniPathOverride = IniFile().toStdString();
-    }
+    void SetUp() override { TGraphSettingsForm::IniPathOverride = IniFile(); }
     void TearDown() override { TGraphSettingsForm::IniPathOverride = std::string(); }
 
-    QString IniFile() const { return dir.filePath("varidex.ini"); }
+    std::string IniFile() const { return dir.File("varidex.ini"); }
 
     TScriptedPlatformServices platform;
-    QTemporaryDir dir;
+    TTempFolder dir;
 };
 
 // The dialog alone.
@@ -360,11 +346,11 @@ TEST_F(SettingsFileTest, NoFileKeepsEveryDefault) {
     // The sheet shows the settings' sheet font: Arial, 12 points (16 pixels).
     EXPECT_EQ(main.DataGrid->font().family(), "Arial");
     EXPECT_EQ(main.DataGrid->font().pixelSize(), 16);
-    EXPECT_FALSE(QFile::exists(IniFile()));
+    EXPECT_FALSE(std::filesystem::exists(IniFile()));
 }
 
 TEST_F(SettingsFileTest, ReadTakesTheFileValuesAndTheirDefaults) {
-    WriteFile(IniFile(),
+    WriteBytes(IniFile(),
               "[BOOL]\nMonochrome=1\nGrid=0\nLegend=yes\nSquare=\n"
               "[STR]\nMRU1=/data/study1.vrz\nMRU2=\nMRU3=/data/study3.vrz\n"
               "[INT]\nGridWid=700\nGridHt=500\nGraphWid=300\n"
@@ -404,7 +390,7 @@ TEST_F(SettingsFileTest, WriteStoresEveryKeyInOrder) {
     // The graph window was never shown: its created size.
     const std::string graphSize = "GraphWid=" + std::to_string(LayoutPixels(1584)) +
                                   "\nGraphHt=" + std::to_string(LayoutPixels(852)) + "\n";
-    EXPECT_EQ(ReadFile(IniFile()),
+    EXPECT_EQ(ReadBytes(IniFile()),
               "[BOOL]\nMonochrome=1\nGrid=0\nLegend=1\nSquare=0\nExtended=0\n"
               "[STR]\nMRU1=/data/a.vrz\nMRU2=/data/b.vrz\nMRU3=\nMRU4=\nMRU5=\n"
               "[INT]\nNodeSz=7\n" + graphSize + "GridWid=900\nGridHt=700\nResultsWid=983\nResultsHt=628\n"
@@ -413,9 +399,9 @@ TEST_F(SettingsFileTest, WriteStoresEveryKeyInOrder) {
 }
 
 TEST_F(SettingsFileTest, WriteFailureLeavesNoFileAndSaysSo) {
-    TGraphSettingsForm::IniPathOverride = dir.filePath("missing/folder/varidex.ini").toStdString();
+    TGraphSettingsForm::IniPathOverride = dir.File("missing/folder/varidex.ini");
     EXPECT_FALSE(form.WriteIniFile());
-    EXPECT_FALSE(QFile::exists(dir.filePath("missing")));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("missing")));
     EXPECT_TRUE(platform.Messages.empty());
 }
 
@@ -447,7 +433,7 @@ TEST_F(ProgramSettingsTest, SettingsWrittenAtExitAreReadAtTheNextStart) {
         EXPECT_TRUE(main.close());
         EXPECT_TRUE(platform.Questions.empty());
     }
-    const std::string text = ReadFile(IniFile());
+    const std::string text = ReadBytes(IniFile());
     EXPECT_NE(text.find("MRU1=" + dose + "\n"), std::string::npos) << text;
     EXPECT_NE(text.find("NodeSz=9\n"), std::string::npos) << text;
     EXPECT_NE(text.find("Square=1\n"), std::string::npos) << text;
@@ -476,17 +462,17 @@ TEST_F(ProgramSettingsTest, ExtendedStatisticsChoiceIsKeptBetweenRuns) {
         windows->ResultsForm->ExtendedMenu->trigger();
         EXPECT_TRUE(windows->MainForm->close());
     }
-    EXPECT_NE(ReadFile(IniFile()).find("Square=0\nExtended=1\n[STR]"), std::string::npos)
-        << ReadFile(IniFile());
+    EXPECT_NE(ReadBytes(IniFile()).find("Square=0\nExtended=1\n[STR]"), std::string::npos)
+        << ReadBytes(IniFile());
     auto windows = Start();
     EXPECT_TRUE(windows->ResultsForm->ExtendedMenu->isChecked());
     windows->ResultsForm->ExtendedMenu->trigger();
     EXPECT_TRUE(windows->MainForm->close());
-    EXPECT_NE(ReadFile(IniFile()).find("Extended=0\n"), std::string::npos);
+    EXPECT_NE(ReadBytes(IniFile()).find("Extended=0\n"), std::string::npos);
 }
 
 TEST_F(ProgramSettingsTest, SheetFontFollowsIntoTheResultsWindow) {
-    WriteFile(IniFile(), "[GRID]\nFNTID=DejaVu Sans\nFNTSZ=12\n");
+    WriteBytes(IniFile(), "[GRID]\nFNTID=DejaVu Sans\nFNTSZ=12\n");
     auto windows = Start();
     const QFont sheet = windows->MainForm->DataGrid->font();
     EXPECT_EQ(sheet.family(), "DejaVu Sans");

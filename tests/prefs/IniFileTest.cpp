@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include "prefs/IniFile.h"
-#include "prefs/TempFolder.h"
+#include "support/FileBytes.h"
+#include "support/FileFaults.h"
+#include "support/TempFolder.h"
 
 TEST(IniFile, RewriteKeepsOrderCommentsAndForeignContent)
 {

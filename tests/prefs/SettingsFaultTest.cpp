@@ -5,31 +5,20 @@
 
 #include <sys/stat.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "prefs/Settings.h"
-#include "prefs/TempFolder.h"
+#include "support/FileBytes.h"
 #include "support/FileFaults.h"
+#include "support/TempFolder.h"
 
 namespace {
-
-std::string FileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 TEST(SettingsFaults, AFullDeviceOrADeviceTargetLosesNothingAndIsReported) {
     TTempFolder folder;
     const std::string path = folder.File("varidex.ini");
     const std::string previous = "[Mine]\nkeep=1\n[INT]\nNodeSz=7\n";
-    {
-        std::ofstream out(path, std::ios::binary);
-        out << previous;
-    }
+    WriteBytes(path, previous);
     TSettings settings;
     settings.RecentFiles[0] = "/data/study.vrz";
     {
@@ -44,7 +33,7 @@ TEST(SettingsFaults, AFullDeviceOrADeviceTargetLosesNothingAndIsReported) {
         EXPECT_NE(error.find(path), std::string::npos) << error;
         EXPECT_NE(error.find("File too large"), std::string::npos) << error;
     }
-    EXPECT_EQ(FileBytes(path), previous);
+    EXPECT_EQ(ReadBytes(path), previous);
     EXPECT_EQ(FolderNames(folder.Path()), "varidex.ini\n");
 
     // A device as the settings file: refused, and the device stays what it was.
@@ -59,8 +48,8 @@ TEST(SettingsFaults, AFullDeviceOrADeviceTargetLosesNothingAndIsReported) {
 
     // With room again the file is written and keeps the foreign section.
     ASSERT_TRUE(WriteIniFile(path, settings, &error)) << error;
-    EXPECT_NE(FileBytes(path).find("[Mine]\nkeep=1\n"), std::string::npos);
-    EXPECT_NE(FileBytes(path).find("MRU1=/data/study.vrz"), std::string::npos);
+    EXPECT_NE(ReadBytes(path).find("[Mine]\nkeep=1\n"), std::string::npos);
+    EXPECT_NE(ReadBytes(path).find("MRU1=/data/study.vrz"), std::string::npos);
 }
 
 }  // namespace

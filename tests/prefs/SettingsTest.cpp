@@ -7,7 +7,9 @@
 
 #include "prefs/IniFile.h"
 #include "prefs/Settings.h"
-#include "prefs/TempFolder.h"
+#include "support/FileBytes.h"
+#include "support/FileFaults.h"
+#include "support/TempFolder.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include "results/ComputeResults.h"
 #include "results/ExtendedReport.h"
-#include "results/JsonReader.h"
 #include "results/ResultsJson.h"
 #include "results/ResultsTestSupport.h"
 #include "stats/NumberFormat.h"
+#include "support/JsonReader.h"
 
 using namespace results_test;
 

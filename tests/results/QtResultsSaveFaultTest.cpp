@@ -6,9 +6,10 @@
 
 #include "app/Document.h"
 #include "app/ScriptedPlatformServices.h"
-#include "files/TestFiles.h"
 #include "results/ResultsForm.h"
+#include "support/FileBytes.h"
 #include "support/FileFaults.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -20,8 +21,8 @@ TEST(QtResultsSaveFaults, AFullDeviceKeepsThePreviousFile) {
     ASSERT_TRUE(form.ComputeResults(doc));
     platform.Messages.clear();
 
-    TTempDir dir;
-    const std::string target = dir.Path("results.txt");
+    TTempFolder dir;
+    const std::string target = dir.File("results.txt");
     const std::string previous = "the results of an earlier run\r\n";
     WriteBytes(target, previous);
     platform.DialogAnswers.push_back(TScriptedPlatformServices::TDialogAnswer{target});
@@ -35,7 +36,7 @@ TEST(QtResultsSaveFaults, AFullDeviceKeepsThePreviousFile) {
               0u)
         << platform.Messages[0].Text;
     EXPECT_EQ(ReadBytes(target), previous);
-    EXPECT_EQ(FolderNames(dir.Dir), "results.txt\n");
+    EXPECT_EQ(FolderNames(dir.Path()), "results.txt\n");
 }
 
 }  // namespace

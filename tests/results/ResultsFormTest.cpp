@@ -1,16 +1,13 @@
 // The results window over a document: an analysis run shown in the memo and the descriptive
 // grid, the three copy commands, saving the results text, and a run that stops on an empty cell.
 #include <QAction>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
-#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,6 +18,8 @@
 #include "results/ResultsForm.h"
 #include "results/ResultsText.h"
 #include "sheet/QtSheetGrid.h"
+#include "support/FileBytes.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -37,15 +36,8 @@ std::vector<std::string> SplitLines(const std::string& text, const std::string& 
     return lines;
 }
 
-std::string ReadFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return "<missing>";
-    return file.readAll().toStdString();
-}
-
 class ResultsWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
 
     // Opens a fixture file and runs one analysis as the Results command does.
     bool Run(const std::string& name) {
@@ -54,7 +46,7 @@ protected:
     }
 
     TScriptedPlatformServices platform;
-    QTemporaryDir dir;
+    TTempFolder dir;
     TDocument doc;
     TResultsForm form{doc.Results};
 };
@@ -175,24 +167,21 @@ TEST_F(ResultsWindowTest, SaveWritesResultsTextAndAddsExtension) {
 
     // A name without an extension gets ".txt".
     platform.DialogAnswers.push_back(TScriptedPlatformServices::TDialogAnswer{
-        dir.filePath("report").toStdString()});
+        dir.File("report")});
     form.SaveMenu->trigger();
     ASSERT_EQ(platform.Dialogs.size(), 1u);
     EXPECT_EQ(platform.Dialogs[0].Filter, "Text files|*.txt");
-    EXPECT_EQ(ReadFile(dir.filePath("report.txt")), expected);
-    EXPECT_FALSE(QFile::exists(dir.filePath("report")));
+    EXPECT_EQ(ReadBytes(dir.File("report.txt")), expected);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("report")));
     // The file ends with the last grid row's line break and the final one.
     EXPECT_EQ(expected.substr(expected.size() - 4), "\r\n\r\n");
 
     // A name with an extension is kept, and an existing file is replaced.
-    const QString kept = dir.filePath("old.results");
-    QFile old(kept);
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("previous text that is longer than nothing");
-    old.close();
-    platform.DialogAnswers.push_back(TScriptedPlatformServices::TDialogAnswer{kept.toStdString()});
+    const std::string kept = dir.File("old.results");
+    WriteBytes(kept, "previous text that is longer than nothing");
+    platform.DialogAnswers.push_back(TScriptedPlatformServices::TDialogAnswer{kept});
     form.SaveMenu->trigger();
-    EXPECT_EQ(ReadFile(kept), expected);
+    EXPECT_EQ(ReadBytes(kept), expected);
     EXPECT_TRUE(platform.Messages.empty());
 
     // A cancelled dialog writes nothing.
@@ -204,27 +193,22 @@ TEST_F(ResultsWindowTest, SaveWritesResultsTextAndAddsExtension) {
 TEST_F(ResultsWindowTest, SaveThatCannotBeWrittenIsReported) {
     ASSERT_TRUE(Run("dose.vrz"));
     // A folder where the file should be, and a path below a plain file.
-    const QString blocker = dir.filePath("plain.txt");
-    QFile plain(blocker);
-    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
-    plain.write("keep me");
-    plain.close();
-    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.txt"));
-    for (const QString& target : {dir.filePath("folder.txt"), blocker + "/inner.txt"}) {
+    const std::string blocker = dir.File("plain.txt");
+    WriteBytes(blocker, "keep me");
+    ASSERT_TRUE(std::filesystem::create_directory(dir.File("folder.txt")));
+    for (const std::string& target : {dir.File("folder.txt"), blocker + "/inner.txt"}) {
         platform.Messages.clear();
-        platform.DialogAnswers.push_back(
-            TScriptedPlatformServices::TDialogAnswer{target.toStdString()});
+        platform.DialogAnswers.push_back(TScriptedPlatformServices::TDialogAnswer{target});
         form.SaveMenu->trigger();
-        ASSERT_EQ(platform.Messages.size(), 1u) << target.toStdString();
-        EXPECT_EQ(platform.Messages[0].Text.rfind("Cannot save the results as \"" +
-                                                      target.toStdString() + "\": ",
-                                                  0),
+        ASSERT_EQ(platform.Messages.size(), 1u) << target;
+        EXPECT_EQ(platform.Messages[0].Text.rfind(
+                      "Cannot save the results as \"" + target + "\": ", 0),
                   0u)
             << platform.Messages[0].Text;
         EXPECT_EQ(platform.Messages[0].Kind, TMessageKind::Error);
     }
-    EXPECT_EQ(ReadFile(blocker), "keep me");
-    EXPECT_TRUE(QFileInfo(dir.filePath("folder.txt")).isDir());
+    EXPECT_EQ(ReadBytes(blocker), "keep me");
+    EXPECT_TRUE(std::filesystem::is_directory(dir.File("folder.txt")));
 }
 
 TEST_F(ResultsWindowTest, RunStoppedByAnEmptyCellKeepsTheGridAndClearsTheMemo) {
@@ -299,9 +283,9 @@ TEST_F(ResultsWindowTest, ExtendedStatisticsFollowTheReportWhenChecked) {
     form.CopyResultsMenu->trigger();
     EXPECT_EQ(platform.Clipboard, ResultsLinesText(doc.Results) + extended);
     platform.DialogAnswers.push_back(
-        TScriptedPlatformServices::TDialogAnswer{dir.filePath("extended.txt").toStdString()});
+        TScriptedPlatformServices::TDialogAnswer{dir.File("extended.txt")});
     form.SaveMenu->trigger();
-    EXPECT_EQ(ReadFile(dir.filePath("extended.txt")), plainCopy + extended + "\r\n");
+    EXPECT_EQ(ReadBytes(dir.File("extended.txt")), plainCopy + extended + "\r\n");
 
     // A new run keeps the choice and shows its own section.
     ASSERT_TRUE(form.ComputeResults(doc));

@@ -5,9 +5,9 @@
 #include <limits>
 
 #include "results/ComputeResults.h"
-#include "results/JsonReader.h"
 #include "results/ResultsJson.h"
 #include "results/ResultsTestSupport.h"
+#include "support/JsonReader.h"
 
 using namespace results_test;
 

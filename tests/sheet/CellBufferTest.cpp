@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -177,25 +176,6 @@ TEST(GetCellValue, PresentOnlyInsideTheBufferAndWhenFinite) {
     // Counts larger than the storage never read past it.
     buffer.DataRows = 100;
     EXPECT_FALSE(GetCellValue(&buffer, 50, 1, value));
-}
-
-// Run with --gtest_also_run_disabled_tests to time reading the largest sheet.
-TEST(ReadCells2Buffer, DISABLED_LargeSheetTiming) {
-    TMessages messages;
-    const int columns = 2000, rows = 9999;
-    TSheet sheet(columns + 1, rows + 4);
-    for (int r = 4; r < rows + 4; ++r)
-        for (int c = 1; c <= columns; ++c)
-            sheet.SetCell(c, r, std::to_string((r * 7 + c) % 1000) + ".25");
-    TCellBuffer buffer;
-    const auto start = std::chrono::steady_clock::now();
-    ReadCells2Buffer(sheet, buffer, messages);
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    std::printf("ReadCells2Buffer of %d x %d cells: %.3f s\n", columns, rows, took.count());
-    double value;
-    ASSERT_TRUE(GetCellValue(&buffer, rows, columns, value));
-    EXPECT_EQ(value, ((rows + 3) * 7 + columns) % 1000 + 0.25);
-    EXPECT_TRUE(messages.empty());
 }
 
 // A first value of 10^6 or more makes its integer part the buffer's reference; every value is

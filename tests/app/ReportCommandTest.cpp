@@ -3,16 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
-#include "results/JsonReader.h"
+#include "support/FileBytes.h"
+#include "support/JsonReader.h"
+#include "support/TempFolder.h"
 
 using namespace results_test;
 
@@ -23,35 +22,25 @@ struct TOutcome {
     std::string Out, Err;
 };
 
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::string Fixture(const std::string& name) {
     return std::string(VARIDEX_TEST_DATA) + "/results/" + name;
 }
 
 // Runs the program with the given arguments (each quoted for the shell).
 TOutcome Report(const std::vector<std::string>& args) {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     std::string("varidex-report-").append(std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    TTempFolder dir;
     const auto quoted = [](const std::string& text) {
         return std::string("'").append(text).append("'");
     };
     std::string command = quoted(VARIDEX_BINARY).append(" --report");
     for (const std::string& arg : args) command.append(" ").append(quoted(arg));
-    command.append(" >").append(quoted((dir / "out").string()));
-    command.append(" 2>").append(quoted((dir / "err").string())).append(" </dev/null");
+    command.append(" >").append(quoted(dir.File("out")));
+    command.append(" 2>").append(quoted(dir.File("err"))).append(" </dev/null");
     const int raw = std::system(command.c_str());
     TOutcome outcome;
     outcome.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    outcome.Out = ReadFile(dir / "out");
-    outcome.Err = ReadFile(dir / "err");
-    std::filesystem::remove_all(dir);
+    outcome.Out = ReadBytes(dir.File("out"));
+    outcome.Err = ReadBytes(dir.File("err"));
     return outcome;
 }
 
@@ -276,15 +265,13 @@ TEST_F(ReportCommand, FailuresGoToStandardErrorWithTheirStatus) {
 // The JSON says what was computed: a refused transform is "none", its message is in
 // "messages" as on standard error, and the run exits with 1 since it did not do what was asked.
 TEST_F(ReportCommand, RefusedTransformIsReportedAsNotApplied) {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     std::string("varidex-negative-").append(std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    std::string text = ReadFile(Fixture("between.vrz"));
+    TTempFolder dir;
+    std::string text = ReadBytes(Fixture("between.vrz"));
     const auto firstValue = text.find("\r\n4\t6\t9");
     ASSERT_NE(firstValue, std::string::npos);
     text.replace(firstValue, 7, "\r\n-4\t6\t9");
-    const std::string negative = (dir / "negative.vrz").string();
-    std::ofstream(negative, std::ios::binary) << text;
+    const std::string negative = dir.File("negative.vrz");
+    WriteBytes(negative, text);
 
     struct TCase {
         std::string File;
@@ -320,7 +307,6 @@ TEST_F(ReportCommand, RefusedTransformIsReportedAsNotApplied) {
     EXPECT_EQ(refused.Status, 1);
     EXPECT_EQ(plain.Status, 0);
     EXPECT_EQ(refused.Out, "\n" + plain.Out);   // the refused transform leaves its empty line
-    std::filesystem::remove_all(dir);
 }
 
 // The extended section of the within design. R (afex 1.2-1, car 3.1-1), with X the five rows:
