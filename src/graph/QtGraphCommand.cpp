@@ -76,8 +76,8 @@ int DrawGraphCommand(const std::vector<std::string>& arguments, int& argc, char*
         return GraphAnalysisFailed;
     }
 
-    TGraphData& data = GraphData();
-    TGraphOptions& options = GraphOptions();
+    TGraphData data;
+    TGraphOptions options;
     TMessages messages;
     ReadGraf(data, options, selection, model, doc.Design, doc.Results.Grid, messages);
     Platform().ShowMessages(messages);

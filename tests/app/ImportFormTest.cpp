@@ -43,7 +43,7 @@ class ImportDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        windows = std::make_unique<TProgramWindows>(std::vector<std::string>{});
+        windows = std::make_unique<TProgramWindows>(std::vector<std::string>{}, std::string());
         form = windows->MainForm.get();
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
