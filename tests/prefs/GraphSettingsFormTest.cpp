@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -23,10 +24,12 @@
 #include <string>
 #include <vector>
 
+#include "app/AboutForm.h"
 #include "app/MainForm.h"
 #include "app/QtLayout.h"
 #include "app/QtProgram.h"
 #include "app/ScriptedPlatformServices.h"
+#include "design/ANOVAForm.h"
 #include "graph/GraphData.h"
 #include "graph/GraphForm.h"
 #include "prefs/GraphSettingsForm.h"
@@ -540,6 +543,45 @@ TEST_F(ProgramSettingsTest, ResultsAndGraphCommandsShowTheirWindows) {
     main.Document.DataModified = false;
     EXPECT_TRUE(main.close());
     EXPECT_FALSE(results.isVisible());
+}
+
+// Each program keeps its own graph table and settings. Its dialogs belong to the window they
+// are modal to and go with it, also when the program ends while they are open.
+TEST_F(ProgramSettingsTest, EachProgramOwnsItsGraphStateAndItsDialogs) {
+    auto first = Start({dose});
+    auto second = Start();
+    EXPECT_EQ(first->AboutForm->parentWidget(), first->MainForm.get());
+    EXPECT_EQ(first->ANOVAForm->parentWidget(), first->MainForm.get());
+    EXPECT_EQ(first->GraphSettingsForm->parentWidget(), first->GraphForm.get());
+    for (QWidget* window : {static_cast<QWidget*>(first->MainForm.get()),
+                            static_cast<QWidget*>(first->ResultsForm.get()),
+                            static_cast<QWidget*>(first->GraphForm.get())})
+        EXPECT_EQ(window->parentWidget(), nullptr) << window->objectName().toStdString();
+
+    first->MainForm->GraphBtn->click();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(first->GraphForm.get()));
+    EXPECT_TRUE(first->GraphData.Ready);
+    EXPECT_FALSE(second->GraphData.Ready);
+    const QImage before = first->GraphForm->Image1->Picture();
+    first->GraphSettingsForm->TitleEdit->setText("First");
+    EXPECT_EQ(first->GraphOptions.Caption, "First");
+    EXPECT_NE(first->GraphForm->Image1->Picture(), before);   // redrawn
+    EXPECT_EQ(second->GraphOptions.Caption, "ANOVA");
+    EXPECT_EQ(second->GraphSettingsForm->TitleEdit->text(), "ANOVA");
+
+    first->GraphSettingsForm->show();
+    first->AboutForm->show();
+    const QPointer<QWidget> settings = first->GraphSettingsForm;
+    const QPointer<QWidget> about = first->AboutForm;
+    const QPointer<QWidget> design = first->ANOVAForm;
+    first.reset();
+    EXPECT_TRUE(settings.isNull());
+    EXPECT_TRUE(about.isNull());
+    EXPECT_TRUE(design.isNull());
+    second->GraphSettingsForm->NodeSize->setValue(8);
+    EXPECT_EQ(second->GraphOptions.MarkerSize, 8);
+    EXPECT_TRUE(platform.Messages.empty());
+    EXPECT_FALSE(QFile::exists(IniFile()));   // no program closed
 }
 
 }  // namespace
