@@ -2,9 +2,9 @@
 // selectors that decide what is plotted (error bars, arrangement of the factors, held level of
 // the third factor, labelled with its name), and the commands that save the graph as PNG, SVG
 // or PDF, copy it as a bitmap with its SVG beside it, choose its font and open the graph
-// settings dialog. The table, the settings and the drawing belong to the graph library; the
-// window feeds it the selectors and the image area's size, and re-reads the table when a new
-// analysis has run.
+// settings dialog. The table and the settings are handed in by their owner, and the drawing
+// belongs to the graph library; the window feeds it the selectors and the image area's size,
+// and re-reads the table when a new analysis has run.
 #pragma once
 
 #include <QImage>
