@@ -131,13 +131,15 @@ TProgramWindows::TProgramWindows(const std::vector<std::string>& arguments,
     ReadSettings();
     // The recent-file list keeps full names, so a name relative to the starting folder is
     // made absolute before it can enter the list.
-    if (!arguments.empty())
+    if (!arguments.empty()) {
+        const std::string& name = arguments.front();
         MainForm->OpenTextFile(
-            arguments.front().empty()
-                ? arguments.front()
-                : QFileInfo(QString::fromStdString(arguments.front())).absoluteFilePath().toStdString());
-    else
+            name.empty()
+                ? name
+                : QFileInfo(QString::fromStdString(name)).absoluteFilePath().toStdString());
+    } else {
         MainForm->ANOVABtnLabelUpdate();
+    }
     // The recent files just read belong in the menu also when the opened file is not one.
     MainForm->UpdateMRUMenu();
 }
