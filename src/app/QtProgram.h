@@ -47,8 +47,8 @@ public:
     TGraphData GraphData;
     TGraphOptions GraphOptions;
 
-    // The top-level windows. The results window goes first and the main window last, because
-    // the other two read the main window's document.
+    // The top-level windows, destroyed in reverse order: the results window first and the
+    // main window last, because the other two read the main window's document.
     std::unique_ptr<TMainForm> MainForm;
     std::unique_ptr<TGraphForm> GraphForm;
     std::unique_ptr<TResultsForm> ResultsForm;
