@@ -1,12 +1,17 @@
 #include "app/QtProgram.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QLocale>
+#include <QScreen>
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "app/AboutForm.h"
 #include "app/CommandGuard.h"
@@ -70,29 +75,40 @@ void ReadLocaleNumberFormat() {
     format.ThousandSeparator = SeparatorChar(locale.groupSeparator(), ',');
     SetLocaleFormat(format);
 }
+
+// A window size read from the settings file, kept within what a screen can show.
+int WindowExtent(int size) { return std::clamp(size, 100, 16384); }
+
+// A window's size as the settings file keeps it: its normal size, also while maximised.
+QSize NormalSize(const QWidget& window) {
+    return window.isMaximized() || window.isFullScreen() ? window.normalGeometry().size()
+                                                         : window.size();
+}
 }  // namespace
 
-TProgramWindows::TProgramWindows(const std::vector<std::string>& arguments) {
+TProgramWindows::TProgramWindows(const std::vector<std::string>& arguments,
+                                 std::string settingsPath)
+    : SettingsPath(std::move(settingsPath)) {
     MainForm = std::make_unique<TMainForm>();
     TDocument& document = MainForm->Document;
     // The results and graph windows are windows of their own, not kept above the main window.
     ResultsForm = std::make_unique<TResultsForm>(document.Results);
-    AboutForm = std::make_unique<TAboutForm>(MainForm.get());
-    MainForm->SetAboutBox(AboutForm.get());
+    AboutForm = new TAboutForm(MainForm.get());
+    MainForm->SetAboutBox(AboutForm);
     // Creating the design dialog labels the sheet with its initial design.
-    ANOVAForm = std::make_unique<TANOVAForm>(document, MainForm.get());
-    MainForm->SetDesignDialog(ANOVAForm.get());
-    GraphForm = std::make_unique<TGraphForm>(document.Design, document.Results.Grid);
+    ANOVAForm = new TANOVAForm(document, MainForm.get());
+    MainForm->SetDesignDialog(ANOVAForm);
+    GraphForm = std::make_unique<TGraphForm>(GraphData, GraphOptions, document.Design,
+                                             document.Results.Grid);
     ResultsForm->OnResultsChanged = [this] { GraphForm->ResultsChanged(); };
     ResultsForm->OnShowGraph = [this] { GraphForm->ShowGraph(); };
-    GraphSettingsForm =
-        std::make_unique<TGraphSettingsForm>(MainForm.get(), GraphForm.get(), GraphForm.get());
+    GraphSettingsForm = new TGraphSettingsForm(GraphOptions, GraphForm.get());
+    GraphSettingsForm->OnGraphOptionsChanged = [this] { GraphForm->DrawGraph(); };
     GraphForm->OnChooseGraphFont = [this] { return GraphSettingsForm->GraphFontDialog(); };
     GraphForm->OnSetup = [this](int lines) {
         GraphSettingsForm->SetNumLines(lines);
         GraphSettingsForm->exec();
     };
-    GraphSettingsForm->ResultsWindow = ResultsForm.get();
 
     MainForm->OnResults = [this] {
         if (ResultsForm->ComputeResults(MainForm->Document)) ResultsForm->ShowResults();
@@ -104,42 +120,72 @@ TProgramWindows::TProgramWindows(const std::vector<std::string>& arguments) {
         return GraphSettingsForm->GridFontDialog(font);
     };
     MainForm->OnGridFontChanged = [this](const QFont& font) { ResultsForm->SetGridFont(font); };
-    // The results window's own setting travels with the settings file.
-    GraphSettingsForm->OnSettingsRead = [this](const TSettings& settings) {
-        ResultsForm->SetExtendedStatistics(settings.ExtendedStatistics);
-    };
-    GraphSettingsForm->OnSettingsWrite = [this](TSettings& settings) {
-        settings.ExtendedStatistics = ResultsForm->ExtendedStatistics();
-    };
     MainForm->OnClosing = [this] {
-        GraphSettingsForm->WriteIniFile();
+        WriteSettings();
         // The program ends with the main window.
         GraphForm->close();
         ResultsForm->close();
     };
 
-    // Reads the settings, then opens the file named by the first argument or labels the design.
-    GraphSettingsForm->FormCreate(arguments);
+    // Start-up: the settings, then the file named by the first argument or the design's label.
+    ReadSettings();
+    // The recent-file list keeps full names, so a name relative to the starting folder is
+    // made absolute before it can enter the list.
+    if (!arguments.empty()) {
+        const std::string& name = arguments.front();
+        MainForm->OpenTextFile(
+            name.empty()
+                ? name
+                : QFileInfo(QString::fromStdString(name)).absoluteFilePath().toStdString());
+    } else {
+        MainForm->ANOVABtnLabelUpdate();
+    }
+    // The recent files just read belong in the menu also when the opened file is not one.
+    MainForm->UpdateMRUMenu();
 }
 
-TProgramWindows::~TProgramWindows() {
-    // The dialogs are children of the main window: release them before it.
-    if (MainForm) {
-        MainForm->SetDesignDialog(nullptr);
-        MainForm->SetAboutBox(nullptr);
-        MainForm->OnResults = nullptr;
-        MainForm->OnGraph = nullptr;
-        MainForm->OnChooseGridFont = nullptr;
-        MainForm->OnGridFontChanged = nullptr;
-        MainForm->OnClosing = nullptr;
+TProgramWindows::~TProgramWindows() = default;
+
+void TProgramWindows::ReadSettings() {
+    TSettings settings;
+    CopyGraphOptionsToSettings(GraphOptions, settings);
+    settings.RecentFiles = MainForm->Document.RecentFiles;
+    settings.GraphWidth = GraphForm->width();
+    settings.GraphHeight = GraphForm->height();
+    settings.ResultsWidth = ResultsForm->width();
+    settings.ResultsHeight = ResultsForm->height();
+    if (!SettingsPath.empty() && ReadIniFile(SettingsPath, settings)) {
+        CopySettingsToGraphOptions(settings, GraphOptions);
+        GraphSettingsForm->LoadControls();
+        MainForm->Document.RecentFiles = settings.RecentFiles;
+        MainForm->resize(WindowExtent(settings.MainWidth), WindowExtent(settings.MainHeight));
+        // The window opens centred at its new size.
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            MainForm->move(screen->availableGeometry().center() - MainForm->rect().center());
+        GraphForm->resize(WindowExtent(settings.GraphWidth), WindowExtent(settings.GraphHeight));
+        ResultsForm->resize(WindowExtent(settings.ResultsWidth),
+                            WindowExtent(settings.ResultsHeight));
     }
-    // The settings dialog is a child of the graph window.
-    GraphSettingsForm.reset();
-    GraphForm.reset();
-    ANOVAForm.reset();
-    AboutForm.reset();
-    ResultsForm.reset();
-    MainForm.reset();
+    // The sheet always starts in the settings' font, so that the first run looks like the next.
+    MainForm->FontSet(SettingsQFont(GraphOptions.SheetFont));
+    ResultsForm->SetExtendedStatistics(settings.ExtendedStatistics);
+}
+
+bool TProgramWindows::WriteSettings() {
+    TSettings settings;
+    CopyGraphOptionsToSettings(GraphOptions, settings);
+    settings.RecentFiles = MainForm->Document.RecentFiles;
+    const QSize mainSize = NormalSize(*MainForm);
+    settings.MainWidth = mainSize.width();
+    settings.MainHeight = mainSize.height();
+    const QSize graphSize = NormalSize(*GraphForm);
+    settings.GraphWidth = graphSize.width();
+    settings.GraphHeight = graphSize.height();
+    const QSize resultsSize = NormalSize(*ResultsForm);
+    settings.ResultsWidth = resultsSize.width();
+    settings.ResultsHeight = resultsSize.height();
+    settings.ExtendedStatistics = ResultsForm->ExtendedStatistics();
+    return SettingsPath.empty() || WriteIniFile(SettingsPath, settings);
 }
 
 int RunDesktopProgram(int argc, char** argv) {
@@ -162,7 +208,7 @@ int RunDesktopProgram(int argc, char** argv) {
     for (qsizetype i = 1; i < args.size(); ++i) arguments.push_back(args[i].toStdString());
     int status = 0;
     {
-        TProgramWindows windows(arguments);
+        TProgramWindows windows(arguments, IniPath());
         windows.MainForm->show();
         status = QApplication::exec();
     }

@@ -1,11 +1,15 @@
-// The desktop program's windows, created once at start-up in their fixed order and kept until
-// the program ends: the main window, the results window, the about box, the design dialog, the
-// graph window and the graph settings dialog.
+// The desktop program's windows and the state they share, created once at start-up and kept
+// until the program ends: the graph table and settings, the main window, the results window,
+// the about box, the design dialog, the graph window and the graph settings dialog (created in
+// that order). The program object reads the settings file at start-up and writes it when the
+// main window closes.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "graph/GraphData.h"
 
 class TMainForm;
 class TResultsForm;
@@ -17,20 +21,42 @@ class TGraphSettingsForm;
 class TProgramWindows {
 public:
     // Creates the windows and runs the start-up steps that follow their creation: the settings
-    // are read, then the file named by the first argument is opened, or else the design button
-    // and the recent-file menu are brought up to date. The main window is not shown yet; its
-    // first showing reopens the most recent file.
-    explicit TProgramWindows(const std::vector<std::string>& arguments);
+    // are read from settingsPath (empty: no settings file is read or written), then the file
+    // named by the first argument is opened, or else the design button and the recent-file
+    // menu are brought up to date. The main window is not shown yet; its first showing
+    // reopens the most recent file.
+    TProgramWindows(const std::vector<std::string>& arguments, std::string settingsPath);
     ~TProgramWindows();
     TProgramWindows(const TProgramWindows&) = delete;
     TProgramWindows& operator=(const TProgramWindows&) = delete;
 
+    // The settings file into the graph settings and the dialog's controls, the recent files,
+    // the three windows' sizes, then the sheet font and the results window's choice of
+    // extended statistics. Nothing changes when there is no file, except that the sheet and
+    // the results window take the settings' sheet font and choice.
+    void ReadSettings();
+    // The graph settings, the recent files, the three windows' normal sizes and the extended
+    // statistics choice into the settings file. False when it could not be written (the
+    // reason is on standard error).
+    bool WriteSettings();
+
+    // Where the settings are read and written; empty: nowhere.
+    const std::string SettingsPath;
+    // The graph window's table and the settings that the graph window, its settings dialog
+    // and the settings file share. Declared before the windows, which keep references to them.
+    TGraphData GraphData;
+    TGraphOptions GraphOptions;
+
+    // The top-level windows, destroyed in reverse order: the results window first and the
+    // main window last, because the other two read the main window's document.
     std::unique_ptr<TMainForm> MainForm;
-    std::unique_ptr<TResultsForm> ResultsForm;
-    std::unique_ptr<TAboutForm> AboutForm;
-    std::unique_ptr<TANOVAForm> ANOVAForm;
     std::unique_ptr<TGraphForm> GraphForm;
-    std::unique_ptr<TGraphSettingsForm> GraphSettingsForm;
+    std::unique_ptr<TResultsForm> ResultsForm;
+    // The dialogs, owned by the window they are modal to: the about box and the design dialog
+    // by the main window, the graph settings dialog by the graph window.
+    TAboutForm* AboutForm = nullptr;
+    TANOVAForm* ANOVAForm = nullptr;
+    TGraphSettingsForm* GraphSettingsForm = nullptr;
 };
 
 // The desktop program: the application object, the platform services, the locale's number

@@ -100,16 +100,6 @@ const std::string& TGraphData::LineName(int k) const {
     return LineNames[static_cast<std::size_t>(k)];
 }
 
-TGraphData& GraphData() {
-    static TGraphData data;
-    return data;
-}
-
-TGraphOptions& GraphOptions() {
-    static TGraphOptions options;
-    return options;
-}
-
 const std::array<std::string, 6>& ArrangementTexts() {
     static const std::array<std::string, 6> texts{"AxB", "BxA", "AxC", "CxA", "BxC", "CxB"};
     return texts;

@@ -70,10 +70,6 @@ struct TGraphOptions {
     TGraphFont SheetFont;
 };
 
-// The program's one table and one set of settings.
-TGraphData& GraphData();
-TGraphOptions& GraphOptions();
-
 // The graph window's three selectors.
 struct TGraphSelection {
     int ErrorIndex = 0;     // 0 none, 1 SD, 2 SE, 3 variance, 4 confidence interval

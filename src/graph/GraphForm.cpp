@@ -72,8 +72,10 @@ constexpr TPictureFormat PictureFormats[] = {TPictureFormat::Png, TPictureFormat
                                              TPictureFormat::Pdf};
 }  // namespace
 
-TGraphForm::TGraphForm(const TDesign& design, const TSheet& descriptive, QWidget* parent)
-    : QMainWindow(parent), design_(design), descriptive_(descriptive) {
+TGraphForm::TGraphForm(TGraphData& data, TGraphOptions& options, const TDesign& design,
+                       const TSheet& descriptive, QWidget* parent)
+    : QMainWindow(parent), data_(data), options_(options), design_(design),
+      descriptive_(descriptive) {
     setObjectName("GraphForm");
     setWindowTitle("Graphics");
     CreateWidgets();
@@ -214,7 +216,7 @@ bool TGraphForm::ReadGraf() {
     selection.ErrorIndex = std::max(0, ErrorDrop->currentIndex());
     selection.Arrangement = std::max(0, FactorDrop->currentIndex());
     selection.HeldLevel = Factor3Edit->value();
-    TGraphOptions& options = GraphOptions();
+    TGraphOptions& options = options_;
     const TGraphOptions before = options;
     const bool ownCaption = keepTyped_ && options.Caption != autoCaption_;
     const bool ownRange = keepTyped_ && (options.RangeMin != autoMin_ ||
@@ -222,9 +224,9 @@ bool TGraphForm::ReadGraf() {
                                          options.TickSpacing != autoSpacing_);
     TMessages messages;
     const bool ranged =
-        ::ReadGraf(GraphData(), options, selection, model, design_, descriptive_, messages);
+        ::ReadGraf(data_, options, selection, model, design_, descriptive_, messages);
     Platform().ShowMessages(messages);
-    if (GraphData().Ready) {
+    if (data_.Ready) {
         autoCaption_ = options.Caption;
         autoMin_ = options.RangeMin;
         autoMax_ = options.RangeMax;
@@ -250,7 +252,7 @@ void TGraphForm::DrawGraph(const std::string& fileName, bool copy, TPictureForma
     request.Copy = copy;
     if (copy) {
         TQtCanvas aside;
-        lastDraw_ = ::DrawGraph(aside, GraphData(), GraphOptions(), request);
+        lastDraw_ = ::DrawGraph(aside, data_, options_, request);
         OutputGraphPicture(aside, request, lastDraw_);
         if (lastDraw_.CopyReady) {
             Platform().SetClipboardPicture(aside.ToImage(), aside.ToSvg());
@@ -259,7 +261,7 @@ void TGraphForm::DrawGraph(const std::string& fileName, bool copy, TPictureForma
         Platform().ShowMessages(lastDraw_.Messages);
         return;
     }
-    lastDraw_ = ::DrawGraph(canvas_, GraphData(), GraphOptions(), request);
+    lastDraw_ = ::DrawGraph(canvas_, data_, options_, request);
     OutputGraphPicture(canvas_, request, lastDraw_);
     Platform().ShowMessages(lastDraw_.Messages);
     // A draw that did not happen leaves the previous picture in place.
@@ -310,7 +312,7 @@ void TGraphForm::FontBtn2Click() {
 }
 
 void TGraphForm::SetupBtnClick() {
-    if (OnSetup) OnSetup(GraphData().ColumnCount / 2);
+    if (OnSetup) OnSetup(data_.ColumnCount / 2);
 }
 
 void TGraphForm::RefreshBtnClick() { DrawGraph(); }

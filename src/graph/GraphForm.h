@@ -2,9 +2,9 @@
 // selectors that decide what is plotted (error bars, arrangement of the factors, held level of
 // the third factor, labelled with its name), and the commands that save the graph as PNG, SVG
 // or PDF, copy it as a bitmap with its SVG beside it, choose its font and open the graph
-// settings dialog. The table, the settings and the drawing belong to the graph library; the
-// window feeds it the selectors and the image area's size, and re-reads the table when a new
-// analysis has run.
+// settings dialog. The table and the settings are handed in by their owner, and the drawing
+// belongs to the graph library; the window feeds it the selectors and the image area's size,
+// and re-reads the table when a new analysis has run.
 #pragma once
 
 #include <QImage>
@@ -25,6 +25,8 @@ class QPushButton;
 class QSpinBox;
 class TSheet;
 struct TDesign;
+struct TGraphData;
+struct TGraphOptions;
 
 // The image area: shows a picture centred and scaled to fit, keeping its proportions, with
 // smooth scaling.
@@ -48,9 +50,12 @@ private:
 class TGraphForm : public QMainWindow {
     Q_OBJECT
 public:
-    // design: the current design (the design dialog's); descriptive: the results window's
-    // descriptive grid. Both are read at every rebuild of the graph.
-    TGraphForm(const TDesign& design, const TSheet& descriptive, QWidget* parent = nullptr);
+    // data and options: the plotted table and the graph settings, which the window rebuilds
+    // and draws (not owned; they outlive the window). design: the current design (the design
+    // dialog's); descriptive: the results window's descriptive grid. Both are read at every
+    // rebuild of the graph.
+    TGraphForm(TGraphData& data, TGraphOptions& options, const TDesign& design,
+               const TSheet& descriptive, QWidget* parent = nullptr);
 
     // The graph settings dialog, which the program puts beside this window (unset: the
     // buttons do nothing): choosing the graph font, true when one was chosen; and showing the
@@ -117,6 +122,8 @@ private:
     // Re-reads the table with the selectors as they are, keeping what the user typed.
     void Reread();
 
+    TGraphData& data_;
+    TGraphOptions& options_;
     const TDesign& design_;
     const TSheet& descriptive_;
     TQtCanvas canvas_;

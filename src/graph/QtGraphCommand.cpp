@@ -67,8 +67,8 @@ TExitStatus DrawGraphCommand(const std::vector<std::string>& args, int& argc, ch
                                                 command.TransformCode, offerSelection);
     if (analysed != TExitStatus::Succeeded) return analysed;
 
-    TGraphData& data = GraphData();
-    TGraphOptions& options = GraphOptions();
+    TGraphData data;
+    TGraphOptions options;
     TMessages messages;
     ReadGraf(data, options, selection, model, doc.Design, doc.Results.Grid, messages);
     Platform().ShowMessages(messages);

@@ -2,31 +2,23 @@
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
-#include <QFileInfo>
 #include <QFontDialog>
 #include <QFontMetrics>
 #include <QFormLayout>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
-#include <QScreen>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
-#include "app/MainForm.h"
 #include "graph/GraphData.h"
-#include "graph/GraphForm.h"
 #include "graph/QtCanvas.h"
-#include "prefs/Settings.h"
-
-std::optional<std::string> TGraphSettingsForm::IniPathOverride;
 
 const char* const MinNotBelowMaxMessage = "The minimum must be below the maximum.";
 const char* const MaxNotAboveMinMessage = "The maximum must be above the minimum.";
@@ -41,15 +33,6 @@ QFont DialogFont(const TGraphFont& font) {
     qfont.setBold(font.Bold);
     qfont.setItalic(font.Italic);
     return qfont;
-}
-
-// A window size read from the settings file, kept within what a screen can show.
-int WindowExtent(int size) { return std::clamp(size, 100, 16384); }
-
-// A window's size as the settings file keeps it: its normal size, also while maximised.
-QSize NormalSize(const QWidget& window) {
-    return window.isMaximized() || window.isFullScreen() ? window.normalGeometry().size()
-                                                         : window.size();
 }
 
 const char* const TagProperty = "Tag";
@@ -70,13 +53,8 @@ TGraphFont SettingsFont(const QFont& font, const TGraphFont& previous) {
     return out;
 }
 
-std::string TGraphSettingsForm::SettingsPath() {
-    return IniPathOverride ? *IniPathOverride : IniPath();
-}
-
-TGraphSettingsForm::TGraphSettingsForm(TMainForm* mainForm, TGraphForm* graphForm,
-                                       QWidget* parent)
-    : QDialog(parent), MainForm(mainForm), GraphForm(graphForm) {
+TGraphSettingsForm::TGraphSettingsForm(TGraphOptions& options, QWidget* parent)
+    : QDialog(parent), options_(options) {
     setObjectName("GraphSettingsForm");
     setWindowTitle("Graph Settings");
     CreateControls();
@@ -253,7 +231,7 @@ void TGraphSettingsForm::CreateControls() {
 }
 
 void TGraphSettingsForm::LoadControls() {
-    const TGraphOptions& o = GraphOptions();
+    const TGraphOptions& o = options_;
     loading_ = true;
     minTyped_ = maxTyped_ = false;
     for (QLabel* message : {MinRangeMessage, MaxRangeMessage, SpacingMessage})
@@ -279,7 +257,7 @@ void TGraphSettingsForm::LoadControls() {
 }
 
 void TGraphSettingsForm::StoreControls() {
-    TGraphOptions& o = GraphOptions();
+    TGraphOptions& o = options_;
     o.Caption = TitleEdit->text().toStdString();
     o.VerticalCaption = VerticalLabelEdit->text().toStdString();
     o.HorizontalCaption = HorEdit->text().toStdString();
@@ -306,7 +284,7 @@ void TGraphSettingsForm::StoreRange() {
     // Only edits the user changed are taken: the others show their values rounded. A minimum
     // and maximum are taken together once the minimum is below the maximum, so that a range
     // can be moved past the old one by typing either end first.
-    TGraphOptions& o = GraphOptions();
+    TGraphOptions& o = options_;
     QObject* edit = sender();
     if (edit == MinRangeEdit) minTyped_ = true;
     if (edit == MaxRangeEdit) maxTyped_ = true;
@@ -357,7 +335,7 @@ bool TGraphSettingsForm::RunFont(QFont& font, const QString& title) {
 }
 
 bool TGraphSettingsForm::GraphFontDialog() {
-    TGraphOptions& o = GraphOptions();
+    TGraphOptions& o = options_;
     QFont font = DialogFont(o.GraphFont);
     if (!RunFont(font, "Graph font")) return false;
     o.GraphFont = SettingsFont(font, o.GraphFont);
@@ -365,7 +343,7 @@ bool TGraphSettingsForm::GraphFontDialog() {
 }
 
 bool TGraphSettingsForm::GridFontDialog(QFont& font) {
-    TGraphOptions& o = GraphOptions();
+    TGraphOptions& o = options_;
     QFont chosen = DialogFont(o.SheetFont);
     if (!RunFont(chosen, "Font")) return false;
     o.SheetFont = SettingsFont(chosen, o.SheetFont);
@@ -378,11 +356,11 @@ bool TGraphSettingsForm::GridFontDialog(QFont& font) {
 void TGraphSettingsForm::Update() {
     if (loading_) return;
     StoreControls();
-    if (GraphForm) GraphForm->DrawGraph();
+    if (OnGraphOptionsChanged) OnGraphOptionsChanged();
 }
 
 void TGraphSettingsForm::FontBtnClick() {
-    if (GraphFontDialog() && GraphForm) GraphForm->DrawGraph();
+    if (GraphFontDialog() && OnGraphOptionsChanged) OnGraphOptionsChanged();
 }
 
 void TGraphSettingsForm::OKBtnClick() { accept(); }
@@ -392,81 +370,4 @@ void TGraphSettingsForm::showEvent(QShowEvent* event) {
     LoadControls();
     QDialog::showEvent(event);
     OKBtn->setFocus();
-}
-
-// Settings file and start-up ------------------------------------------------------------------
-
-void TGraphSettingsForm::ReadIniFile() {
-    TGraphOptions& o = GraphOptions();
-    TSettings settings;
-    CopyGraphOptionsToSettings(o, settings);
-    if (MainForm) settings.RecentFiles = MainForm->Document.RecentFiles;
-    if (GraphForm) {
-        settings.GraphWidth = GraphForm->width();
-        settings.GraphHeight = GraphForm->height();
-    }
-    if (ResultsWindow) {
-        settings.ResultsWidth = ResultsWindow->width();
-        settings.ResultsHeight = ResultsWindow->height();
-    }
-    const std::string path = SettingsPath();
-    if (!path.empty() && ::ReadIniFile(path, settings)) {
-        CopySettingsToGraphOptions(settings, o);
-        LoadControls();
-        if (MainForm) {
-            MainForm->Document.RecentFiles = settings.RecentFiles;
-            MainForm->resize(WindowExtent(settings.MainWidth), WindowExtent(settings.MainHeight));
-            // The window opens centred at its new size.
-            if (const QScreen* screen = QGuiApplication::primaryScreen())
-                MainForm->move(screen->availableGeometry().center() - MainForm->rect().center());
-        }
-        if (GraphForm)
-            GraphForm->resize(WindowExtent(settings.GraphWidth), WindowExtent(settings.GraphHeight));
-        if (ResultsWindow)
-            ResultsWindow->resize(WindowExtent(settings.ResultsWidth),
-                                  WindowExtent(settings.ResultsHeight));
-    }
-    // The sheet always starts in the settings' font, so that the first run looks like the next.
-    if (MainForm) MainForm->FontSet(SettingsQFont(o.SheetFont));
-    if (OnSettingsRead) OnSettingsRead(settings);
-}
-
-bool TGraphSettingsForm::WriteIniFile() {
-    TSettings settings;
-    CopyGraphOptionsToSettings(GraphOptions(), settings);
-    if (MainForm) {
-        settings.RecentFiles = MainForm->Document.RecentFiles;
-        const QSize size = NormalSize(*MainForm);
-        settings.MainWidth = size.width();
-        settings.MainHeight = size.height();
-    }
-    if (GraphForm) {
-        const QSize size = NormalSize(*GraphForm);
-        settings.GraphWidth = size.width();
-        settings.GraphHeight = size.height();
-    }
-    if (ResultsWindow) {
-        const QSize size = NormalSize(*ResultsWindow);
-        settings.ResultsWidth = size.width();
-        settings.ResultsHeight = size.height();
-    }
-    if (OnSettingsWrite) OnSettingsWrite(settings);
-    const std::string path = SettingsPath();
-    return path.empty() || ::WriteIniFile(path, settings);
-}
-
-void TGraphSettingsForm::FormCreate(const std::vector<std::string>& arguments) {
-    ReadIniFile();
-    if (!MainForm) return;
-    // The recent-file list keeps full names, so a name relative to the starting folder is
-    // made absolute before it can enter the list.
-    if (!arguments.empty())
-        MainForm->OpenTextFile(
-            arguments.front().empty()
-                ? arguments.front()
-                : QFileInfo(QString::fromStdString(arguments.front())).absoluteFilePath().toStdString());
-    else
-        MainForm->ANOVABtnLabelUpdate();
-    // The recent files just read belong in the menu also when the opened file is not one.
-    MainForm->UpdateMRUMenu();
 }

@@ -1,20 +1,15 @@
 // The "Graph Settings" dialog: the graph's vertical range, captions, line thickness, switches,
 // marker size, the shape, fill and colour of the first eight lines, and the graph font. Every
-// change goes straight into the graph's settings and redraws the graph behind the dialog; there
-// is no cancel. A range whose minimum is not below its maximum, or a tick spacing of 0, is
-// refused with a message beside the field, and the last valid values stay in force. The
-// dialog also keeps the data sheet's font, reads the settings file at start-up and writes it
-// at exit, and, being the last window created, opens the file named on
-// the command line.
+// change goes straight into the graph's settings and the graph behind the dialog is redrawn;
+// there is no cancel. A range whose minimum is not below its maximum, or a tick spacing of 0,
+// is refused with a message beside the field, and the last valid values stay in force. The
+// dialog also runs the font dialog of the data sheet's font, which the settings keep.
 #pragma once
 
 #include <QDialog>
 #include <QFont>
 #include <array>
 #include <functional>
-#include <optional>
-#include <string>
-#include <vector>
 
 #include "graph/Canvas.h"
 
@@ -25,42 +20,19 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
-class TGraphForm;
-class TMainForm;
-struct TSettings;
+struct TGraphOptions;
 
 class TGraphSettingsForm : public QDialog {
     Q_OBJECT
 public:
     static constexpr int LineRows = 8;
 
-    // mainForm and graphForm may be null (the dialog then only edits the settings).
-    TGraphSettingsForm(TMainForm* mainForm, TGraphForm* graphForm, QWidget* parent = nullptr);
+    // options: the graph settings the dialog edits (not owned; they outlive the dialog).
+    explicit TGraphSettingsForm(TGraphOptions& options, QWidget* parent = nullptr);
 
-    TMainForm* MainForm;
-    TGraphForm* GraphForm;
-    // The results window, whose size the settings keep too (not owned; may be null).
-    QWidget* ResultsWindow = nullptr;
-
-    // Settings that belong to other windows: handed out after the file is read (also when
-    // there is none, with the defaults) and asked for before it is written.
-    std::function<void(const TSettings&)> OnSettingsRead;
-    std::function<void(TSettings&)> OnSettingsWrite;
-
-    // Where the settings file is read and written: unset, the usual place (IniPath); empty,
-    // nowhere (nothing is read or written, as the widget tests want by default).
-    static std::optional<std::string> IniPathOverride;
-    static std::string SettingsPath();
-
-    // Start-up: read the settings, then open the file named by the first argument, or else
-    // bring the design button and the recent-file menu up to date.
-    void FormCreate(const std::vector<std::string>& arguments);
-    // The settings file into the graph settings, the controls, the recent files, the main
-    // window's size and the sheet font. Nothing changes when there is no file.
-    void ReadIniFile();
-    // The settings, the recent files and both windows' sizes into the settings file. False
-    // when it could not be written (the reason is on standard error).
-    bool WriteIniFile();
+    // A change that the graph must be redrawn for (unset: nothing is redrawn). The range waits
+    // for the next redraw.
+    std::function<void()> OnGraphOptionsChanged;
 
     // Enables the line rows 1..n (the controls tagged 1..n) and disables the others; n < 1
     // changes nothing.
@@ -111,6 +83,7 @@ private:
     // Shows a refusal beside its edit; an empty text hides it.
     static void ShowRefusal(QLabel* label, const QString& text);
 
+    TGraphOptions& options_;
     bool loading_ = false;
     // Range edits holding a typed value that has not (yet) been taken.
     bool minTyped_ = false, maxTyped_ = false;

@@ -76,10 +76,6 @@ int CountPixels(const QImage& image, QRgb color) {
 
 class GraphWindowTest : public ::testing::Test {
 protected:
-    GraphWindowTest() {
-        GraphData() = TGraphData();
-        GraphOptions() = TGraphOptions();
-    }
 
     // Opens a fixture, runs the analysis and shows the graph window, as the Graph command does.
     void Open(const std::string& name) {
@@ -95,7 +91,9 @@ protected:
     TScriptedPlatformServices platform;
     TTempFolder dir;
     TDocument doc;
-    TGraphForm form{doc.Design, doc.Results.Grid};
+    TGraphData graphData;
+    TGraphOptions graphOptions;
+    TGraphForm form{graphData, graphOptions, doc.Design, doc.Results.Grid};
 };
 
 TEST_F(GraphWindowTest, WindowLayoutAndMenus) {
@@ -133,18 +131,18 @@ TEST_F(GraphWindowTest, OneFactorDrawsOneLineWithoutSelectors) {
     Open("dose.vrz");
     EXPECT_FALSE(form.FactorDrop->isVisible());
     EXPECT_FALSE(form.Factor3Edit->isVisible());
-    const TGraphData& data = GraphData();
+    const TGraphData& data = graphData;
     ASSERT_TRUE(data.Ready);
     EXPECT_EQ(data.ColumnCount, 2);
     EXPECT_EQ(data.PositionCount, 3);
     EXPECT_EQ(data.LineName(1), "Dose");
     EXPECT_EQ(data.PositionName(3), "high");
     EXPECT_FLOAT_EQ(data.Value(3, 1), 10.5f);
-    EXPECT_EQ(GraphOptions().Caption, "Dose");
+    EXPECT_EQ(graphOptions.Caption, "Dose");
     // Means 4.50 to 10.50 (the error columns repeat them): spacing 1, range 4 to 11.
-    EXPECT_EQ(GraphOptions().RangeMin, 4);
-    EXPECT_EQ(GraphOptions().RangeMax, 11);
-    EXPECT_EQ(GraphOptions().TickSpacing, 1);
+    EXPECT_EQ(graphOptions.RangeMin, 4);
+    EXPECT_EQ(graphOptions.RangeMax, 11);
+    EXPECT_EQ(graphOptions.TickSpacing, 1);
 
     // The picture has the image area's size and shows the blue line of line 1.
     ASSERT_FALSE(Picture().isNull());
@@ -161,20 +159,20 @@ TEST_F(GraphWindowTest, TwoFactorsOfferTwoArrangements) {
     EXPECT_EQ(Items(*form.FactorDrop), (QStringList{"AxB", "BxA"}));
     EXPECT_EQ(form.FactorDrop->currentIndex(), 0);
     // AxB: Group along the axis, one line per Time level.
-    EXPECT_EQ(GraphData().PositionCount, 2);
-    EXPECT_EQ(GraphData().ColumnCount, 6);
-    EXPECT_EQ(GraphOptions().Caption, "Group*Time");
+    EXPECT_EQ(graphData.PositionCount, 2);
+    EXPECT_EQ(graphData.ColumnCount, 6);
+    EXPECT_EQ(graphOptions.Caption, "Group*Time");
     // Lines 1 to 3: blue, red, green.
     EXPECT_GT(CountPixels(Picture(), qRgb(255, 0, 0)), 50);
     EXPECT_GT(CountPixels(Picture(), qRgb(0, 128, 0)), 50);
 
     // BxA: Time along the axis, one line per group; old at t3 has mean 6.70.
     form.FactorDrop->setCurrentIndex(1);
-    EXPECT_EQ(GraphData().PositionCount, 3);
-    EXPECT_EQ(GraphData().ColumnCount, 4);
-    EXPECT_EQ(GraphData().LineName(2), "old");
-    EXPECT_FLOAT_EQ(GraphData().Value(3, 2), 6.70f);
-    EXPECT_EQ(GraphOptions().Caption, "Group*Time");
+    EXPECT_EQ(graphData.PositionCount, 3);
+    EXPECT_EQ(graphData.ColumnCount, 4);
+    EXPECT_EQ(graphData.LineName(2), "old");
+    EXPECT_FLOAT_EQ(graphData.Value(3, 2), 6.70f);
+    EXPECT_EQ(graphOptions.Caption, "Group*Time");
     EXPECT_EQ(CountPixels(Picture(), qRgb(0, 128, 0)), 0);
 }
 
@@ -195,36 +193,36 @@ TEST_F(GraphWindowTest, ThreeFactorsLimitTheHeldLevel) {
         form.Factor3Edit->setValue(1);
         form.FactorDrop->setCurrentIndex(c.arrangement);
         EXPECT_EQ(form.Factor3Edit->maximum(), c.limit) << c.arrangement;
-        EXPECT_EQ(GraphOptions().Caption, c.caption) << c.arrangement;
+        EXPECT_EQ(graphOptions.Caption, c.caption) << c.arrangement;
     }
 
     // The held level follows the edit, and a change of arrangement keeps it within range.
     form.FactorDrop->setCurrentIndex(2);   // AxC, Age held
     form.Factor3Edit->setValue(2);
-    EXPECT_EQ(GraphOptions().Caption, "Sex*Dose at mid");
+    EXPECT_EQ(graphOptions.Caption, "Sex*Dose at mid");
     form.FactorDrop->setCurrentIndex(0);   // AxB, Dose held
     form.Factor3Edit->setValue(4);
-    EXPECT_EQ(GraphOptions().Caption, "Sex*Age at d4");
+    EXPECT_EQ(graphOptions.Caption, "Sex*Age at d4");
     form.FactorDrop->setCurrentIndex(4);   // BxC, Sex held
     EXPECT_EQ(form.Factor3Edit->value(), 2);
-    EXPECT_EQ(GraphOptions().Caption, "Age*Dose at m");
+    EXPECT_EQ(graphOptions.Caption, "Age*Dose at m");
     // Position p, line l with Sex at level 2: condition (2 - 1) * 12 + (p - 1) * 4 + l.
-    EXPECT_FLOAT_EQ(GraphData().Value(1, 1), std::stof(std::string(doc.Results.Grid.Cell(13, 4))));
-    EXPECT_FLOAT_EQ(GraphData().Value(3, 4), std::stof(std::string(doc.Results.Grid.Cell(24, 4))));
+    EXPECT_FLOAT_EQ(graphData.Value(1, 1), std::stof(std::string(doc.Results.Grid.Cell(13, 4))));
+    EXPECT_FLOAT_EQ(graphData.Value(3, 4), std::stof(std::string(doc.Results.Grid.Cell(24, 4))));
 }
 
 TEST_F(GraphWindowTest, ErrorChoiceRebuildsTheDataAndReplacesATypedRange) {
     Open("dose.vrz");
-    GraphOptions().RangeMin = -50;
-    GraphOptions().Caption = "typed";
+    graphOptions.RangeMin = -50;
+    graphOptions.Caption = "typed";
     form.ErrorDrop->setCurrentIndex(1);   // standard deviation
-    const TGraphData& data = GraphData();
+    const TGraphData& data = graphData;
     EXPECT_FLOAT_EQ(data.Value(1, 2), 1.29f);
     // Values 0.96 to 10.50 (means and deviations): spacing 1, range 0 to 11.
-    EXPECT_EQ(GraphOptions().RangeMin, 0);
-    EXPECT_EQ(GraphOptions().RangeMax, 11);
-    EXPECT_EQ(GraphOptions().TickSpacing, 1);
-    EXPECT_EQ(GraphOptions().Caption, "Dose");
+    EXPECT_EQ(graphOptions.RangeMin, 0);
+    EXPECT_EQ(graphOptions.RangeMax, 11);
+    EXPECT_EQ(graphOptions.TickSpacing, 1);
+    EXPECT_EQ(graphOptions.Caption, "Dose");
     EXPECT_TRUE(form.LastDraw().ErrorBars);
 }
 
@@ -234,7 +232,7 @@ TEST_F(GraphWindowTest, ResizeRedrawsWithoutRereadingTheData) {
     form.resize(form.width() - 200, form.height() - 100);
     QCoreApplication::processEvents();
     EXPECT_EQ(Picture().size(), form.Image1->size());
-    EXPECT_FLOAT_EQ(GraphData().Value(1, 1), 4.5f);
+    EXPECT_FLOAT_EQ(graphData.Value(1, 1), 4.5f);
 }
 
 TEST_F(GraphWindowTest, ShowingAShownWindowRereadsTheDescriptives) {
@@ -243,7 +241,7 @@ TEST_F(GraphWindowTest, ShowingAShownWindowRereadsTheDescriptives) {
     doc.Results.Grid.SetCell(6, 4, "7.25");   // old, t3
     form.ShowGraph();
     EXPECT_EQ(form.FactorDrop->currentIndex(), 1);
-    EXPECT_FLOAT_EQ(GraphData().Value(3, 2), 7.25f);
+    EXPECT_FLOAT_EQ(graphData.Value(3, 2), 7.25f);
 }
 
 TEST_F(GraphWindowTest, UnreadableDescriptiveCellIsReportedAndNothingIsDrawn) {
@@ -252,7 +250,7 @@ TEST_F(GraphWindowTest, UnreadableDescriptiveCellIsReportedAndNothingIsDrawn) {
     doc.Results.Grid.SetCell(2, 4, "");
     form.ErrorDrop->setCurrentIndex(2);
     EXPECT_EQ(platform.MessageTexts(), std::vector<std::string>{"\"\" is an invalid float"});
-    EXPECT_FALSE(GraphData().Ready);
+    EXPECT_FALSE(graphData.Ready);
     EXPECT_EQ(Picture(), before);
 }
 
@@ -265,7 +263,7 @@ TEST_F(GraphWindowTest, CopyPutsADoubleSizePictureAndItsSvgOnTheClipboard) {
     EXPECT_EQ(platform.ClipboardImage->Width, 2 * area.width());
     EXPECT_EQ(platform.ClipboardImage->Height, 2 * area.height());
     // Drawn at twice the size: thicker lines and larger text than on screen.
-    EXPECT_EQ(form.LastDraw().Thickness, 2 * GraphOptions().LineThickness);
+    EXPECT_EQ(form.LastDraw().Thickness, 2 * graphOptions.LineThickness);
     EXPECT_TRUE(form.LastDraw().Copied);
     // The SVG beside it: XML of the same drawing, with the captions as text.
     const TSvg svg = ReadSvg(QByteArray::fromStdString(platform.ClipboardSvg));
@@ -352,12 +350,12 @@ TEST_F(GraphWindowTest, ResultsRunRefreshesAnOpenGraphAndKeepsWhatTheUserTyped) 
     form.ShowGraph();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     form.ErrorDrop->setCurrentIndex(2);
-    EXPECT_FLOAT_EQ(GraphData().Value(3, 1), 10.5f);
-    const double automaticMax = GraphOptions().RangeMax;
+    EXPECT_FLOAT_EQ(graphData.Value(3, 1), 10.5f);
+    const double automaticMax = graphOptions.RangeMax;
 
     // The caption typed, the automatic range left alone, a thicker line.
-    GraphOptions().Caption = "Dose response";
-    GraphOptions().LineThickness = 5;
+    graphOptions.Caption = "Dose response";
+    graphOptions.LineThickness = 5;
     form.RefreshBtnClick();
     const QImage before = Picture();
 
@@ -367,45 +365,46 @@ TEST_F(GraphWindowTest, ResultsRunRefreshesAnOpenGraphAndKeepsWhatTheUserTyped) 
     ASSERT_TRUE(TransformFromName("sqrt", sqrtCode));
     doc.TransformCode = sqrtCode;
     ASSERT_TRUE(results.ComputeResults(doc));
-    EXPECT_FLOAT_EQ(GraphData().Value(3, 1), std::stof(std::string(doc.Results.Grid.Cell(3, 4))));
-    EXPECT_LT(GraphData().Value(3, 1), 4.0f);
-    EXPECT_EQ(GraphOptions().Caption, "Dose response");
-    EXPECT_EQ(GraphOptions().LineThickness, 5);
-    EXPECT_LT(GraphOptions().RangeMax, automaticMax);
+    EXPECT_FLOAT_EQ(graphData.Value(3, 1), std::stof(std::string(doc.Results.Grid.Cell(3, 4))));
+    EXPECT_LT(graphData.Value(3, 1), 4.0f);
+    EXPECT_EQ(graphOptions.Caption, "Dose response");
+    EXPECT_EQ(graphOptions.LineThickness, 5);
+    EXPECT_LT(graphOptions.RangeMax, automaticMax);
     EXPECT_EQ(form.ErrorDrop->currentIndex(), 2);
     EXPECT_NE(Picture(), before);
 
     // A range typed is kept too, and the next run with no transform brings the means back.
-    GraphOptions().RangeMin = -1;
-    GraphOptions().RangeMax = 20;
-    GraphOptions().TickSpacing = 5;
+    graphOptions.RangeMin = -1;
+    graphOptions.RangeMax = 20;
+    graphOptions.TickSpacing = 5;
     doc.TransformCode = 0;
     ASSERT_TRUE(results.ComputeResults(doc));
-    EXPECT_FLOAT_EQ(GraphData().Value(3, 1), 10.5f);
-    EXPECT_EQ(GraphOptions().RangeMin, -1);
-    EXPECT_EQ(GraphOptions().RangeMax, 20);
-    EXPECT_EQ(GraphOptions().TickSpacing, 5);
+    EXPECT_FLOAT_EQ(graphData.Value(3, 1), 10.5f);
+    EXPECT_EQ(graphOptions.RangeMin, -1);
+    EXPECT_EQ(graphOptions.RangeMax, 20);
+    EXPECT_EQ(graphOptions.TickSpacing, 5);
     EXPECT_EQ(form.LastDraw().Hi, 20);
-    EXPECT_EQ(GraphOptions().Caption, "Dose response");
+    EXPECT_EQ(graphOptions.Caption, "Dose response");
 
     // A hidden window is left alone until it is shown again.
     form.hide();
     doc.TransformCode = sqrtCode;
     ASSERT_TRUE(results.ComputeResults(doc));
-    EXPECT_FLOAT_EQ(GraphData().Value(3, 1), 10.5f);
+    EXPECT_FLOAT_EQ(graphData.Value(3, 1), 10.5f);
 }
 
 TEST_F(GraphWindowTest, CloseHidesTheWindowAndKeepsTheGraph) {
     Open("dose.vrz");
     form.CloseMenu->trigger();
     EXPECT_FALSE(form.isVisible());
-    EXPECT_TRUE(GraphData().Ready);
+    EXPECT_TRUE(graphData.Ready);
     EXPECT_FALSE(Picture().isNull());
 }
 
 TEST_F(GraphWindowTest, FontAndOptionsGoThroughTheSettingsDialog) {
     // Wired as the program wires them.
-    TGraphSettingsForm settings(nullptr, &form, &form);
+    TGraphSettingsForm settings(graphOptions, &form);
+    settings.OnGraphOptionsChanged = [&] { form.DrawGraph(); };
     form.OnChooseGraphFont = [&] { return settings.GraphFontDialog(); };
     form.OnSetup = [&](int lines) {
         settings.SetNumLines(lines);
@@ -416,15 +415,15 @@ TEST_F(GraphWindowTest, FontAndOptionsGoThroughTheSettingsDialog) {
     // Font: a cancelled dialog changes nothing; a chosen font becomes the graph font.
     settings.RunFontDialog = [](QFont&, const QString&) { return false; };
     form.FontMenu->trigger();
-    EXPECT_EQ(GraphOptions().GraphFont.Name, "Arial");
+    EXPECT_EQ(graphOptions.GraphFont.Name, "Arial");
     settings.RunFontDialog = [](QFont& font, const QString&) {
         font = QFont("DejaVu Serif", 11);
         return true;
     };
     const QImage before = Picture();
     form.FontMenu->trigger();
-    EXPECT_EQ(GraphOptions().GraphFont.Name, "DejaVu Serif");
-    EXPECT_EQ(GraphOptions().GraphFont.Size, 11);
+    EXPECT_EQ(graphOptions.GraphFont.Name, "DejaVu Serif");
+    EXPECT_EQ(graphOptions.GraphFont.Size, 11);
     EXPECT_NE(Picture(), before);
 
     // Options: the dialog opens modally with the rows of the graph's three lines enabled.

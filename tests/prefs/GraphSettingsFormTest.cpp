@@ -1,7 +1,7 @@
 // The graph settings dialog: its controls and their defaults, enabling the line rows for the
 // number of lines, live redrawing of the graph on every change, the range that waits for the
-// next redraw, the font dialogs, and reading and writing the settings file with the main
-// window's recent files, size and sheet font.
+// next redraw, the font dialogs, and the program's reading and writing of the settings file
+// with the main window's recent files, the windows' sizes and the sheet font.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -22,10 +23,12 @@
 #include <string>
 #include <vector>
 
+#include "app/AboutForm.h"
 #include "app/MainForm.h"
 #include "app/QtLayout.h"
 #include "app/QtProgram.h"
 #include "app/ScriptedPlatformServices.h"
+#include "design/ANOVAForm.h"
 #include "graph/GraphData.h"
 #include "graph/GraphForm.h"
 #include "prefs/GraphSettingsForm.h"
@@ -49,16 +52,9 @@ int CountPixelsOf(const QImage& image, QRgb color) {
     return count;
 }
 
-// Resets the program-wide graph state and points the settings file at a folder of the test.
-// The reset comes first, before the windows of the derived fixtures load their controls.
+// A folder of the test for the settings file.
 class SettingsTestBase : public ::testing::Test {
 protected:
-    SettingsTestBase() {
-        GraphData() = TGraphData();
-        GraphOptions() = TGraphOptions();
-    }
-    void SetUp() override { TGraphSettingsForm::IniPathOverride = IniFile(); }
-    void TearDown() override { TGraphSettingsForm::IniPathOverride = std::string(); }
 
     std::string IniFile() const { return dir.File("varidex.ini"); }
 
@@ -69,7 +65,8 @@ protected:
 // The dialog alone.
 class SettingsDialogTest : public SettingsTestBase {
 protected:
-    TGraphSettingsForm form{nullptr, nullptr};
+    TGraphOptions graphOptions;
+    TGraphSettingsForm form{graphOptions};
 
     std::vector<bool> RowEnabled(int k) const {
         const std::size_t i = static_cast<std::size_t>(k - 1);
@@ -139,19 +136,19 @@ TEST_F(SettingsDialogTest, GridFontDialogKeepsTheChosenFont) {
         return false;
     };
     EXPECT_FALSE(form.GridFontDialog(font));
-    EXPECT_EQ(GraphOptions().SheetFont, TGraphFont());
+    EXPECT_EQ(graphOptions.SheetFont, TGraphFont());
 
     form.RunFontDialog = [](QFont& f, const QString&) {
         f = QFont("DejaVu Sans", 15);
         return true;
     };
     ASSERT_TRUE(form.GridFontDialog(font));
-    EXPECT_EQ(GraphOptions().SheetFont.Name, "DejaVu Sans");
-    EXPECT_EQ(GraphOptions().SheetFont.Size, 15);
+    EXPECT_EQ(graphOptions.SheetFont.Name, "DejaVu Sans");
+    EXPECT_EQ(graphOptions.SheetFont.Size, 15);
     EXPECT_EQ(font.family(), "DejaVu Sans");
     EXPECT_EQ(font.pixelSize(), 20);
     // The graph font is another one.
-    EXPECT_EQ(GraphOptions().GraphFont, TGraphFont());
+    EXPECT_EQ(graphOptions.GraphFont, TGraphFont());
 }
 
 // The dialog in front of a graph window that shows a two-line graph.
@@ -161,6 +158,7 @@ protected:
         SettingsTestBase::SetUp();
         ASSERT_TRUE(doc.OpenTextFile(DataFolder + "group_time.vrz"));
         ASSERT_TRUE(doc.ComputeResults());
+        form.OnGraphOptionsChanged = [this] { graph.DrawGraph(); };
         graph.OnChooseGraphFont = [this] { return form.GraphFontDialog(); };
         graph.OnSetup = [this](int lines) {
             form.SetNumLines(lines);
@@ -169,14 +167,16 @@ protected:
         graph.ShowGraph();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&graph));
         graph.FactorDrop->setCurrentIndex(1);   // BxA: two lines
-        ASSERT_EQ(GraphData().ColumnCount, 4);
+        ASSERT_EQ(graphData.ColumnCount, 4);
     }
 
     const QImage& Picture() const { return graph.Image1->Picture(); }
 
     TDocument doc;
-    TGraphForm graph{doc.Design, doc.Results.Grid};
-    TGraphSettingsForm form{nullptr, &graph, &graph};
+    TGraphData graphData;
+    TGraphOptions graphOptions;
+    TGraphForm graph{graphData, graphOptions, doc.Design, doc.Results.Grid};
+    TGraphSettingsForm form{graphOptions, &graph};
 };
 
 TEST_F(SettingsWithGraphTest, EveryChangeRedrawsTheGraph) {
@@ -191,11 +191,11 @@ TEST_F(SettingsWithGraphTest, EveryChangeRedrawsTheGraph) {
     redrawn("caption cleared");
     for (const char* text : {"M", "Me", "Mea", "Means"}) {
         form.TitleEdit->setText(text);
-        EXPECT_EQ(GraphOptions().Caption, text);
+        EXPECT_EQ(graphOptions.Caption, text);
         redrawn(text);
     }
     form.VerticalLabelEdit->setText("Score");
-    EXPECT_EQ(GraphOptions().VerticalCaption, "Score");
+    EXPECT_EQ(graphOptions.VerticalCaption, "Score");
     redrawn("vertical caption");
     form.HorEdit->setText("Session");
     redrawn("horizontal caption");
@@ -203,7 +203,7 @@ TEST_F(SettingsWithGraphTest, EveryChangeRedrawsTheGraph) {
     EXPECT_EQ(graph.LastDraw().Thickness, 6);
     redrawn("thickness");
     form.GridCheck->click();
-    EXPECT_FALSE(GraphOptions().GridLines);
+    EXPECT_FALSE(graphOptions.GridLines);
     redrawn("grid lines");
     form.ShowLegendCheck->click();
     EXPECT_EQ(graph.LastDraw().LegendWidth, 0);
@@ -214,13 +214,13 @@ TEST_F(SettingsWithGraphTest, EveryChangeRedrawsTheGraph) {
     EXPECT_EQ(CountPixelsOf(Picture(), qRgb(0, 0, 255)), 0);
     redrawn("grayscale");
     form.ShapeEdits[1]->setValue(7);
-    EXPECT_EQ(GraphOptions().Shapes[1], 7);
+    EXPECT_EQ(graphOptions.Shapes[1], 7);
     redrawn("shape");
     form.FillChecks[0]->click();
-    EXPECT_TRUE(GraphOptions().Fills[0]);
+    EXPECT_TRUE(graphOptions.Fills[0]);
     redrawn("fill");
     form.ColorEdits[1]->setValue(10);
-    EXPECT_EQ(GraphOptions().Colors[1], 10);
+    EXPECT_EQ(graphOptions.Colors[1], 10);
     redrawn("colour");
     // A marker size below half the line thickness removes the markers.
     form.NodeSize->setValue(2);
@@ -229,11 +229,11 @@ TEST_F(SettingsWithGraphTest, EveryChangeRedrawsTheGraph) {
 }
 
 TEST_F(SettingsWithGraphTest, TypedRangeWaitsForTheNextRedraw) {
-    const double automatic = GraphOptions().RangeMin;
+    const double automatic = graphOptions.RangeMin;
     form.LoadControls();
     const QImage before = Picture();
     form.MinRangeEdit->setValue(2);
-    EXPECT_EQ(GraphOptions().RangeMin, 2);
+    EXPECT_EQ(graphOptions.RangeMin, 2);
     EXPECT_EQ(Picture(), before);
     EXPECT_EQ(graph.LastDraw().Lo, automatic);
     // A resize draws with it; a new error choice restores the automatic range.
@@ -241,7 +241,7 @@ TEST_F(SettingsWithGraphTest, TypedRangeWaitsForTheNextRedraw) {
     QCoreApplication::processEvents();
     EXPECT_EQ(graph.LastDraw().Lo, 2);
     graph.ErrorDrop->setCurrentIndex(1);
-    EXPECT_NE(GraphOptions().RangeMin, 2);
+    EXPECT_NE(graphOptions.RangeMin, 2);
 }
 
 // Types text into a range edit as the user does: select what it shows, then the keys.
@@ -254,7 +254,7 @@ void TypeInto(QDoubleSpinBox* edit, const char* text) {
 TEST_F(SettingsWithGraphTest, RangeNotInOrderAndSpacingOfZeroAreRefusedBesideTheField) {
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    const TGraphOptions before = GraphOptions();
+    const TGraphOptions before = graphOptions;
     ASSERT_GT(before.RangeMax, 2);
     ASSERT_LT(before.RangeMax, 20);
 
@@ -263,28 +263,28 @@ TEST_F(SettingsWithGraphTest, RangeNotInOrderAndSpacingOfZeroAreRefusedBesideThe
     TypeInto(form.MinRangeEdit, "25");
     EXPECT_TRUE(form.MinRangeMessage->isVisible());
     EXPECT_EQ(form.MinRangeMessage->text(), MinNotBelowMaxMessage);
-    EXPECT_EQ(GraphOptions().RangeMin, 2);
-    EXPECT_EQ(GraphOptions().RangeMax, before.RangeMax);
+    EXPECT_EQ(graphOptions.RangeMin, 2);
+    EXPECT_EQ(graphOptions.RangeMax, before.RangeMax);
     // The maximum raised past it: both ends are taken and the message goes.
     TypeInto(form.MaxRangeEdit, "40");
     EXPECT_FALSE(form.MinRangeMessage->isVisible());
-    EXPECT_EQ(GraphOptions().RangeMin, 25);
-    EXPECT_EQ(GraphOptions().RangeMax, 40);
+    EXPECT_EQ(graphOptions.RangeMin, 25);
+    EXPECT_EQ(graphOptions.RangeMax, 40);
     // A maximum equal to the minimum is refused beside the maximum.
     TypeInto(form.MaxRangeEdit, "25");
     EXPECT_TRUE(form.MaxRangeMessage->isVisible());
     EXPECT_EQ(form.MaxRangeMessage->text(), MaxNotAboveMinMessage);
-    EXPECT_EQ(GraphOptions().RangeMax, 40);
+    EXPECT_EQ(graphOptions.RangeMax, 40);
 
     // A tick spacing of 0 is refused; a positive one is taken.
-    const double spacing = GraphOptions().TickSpacing;
+    const double spacing = graphOptions.TickSpacing;
     TypeInto(form.VertSpacing, "0");
     EXPECT_TRUE(form.SpacingMessage->isVisible());
     EXPECT_EQ(form.SpacingMessage->text(), SpacingNotPositiveMessage);
-    EXPECT_EQ(GraphOptions().TickSpacing, spacing);
+    EXPECT_EQ(graphOptions.TickSpacing, spacing);
     TypeInto(form.VertSpacing, "5");
     EXPECT_FALSE(form.SpacingMessage->isVisible());
-    EXPECT_EQ(GraphOptions().TickSpacing, 5);
+    EXPECT_EQ(graphOptions.TickSpacing, 5);
 
     // The next draw uses the valid values; opening the dialog again clears the refusals.
     graph.RefreshBtnClick();
@@ -302,7 +302,7 @@ TEST_F(SettingsWithGraphTest, ShowingTheDialogShowsWhatTheGraphWrote) {
     bool checked = false;
     WhenModal([&] {
         EXPECT_EQ(form.TitleEdit->text(), "Group*Time");
-        EXPECT_DOUBLE_EQ(form.MaxRangeEdit->value(), GraphOptions().RangeMax);
+        EXPECT_DOUBLE_EQ(form.MaxRangeEdit->value(), graphOptions.RangeMax);
         // Three lines: rows 4 to 8 are greyed out.
         EXPECT_TRUE(form.ColorEdits[2]->isEnabled());
         EXPECT_FALSE(form.ColorEdits[3]->isEnabled());
@@ -312,7 +312,7 @@ TEST_F(SettingsWithGraphTest, ShowingTheDialogShowsWhatTheGraphWrote) {
     graph.SetupBtnClick();
     EXPECT_TRUE(checked);
     // Opening the dialog changes nothing by itself.
-    EXPECT_EQ(GraphOptions().Caption, "Group*Time");
+    EXPECT_EQ(graphOptions.Caption, "Group*Time");
 }
 
 TEST_F(SettingsWithGraphTest, FontButtonChangesTheGraphFont) {
@@ -322,23 +322,24 @@ TEST_F(SettingsWithGraphTest, FontButtonChangesTheGraphFont) {
         return true;
     };
     form.FontBtn->click();
-    EXPECT_EQ(GraphOptions().GraphFont.Name, "DejaVu Serif");
-    EXPECT_EQ(GraphOptions().GraphFont.Size, 20);
+    EXPECT_EQ(graphOptions.GraphFont.Name, "DejaVu Serif");
+    EXPECT_EQ(graphOptions.GraphFont.Size, 20);
     EXPECT_NE(Picture(), before);
 }
 
-// The settings file with the main window and the graph window.
+// The settings file with the program's windows, which read it at once (there is none yet).
 class SettingsFileTest : public SettingsTestBase {
 protected:
-    TMainForm main;
+    TProgramWindows windows{{}, IniFile()};
+    TMainForm& main = *windows.MainForm;
     TDocument& doc = main.Document;
-    TGraphForm graph{doc.Design, doc.Results.Grid};
-    TGraphSettingsForm form{&main, &graph, &graph};
+    TGraphForm& graph = *windows.GraphForm;
+    TGraphSettingsForm& form = *windows.GraphSettingsForm;
 };
 
 TEST_F(SettingsFileTest, NoFileKeepsEveryDefault) {
     main.resize(900, 700);
-    form.ReadIniFile();
+    windows.ReadSettings();
     EXPECT_EQ(form.NodeSize->value(), 5);
     EXPECT_TRUE(form.GridCheck->isChecked());
     EXPECT_EQ(doc.RecentFiles[0], "");
@@ -356,16 +357,16 @@ TEST_F(SettingsFileTest, ReadTakesTheFileValuesAndTheirDefaults) {
               "[INT]\nGridWid=700\nGridHt=500\nGraphWid=300\n"
               "[GRID]\nFNTID=DejaVu Sans\nFNTSZ=12\n"
               "[GRAPH]\nFNTSZ=20\n");
-    form.ReadIniFile();
+    windows.ReadSettings();
     EXPECT_TRUE(form.MonochromeCheck->isChecked());
     EXPECT_FALSE(form.GridCheck->isChecked());
     EXPECT_FALSE(form.ShowLegendCheck->isChecked());   // "yes" is not "1"
     EXPECT_FALSE(form.SquareCheck->isChecked());
-    EXPECT_TRUE(GraphOptions().Grayscale);
-    EXPECT_FALSE(GraphOptions().GridLines);
+    EXPECT_TRUE(windows.GraphOptions.Grayscale);
+    EXPECT_FALSE(windows.GraphOptions.GridLines);
     // A file without "NodeSz" gives marker size 3.
     EXPECT_EQ(form.NodeSize->value(), 3);
-    EXPECT_EQ(GraphOptions().MarkerSize, 3);
+    EXPECT_EQ(windows.GraphOptions.MarkerSize, 3);
     EXPECT_EQ(doc.RecentFiles,
               (std::array<std::string, 5>{"/data/study1.vrz", "", "/data/study3.vrz", "", ""}));
     EXPECT_EQ(main.size(), QSize(700, 500));
@@ -375,18 +376,18 @@ TEST_F(SettingsFileTest, ReadTakesTheFileValuesAndTheirDefaults) {
     // The sheet font applies to the sheet; a block without a font name changes nothing.
     EXPECT_EQ(main.DataGrid->font().family(), "DejaVu Sans");
     EXPECT_EQ(main.DataGrid->font().pixelSize(), 16);
-    EXPECT_EQ(GraphOptions().SheetFont.Name, "DejaVu Sans");
-    EXPECT_EQ(GraphOptions().GraphFont, TGraphFont());
+    EXPECT_EQ(windows.GraphOptions.SheetFont.Name, "DejaVu Sans");
+    EXPECT_EQ(windows.GraphOptions.GraphFont, TGraphFont());
 }
 
 TEST_F(SettingsFileTest, WriteStoresEveryKeyInOrder) {
     form.GridCheck->click();
     form.MonochromeCheck->click();
     form.NodeSize->setValue(7);
-    GraphOptions().GraphFont = TGraphFont{"DejaVu Serif", 14};
+    windows.GraphOptions.GraphFont = TGraphFont{"DejaVu Serif", 14};
     doc.RecentFiles = {"/data/a.vrz", "/data/b.vrz", "", "", ""};
     main.resize(900, 700);
-    ASSERT_TRUE(form.WriteIniFile());
+    ASSERT_TRUE(windows.WriteSettings());
     // The graph window was never shown: its created size.
     const std::string graphSize = "GraphWid=" + std::to_string(LayoutPixels(1584)) +
                                   "\nGraphHt=" + std::to_string(LayoutPixels(852)) + "\n";
@@ -399,8 +400,8 @@ TEST_F(SettingsFileTest, WriteStoresEveryKeyInOrder) {
 }
 
 TEST_F(SettingsFileTest, WriteFailureLeavesNoFileAndSaysSo) {
-    TGraphSettingsForm::IniPathOverride = dir.File("missing/folder/varidex.ini");
-    EXPECT_FALSE(form.WriteIniFile());
+    TProgramWindows elsewhere({}, dir.File("missing/folder/varidex.ini"));
+    EXPECT_FALSE(elsewhere.WriteSettings());
     EXPECT_FALSE(std::filesystem::exists(dir.File("missing")));
     EXPECT_TRUE(platform.Messages.empty());
 }
@@ -410,7 +411,7 @@ TEST_F(SettingsFileTest, WriteFailureLeavesNoFileAndSaysSo) {
 class ProgramSettingsTest : public SettingsTestBase {
 protected:
     std::unique_ptr<TProgramWindows> Start(const std::vector<std::string>& arguments = {}) {
-        auto windows = std::make_unique<TProgramWindows>(arguments);
+        auto windows = std::make_unique<TProgramWindows>(arguments, IniFile());
         windows->MainForm->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(windows->MainForm.get()));
         QCoreApplication::processEvents();   // the first showing's work
@@ -441,7 +442,6 @@ TEST_F(ProgramSettingsTest, SettingsWrittenAtExitAreReadAtTheNextStart) {
               std::string::npos) << text;
     EXPECT_NE(text.find("GraphWid=700\nGraphHt=450\n"), std::string::npos) << text;
 
-    GraphOptions() = TGraphOptions();
     auto windows = Start();
     TMainForm& main = *windows->MainForm;
     EXPECT_EQ(windows->GraphSettingsForm->NodeSize->value(), 9);
@@ -487,7 +487,7 @@ TEST_F(ProgramSettingsTest, SheetFontFollowsIntoTheResultsWindow) {
     windows->MainForm->FontMenu->trigger();
     EXPECT_EQ(windows->MainForm->DataGrid->font().family(), "DejaVu Serif");
     EXPECT_EQ(windows->ResultsForm->DescriptiveGrid->font().family(), "DejaVu Serif");
-    EXPECT_EQ(GraphOptions().SheetFont.Size, 9);
+    EXPECT_EQ(windows->GraphOptions.SheetFont.Size, 9);
 }
 
 TEST_F(ProgramSettingsTest, ResultsAndGraphCommandsShowTheirWindows) {
@@ -505,7 +505,7 @@ TEST_F(ProgramSettingsTest, ResultsAndGraphCommandsShowTheirWindows) {
 
     main.GraphBtn->click();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(windows->GraphForm.get()));
-    EXPECT_TRUE(GraphData().Ready);
+    EXPECT_TRUE(windows->GraphData.Ready);
     EXPECT_FALSE(windows->GraphForm->Image1->Picture().isNull());
 
     // The results window's Graph command shows the graph without a new analysis.
@@ -531,6 +531,45 @@ TEST_F(ProgramSettingsTest, ResultsAndGraphCommandsShowTheirWindows) {
     main.Document.DataModified = false;
     EXPECT_TRUE(main.close());
     EXPECT_FALSE(results.isVisible());
+}
+
+// Each program keeps its own graph table and settings. Its dialogs belong to the window they
+// are modal to and go with it, also when the program ends while they are open.
+TEST_F(ProgramSettingsTest, EachProgramOwnsItsGraphStateAndItsDialogs) {
+    auto first = Start({dose});
+    auto second = Start();
+    EXPECT_EQ(first->AboutForm->parentWidget(), first->MainForm.get());
+    EXPECT_EQ(first->ANOVAForm->parentWidget(), first->MainForm.get());
+    EXPECT_EQ(first->GraphSettingsForm->parentWidget(), first->GraphForm.get());
+    for (QWidget* window : {static_cast<QWidget*>(first->MainForm.get()),
+                            static_cast<QWidget*>(first->ResultsForm.get()),
+                            static_cast<QWidget*>(first->GraphForm.get())})
+        EXPECT_EQ(window->parentWidget(), nullptr) << window->objectName().toStdString();
+
+    first->MainForm->GraphBtn->click();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(first->GraphForm.get()));
+    EXPECT_TRUE(first->GraphData.Ready);
+    EXPECT_FALSE(second->GraphData.Ready);
+    const QImage before = first->GraphForm->Image1->Picture();
+    first->GraphSettingsForm->TitleEdit->setText("First");
+    EXPECT_EQ(first->GraphOptions.Caption, "First");
+    EXPECT_NE(first->GraphForm->Image1->Picture(), before);   // redrawn
+    EXPECT_EQ(second->GraphOptions.Caption, "ANOVA");
+    EXPECT_EQ(second->GraphSettingsForm->TitleEdit->text(), "ANOVA");
+
+    first->GraphSettingsForm->show();
+    first->AboutForm->show();
+    const QPointer<QWidget> settings = first->GraphSettingsForm;
+    const QPointer<QWidget> about = first->AboutForm;
+    const QPointer<QWidget> design = first->ANOVAForm;
+    first.reset();
+    EXPECT_TRUE(settings.isNull());
+    EXPECT_TRUE(about.isNull());
+    EXPECT_TRUE(design.isNull());
+    second->GraphSettingsForm->NodeSize->setValue(8);
+    EXPECT_EQ(second->GraphOptions.MarkerSize, 8);
+    EXPECT_TRUE(platform.Messages.empty());
+    EXPECT_FALSE(std::filesystem::exists(IniFile()));   // no program closed
 }
 
 }  // namespace

@@ -3,15 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "app/MainForm.h"
-#include "prefs/GraphSettingsForm.h"
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen"
                                                                       : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    // The windows never read or write a settings file unless a test names one.
-    TGraphSettingsForm::IniPathOverride = std::string();
-    // Nor recovery copies.
+    // The windows never write recovery copies unless a test names a folder.
     TMainForm::RecoveryFolderOverride = std::string();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
