@@ -135,27 +135,19 @@ int KindFromFactors(const TDesign& design) {
     }
 }
 
-int EffectiveLevels(const TFactor& factor) { return IsUsed(factor) ? factor.Levels : 1; }
+int EffectiveLevels(const TFactor& factor) { return TConditionLayout::CountedLevels(factor.Levels); }
 
-std::int64_t ConditionCount(const TDesign& design) {
-    return static_cast<std::int64_t>(EffectiveLevels(design.A())) * EffectiveLevels(design.B()) *
-           EffectiveLevels(design.C());
-}
+std::int64_t ConditionCount(const TDesign& design) { return design.Layout().Count(); }
 
 void ConditionLevels(const TDesign& design, std::int64_t j, int& a, int& b, int& c) {
-    const std::int64_t na = EffectiveLevels(design.A());
-    const std::int64_t nb = EffectiveLevels(design.B());
-    const std::int64_t nc = EffectiveLevels(design.C());
-    const std::int64_t i = j - 1;
-    a = static_cast<int>((i / (nb * nc)) % na);
-    b = static_cast<int>((i / nc) % nb);
-    c = static_cast<int>(i % nc);
+    const TConditionLevels levels = design.Layout().LevelsOf(j - 1);
+    a = levels[0];
+    b = levels[1];
+    c = levels[2];
 }
 
 std::int64_t ConditionIndex(const TDesign& design, int a, int b, int c) {
-    const std::int64_t nb = EffectiveLevels(design.B());
-    const std::int64_t nc = EffectiveLevels(design.C());
-    return a * nb * nc + b * nc + c + 1;
+    return design.Layout().IndexOf(a, b, c) + 1;
 }
 
 std::int64_t WithinBlockSize(const TDesign& design) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "design/ConditionLayout.h"
+
 enum TDesignKind : int {
     OneBetween = 0,
     TwoBetween = 1,
@@ -51,6 +53,11 @@ struct TDesign {
     // Sets the kind, re-applies its within flags and the level-count invariants
     // (B used exactly with two or three factors, C exactly with three).
     void ApplyKind(int kind);
+
+    // How the design's conditions lie in the data columns.
+    TConditionLayout Layout() const {
+        return TConditionLayout(A().Levels, B().Levels, C().Levels);
+    }
 };
 
 int FactorCountOf(int kind);
