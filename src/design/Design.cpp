@@ -12,6 +12,23 @@ constexpr int MaxLevels = 50;
 
 int ValidKind(int kind) { return std::clamp(kind, 0, DesignKindCount - 1); }
 
+// The factors in use and which of them vary within subjects, in kind order.
+struct TKindShape {
+    int Factors;
+    std::array<bool, 3> Within;   // A, B, C
+};
+constexpr TKindShape KindShapes[DesignKindCount] = {
+    {1, {false, false, false}},   // OneBetween
+    {2, {false, false, false}},   // TwoBetween
+    {3, {false, false, false}},   // ThreeBetween
+    {1, {true, false, false}},    // OneWithin
+    {2, {true, true, false}},     // TwoWithin
+    {3, {true, true, true}},      // ThreeWithin
+    {2, {false, true, false}},    // OneWithinOneBetween: B within
+    {3, {false, false, true}},    // OneWithinTwoBetween: C within
+    {3, {false, true, true}},     // TwoWithinOneBetween: B and C within
+};
+
 bool IsUsed(const TFactor& factor) { return factor.Levels > 1; }
 
 void WarnUnsupported() {
@@ -83,22 +100,11 @@ void TDesign::ApplyKind(int kind) {
 }
 
 int FactorCountOf(int kind) {
-    kind = ValidKind(kind);
-    if (kind == TwoWithinOneBetween)
-        return 3;
-    int n = kind % 3 + 1;
-    if (kind == OneWithinOneBetween || kind == OneWithinTwoBetween)
-        ++n;
-    return n;
+    return KindShapes[static_cast<std::size_t>(ValidKind(kind))].Factors;
 }
 
 std::array<bool, 3> WithinFlagsOf(int kind) {
-    kind = ValidKind(kind);
-    const bool a = kind >= OneWithin && kind <= ThreeWithin;
-    const bool b = kind == TwoWithin || kind == ThreeWithin || kind == OneWithinOneBetween ||
-                   kind == TwoWithinOneBetween;
-    const bool c = kind == ThreeWithin || kind == OneWithinTwoBetween || kind == TwoWithinOneBetween;
-    return {a, b, c};
+    return KindShapes[static_cast<std::size_t>(ValidKind(kind))].Within;
 }
 
 int KindFromFactors(const TDesign& design) {

@@ -28,8 +28,7 @@ bool ComputeResultsFromBuffer(const TDesign& design, bool designUnspecified, int
     if (!ComputeANOVA(&buffer, design, results.Memo, errorDf, errorMS, &results.Effects))
         return false;
 
-    const bool withinOnly =
-        design.Kind == OneWithin || design.Kind == TwoWithin || design.Kind == ThreeWithin;
-    DescriptiveStats(&buffer, design, designUnspecified, withinOnly, errorDf, errorMS, results);
+    DescriptiveStats(&buffer, design, designUnspecified, design.WithinOnly(), errorDf, errorMS,
+                     results);
     return true;
 }
