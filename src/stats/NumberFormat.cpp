@@ -9,6 +9,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "stats/Utf8.h"
+
 namespace {
 
 constexpr double FixedLimit = 2147483647.0;
@@ -35,19 +37,6 @@ double RoundHalfEven(double s) {
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// Number of bytes of the UTF-8 character starting with lead byte c (1 for a stray byte).
-std::size_t Utf8Length(unsigned char c) {
-    if (c >= 0xF0 && c <= 0xF7)
-        return 4;
-    if (c >= 0xE0)
-        return c <= 0xEF ? 3 : 1;
-    if (c >= 0xC2)
-        return 2;
-    return 1;
-}
-
-bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
 }  // namespace
 
@@ -170,12 +159,8 @@ std::string PadText(const std::string& text, int width) {
     std::size_t pos = 0;
     int count = 0;
     while (pos < text.size() && count < width) {
-        std::size_t len = Utf8Length(static_cast<unsigned char>(text[pos]));
-        std::size_t valid = 1;
-        while (valid < len && pos + valid < text.size() &&
-               IsContinuation(static_cast<unsigned char>(text[pos + valid])))
-            ++valid;
-        if (valid < len)
+        std::size_t len = Utf8SequenceLength(text, pos, TUtf8Rule::LeadAndContinuations);
+        if (len == 0)
             len = 1;  // a broken sequence counts byte by byte
         out.append(text, pos, len);
         pos += len;

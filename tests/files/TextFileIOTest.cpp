@@ -17,6 +17,7 @@
 #include "files/TestFiles.h"
 #include "support/FileFaults.h"
 #include "files/TextFileIO.h"
+#include "stats/Utf8.h"
 
 namespace {
 
