@@ -20,11 +20,14 @@
 
 class QCheckBox;
 class QDoubleSpinBox;
+class QFormLayout;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
+class QVBoxLayout;
 class TGraphForm;
 class TMainForm;
 struct TSettings;
@@ -102,7 +105,16 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Builds the controls in named steps: the range box, the caption rows, the switches and
+    // the font button, the line styles, then the tab order and the connections.
     void CreateControls();
+    QGroupBox* CreateRangeBox();
+    QFormLayout* CreateCaptionRows();
+    void CreateSwitches(QVBoxLayout& left);
+    void CreateLineBox();
+    void CreateLineRow(QGridLayout& lines, int k);
+    void SetTabOrder();
+    void ConnectControls();
     // The controls' values (all but the range) into the graph settings.
     void StoreControls();
     void StoreRange();
