@@ -141,7 +141,9 @@ int KindFromFactors(const TDesign& design) {
     }
 }
 
-int EffectiveLevels(const TFactor& factor) { return TConditionLayout::CountedLevels(factor.Levels); }
+int EffectiveLevels(const TFactor& factor) {
+    return TConditionLayout::CountedLevels(factor.Levels);
+}
 
 std::int64_t ConditionCount(const TDesign& design) { return design.Layout().Count(); }
 
