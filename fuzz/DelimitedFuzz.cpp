@@ -9,6 +9,7 @@
 #include "files/TextFileIO.h"
 #include "fuzz/FuzzSupport.h"
 #include "sheet/Sheet.h"
+#include "stats/Utf8.h"
 
 namespace {
 

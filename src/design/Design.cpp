@@ -11,6 +11,23 @@ constexpr int MaxLevels = 50;
 
 int ValidKind(int kind) { return std::clamp(kind, 0, DesignKindCount - 1); }
 
+// The factors in use and which of them vary within subjects, in kind order.
+struct TKindShape {
+    int Factors;
+    std::array<bool, 3> Within;   // A, B, C
+};
+constexpr TKindShape KindShapes[DesignKindCount] = {
+    {1, {false, false, false}},   // OneBetween
+    {2, {false, false, false}},   // TwoBetween
+    {3, {false, false, false}},   // ThreeBetween
+    {1, {true, false, false}},    // OneWithin
+    {2, {true, true, false}},     // TwoWithin
+    {3, {true, true, true}},      // ThreeWithin
+    {2, {false, true, false}},    // OneWithinOneBetween: B within
+    {3, {false, false, true}},    // OneWithinTwoBetween: C within
+    {3, {false, true, true}},     // TwoWithinOneBetween: B and C within
+};
+
 bool IsUsed(const TFactor& factor) { return factor.Levels > 1; }
 
 void WarnUnsupported(TMessages& messages) {
@@ -82,22 +99,11 @@ void TDesign::ApplyKind(int kind) {
 }
 
 int FactorCountOf(int kind) {
-    kind = ValidKind(kind);
-    if (kind == TwoWithinOneBetween)
-        return 3;
-    int n = kind % 3 + 1;
-    if (kind == OneWithinOneBetween || kind == OneWithinTwoBetween)
-        ++n;
-    return n;
+    return KindShapes[static_cast<std::size_t>(ValidKind(kind))].Factors;
 }
 
 std::array<bool, 3> WithinFlagsOf(int kind) {
-    kind = ValidKind(kind);
-    const bool a = kind >= OneWithin && kind <= ThreeWithin;
-    const bool b = kind == TwoWithin || kind == ThreeWithin || kind == OneWithinOneBetween ||
-                   kind == TwoWithinOneBetween;
-    const bool c = kind == ThreeWithin || kind == OneWithinTwoBetween || kind == TwoWithinOneBetween;
-    return {a, b, c};
+    return KindShapes[static_cast<std::size_t>(ValidKind(kind))].Within;
 }
 
 int KindFromFactors(const TDesign& design, TMessages& messages) {
@@ -134,27 +140,21 @@ int KindFromFactors(const TDesign& design, TMessages& messages) {
     }
 }
 
-int EffectiveLevels(const TFactor& factor) { return IsUsed(factor) ? factor.Levels : 1; }
-
-std::int64_t ConditionCount(const TDesign& design) {
-    return static_cast<std::int64_t>(EffectiveLevels(design.A())) * EffectiveLevels(design.B()) *
-           EffectiveLevels(design.C());
+int EffectiveLevels(const TFactor& factor) {
+    return TConditionLayout::CountedLevels(factor.Levels);
 }
 
+std::int64_t ConditionCount(const TDesign& design) { return design.Layout().Count(); }
+
 void ConditionLevels(const TDesign& design, std::int64_t j, int& a, int& b, int& c) {
-    const std::int64_t na = EffectiveLevels(design.A());
-    const std::int64_t nb = EffectiveLevels(design.B());
-    const std::int64_t nc = EffectiveLevels(design.C());
-    const std::int64_t i = j - 1;
-    a = static_cast<int>((i / (nb * nc)) % na);
-    b = static_cast<int>((i / nc) % nb);
-    c = static_cast<int>(i % nc);
+    const TConditionLevels levels = design.Layout().LevelsOf(j - 1);
+    a = levels[0];
+    b = levels[1];
+    c = levels[2];
 }
 
 std::int64_t ConditionIndex(const TDesign& design, int a, int b, int c) {
-    const std::int64_t nb = EffectiveLevels(design.B());
-    const std::int64_t nc = EffectiveLevels(design.C());
-    return a * nb * nc + b * nc + c + 1;
+    return design.Layout().IndexOf(a, b, c) + 1;
 }
 
 std::int64_t WithinBlockSize(const TDesign& design) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "design/ConditionLayout.h"
 #include "stats/Messages.h"
 
 enum TDesignKind : int {
@@ -21,6 +22,12 @@ enum TDesignKind : int {
     TwoWithinOneBetween = 8,
 };
 constexpr int DesignKindCount = 9;
+
+// Kinds whose every factor varies between subjects (one subject per value).
+constexpr bool IsBetweenOnly(int kind) { return kind >= OneBetween && kind <= ThreeBetween; }
+// Kinds whose every factor varies within subjects (each subject gives a value in every
+// condition).
+constexpr bool IsWithinOnly(int kind) { return kind >= OneWithin && kind <= ThreeWithin; }
 
 // "1 Between Subject Factor", ... in kind order.
 const std::string& DesignKindText(int kind);
@@ -53,6 +60,13 @@ struct TDesign {
     // Sets the kind, re-applies its within flags and the level-count invariants
     // (B used exactly with two or three factors, C exactly with three).
     void ApplyKind(int kind);
+
+    bool WithinOnly() const { return IsWithinOnly(Kind); }
+
+    // How the design's conditions lie in the data columns.
+    TConditionLayout Layout() const {
+        return TConditionLayout(A().Levels, B().Levels, C().Levels);
+    }
 };
 
 int FactorCountOf(int kind);

@@ -7,13 +7,14 @@
 
 #include "sheet/SheetRoutines.h"
 #include "stats/NumberFormat.h"
+#include "stats/Utf8.h"
 
 TBlockChar ClassifyBlockChar(char ch) {
     const auto c = static_cast<unsigned char>(ch);
     if (c == '\r' || c == '\n') return TBlockChar::LineEnd;
     if ((c >= '0' && c <= '9') || c == '.' || c == '-' || c == 8 || c == 127)
         return TBlockChar::Number;
-    if (c >= 0x80 && c <= 0xBF) return TBlockChar::Continuation;
+    if (IsUtf8Continuation(ch)) return TBlockChar::Continuation;
     return TBlockChar::Separator;
 }
 

@@ -9,13 +9,12 @@
 // Files larger than this are refused before they are read: a data sheet never needs that much.
 constexpr std::uintmax_t MaxTextFileSize = std::uintmax_t{256} << 20;
 
-bool IsValidUtf8(std::string_view bytes);
-
 // Latin-1 bytes as UTF-8.
 std::string Latin1ToUtf8(std::string_view bytes);
 
-// The UTF-8 text of a file's bytes: bytes that form valid UTF-8 are kept as they are, anything
-// else is taken as Latin-1 and converted. A leading UTF-8 byte-order mark is dropped.
+// The UTF-8 text of a file's bytes: bytes that form valid UTF-8 (IsValidUtf8 in stats/Utf8.h)
+// are kept as they are, anything else is taken as Latin-1 and converted. A leading UTF-8
+// byte-order mark is dropped.
 std::string DecodeFileText(std::string_view bytes);
 
 // True when name is an existing regular file (symbolic links followed).

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "design/ConditionLayout.h"
 #include "design/Design.h"
 #include "engine/Anova.h"
 #include "sheet/Sheet.h"
@@ -119,9 +120,8 @@ bool ReadGraf(TGraphData& data, TGraphOptions& options, const TGraphSelection& s
     data.Ready = false;
 
     // A factor the design does not use counts as one level.
-    const std::array<int, 3> levels{std::max(1, static_cast<int>(model.ALevels)),
-                                    std::max(1, static_cast<int>(model.BLevels)),
-                                    std::max(1, static_cast<int>(model.CLevels))};
+    const TConditionLayout layout(model.ALevels, model.BLevels, model.CLevels);
+    const std::array<int, 3> levels{layout.Levels(0), layout.Levels(1), layout.Levels(2)};
     const std::array<const std::string*, 3> factorNames{&model.AName, &model.BName,
                                                         &model.CName};
     const bool oneFactor = model.FactorCount <= 1;
@@ -161,9 +161,9 @@ bool ReadGraf(TGraphData& data, TGraphOptions& options, const TGraphSelection& s
             lv[static_cast<std::size_t>(roles.Horizontal)] = p;
             lv[static_cast<std::size_t>(roles.Line)] = l;
             lv[static_cast<std::size_t>(roles.Held)] = held;
-            const int column = oneFactor ? p
-                                         : (lv[0] - 1) * levels[1] * levels[2] +
-                                               (lv[1] - 1) * levels[2] + lv[2];
+            const int column =
+                oneFactor ? p
+                          : static_cast<int>(layout.IndexOf(lv[0] - 1, lv[1] - 1, lv[2] - 1)) + 1;
             float mean = 0, error = 0;
             if (!ReadCell(descriptive, column, meanRow, mean, messages)) return false;
             if (!ReadCell(descriptive, column, errorRow, error, messages)) return false;

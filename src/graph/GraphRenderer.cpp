@@ -168,113 +168,142 @@ TCanvasPoint TGraphLayout::PlotPoint(const TGraphData& data, int p, int k) const
     return {PositionX(p), ClampCoordinate(static_cast<std::int64_t>(Bottom) - dy)};
 }
 
-TGraphLayout DrawGraph(IPicture& picture, const TGraphData& data, const TGraphOptions& options,
-                       const TGraphDrawRequest& request) {
-    TGraphLayout L;
-    // Preparation.
-    if (!data.Ready) return L;
-    const TLineStyles styles = LoadLineStyles(options);
-    const int m = data.PositionCount;
-    if (data.ColumnCount < 1 || m < 1) return L;
-    bool errorBars = request.ErrorIndex >= 1;
-    if (errorBars && data.ColumnCount % 2 != 0) {
-        L.Messages.push_back({"Error bars require even number of lines.", TMessageKind::Information});
-        errorBars = false;
-    }
-    const int n = data.ColumnCount / 2;
-    // The copy is the same graph at twice the size: every length below, the font, the line
-    // widths and the markers are multiplied by s.
-    const int s = request.Copy ? 2 : 1;
-    const int W = std::max(0, request.ClientWidth) * s;
-    const int H = std::max(0, request.ClientHeight) * s;
-    picture.SetSize(W, H);
+namespace {
 
+// What the drawing steps share beyond the geometry handed back in TGraphLayout.
+struct TDrawPlan {
+    TLineStyles Styles;
+    TGraphFont Font;            // all graph text, black, at the picture's scale
+    TGraphFont CaptionFont;     // two points larger
+    std::vector<double> Ticks;  // values of the vertical labels, bottom first
+    int TextHeight = 0;
+    int CaptionWidth = 0;
+    int VerticalWidth = 0;      // of the vertical caption, 0 when there is none
+    int NamesOffset = 0;        // position names below the frame's bottom
+    int CaptionOffset = 0;      // horizontal caption below the frame's bottom
+    // The legend's rows: the top of the first, the rows per column and the columns' distance.
+    int RowsTop = 0, PerColumn = 0, ColumnStep = 0, LegendRows = 0;
+    bool Heading = false;       // the line factor's name heads the legend
+    std::string More;           // "+12" for the lines the legend has no room for
+};
+
+void DrawLine(ICanvas& canvas, int x1, int y1, int x2, int y2) {
+    canvas.MoveTo(x1, y1);
+    canvas.LineTo(x2, y2);
+}
+
+// The sizes every length follows: the picture, line thickness, gap and marker radius, all
+// multiplied by the pixel size (2 for the double-size copy), and the fonts.
+void SetSizes(TGraphLayout& L, TDrawPlan& plan, const TGraphData& data,
+              const TGraphOptions& options, const TGraphDrawRequest& request, bool errorBars) {
+    const int s = request.Copy ? 2 : 1;
     const int t0 = std::max(1, options.LineThickness);
-    const int t = t0 * s;
-    const int g = (t0 + 3) * s;
-    const int r = (options.MarkerSize - t0 / 2) * s;
     L.Drawn = true;
     L.ErrorBars = errorBars;
-    L.Width = W;
-    L.Height = H;
-    L.Thickness = t;
-    L.Gap = g;
-    L.Positions = m;
-    L.Lines = n;
+    L.Width = std::max(0, request.ClientWidth) * s;
+    L.Height = std::max(0, request.ClientHeight) * s;
+    L.Thickness = t0 * s;
+    L.Gap = (t0 + 3) * s;
+    L.Positions = data.PositionCount;
+    L.Lines = data.ColumnCount / 2;
     L.Pixel = s;
-    const double lo = options.RangeMin, hi = options.RangeMax, sp = options.TickSpacing;
-    L.Lo = lo;
-    L.Hi = hi;
-    L.Radius = r;
-    const int d = TickDecimals(sp);
-    L.Decimals = d;
-    TGraphFont font = options.GraphFont;
-    font.Color = ColorBlack;   // all graph text is black
-    font.Size *= s;
-    const TGraphFont captionFont = WithSize(font, font.Size + 2 * s);
+    L.Lo = options.RangeMin;
+    L.Hi = options.RangeMax;
+    L.Radius = (options.MarkerSize - t0 / 2) * s;
+    L.Decimals = TickDecimals(options.TickSpacing);
+    plan.Font = options.GraphFont;
+    plan.Font.Color = ColorBlack;   // all graph text is black
+    plan.Font.Size *= s;
+    plan.CaptionFont = WithSize(plan.Font, plan.Font.Size + 2 * s);
+}
 
-    // Layout. Texts are kept apart by construction: the caption above the frame, the vertical
-    // caption left of the widest vertical label, the position names and the horizontal caption
-    // in two bands below the frame, the legend right of it and above the position names.
-    picture.SetFont(captionFont);
-    const int captionWidth = picture.TextWidth(options.Caption);
+// The caption's band at the top, the half row height, and the bands of the position names
+// and the horizontal caption below the frame.
+void LayoutRows(IPicture& picture, TGraphLayout& L, TDrawPlan& plan,
+                const TGraphOptions& options) {
+    const int s = L.Pixel, g = L.Gap, t = L.Thickness, r = L.Radius, H = L.Height;
+    picture.SetFont(plan.CaptionFont);
+    plan.CaptionWidth = picture.TextWidth(options.Caption);
     const int captionBottom = 4 * s + picture.TextHeight(options.Caption);
-    picture.SetFont(font);
+    picture.SetFont(plan.Font);
     const int th = picture.TextHeight("X");
+    plan.TextHeight = th;
     int hh = (th + 1) / 2;
     if (r + s > hh) hh = r + s;
     hh = hh + s;
     L.HalfRow = hh;
-    const int top = std::max(2 * hh + 15 * s, captionBottom + g + t / 2 + s);
+    L.Top = std::max(2 * hh + 15 * s, captionBottom + g + t / 2 + s);
     // Position names start below the frame and below the lowest vertical label; the horizontal
     // caption below them.
-    const int namesOffset = std::max(2 * g + 4 * s, th - hh + s);
-    const int captionOffset = std::max(2 * hh + g + 2 * s, namesOffset + th + s);
-    int bottom = std::min(H - 6 * s - 4 * hh, H - 2 * s - th - captionOffset);
+    plan.NamesOffset = std::max(2 * g + 4 * s, th - hh + s);
+    plan.CaptionOffset = std::max(2 * hh + g + 2 * s, plan.NamesOffset + th + s);
+    L.Bottom = std::min(H - 6 * s - 4 * hh, H - 2 * s - th - plan.CaptionOffset);
+}
 
-    const std::vector<double> ticks = TickValues(lo, hi, sp);
-    int labelWidth = picture.TextWidth(FormatFixed(hi, d));
-    for (double v : ticks) labelWidth = std::max(labelWidth, picture.TextWidth(FormatFixed(v, d)));
+// The vertical labels' values and width, and the frame's left edge right of them and of the
+// vertical caption.
+void LayoutVerticalLabels(IPicture& picture, TGraphLayout& L, TDrawPlan& plan,
+                          const TGraphOptions& options) {
+    const int s = L.Pixel, g = L.Gap, t = L.Thickness, hh = L.HalfRow, d = L.Decimals;
+    plan.Ticks = TickValues(L.Lo, L.Hi, options.TickSpacing);
+    int labelWidth = picture.TextWidth(FormatFixed(L.Hi, d));
+    for (double v : plan.Ticks)
+        labelWidth = std::max(labelWidth, picture.TextWidth(FormatFixed(v, d)));
     const int yl = labelWidth + g + std::max(8 * s, t / 2 + 2 * s);
     L.LabelWidth = yl;
-    const int verticalWidth =
+    plan.VerticalWidth =
         options.VerticalCaption.empty() ? 0 : picture.TextWidth(options.VerticalCaption);
-    int left = yl + 10 * s + 2 * hh;
-    if (verticalWidth > 0) left = std::max(left, 5 * s + verticalWidth + hh + yl);
+    L.Left = yl + 10 * s + 2 * hh;
+    if (plan.VerticalWidth > 0) L.Left = std::max(L.Left, 5 * s + plan.VerticalWidth + hh + yl);
+}
 
-    // Legend: a heading with the line factor's name, then one row per line, in as many columns
-    // as the height beside the plot needs, at most half the picture wide. Lines that do not
-    // fit are counted in a last row ("+12").
+// Legend: a heading with the line factor's name, then one row per line, in as many columns
+// as the height beside the plot needs, at most half the picture wide. Lines that do not
+// fit are counted in a last row ("+12").
+void LayoutLegend(IPicture& picture, TGraphLayout& L, TDrawPlan& plan, const TGraphData& data,
+                  const TGraphOptions& options) {
+    const int s = L.Pixel, g = L.Gap, r = L.Radius, hh = L.HalfRow, n = L.Lines, W = L.Width;
     int lw = 0, sw = 0, columns = 0, perColumn = 0, shown = 0, colStep = 0, legendRows = 0;
-    const int rowsTop = top + s;
-    const bool heading = !data.LineFactorName.empty();
-    std::string more;
+    plan.RowsTop = L.Top + s;
+    plan.Heading = !data.LineFactorName.empty();
     if (options.ShowLegend) {
         int tw = 0;
         for (int k = 1; k <= n; ++k) tw = std::max(tw, picture.TextWidth(data.LineName(k)));
         sw = std::max(6 * r, 12 * s);
         const int column = 3 * g + tw + sw;
         colStep = column - g;
-        perColumn = std::max(1, (bottom - rowsTop) / (2 * hh) - (heading ? 1 : 0));
+        perColumn = std::max(1, (L.Bottom - plan.RowsTop) / (2 * hh) - (plan.Heading ? 1 : 0));
         columns = (n + perColumn - 1) / perColumn;
         const int maxColumns = column < W / 2 ? 1 + (W / 2 - column) / colStep : 1;
         shown = n;
         if (columns > maxColumns) {
             columns = maxColumns;
             shown = columns * perColumn - 1;
-            more = "+" + std::to_string(n - shown);
-            tw = std::max(tw, picture.TextWidth(more));
+            plan.More = "+" + std::to_string(n - shown);
+            tw = std::max(tw, picture.TextWidth(plan.More));
         }
         lw = column + (columns - 1) * colStep;
-        if (heading) lw = std::max(lw, 2 * t + picture.TextWidth(data.LineFactorName) + g);
-        legendRows = std::min(n, perColumn) + (heading ? 1 : 0);
+        if (plan.Heading)
+            lw = std::max(lw, 2 * L.Thickness + picture.TextWidth(data.LineFactorName) + g);
+        legendRows = std::min(n, perColumn) + (plan.Heading ? 1 : 0);
     }
     L.LegendWidth = lw;
     L.SwatchLength = sw;
     L.LegendColumns = columns;
     L.LegendShown = shown;
+    plan.PerColumn = perColumn;
+    plan.ColumnStep = colStep;
+    plan.LegendRows = legendRows;
+}
+
+// The plot area's right edge (left of the legend), squared when asked for, the positions'
+// spacing and the vertical scale.
+void LayoutPlotArea(TGraphLayout& L, const TGraphOptions& options) {
+    const int g = L.Gap, lw = L.LegendWidth, m = L.Positions;
     // The legend keeps a margin of g from the picture's right edge.
-    int right = W - r - 2 * g - lw - (lw > 0 ? g : 0);
+    int right = L.Width - L.Radius - 2 * g - lw - (lw > 0 ? g : 0);
+    const int left = L.Left, top = L.Top;
+    int bottom = L.Bottom;
     if (options.Square) {
         if (right - left > bottom - top)
             right = left + (bottom - top);
@@ -286,201 +315,275 @@ TGraphLayout DrawGraph(IPicture& picture, const TGraphData& data, const TGraphOp
         step = (right - left) / (m - 1);
         right = left + step * (m - 1);
     }
-    const double scale = lo < hi ? (bottom - top) / (hi - lo) : 1.0;
-    L.Top = top;
+    const double scale = L.Lo < L.Hi ? (bottom - top) / (L.Hi - L.Lo) : 1.0;
     L.Bottom = bottom;
-    L.Left = left;
     L.Right = right;
     L.Step = step;
     L.Scale = std::isfinite(scale) ? scale : 1.0;
-    // Position names far apart enough not to touch: every stride-th one is written.
+}
+
+// Position names far apart enough not to touch: every stride-th one is written.
+void ChooseLabelStride(IPicture& picture, TGraphLayout& L, const TGraphData& data) {
+    const int m = L.Positions;
     int nameWidth = 0;
     for (int p = 1; p <= m; ++p)
         nameWidth = std::max(nameWidth, picture.TextWidth(data.PositionName(p)));
     int stride = 1;
-    if (m > 1) stride = step > 0 ? std::max(1, (nameWidth + g + step - 1) / step) : m;
+    if (m > 1) stride = L.Step > 0 ? std::max(1, (nameWidth + L.Gap + L.Step - 1) / L.Step) : m;
     L.LabelStride = stride;
+}
 
-    auto line = [&](int x1, int y1, int x2, int y2) {
-        picture.MoveTo(x1, y1);
-        picture.LineTo(x2, y2);
-    };
+// 1. Background.
+void DrawBackground(IPicture& picture, const TGraphLayout& L) {
+    picture.SetPenColor(ColorBlack);
+    picture.SetPenWidth(L.Thickness);
+    picture.SetBrushColor(ColorWhite);
+    picture.SetBrushClear(false);
+    picture.FillRect(0, 0, L.Width, L.Height);
+    picture.SetBrushColor(ColorBlack);
+    picture.SetBrushClear(true);
+}
 
-    if (picture.HasPicture()) {
-        // 1. Background.
-        picture.SetPenColor(ColorBlack);
-        picture.SetPenWidth(t);
-        picture.SetBrushColor(ColorWhite);
-        picture.SetBrushClear(false);
-        picture.FillRect(0, 0, W, H);
-        picture.SetBrushColor(ColorBlack);
+// 2. Legend.
+void DrawLegend(IPicture& picture, const TGraphLayout& L, const TDrawPlan& plan,
+                const TGraphData& data) {
+    const int g = L.Gap, t = L.Thickness, r = L.Radius, hh = L.HalfRow, sw = L.SwatchLength;
+    const TLineStyles& styles = plan.Styles;
+    const int xL = L.Right + 2 * g;
+    picture.Rectangle(xL, L.Top - g, xL + L.LegendWidth,
+                      plan.RowsTop + plan.LegendRows * 2 * hh + g);
+    picture.SetBrushColor(ColorWhite);
+    picture.SetBrushClear(true);
+    if (plan.Heading) picture.TextOut(xL + 2 * t, plan.RowsTop, data.LineFactorName);
+    const int first = plan.Heading ? 1 : 0;
+    for (int k = 1; k <= L.LegendShown; ++k) {
+        const int x = xL + (k - 1) / plan.PerColumn * plan.ColumnStep;
+        const int ty = plan.RowsTop + (first + (k - 1) % plan.PerColumn) * 2 * hh;
         picture.SetBrushClear(true);
-
-        // 2. Legend.
-        if (lw > 0) {
-            const int xL = right + 2 * g;
-            picture.Rectangle(xL, top - g, xL + lw, rowsTop + legendRows * 2 * hh + g);
-            picture.SetBrushColor(ColorWhite);
-            picture.SetBrushClear(true);
-            if (heading) picture.TextOut(xL + 2 * t, rowsTop, data.LineFactorName);
-            const int first = heading ? 1 : 0;
-            for (int k = 1; k <= shown; ++k) {
-                const int x = xL + (k - 1) / perColumn * colStep;
-                const int ty = rowsTop + (first + (k - 1) % perColumn) * 2 * hh;
-                picture.SetBrushClear(true);
-                picture.TextOut(x + sw + 2 * t, ty, data.LineName(k));
-                const int ym = ty + hh;
-                picture.SetPenColor(styles.Color[k]);
-                line(x + t, ym, x + sw + t, ym);
-                if (r > 0) {
-                    picture.SetBrushClear(false);
-                    picture.SetBrushColor(styles.Fill[k] ? styles.Color[k] : ColorWhite);
-                    DrawMarker(picture, styles.Shape[k], x + sw / 2 + t, ym, r);
-                    picture.SetBrushColor(ColorWhite);
-                }
-                picture.SetPenColor(ColorBlack);
-            }
-            if (!more.empty()) {
-                const int x = xL + (columns - 1) * colStep;
-                const int ty = rowsTop + (first + perColumn - 1) * 2 * hh;
-                picture.SetBrushClear(true);
-                picture.TextOut(x + sw + 2 * t, ty, more);
-            }
-        }
-
-        // 3. Frame, g pixels outside the plot area; later text gets white boxes.
-        picture.SetPenColor(ColorBlack);
-        picture.SetBrushClear(true);
-        picture.Rectangle(left - g, top - g, right + g, bottom + g);
-        picture.SetBrushColor(ColorWhite);
-        picture.SetPenColor(ColorBlack);
-
-        // 4. Horizontal grid lines at every tick value and the vertical labels, bottom up, each
-        // written when it clears the one below.
-        {
-            int freeAbove = 1 << 30;   // the top of the last label written
-            for (const double v : ticks) {
-                const int y = ClampCoordinate(static_cast<std::int64_t>(bottom) -
-                                              NearestInt((v - lo) * L.Scale));
-                if (options.GridLines) {
-                    picture.SetPenWidth(s);
-                    picture.SetPenColor(ColorSilver);
-                    line(left, y, right, y);
-                    picture.SetPenWidth(t);
-                    picture.SetPenColor(ColorBlack);
-                }
-                if (y - hh + th <= freeAbove) {
-                    picture.TextOut(left - yl, y - hh, FormatFixed(v, d));
-                    freeAbove = y - hh;
-                }
-            }
-        }
-
-        // 5. Vertical caption, written horizontally between the left edge and the labels,
-        // never lower than the lowest label.
-        {
-            const std::string& text = options.VerticalCaption;
-            const int y = std::min(top + (bottom - top) / 2 + verticalWidth / 2, bottom - hh);
-            picture.TextOut(5 * s, y, text);
-        }
-        // 6. Caption, two points larger, centred over the plot but not left of the frame.
-        {
-            picture.SetFont(captionFont);
-            int x = left + (right - left) / 2 - captionWidth / 2;
-            x = std::max(std::min(x, right + g - captionWidth), left - g);
-            picture.TextOut(x, 4 * s, options.Caption);
-            picture.SetFont(font);
-        }
-        // 7. Horizontal caption.
-        {
-            const std::string& text = options.HorizontalCaption;
-            const int w = picture.TextWidth(text) / 2;
-            picture.TextOut(left + (right - left) / 2 - w, bottom + captionOffset, text);
-        }
-
-        // 8. Horizontal axis: a tick (and grid line) per position, a name per stride.
-        for (int p = 1; p <= m; ++p) {
-            picture.SetPenColor(ColorBlack);
-            const int x = L.PositionX(p);
-            if (options.GridLines) {
-                picture.SetPenColor(ColorSilver);
-                picture.SetPenWidth(s);
-                picture.MoveTo(x, top);
-                picture.LineTo(x, bottom);
-                picture.SetPenWidth(t);
-                picture.SetPenColor(ColorBlack);
-                picture.LineTo(x, bottom + 2 * g);
-            } else {
-                line(x, bottom, x, bottom + 2 * g);
-            }
-            if ((p - 1) % stride != 0) continue;
-            const std::string& name = data.PositionName(p);
-            const int w = picture.TextWidth(name) / 2;
-            picture.TextOut(x - w, bottom + namesOffset, name);
-        }
-
-        // Lines, bars and markers stay inside the frame: a value outside the range is cut at
-        // the frame's inner edge.
-        const int inset = t / 2 + 1;
-        picture.SetClip(left - g + inset, top - g + inset, right + g - inset, bottom + g - inset);
-
-        // 9. Lines. An inner point whose two neighbouring differences are equal lies on a
-        // straight run and is left out; the compared differences are taken in the table's
-        // 32-bit floats, so a run counts as straight only when it is exactly so there.
-        for (int k = 1; k <= n; ++k) {
-            picture.SetPenColor(styles.Color[k]);
-            picture.SetBrushColor(styles.Color[k]);
-            std::vector<TCanvasPoint> points;
-            points.reserve(static_cast<std::size_t>(m));
-            for (int p = 1; p <= m; ++p) {
-                if (p > 1 && p < m) {
-                    const float before = data.Value(p, k) - data.Value(p - 1, k);
-                    const float after = data.Value(p + 1, k) - data.Value(p, k);
-                    if (before == after) continue;
-                }
-                points.push_back(L.PlotPoint(data, p, k));
-            }
-            picture.Polyline(points);
-        }
-
-        // 10. Error bars, mean ± error value, with caps as wide as the markers.
-        if (errorBars) {
-            const int cap = std::max(r, t);
-            for (int k = 1; k <= n; ++k) {
-                picture.SetPenColor(styles.Color[k]);
-                for (int p = 1; p <= m; ++p) {
-                    const TCanvasPoint pt = L.PlotPoint(data, p, k);
-                    const int e = NearestInt(static_cast<double>(data.Value(p, n + k)) * L.Scale);
-                    const int y1 = ClampCoordinate(static_cast<std::int64_t>(pt.Y) - e);
-                    const int y2 = ClampCoordinate(static_cast<std::int64_t>(pt.Y) + e);
-                    line(pt.X, y1, pt.X, y2);
-                    if (e != 0) {
-                        line(pt.X - cap, y1, pt.X + cap, y1);
-                        line(pt.X - cap, y2, pt.X + cap, y2);
-                    }
-                }
-            }
-        }
-
-        // 11. Markers on top of lines and bars.
+        picture.TextOut(x + sw + 2 * t, ty, data.LineName(k));
+        const int ym = ty + hh;
+        picture.SetPenColor(styles.Color[k]);
+        DrawLine(picture, x + t, ym, x + sw + t, ym);
         if (r > 0) {
-            for (int k = 1; k <= n; ++k) {
-                for (int p = 1; p <= m; ++p) {
-                    picture.SetBrushClear(false);
-                    picture.SetPenColor(styles.Color[k]);
-                    picture.SetBrushColor(styles.Fill[k] ? styles.Color[k] : ColorWhite);
-                    const TCanvasPoint pt = L.PlotPoint(data, p, k);
-                    DrawMarker(picture, styles.Shape[k], pt.X, pt.Y, r);
-                    picture.SetBrushColor(ColorWhite);
-                    picture.SetPenColor(ColorBlack);
-                }
+            picture.SetBrushClear(false);
+            picture.SetBrushColor(styles.Fill[k] ? styles.Color[k] : ColorWhite);
+            DrawMarker(picture, styles.Shape[k], x + sw / 2 + t, ym, r);
+            picture.SetBrushColor(ColorWhite);
+        }
+        picture.SetPenColor(ColorBlack);
+    }
+    if (!plan.More.empty()) {
+        const int x = xL + (L.LegendColumns - 1) * plan.ColumnStep;
+        const int ty = plan.RowsTop + (first + plan.PerColumn - 1) * 2 * hh;
+        picture.SetBrushClear(true);
+        picture.TextOut(x + sw + 2 * t, ty, plan.More);
+    }
+}
+
+// 3. Frame, g pixels outside the plot area; later text gets white boxes.
+void DrawFrame(IPicture& picture, const TGraphLayout& L) {
+    const int g = L.Gap;
+    picture.SetPenColor(ColorBlack);
+    picture.SetBrushClear(true);
+    picture.Rectangle(L.Left - g, L.Top - g, L.Right + g, L.Bottom + g);
+    picture.SetBrushColor(ColorWhite);
+    picture.SetPenColor(ColorBlack);
+}
+
+// 4. Horizontal grid lines at every tick value and the vertical labels, bottom up, each
+// written when it clears the one below.
+void DrawVerticalLabels(IPicture& picture, const TGraphLayout& L, const TDrawPlan& plan,
+                        const TGraphOptions& options) {
+    const int hh = L.HalfRow;
+    int freeAbove = 1 << 30;   // the top of the last label written
+    for (const double v : plan.Ticks) {
+        const int y = ClampCoordinate(static_cast<std::int64_t>(L.Bottom) -
+                                      NearestInt((v - L.Lo) * L.Scale));
+        if (options.GridLines) {
+            picture.SetPenWidth(L.Pixel);
+            picture.SetPenColor(ColorSilver);
+            DrawLine(picture, L.Left, y, L.Right, y);
+            picture.SetPenWidth(L.Thickness);
+            picture.SetPenColor(ColorBlack);
+        }
+        if (y - hh + plan.TextHeight <= freeAbove) {
+            picture.TextOut(L.Left - L.LabelWidth, y - hh, FormatFixed(v, L.Decimals));
+            freeAbove = y - hh;
+        }
+    }
+}
+
+// 5. Vertical caption, written horizontally between the left edge and the labels, never
+// lower than the lowest label.
+void DrawVerticalCaption(IPicture& picture, const TGraphLayout& L, const TDrawPlan& plan,
+                         const TGraphOptions& options) {
+    const int y =
+        std::min(L.Top + (L.Bottom - L.Top) / 2 + plan.VerticalWidth / 2, L.Bottom - L.HalfRow);
+    picture.TextOut(5 * L.Pixel, y, options.VerticalCaption);
+}
+
+// 6. Caption, two points larger, centred over the plot but not left of the frame.
+void DrawCaption(IPicture& picture, const TGraphLayout& L, const TDrawPlan& plan,
+                 const TGraphOptions& options) {
+    picture.SetFont(plan.CaptionFont);
+    int x = L.Left + (L.Right - L.Left) / 2 - plan.CaptionWidth / 2;
+    x = std::max(std::min(x, L.Right + L.Gap - plan.CaptionWidth), L.Left - L.Gap);
+    picture.TextOut(x, 4 * L.Pixel, options.Caption);
+    picture.SetFont(plan.Font);
+}
+
+// 7. Horizontal caption.
+void DrawHorizontalCaption(IPicture& picture, const TGraphLayout& L, const TDrawPlan& plan,
+                           const TGraphOptions& options) {
+    const std::string& text = options.HorizontalCaption;
+    const int w = picture.TextWidth(text) / 2;
+    picture.TextOut(L.Left + (L.Right - L.Left) / 2 - w, L.Bottom + plan.CaptionOffset, text);
+}
+
+// 8. Horizontal axis: a tick (and grid line) per position, a name per stride.
+void DrawHorizontalAxis(IPicture& picture, const TGraphLayout& L, const TDrawPlan& plan,
+                        const TGraphData& data, const TGraphOptions& options) {
+    const int g = L.Gap;
+    for (int p = 1; p <= L.Positions; ++p) {
+        picture.SetPenColor(ColorBlack);
+        const int x = L.PositionX(p);
+        if (options.GridLines) {
+            picture.SetPenColor(ColorSilver);
+            picture.SetPenWidth(L.Pixel);
+            picture.MoveTo(x, L.Top);
+            picture.LineTo(x, L.Bottom);
+            picture.SetPenWidth(L.Thickness);
+            picture.SetPenColor(ColorBlack);
+            picture.LineTo(x, L.Bottom + 2 * g);
+        } else {
+            DrawLine(picture, x, L.Bottom, x, L.Bottom + 2 * g);
+        }
+        if ((p - 1) % L.LabelStride != 0) continue;
+        const std::string& name = data.PositionName(p);
+        const int w = picture.TextWidth(name) / 2;
+        picture.TextOut(x - w, L.Bottom + plan.NamesOffset, name);
+    }
+}
+
+// 9. Lines. An inner point whose two neighbouring differences are equal lies on a straight
+// run and is left out; the compared differences are taken in the table's 32-bit floats, so a
+// run counts as straight only when it is exactly so there.
+void DrawLines(IPicture& picture, const TGraphLayout& L, const TDrawPlan& plan,
+               const TGraphData& data) {
+    const int m = L.Positions;
+    for (int k = 1; k <= L.Lines; ++k) {
+        picture.SetPenColor(plan.Styles.Color[k]);
+        picture.SetBrushColor(plan.Styles.Color[k]);
+        std::vector<TCanvasPoint> points;
+        points.reserve(static_cast<std::size_t>(m));
+        for (int p = 1; p <= m; ++p) {
+            if (p > 1 && p < m) {
+                const float before = data.Value(p, k) - data.Value(p - 1, k);
+                const float after = data.Value(p + 1, k) - data.Value(p, k);
+                if (before == after) continue;
+            }
+            points.push_back(L.PlotPoint(data, p, k));
+        }
+        picture.Polyline(points);
+    }
+}
+
+// 10. Error bars, mean ± error value, with caps as wide as the markers.
+void DrawErrorBars(IPicture& picture, const TGraphLayout& L, const TDrawPlan& plan,
+                   const TGraphData& data) {
+    const int n = L.Lines;
+    const int cap = std::max(L.Radius, L.Thickness);
+    for (int k = 1; k <= n; ++k) {
+        picture.SetPenColor(plan.Styles.Color[k]);
+        for (int p = 1; p <= L.Positions; ++p) {
+            const TCanvasPoint pt = L.PlotPoint(data, p, k);
+            const int e = NearestInt(static_cast<double>(data.Value(p, n + k)) * L.Scale);
+            const int y1 = ClampCoordinate(static_cast<std::int64_t>(pt.Y) - e);
+            const int y2 = ClampCoordinate(static_cast<std::int64_t>(pt.Y) + e);
+            DrawLine(picture, pt.X, y1, pt.X, y2);
+            if (e != 0) {
+                DrawLine(picture, pt.X - cap, y1, pt.X + cap, y1);
+                DrawLine(picture, pt.X - cap, y2, pt.X + cap, y2);
             }
         }
-        picture.ClearClip();
     }
+}
+
+// 11. Markers on top of lines and bars.
+void DrawMarkers(IPicture& picture, const TGraphLayout& L, const TDrawPlan& plan,
+                 const TGraphData& data) {
+    const TLineStyles& styles = plan.Styles;
+    for (int k = 1; k <= L.Lines; ++k) {
+        for (int p = 1; p <= L.Positions; ++p) {
+            picture.SetBrushClear(false);
+            picture.SetPenColor(styles.Color[k]);
+            picture.SetBrushColor(styles.Fill[k] ? styles.Color[k] : ColorWhite);
+            const TCanvasPoint pt = L.PlotPoint(data, p, k);
+            DrawMarker(picture, styles.Shape[k], pt.X, pt.Y, L.Radius);
+            picture.SetBrushColor(ColorWhite);
+            picture.SetPenColor(ColorBlack);
+        }
+    }
+}
+
+// Steps 1 to 11: the whole picture.
+void DrawPicture(IPicture& picture, const TGraphLayout& L, const TDrawPlan& plan,
+                 const TGraphData& data, const TGraphOptions& options) {
+    DrawBackground(picture, L);
+    if (L.LegendWidth > 0) DrawLegend(picture, L, plan, data);
+    DrawFrame(picture, L);
+    DrawVerticalLabels(picture, L, plan, options);
+    DrawVerticalCaption(picture, L, plan, options);
+    DrawCaption(picture, L, plan, options);
+    DrawHorizontalCaption(picture, L, plan, options);
+    DrawHorizontalAxis(picture, L, plan, data, options);
+
+    // Lines, bars and markers stay inside the frame: a value outside the range is cut at
+    // the frame's inner edge.
+    const int g = L.Gap;
+    const int inset = L.Thickness / 2 + 1;
+    picture.SetClip(L.Left - g + inset, L.Top - g + inset, L.Right + g - inset,
+                    L.Bottom + g - inset);
+    DrawLines(picture, L, plan, data);
+    if (L.ErrorBars) DrawErrorBars(picture, L, plan, data);
+    if (L.Radius > 0) DrawMarkers(picture, L, plan, data);
+    picture.ClearClip();
+}
+
+}  // namespace
+
+TGraphLayout DrawGraph(IPicture& picture, const TGraphData& data, const TGraphOptions& options,
+                       const TGraphDrawRequest& request) {
+    TGraphLayout L;
+    // Preparation.
+    if (!data.Ready) return L;
+    TDrawPlan plan;
+    plan.Styles = LoadLineStyles(options);
+    if (data.ColumnCount < 1 || data.PositionCount < 1) return L;
+    bool errorBars = request.ErrorIndex >= 1;
+    if (errorBars && data.ColumnCount % 2 != 0) {
+        L.Messages.push_back({"Error bars require even number of lines.", TMessageKind::Information});
+        errorBars = false;
+    }
+    // The copy is the same graph at twice the size: every length, the font, the line widths
+    // and the markers are multiplied by the pixel size.
+    SetSizes(L, plan, data, options, request, errorBars);
+    picture.SetSize(L.Width, L.Height);
+
+    // Layout. Texts are kept apart by construction: the caption above the frame, the vertical
+    // caption left of the widest vertical label, the position names and the horizontal caption
+    // in two bands below the frame, the legend right of it and above the position names.
+    LayoutRows(picture, L, plan, options);
+    LayoutVerticalLabels(picture, L, plan, options);
+    LayoutLegend(picture, L, plan, data, options);
+    LayoutPlotArea(L, options);
+    ChooseLabelStride(picture, L, data);
+
+    if (picture.HasPicture()) DrawPicture(picture, L, plan, data, options);
     return L;
 }
 
+// 12. Output, the caller's step after the drawing.
 void OutputGraphPicture(IPicture& picture, const TGraphDrawRequest& request, TGraphLayout& L) {
     if (!L.Drawn) return;
     if (request.Copy) {

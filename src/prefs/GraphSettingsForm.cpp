@@ -37,6 +37,33 @@ QFont DialogFont(const TGraphFont& font) {
 
 const char* const TagProperty = "Tag";
 
+// A range edit with two decimals, starting at 0.
+QDoubleSpinBox* NewRangeEdit(QWidget* parent, const char* name, double minimum, double maximum) {
+    auto* edit = new QDoubleSpinBox(parent);
+    edit->setObjectName(name);
+    edit->setDecimals(2);
+    edit->setRange(minimum, maximum);
+    edit->setValue(0);
+    return edit;
+}
+
+// A range edit with the place for its refusal on its right (hidden while empty).
+QHBoxLayout* RowWithRefusal(QWidget* parent, QDoubleSpinBox* edit, QLabel*& message,
+                            const char* name) {
+    auto* row = new QHBoxLayout();
+    row->setSpacing(6);
+    message = new QLabel(parent);
+    message->setObjectName(name);
+    QPalette palette = message->palette();
+    palette.setColor(QPalette::WindowText, Qt::darkRed);
+    message->setPalette(palette);
+    message->hide();
+    row->addWidget(edit);
+    row->addWidget(message);
+    row->addStretch();
+    return row;
+}
+
 }  // namespace
 
 QFont SettingsQFont(const TGraphFont& font) { return TQtCanvas::ToQFont(font); }
@@ -68,40 +95,43 @@ void TGraphSettingsForm::CreateControls() {
 
     // Left column.
     auto* left = new QVBoxLayout();
+    left->addWidget(CreateRangeBox());
+    left->addLayout(CreateCaptionRows());
+    CreateSwitches(*left);
+    left->addStretch();
+
+    // Right column: the line styles.
+    CreateLineBox();
+
+    OKBtn = new QPushButton("OK", this);
+    OKBtn->setObjectName("OKBtn");
+    OKBtn->setDefault(true);
+
+    layout->addLayout(left, 0, 0, 2, 1);
+    layout->addWidget(LineBox, 0, 1);
+    layout->addWidget(OKBtn, 1, 1, Qt::AlignRight);
+
+    SetTabOrder();
+    ConnectControls();
+}
+
+QGroupBox* TGraphSettingsForm::CreateRangeBox() {
     RangeBox = new QGroupBox("Vertical Range", this);
     RangeBox->setObjectName("RangeBox");
     auto* range = new QFormLayout(RangeBox);
-    auto makeRange = [this](const char* name, double minimum, double maximum) {
-        auto* edit = new QDoubleSpinBox(RangeBox);
-        edit->setObjectName(name);
-        edit->setDecimals(2);
-        edit->setRange(minimum, maximum);
-        edit->setValue(0);
-        return edit;
-    };
-    MinRangeEdit = makeRange("MinRangeEdit", -100000000, 100000000);
-    MaxRangeEdit = makeRange("MaxRangeEdit", -100000000, 100000000);
-    VertSpacing = makeRange("VertSpacing", 0, 10000000);
-    // Each edit with the place for its refusal on its right.
-    auto withMessage = [this](QDoubleSpinBox* edit, QLabel*& message, const char* name) {
-        auto* row = new QHBoxLayout();
-        row->setSpacing(6);
-        message = new QLabel(RangeBox);
-        message->setObjectName(name);
-        QPalette palette = message->palette();
-        palette.setColor(QPalette::WindowText, Qt::darkRed);
-        message->setPalette(palette);
-        message->hide();
-        row->addWidget(edit);
-        row->addWidget(message);
-        row->addStretch();
-        return row;
-    };
-    range->addRow("Minimum value", withMessage(MinRangeEdit, MinRangeMessage, "MinRangeMessage"));
-    range->addRow("Maximum value", withMessage(MaxRangeEdit, MaxRangeMessage, "MaxRangeMessage"));
-    range->addRow("Tick mark spacing", withMessage(VertSpacing, SpacingMessage, "SpacingMessage"));
-    left->addWidget(RangeBox);
+    MinRangeEdit = NewRangeEdit(RangeBox, "MinRangeEdit", -100000000, 100000000);
+    MaxRangeEdit = NewRangeEdit(RangeBox, "MaxRangeEdit", -100000000, 100000000);
+    VertSpacing = NewRangeEdit(RangeBox, "VertSpacing", 0, 10000000);
+    range->addRow("Minimum value",
+                  RowWithRefusal(RangeBox, MinRangeEdit, MinRangeMessage, "MinRangeMessage"));
+    range->addRow("Maximum value",
+                  RowWithRefusal(RangeBox, MaxRangeEdit, MaxRangeMessage, "MaxRangeMessage"));
+    range->addRow("Tick mark spacing",
+                  RowWithRefusal(RangeBox, VertSpacing, SpacingMessage, "SpacingMessage"));
+    return RangeBox;
+}
 
+QFormLayout* TGraphSettingsForm::CreateCaptionRows() {
     auto* captions = new QFormLayout();
     TitleEdit = new QLineEdit("ANOVA", this);
     TitleEdit->setObjectName("TitleEdit");
@@ -117,8 +147,10 @@ void TGraphSettingsForm::CreateControls() {
     captions->addRow("Vertical caption", VerticalLabelEdit);
     captions->addRow("Horizontal caption", HorEdit);
     captions->addRow("Line Thickness", PenThickEdit);
-    left->addLayout(captions);
+    return captions;
+}
 
+void TGraphSettingsForm::CreateSwitches(QVBoxLayout& left) {
     GridCheck = new QCheckBox("Grid Lines", this);
     GridCheck->setObjectName("GridCheck");
     GridCheck->setChecked(true);
@@ -127,16 +159,16 @@ void TGraphSettingsForm::CreateControls() {
     ShowLegendCheck->setChecked(true);
     SquareCheck = new QCheckBox("Square", this);
     SquareCheck->setObjectName("SquareCheck");
-    left->addWidget(GridCheck);
-    left->addWidget(ShowLegendCheck);
-    left->addWidget(SquareCheck);
+    left.addWidget(GridCheck);
+    left.addWidget(ShowLegendCheck);
+    left.addWidget(SquareCheck);
     FontBtn = new QPushButton("Font", this);
     FontBtn->setObjectName("FontBtn");
     FontBtn->setAutoDefault(false);
-    left->addWidget(FontBtn, 0, Qt::AlignLeft);
-    left->addStretch();
+    left.addWidget(FontBtn, 0, Qt::AlignLeft);
+}
 
-    // Right column: the line styles.
+void TGraphSettingsForm::CreateLineBox() {
     LineBox = new QGroupBox("Line style", this);
     LineBox->setObjectName("LineBox");
     auto* lines = new QGridLayout(LineBox);
@@ -158,29 +190,7 @@ void TGraphSettingsForm::CreateControls() {
     lines->addWidget(MonochromeCheck, 0, 0, 1, 3);
     lines->addLayout(marker, 1, 0, 1, 3);
     lines->addWidget(LineLabel, 2, 0, 1, 3);
-    static constexpr std::array<int, LineRows> DefaultColors{1, 2, 3, 4, 5, 6, 5, 8};
-    for (int k = 1; k <= LineRows; ++k) {
-        const std::size_t i = static_cast<std::size_t>(k - 1);
-        QSpinBox* shape = new QSpinBox(LineBox);
-        shape->setObjectName(QStringLiteral("Shape%1Edit").arg(k));
-        shape->setRange(1, 8);
-        shape->setValue(k);
-        QCheckBox* fill = new QCheckBox(LineBox);
-        fill->setObjectName(QStringLiteral("Fill%1Check").arg(k));
-        QSpinBox* color = new QSpinBox(LineBox);
-        color->setObjectName(QStringLiteral("Color%1").arg(k));
-        color->setRange(1, 10);
-        color->setValue(DefaultColors[i]);
-        for (QWidget* control : {static_cast<QWidget*>(shape), static_cast<QWidget*>(fill),
-                                 static_cast<QWidget*>(color)})
-            control->setProperty(TagProperty, k);
-        lines->addWidget(shape, k + 2, 0, Qt::AlignLeft);
-        lines->addWidget(fill, k + 2, 1, Qt::AlignLeft);
-        lines->addWidget(color, k + 2, 2, Qt::AlignLeft);
-        ShapeEdits[i] = shape;
-        FillChecks[i] = fill;
-        ColorEdits[i] = color;
-    }
+    for (int k = 1; k <= LineRows; ++k) CreateLineRow(*lines, k);
     for (QObject* child : LineBox->children())
         if (child->isWidgetType() && !child->property(TagProperty).isValid())
             child->setProperty(TagProperty, 0);
@@ -190,17 +200,35 @@ void TGraphSettingsForm::CreateControls() {
     const int colorAt = metrics.horizontalAdvance("Shape            Fill                       ");
     lines->setColumnMinimumWidth(0, fillAt);
     lines->setColumnMinimumWidth(1, colorAt - fillAt);
+}
 
-    OKBtn = new QPushButton("OK", this);
-    OKBtn->setObjectName("OKBtn");
-    OKBtn->setDefault(true);
+void TGraphSettingsForm::CreateLineRow(QGridLayout& lines, int k) {
+    static constexpr std::array<int, LineRows> DefaultColors{1, 2, 3, 4, 5, 6, 5, 8};
+    const std::size_t i = static_cast<std::size_t>(k - 1);
+    QSpinBox* shape = new QSpinBox(LineBox);
+    shape->setObjectName(QStringLiteral("Shape%1Edit").arg(k));
+    shape->setRange(1, 8);
+    shape->setValue(k);
+    QCheckBox* fill = new QCheckBox(LineBox);
+    fill->setObjectName(QStringLiteral("Fill%1Check").arg(k));
+    QSpinBox* color = new QSpinBox(LineBox);
+    color->setObjectName(QStringLiteral("Color%1").arg(k));
+    color->setRange(1, 10);
+    color->setValue(DefaultColors[i]);
+    for (QWidget* control : {static_cast<QWidget*>(shape), static_cast<QWidget*>(fill),
+                             static_cast<QWidget*>(color)})
+        control->setProperty(TagProperty, k);
+    lines.addWidget(shape, k + 2, 0, Qt::AlignLeft);
+    lines.addWidget(fill, k + 2, 1, Qt::AlignLeft);
+    lines.addWidget(color, k + 2, 2, Qt::AlignLeft);
+    ShapeEdits[i] = shape;
+    FillChecks[i] = fill;
+    ColorEdits[i] = color;
+}
 
-    layout->addLayout(left, 0, 0, 2, 1);
-    layout->addWidget(LineBox, 0, 1);
-    layout->addWidget(OKBtn, 1, 1, Qt::AlignRight);
-
-    // Tab order: the range, the captions and thickness, the switches, the font, the line
-    // styles row by row, OK.
+void TGraphSettingsForm::SetTabOrder() {
+    // The range, the captions and thickness, the switches, the font, the line styles row by
+    // row, OK.
     std::vector<QWidget*> order{MinRangeEdit, MaxRangeEdit, VertSpacing, TitleEdit,
                                 VerticalLabelEdit, HorEdit, PenThickEdit, GridCheck,
                                 ShowLegendCheck, SquareCheck, FontBtn, MonochromeCheck, NodeSize};
@@ -211,7 +239,9 @@ void TGraphSettingsForm::CreateControls() {
     }
     order.push_back(OKBtn);
     for (std::size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+}
 
+void TGraphSettingsForm::ConnectControls() {
     // Every change but the range's redraws the graph; a typed range waits for the next redraw.
     for (QLineEdit* edit : {TitleEdit, VerticalLabelEdit, HorEdit})
         connect(edit, &QLineEdit::textChanged, this, &TGraphSettingsForm::Update);

@@ -15,11 +15,14 @@
 
 class QCheckBox;
 class QDoubleSpinBox;
+class QFormLayout;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
+class QVBoxLayout;
 struct TGraphOptions;
 
 class TGraphSettingsForm : public QDialog {
@@ -74,7 +77,16 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Builds the controls in named steps: the range box, the caption rows, the switches and
+    // the font button, the line styles, then the tab order and the connections.
     void CreateControls();
+    QGroupBox* CreateRangeBox();
+    QFormLayout* CreateCaptionRows();
+    void CreateSwitches(QVBoxLayout& left);
+    void CreateLineBox();
+    void CreateLineRow(QGridLayout& lines, int k);
+    void SetTabOrder();
+    void ConnectControls();
     // The controls' values (all but the range) into the graph settings.
     void StoreControls();
     void StoreRange();

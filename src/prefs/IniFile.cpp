@@ -2,6 +2,7 @@
 #include "prefs/IniFile.h"
 
 #include "files/TextFileIO.h"
+#include "stats/Utf8.h"
 
 #include <cerrno>
 #include <charconv>

@@ -2,24 +2,19 @@
 
 #include <string>
 
+#include "design/ConditionLayout.h"
+
 void LoadModel(const TDesign& design, TANOVAModel& model) {
     model.AName = design.A().Name;
     model.BName = design.B().Name;
     model.CName = design.C().Name;
-    model.ALevels = design.A().Levels;
-    model.BLevels = design.B().Levels;
-    model.CLevels = design.C().Levels;
+    const TLevelCounts counts =
+        NormaliseLevelCounts(design.A().Levels, design.B().Levels, design.C().Levels);
+    model.ALevels = counts.A;
+    model.BLevels = counts.B;
+    model.CLevels = counts.C;
+    model.FactorCount = counts.FactorCount;
     model.DesignKind = design.Kind;
-    if (model.BLevels < 2) {
-        model.FactorCount = 1;
-        model.BLevels = 1;
-        model.CLevels = 1;
-    } else if (model.CLevels < 2) {
-        model.CLevels = 1;
-        model.FactorCount = 2;
-    } else {
-        model.FactorCount = 3;
-    }
 }
 
 bool ComputeANOVA(const TCellBuffer* buffer, const TDesign& design, TResultsMemo& memo,

@@ -35,8 +35,7 @@ bool ComputeResultsFromBuffer(const TDesign& design, bool designUnspecified, int
                       &results.Effects))
         return false;
 
-    const bool withinOnly =
-        design.Kind == OneWithin || design.Kind == TwoWithin || design.Kind == ThreeWithin;
-    DescriptiveStats(&buffer, design, designUnspecified, withinOnly, errorDf, errorMS, results);
+    DescriptiveStats(&buffer, design, designUnspecified, design.WithinOnly(), errorDf, errorMS,
+                     results);
     return true;
 }

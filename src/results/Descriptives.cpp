@@ -28,6 +28,127 @@ double ConfidenceHalfWidth(double n, double sd, double errorDf, double errorMS) 
     return (upper - lower) / 2;
 }
 
+// The grid's size, its condition headers and the row labels of the statistics.
+void PrepareGrid(TSheet& grid, const TDesign& design, bool designUnspecified, bool withinOnly,
+                 int cols) {
+    grid.SetRowCount(TResults::GridRows);
+    grid.SetColCount(cols + 1);
+    LabelSheetHeaders(grid, design, designUnspecified);
+    const char* const* labels = withinOnly ? NormalisedLabels : PlainLabels;
+    for (int k = 0; k < 8; ++k) grid.SetCell(0, MeanRow + k, labels[k]);
+}
+
+// Sums of the first pass: each condition's sums taken relative to its first value, and each
+// row's count and sum relative to the first value of the whole buffer, so that values sharing
+// many leading digits do not lose their differences in the squares.
+struct TFirstPass {
+    std::vector<TConditionSums> Sums;
+    std::vector<double> RowCount;
+    std::vector<double> RowSum;
+};
+
+TFirstPass SumConditionsAndRows(const TCellBuffer* buffer, int rows, int cols) {
+    TFirstPass pass;
+    pass.Sums.resize(static_cast<std::size_t>(cols));
+    pass.RowCount.assign(static_cast<std::size_t>(rows), 0.0);
+    pass.RowSum.assign(static_cast<std::size_t>(rows), 0.0);
+    bool haveGlobalRef = false;
+    double globalRef = 0;
+    for (int r = 1; r <= rows; ++r) {
+        for (int j = 1; j <= cols; ++j) {
+            double v = 0;
+            if (!GetCellValue(buffer, r, j, v)) continue;
+            TConditionSums& s = pass.Sums[static_cast<std::size_t>(j - 1)];
+            if (s.N == 0) s.Ref = v;
+            if (!haveGlobalRef) {
+                globalRef = v;
+                haveGlobalRef = true;
+            }
+            const double x = v - s.Ref;
+            s.N += 1;
+            s.Sum += x;
+            s.SumSq += x * x;
+            pass.RowCount[static_cast<std::size_t>(r - 1)] += 1;
+            pass.RowSum[static_cast<std::size_t>(r - 1)] += v - globalRef;
+        }
+    }
+    return pass;
+}
+
+// The statistics of condition j (from 1) from its first-pass sums.
+TConditionResult ConditionStats(const TCellBuffer* buffer, const TDesign& design, int j,
+                                const TConditionSums& s, double errorDf, double errorMS) {
+    TConditionResult c;
+    c.Column = j;
+    c.Name = ConditionName(design, j);
+    c.N = s.N;
+    double meanOffset = 0;
+    SummaryStats(s.N, s.SumSq, s.Sum, meanOffset, c.Variance, c.SD, c.SE);
+    c.Mean = s.N > 0 ? (buffer->Reference != 0 ? buffer->Reference + (s.Ref + meanOffset)
+                                               : s.Ref + meanOffset)
+                     : 0.0;
+    c.CI = ConfidenceHalfWidth(s.N, c.SD, errorDf, errorMS);
+    Skewness(buffer, j, s.Ref, meanOffset, c.SD, c.Skew, c.ZSkew);
+    return c;
+}
+
+void WriteConditionColumn(TSheet& grid, int j, const TConditionResult& c) {
+    grid.SetCell(j, MeanRow, FormatFixed(c.Mean, 2));
+    grid.SetCell(j, SDRow, FormatFixed(c.SD, 2));
+    grid.SetCell(j, SERow, FormatFixed(c.SE, 2));
+    grid.SetCell(j, VarRow, FormatFixed(c.Variance, 2));
+    grid.SetCell(j, CIRow, FormatFixed(c.CI, 2));
+    grid.SetCell(j, NRow, FormatFixed(c.N, 0));
+    grid.SetCell(j, SkewRow, FormatFixed(c.Skew, 3));
+    grid.SetCell(j, ZSkewRow, FormatFixed(c.ZSkew, 3));
+}
+
+// Grand mean, relative to the buffer's first value.
+double GrandMeanOffset(const TFirstPass& pass) {
+    double total = 0, count = 0;
+    for (std::size_t r = 0; r < pass.RowSum.size(); ++r) {
+        total += pass.RowSum[r];
+        count += pass.RowCount[r];
+    }
+    return count > 0 ? total / count : 0.0;
+}
+
+// Second pass: every subject's values are moved by the difference between the grand mean
+// and that subject's own mean, which removes the spread between subjects.
+std::vector<TConditionSums> NormalisedSums(const TCellBuffer* buffer, int rows, int cols,
+                                           const TFirstPass& pass, double grandOffset) {
+    std::vector<TConditionSums> normalised(pass.Sums.size());
+    for (std::size_t j = 0; j < pass.Sums.size(); ++j) normalised[j].Ref = pass.Sums[j].Ref;
+    for (int r = 1; r <= rows; ++r) {
+        const double n = pass.RowCount[static_cast<std::size_t>(r - 1)];
+        if (!(n > 0)) continue;
+        const double offset = grandOffset - pass.RowSum[static_cast<std::size_t>(r - 1)] / n;
+        for (int j = 1; j <= cols; ++j) {
+            double v = 0;
+            if (!GetCellValue(buffer, r, j, v)) continue;
+            TConditionSums& s = normalised[static_cast<std::size_t>(j - 1)];
+            const double x = (v - s.Ref) + offset;
+            s.N += 1;
+            s.SumSq += x * x;
+            s.Sum += x;
+        }
+    }
+    return normalised;
+}
+
+// The subject-normalised spread of condition j into its result and its grid column.
+void AddNormalisedStats(TSheet& grid, int j, const TConditionSums& s, double errorDf,
+                        double errorMS, TConditionResult& c) {
+    double meanOffset = 0;
+    SummaryStats(s.N, s.SumSq, s.Sum, meanOffset, c.NormVariance, c.NormSD, c.NormSE);
+    c.NormCI = ConfidenceHalfWidth(s.N, c.NormSD, errorDf, errorMS);
+    c.Normalised = true;
+    grid.SetCell(j, SDRow, FormatFixed(c.NormSD, 2));
+    grid.SetCell(j, SERow, FormatFixed(c.NormSE, 2));
+    grid.SetCell(j, VarRow, FormatFixed(c.NormVariance, 2));
+    grid.SetCell(j, CIRow, FormatFixed(c.NormCI, 2));
+}
+
 }  // namespace
 
 void Skewness(const TCellBuffer* buffer, int j, double shift, double meanOffset, double sd,
@@ -76,11 +197,7 @@ void DescriptiveStats(const TCellBuffer* buffer, const TDesign& design, bool des
     results.Conditions.clear();
     results.Pairs.clear();
 
-    grid.SetRowCount(TResults::GridRows);
-    grid.SetColCount(cols + 1);
-    LabelSheetHeaders(grid, design, designUnspecified);
-    const char* const* labels = withinOnly ? NormalisedLabels : PlainLabels;
-    for (int k = 0; k < 8; ++k) grid.SetCell(0, MeanRow + k, labels[k]);
+    PrepareGrid(grid, design, designUnspecified, withinOnly, cols);
 
     if (cols < 2) {
         results.Messages.push_back(
@@ -88,98 +205,23 @@ void DescriptiveStats(const TCellBuffer* buffer, const TDesign& design, bool des
         return;
     }
 
-    // First pass. Each condition's sums are taken relative to its first value, and the row
-    // sums relative to the first value of the whole buffer, so that values sharing many
-    // leading digits do not lose their differences in the squares.
-    std::vector<TConditionSums> sums(static_cast<std::size_t>(cols));
-    std::vector<double> rowCount(static_cast<std::size_t>(rows), 0.0);
-    std::vector<double> rowSum(static_cast<std::size_t>(rows), 0.0);
-    bool haveGlobalRef = false;
-    double globalRef = 0;
-    for (int r = 1; r <= rows; ++r) {
-        for (int j = 1; j <= cols; ++j) {
-            double v = 0;
-            if (!GetCellValue(buffer, r, j, v)) continue;
-            TConditionSums& s = sums[static_cast<std::size_t>(j - 1)];
-            if (s.N == 0) s.Ref = v;
-            if (!haveGlobalRef) {
-                globalRef = v;
-                haveGlobalRef = true;
-            }
-            const double x = v - s.Ref;
-            s.N += 1;
-            s.Sum += x;
-            s.SumSq += x * x;
-            rowCount[static_cast<std::size_t>(r - 1)] += 1;
-            rowSum[static_cast<std::size_t>(r - 1)] += v - globalRef;
-        }
-    }
-
+    const TFirstPass pass = SumConditionsAndRows(buffer, rows, cols);
     for (int j = 1; j <= cols; ++j) {
-        const TConditionSums& s = sums[static_cast<std::size_t>(j - 1)];
-        TConditionResult c;
-        c.Column = j;
-        c.Name = ConditionName(design, j);
-        c.N = s.N;
-        double meanOffset = 0;
-        SummaryStats(s.N, s.SumSq, s.Sum, meanOffset, c.Variance, c.SD, c.SE);
-        c.Mean = s.N > 0 ? (buffer->Reference != 0 ? buffer->Reference + (s.Ref + meanOffset)
-                                                   : s.Ref + meanOffset)
-                         : 0.0;
-        c.CI = ConfidenceHalfWidth(s.N, c.SD, errorDf, errorMS);
-        Skewness(buffer, j, s.Ref, meanOffset, c.SD, c.Skew, c.ZSkew);
-
-        grid.SetCell(j, MeanRow, FormatFixed(c.Mean, 2));
-        grid.SetCell(j, SDRow, FormatFixed(c.SD, 2));
-        grid.SetCell(j, SERow, FormatFixed(c.SE, 2));
-        grid.SetCell(j, VarRow, FormatFixed(c.Variance, 2));
-        grid.SetCell(j, CIRow, FormatFixed(c.CI, 2));
-        grid.SetCell(j, NRow, FormatFixed(c.N, 0));
-        grid.SetCell(j, SkewRow, FormatFixed(c.Skew, 3));
-        grid.SetCell(j, ZSkewRow, FormatFixed(c.ZSkew, 3));
+        TConditionResult c = ConditionStats(buffer, design, j,
+                                            pass.Sums[static_cast<std::size_t>(j - 1)], errorDf,
+                                            errorMS);
+        WriteConditionColumn(grid, j, c);
         results.Conditions.push_back(std::move(c));
     }
+    const double grandOffset = GrandMeanOffset(pass);
 
-    // Grand mean, relative to the buffer's first value.
-    double total = 0, count = 0;
-    for (std::size_t r = 0; r < rowSum.size(); ++r) {
-        total += rowSum[r];
-        count += rowCount[r];
-    }
-    const double grandOffset = count > 0 ? total / count : 0.0;
-
-    PairwiseComparisons(buffer, design, withinOnly, errorMS, sums, results);
+    PairwiseComparisons(buffer, design, withinOnly, errorMS, pass.Sums, results);
 
     if (!withinOnly) return;
 
-    // Second pass: every subject's values are moved by the difference between the grand mean
-    // and that subject's own mean, which removes the spread between subjects.
-    std::vector<TConditionSums> normalised(sums.size());
-    for (std::size_t j = 0; j < sums.size(); ++j) normalised[j].Ref = sums[j].Ref;
-    for (int r = 1; r <= rows; ++r) {
-        const double n = rowCount[static_cast<std::size_t>(r - 1)];
-        if (!(n > 0)) continue;
-        const double offset = grandOffset - rowSum[static_cast<std::size_t>(r - 1)] / n;
-        for (int j = 1; j <= cols; ++j) {
-            double v = 0;
-            if (!GetCellValue(buffer, r, j, v)) continue;
-            TConditionSums& s = normalised[static_cast<std::size_t>(j - 1)];
-            const double x = (v - s.Ref) + offset;
-            s.N += 1;
-            s.SumSq += x * x;
-            s.Sum += x;
-        }
-    }
-    for (int j = 1; j <= cols; ++j) {
-        const TConditionSums& s = normalised[static_cast<std::size_t>(j - 1)];
-        TConditionResult& c = results.Conditions[static_cast<std::size_t>(j - 1)];
-        double meanOffset = 0;
-        SummaryStats(s.N, s.SumSq, s.Sum, meanOffset, c.NormVariance, c.NormSD, c.NormSE);
-        c.NormCI = ConfidenceHalfWidth(s.N, c.NormSD, errorDf, errorMS);
-        c.Normalised = true;
-        grid.SetCell(j, SDRow, FormatFixed(c.NormSD, 2));
-        grid.SetCell(j, SERow, FormatFixed(c.NormSE, 2));
-        grid.SetCell(j, VarRow, FormatFixed(c.NormVariance, 2));
-        grid.SetCell(j, CIRow, FormatFixed(c.NormCI, 2));
-    }
+    const std::vector<TConditionSums> normalised =
+        NormalisedSums(buffer, rows, cols, pass, grandOffset);
+    for (int j = 1; j <= cols; ++j)
+        AddNormalisedStats(grid, j, normalised[static_cast<std::size_t>(j - 1)], errorDf,
+                           errorMS, results.Conditions[static_cast<std::size_t>(j - 1)]);
 }

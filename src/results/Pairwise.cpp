@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "design/ConditionLayout.h"
 #include "stats/Distributions.h"
 #include "stats/NumberFormat.h"
 
@@ -143,22 +144,14 @@ TPairedSums CompletePairedSums(const double* first, const double* second, int ro
 }  // namespace
 
 std::string ConditionName(const TDesign& design, int j) {
-    const int bLevels = EffectiveLevels(design.B());
-    const int cLevels = EffectiveLevels(design.C());
-    int a = 0, b = 0, c = 0;
-    if (j >= 1 && j <= ConditionCount(design)) {
-        ConditionLevels(design, j, a, b, c);
-    } else {
-        // A column beyond the design's conditions (a sheet whose design is not yet given).
-        const std::int64_t k = j >= 1 ? j - 1 : 0;
-        c = static_cast<int>(k % cLevels);
-        b = static_cast<int>((k / cLevels) % bLevels);
-        a = static_cast<int>(k / (static_cast<std::int64_t>(bLevels) * cLevels));
-    }
+    // A column beyond the design's conditions (a sheet whose design is not yet given) reads
+    // as further levels of A.
+    const TConditionLayout layout = design.Layout();
+    const TConditionLevels levels = layout.LevelsOf(j >= 1 ? j - 1 : 0);
     std::string name = "[";
-    name.append(LevelName(design.A(), a, 'a'));
-    if (bLevels > 1) name.append("_").append(LevelName(design.B(), b, 'b'));
-    if (cLevels > 1) name.append("_").append(LevelName(design.C(), c, 'c'));
+    name.append(LevelName(design.A(), levels[0], 'a'));
+    if (layout.Levels(1) > 1) name.append("_").append(LevelName(design.B(), levels[1], 'b'));
+    if (layout.Levels(2) > 1) name.append("_").append(LevelName(design.C(), levels[2], 'c'));
     name.append("]");
     return name;
 }

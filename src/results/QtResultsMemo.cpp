@@ -13,6 +13,7 @@
 
 #include "app/PlatformServices.h"
 #include "results/ResultsMemo.h"
+#include "stats/Utf8.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ namespace {
 qsizetype CharacterCount(std::string_view text) {
     qsizetype count = 0;
     for (const char c : text)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
+        if (!IsUtf8Continuation(c)) ++count;
     return count;
 }
 

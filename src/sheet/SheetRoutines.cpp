@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "design/ConditionLayout.h"
 
 namespace {
 
@@ -34,16 +35,15 @@ std::string ColumnLetters(std::int64_t n, bool lowerCase) {
 
 namespace {
 
-// The conditions of the design as the header rows label them.
-std::int64_t LabelledConditions(const TDesign& design) {
-    const TFactor& a = design.A();
-    const TFactor& b = design.B();
+// The conditions of the design as the header rows label them: a C without level names is
+// not labelled.
+TConditionLayout LabelledLayout(const TDesign& design) {
     const TFactor& c = design.C();
-    const int cLevels = (c.Levels <= 0 || c.LevelNames.empty()) ? 1 : c.Levels;
-    const int bLevels = b.Levels <= 0 ? 1 : b.Levels;
-    const int aLevels = std::max(a.Levels, 1);
-    return std::int64_t{aLevels} * bLevels * cLevels;
+    return TConditionLayout(design.A().Levels, design.B().Levels,
+                            c.LevelNames.empty() ? 0 : c.Levels);
 }
+
+std::int64_t LabelledConditions(const TDesign& design) { return LabelledLayout(design).Count(); }
 
 }  // namespace
 
@@ -74,9 +74,8 @@ void LabelSheetHeaders(TSheet& grid, const TDesign& design, bool designUnspecifi
     const TFactor& a = design.A();
     const TFactor& b = design.B();
     const TFactor& c = design.C();
-    const int cLevels = (c.Levels <= 0 || c.LevelNames.empty()) ? 1 : c.Levels;
-    const int bLevels = b.Levels <= 0 ? 1 : b.Levels;
-    const std::int64_t conditions = LabelledConditions(design);
+    const TConditionLayout layout = LabelledLayout(design);
+    const std::int64_t conditions = layout.Count();
     if (conditions >= std::numeric_limits<int>::max()) return;
     const int n = static_cast<int>(conditions);
 
@@ -87,26 +86,24 @@ void LabelSheetHeaders(TSheet& grid, const TDesign& design, bool designUnspecifi
     for (int col = 0; col < grid.ColCount(); ++col)
         for (int r = 0; r < 3; ++r) grid.SetCell(col, r, std::string());
 
-    if (cLevels > 1) {
+    if (layout.Levels(2) > 1) {
         grid.SetCell(0, 2, c.Name);
-        for (int j = 1; j <= n; ++j) grid.SetCell(j, 2, LevelName(c, (j - 1) % cLevels));
+        for (int j = 1; j <= n; ++j) grid.SetCell(j, 2, LevelName(c, layout.LevelOf(2, j - 1)));
         grid.SetRowHeight(2, grid.DefaultRowHeight());
     } else {
         grid.SetRowHeight(2, 0);
     }
 
-    if (bLevels > 1) {
+    if (layout.Levels(1) > 1) {
         grid.SetCell(0, 1, b.Name);
-        for (int j = 1; j <= n; ++j)
-            grid.SetCell(j, 1, LevelName(b, ((j - 1) / cLevels) % bLevels));
+        for (int j = 1; j <= n; ++j) grid.SetCell(j, 1, LevelName(b, layout.LevelOf(1, j - 1)));
         grid.SetRowHeight(1, grid.DefaultRowHeight());
     } else {
         grid.SetRowHeight(1, 0);
     }
 
     grid.SetCell(0, 0, a.Name);
-    const int perLevelOfA = bLevels * cLevels;
-    for (int j = 1; j <= n; ++j) grid.SetCell(j, 0, LevelName(a, (j - 1) / perLevelOfA));
+    for (int j = 1; j <= n; ++j) grid.SetCell(j, 0, LevelName(a, layout.LevelOf(0, j - 1)));
 
     // Row 3: the column letters, followed by the within block's letters when blocks span
     // more than one column.

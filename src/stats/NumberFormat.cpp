@@ -9,6 +9,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "stats/Utf8.h"
+
 namespace {
 TLocaleFormat locale;
 }  // namespace
@@ -42,19 +44,6 @@ double RoundHalfEven(double s) {
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// Number of bytes of the UTF-8 character starting with lead byte c (1 for a stray byte).
-std::size_t Utf8Length(unsigned char c) {
-    if (c >= 0xF0 && c <= 0xF7)
-        return 4;
-    if (c >= 0xE0)
-        return c <= 0xEF ? 3 : 1;
-    if (c >= 0xC2)
-        return 2;
-    return 1;
-}
-
-bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
 }  // namespace
 
@@ -177,12 +166,8 @@ std::string PadText(const std::string& text, int width) {
     std::size_t pos = 0;
     int count = 0;
     while (pos < text.size() && count < width) {
-        std::size_t len = Utf8Length(static_cast<unsigned char>(text[pos]));
-        std::size_t valid = 1;
-        while (valid < len && pos + valid < text.size() &&
-               IsContinuation(static_cast<unsigned char>(text[pos + valid])))
-            ++valid;
-        if (valid < len)
+        std::size_t len = Utf8SequenceLength(text, pos, TUtf8Rule::LeadAndContinuations);
+        if (len == 0)
             len = 1;  // a broken sequence counts byte by byte
         out.append(text, pos, len);
         pos += len;
@@ -203,31 +188,46 @@ struct TNumberParts {
     std::size_t IntBegin = 0, IntEnd = 0, FracBegin = 0, FracEnd = 0, ExpBegin = 0, ExpEnd = 0;
 };
 
+// The text without leading and trailing blanks, as the range [begin, end).
+void TrimBlanks(std::string_view text, std::size_t& begin, std::size_t& end) {
+    begin = 0;
+    end = text.size();
+    while (begin < end && IsBlank(text[begin]))
+        ++begin;
+    while (end > begin && IsBlank(text[end - 1]))
+        --end;
+}
+
+// True when [begin, end) holds a thousands separator (where it differs from the decimal
+// separator) or a point where the decimal separator is not one. Checked after trimming, so
+// that a blank used as thousands separator still allows surrounding blanks.
+bool HasRefusedSeparator(std::string_view text, std::size_t begin, std::size_t end,
+                         const TLocaleFormat& format) {
+    const char decimal = format.DecimalSeparator;
+    const bool thousandsCounts = format.ThousandSeparator != decimal;
+    const bool pointRefused = decimal != '.';
+    for (std::size_t i = begin; i < end; ++i) {
+        const char c = text[i];
+        if ((thousandsCounts && c == format.ThousandSeparator) || (pointRefused && c == '.'))
+            return true;
+    }
+    return false;
+}
+
 // Finds the parts of a number as ranges of the text: sign, integer digits, fraction digits,
 // and the exponent's sign and digits. False when the text is not a number.
 bool SplitNumber(std::string_view text, const TLocaleFormat& format, TNumberParts& parts) {
     const char* const data = text.data();
     std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && IsBlank(data[begin]))
-        ++begin;
-    while (end > begin && IsBlank(data[end - 1]))
-        --end;
+    std::size_t end = 0;
+    TrimBlanks(text, begin, end);
     if (begin == end)
         return false;
-
-    // Checked after trimming, so that a blank used as thousands separator still allows
-    // surrounding blanks.
-    const char decimal = format.DecimalSeparator;
-    const bool thousandsCounts = format.ThousandSeparator != decimal;
-    const bool pointRefused = decimal != '.';
-    for (std::size_t i = begin; i < end; ++i) {
-        const char c = data[i];
-        if ((thousandsCounts && c == format.ThousandSeparator) || (pointRefused && c == '.'))
-            return false;
-    }
+    if (HasRefusedSeparator(text, begin, end, format))
+        return false;
 
     // Optional sign, digits with at most one decimal separator, optional exponent.
+    const char decimal = format.DecimalSeparator;
     std::size_t i = begin;
     bool& negative = parts.Negative;
     negative = false;
@@ -273,95 +273,114 @@ bool SplitNumber(std::string_view text, const TLocaleFormat& format, TNumberPart
     return true;
 }
 
+// The plain form of a split number that std::from_chars reads: integer digits (or "0"), then
+// '.' and the fraction, then 'e' and the exponent. Kept in a buffer on the stack; a heap
+// buffer only for texts of absurd length.
+class TPlainNumber {
+public:
+    TPlainNumber(const char* data, const TNumberParts& parts) {
+        const std::size_t intLength = parts.IntEnd - parts.IntBegin;
+        const std::size_t fracLength = parts.FracEnd - parts.FracBegin;
+        const std::size_t expLength = parts.ExpEnd - parts.ExpBegin;
+        const std::size_t plainLength = (intLength == 0 ? 1 : intLength) +
+                                        (fracLength == 0 ? 0 : fracLength + 1) +
+                                        (expLength == 0 ? 0 : expLength + 1);
+        begin_ = stackBuffer_;
+        if (plainLength > StackLength) {
+            heapBuffer_.resize(plainLength);
+            begin_ = heapBuffer_.data();
+        }
+        char* out = begin_;
+        if (intLength == 0) {
+            *out++ = '0';
+        } else {
+            std::memcpy(out, data + parts.IntBegin, intLength);
+            out += intLength;
+        }
+        if (fracLength != 0) {
+            *out++ = '.';
+            std::memcpy(out, data + parts.FracBegin, fracLength);
+            out += fracLength;
+        }
+        if (expLength != 0) {
+            *out++ = 'e';
+            std::memcpy(out, data + parts.ExpBegin, expLength);
+            out += expLength;
+        }
+        end_ = out;
+    }
+    TPlainNumber(const TPlainNumber&) = delete;
+    TPlainNumber& operator=(const TPlainNumber&) = delete;
+
+    const char* Begin() const { return begin_; }
+    const char* End() const { return end_; }
+
+private:
+    static constexpr std::size_t StackLength = 128;
+    char stackBuffer_[StackLength];
+    std::string heapBuffer_;
+    char* begin_ = nullptr;
+    char* end_ = nullptr;
+};
+
+// The decimal position of the leading non-zero digit of a split number whose value is out of
+// the range of a double: too large when 0 or above, too small to represent below. All zeros
+// give -1 (such a number cannot overflow).
+long long OutOfRangeMagnitude(const char* data, const TNumberParts& parts) {
+    long long magnitude = 0;
+    std::size_t lead = parts.IntBegin;
+    while (lead < parts.IntEnd && data[lead] == '0')
+        ++lead;
+    if (lead < parts.IntEnd) {
+        magnitude = static_cast<long long>(parts.IntEnd - lead) - 1;
+    } else {
+        std::size_t fracLead = parts.FracBegin;
+        while (fracLead < parts.FracEnd && data[fracLead] == '0')
+            ++fracLead;
+        if (fracLead == parts.FracEnd)
+            magnitude = -1;  // all zeros: cannot overflow
+        else
+            magnitude = -static_cast<long long>(fracLead - parts.FracBegin) - 1;
+    }
+    long long exponent = 0;
+    bool exponentNegative = false;
+    for (std::size_t k = parts.ExpBegin; k < parts.ExpEnd; ++k) {
+        const char c = data[k];
+        if (c == '-')
+            exponentNegative = true;
+        else if (IsDigit(c) && exponent < 1000000000LL)
+            exponent = exponent * 10 + (c - '0');
+    }
+    return magnitude + (exponentNegative ? -exponent : exponent);
+}
+
 }  // namespace
 
 bool TextToNumber(std::string_view text, double& value, const TLocaleFormat& format) {
     // One pass finds the parts of the number as ranges of the text; only then is the plain
     // "digits.digits e exponent" form that std::from_chars reads put together, in a buffer on
-    // the stack (a heap buffer only for texts of absurd length). The sheet converts millions
-    // of cells, so nothing here allocates for an ordinary number.
+    // the stack. The sheet converts millions of cells, so nothing here allocates for an
+    // ordinary number.
     TNumberParts parts;
     if (!SplitNumber(text, format, parts))
         return false;
-    const char* const data = text.data();
-    const bool negative = parts.Negative;
-    const std::size_t intBegin = parts.IntBegin, intEnd = parts.IntEnd;
-    const std::size_t fracBegin = parts.FracBegin, fracEnd = parts.FracEnd;
-    const std::size_t expBegin = parts.ExpBegin, expEnd = parts.ExpEnd;
-    const std::size_t intLength = intEnd - intBegin;
-    const std::size_t fracLength = fracEnd - fracBegin;
-    const std::size_t expLength = expEnd - expBegin;
-
-    // The plain form: integer digits (or "0"), then '.' and the fraction, then 'e' and the
-    // exponent.
-    constexpr std::size_t StackLength = 128;
-    char stackBuffer[StackLength];
-    std::string heapBuffer;
-    const std::size_t plainLength = (intLength == 0 ? 1 : intLength) +
-                                    (fracLength == 0 ? 0 : fracLength + 1) +
-                                    (expLength == 0 ? 0 : expLength + 1);
-    char* plain = stackBuffer;
-    if (plainLength > StackLength) {
-        heapBuffer.resize(plainLength);
-        plain = heapBuffer.data();
-    }
-    char* out = plain;
-    if (intLength == 0) {
-        *out++ = '0';
-    } else {
-        std::memcpy(out, data + intBegin, intLength);
-        out += intLength;
-    }
-    if (fracLength != 0) {
-        *out++ = '.';
-        std::memcpy(out, data + fracBegin, fracLength);
-        out += fracLength;
-    }
-    if (expLength != 0) {
-        *out++ = 'e';
-        std::memcpy(out, data + expBegin, expLength);
-        out += expLength;
-    }
+    const TPlainNumber plain(text.data(), parts);
 
     double parsed = 0.0;
-    const auto result = std::from_chars(plain, out, parsed, std::chars_format::general);
+    const auto result = std::from_chars(plain.Begin(), plain.End(), parsed,
+                                        std::chars_format::general);
     if (result.ec == std::errc::result_out_of_range) {
         // Too large is an error; too small to represent reads as zero. Which of the two it is
         // follows from the decimal position of the leading non-zero digit.
-        long long magnitude = 0;
-        std::size_t lead = intBegin;
-        while (lead < intEnd && data[lead] == '0')
-            ++lead;
-        if (lead < intEnd) {
-            magnitude = static_cast<long long>(intEnd - lead) - 1;
-        } else {
-            std::size_t fracLead = fracBegin;
-            while (fracLead < fracEnd && data[fracLead] == '0')
-                ++fracLead;
-            if (fracLead == fracEnd)
-                magnitude = -1;  // all zeros: cannot overflow
-            else
-                magnitude = -static_cast<long long>(fracLead - fracBegin) - 1;
-        }
-        long long exponent = 0;
-        bool exponentNegative = false;
-        for (std::size_t k = expBegin; k < expEnd; ++k) {
-            const char c = data[k];
-            if (c == '-')
-                exponentNegative = true;
-            else if (IsDigit(c) && exponent < 1000000000LL)
-                exponent = exponent * 10 + (c - '0');
-        }
-        magnitude += exponentNegative ? -exponent : exponent;
-        if (magnitude >= 0)
+        if (OutOfRangeMagnitude(text.data(), parts) >= 0)
             return false;
         parsed = 0.0;
-    } else if (result.ec != std::errc() || result.ptr != out) {
+    } else if (result.ec != std::errc() || result.ptr != plain.End()) {
         return false;
     }
     if (!std::isfinite(parsed))
         return false;
-    value = negative ? -parsed : parsed;
+    value = parts.Negative ? -parsed : parsed;
     return true;
 }
 

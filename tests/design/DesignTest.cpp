@@ -2,6 +2,7 @@
 // within blocks.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -254,6 +255,29 @@ TEST(WithinBlockTest, BlockSizesAndMembership) {
     EXPECT_EQ(WithinBlockSize(cWithin), 4);
     EXPECT_TRUE(SameWithinBlock(cWithin, 5, 8));
     EXPECT_FALSE(SameWithinBlock(cWithin, 4, 5));
+}
+
+TEST(DesignKindTest, PredicatesFollowTheFactorsOfEachKind) {
+    // The within-only kinds are those whose every used factor varies within subjects, the
+    // between-only kinds those with none; the rest mix both.
+    const int expectedFactors[DesignKindCount] = {1, 2, 3, 1, 2, 3, 2, 3, 3};
+    for (int kind = 0; kind < DesignKindCount; ++kind) {
+        const int factors = FactorCountOf(kind);
+        EXPECT_EQ(factors, expectedFactors[kind]) << DesignKindText(kind);
+        const std::array<bool, 3> within = WithinFlagsOf(kind);
+        int withinCount = 0;
+        for (int f = 0; f < 3; ++f) {
+            if (f >= factors) {
+                EXPECT_FALSE(within[f]) << DesignKindText(kind) << " factor " << f;
+            }
+            if (within[f]) ++withinCount;
+        }
+        EXPECT_EQ(IsWithinOnly(kind), withinCount == factors) << DesignKindText(kind);
+        EXPECT_EQ(IsBetweenOnly(kind), withinCount == 0) << DesignKindText(kind);
+        TDesign design;
+        design.ApplyKind(kind);
+        EXPECT_EQ(design.WithinOnly(), IsWithinOnly(kind));
+    }
 }
 
 }  // namespace

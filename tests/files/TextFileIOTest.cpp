@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "files/TextFileIO.h"
+#include "stats/Utf8.h"
 #include "support/FileBytes.h"
 #include "support/FileFaults.h"
 #include "support/TempFolder.h"

@@ -1,0 +1,44 @@
+#include "stats/Utf8.h"
+
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t pos, TUtf8Rule rule) {
+    if (pos >= text.size()) return 0;
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[pos + k]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80) return 1;
+    const bool wellFormed = rule == TUtf8Rule::WellFormed;
+    std::size_t length;
+    unsigned char lo = 0x80, hi = 0xBF;   // allowed range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (wellFormed && lead == 0xE0) lo = 0xA0;   // no overlong forms
+        if (wellFormed && lead == 0xED) hi = 0x9F;   // no surrogates
+    } else if (lead >= 0xF0 && lead <= (wellFormed ? 0xF4 : 0xF7)) {
+        length = 4;
+        if (wellFormed && lead == 0xF0) lo = 0x90;
+        if (wellFormed && lead == 0xF4) hi = 0x8F;   // nothing above U+10FFFF
+    } else {
+        return 0;
+    }
+    if (text.size() - pos < length) return 0;   // cut short
+    if (byte(1) < lo || byte(1) > hi) return 0;
+    for (std::size_t k = 2; k < length; ++k)
+        if (!IsUtf8Continuation(static_cast<char>(byte(k)))) return 0;
+    return length;
+}
+
+bool IsValidUtf8(std::string_view bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        // Plain ASCII, most of any data file, is stepped over without the full check.
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t length = Utf8SequenceLength(bytes, i, TUtf8Rule::WellFormed);
+        if (length == 0) return false;
+        i += length;
+    }
+    return true;
+}
