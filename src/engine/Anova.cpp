@@ -82,7 +82,7 @@ struct TShape {
 // saves a copy of the data.
 class TRawTerms {
 public:
-    TRawTerms(const TMatrix& data, const TShape& shape) : data_(data), shape_(shape) {
+    TRawTerms(const TDataView& data, const TShape& shape) : data_(data), shape_(shape) {
         Centre();
     }
 
@@ -105,13 +105,11 @@ public:
             return totalSS_;  // every cell is one condition: the sum of all squares
         const std::size_t n = static_cast<std::size_t>(shape_.Rows);
         rowCellSums_.assign(static_cast<std::size_t>(shape_.CellCount(term)) * n, 0.0);
-        const double* x = data_.Data();
-        for (std::int32_t j = 0; j < shape_.Cols; ++j) {
-            const double* column = x + static_cast<std::size_t>(j) * n;
+        data_.ForEachColumn([&](std::int32_t j, const double* column) {
             double* target = rowCellSums_.data() + shape_.CellOf(term, j) * n;
             for (std::size_t r = 0; r < n; ++r)
                 target[r] += Centred(column[r]);
-        }
+        });
         TAccurateSum sum;
         for (double s : rowCellSums_)
             sum.Add(s * s);
@@ -134,22 +132,23 @@ private:
     // x + offset thus give the same centred values whenever the offset keeps x exactly.
     double Centred(double x) const { return (x - origin_) - mean_; }
 
+    // Two passes over the data, condition by condition: the mean, then the centred totals.
     void Centre() {
         const std::size_t n = static_cast<std::size_t>(data_.Rows());
         const std::size_t count = n * static_cast<std::size_t>(data_.Cols());
-        const double* x = data_.Data();
-        origin_ = x[0];
+        origin_ = data_.At(0, 0);
         TAccurateSum differences;
-        for (std::size_t i = 0; i < count; ++i)
-            differences.Add(x[i] - origin_);
+        data_.ForEachColumn([&](std::int32_t, const double* column) {
+            for (std::size_t r = 0; r < n; ++r)
+                differences.Add(column[r] - origin_);
+        });
         mean_ = differences.Value() / static_cast<double>(count);
         shift_ = origin_ + mean_;
 
         columnTotals_.assign(static_cast<std::size_t>(data_.Cols()), 0.0);
         TAccurateSum squares;
         TAccurateSum grand;
-        for (std::int32_t j = 0; j < data_.Cols(); ++j) {
-            const double* column = x + static_cast<std::size_t>(j) * n;
+        data_.ForEachColumn([&](std::int32_t j, const double* column) {
             TAccurateSum total;
             for (std::size_t r = 0; r < n; ++r) {
                 const double z = Centred(column[r]);
@@ -158,12 +157,12 @@ private:
             }
             columnTotals_[j] = total.Value();
             grand.Add(columnTotals_[j]);
-        }
+        });
         totalSS_ = squares.Value();
         grandTotal_ = grand.Value();
     }
 
-    const TMatrix& data_;
+    TDataView data_;
     TShape shape_;
     double origin_ = 0.0;
     double mean_ = 0.0;
@@ -245,8 +244,8 @@ bool IsWithinKind(int kind) { return kind >= OneWithin && kind <= ThreeWithin; }
 
 bool ValidateModel(TANOVAModel& model, int& labelWidth) {
     labelWidth = 0;
-    const TMatrix* data = model.Data;
-    if (!data || data->Cols() < 2 || data->Rows() < 2) {
+    const TDataView& data = model.Data;
+    if (data.Cols() < 2 || data.Rows() < 2) {
         Platform().ShowMessage("ANOVA error: must have at least 2 observations and 2 levels.",
                                TMessageKind::Information);
         return false;
@@ -277,7 +276,7 @@ bool ValidateModel(TANOVAModel& model, int& labelWidth) {
     const TWideCount conditions = static_cast<TWideCount>(model.ALevels) *
                                   static_cast<TWideCount>(model.BLevels) *
                                   static_cast<TWideCount>(model.CLevels);
-    if (conditions != static_cast<TWideCount>(data->Cols())) {
+    if (conditions != static_cast<TWideCount>(data.Cols())) {
         Platform().ShowMessage("Error: model describes data with " + WideToString(conditions) +
                                    " columns",
                                TMessageKind::Information);
@@ -315,7 +314,7 @@ void RunANOVA(std::vector<std::string>& lines, TANOVAModel& model, double& error
     if (kind < 0 || kind > 8)
         return;
 
-    const TMatrix& data = *model.Data;
+    const TDataView& data = model.Data;
     const int factorCount = model.FactorCount;
     const TShape shape{model.ALevels, model.BLevels, model.CLevels, data.Rows(), data.Cols()};
     const TRawTerms raw(data, shape);
