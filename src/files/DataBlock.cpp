@@ -144,11 +144,7 @@ void ReadDataBlockValues(std::string_view block, char decimalSeparator, const TD
                          int columns, TCellBuffer& buffer) {
     const int rows = static_cast<int>(size.Lines);
     if (columns < 0) columns = 0;
-    buffer.Values = std::vector<double>();
-    buffer.DataColumns = columns;
-    buffer.DataRows = rows;
-    buffer.Values.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns),
-                         std::numeric_limits<double>::quiet_NaN());
+    ResetCellBuffer(buffer, columns, rows);
 
     const TLocaleFormat& format = LocaleFormat();
     ForEachDataCell(block, decimalSeparator, [&](int col, int row, std::string& token) {

@@ -6,22 +6,28 @@
 #include <string>
 
 #include "app/PlatformServices.h"
+#include "sheet/HugePages.h"
 #include "sheet/Sheet.h"
 #include "sheet/SheetRoutines.h"
 #include "stats/NumberFormat.h"
 
-void ReadCells2Buffer(TSheet& sheet, TCellBuffer& buffer) {
-    const int columns = sheet.ColCount() > TSheet::FixedCols ? sheet.ColCount() - TSheet::FixedCols : 0;
-    const int rows = sheet.RowCount() > TSheet::FixedRows ? sheet.RowCount() - TSheet::FixedRows : 0;
+void ResetCellBuffer(TCellBuffer& buffer, int columns, int rows) {
+    if (columns < 0) columns = 0;
+    if (rows < 0) rows = 0;
     const std::size_t count = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
-
-    // Release the previous storage before the new one is taken, so that two large buffers
-    // never exist at once.
     buffer.Values = std::vector<double>();
     buffer.DataColumns = columns;
     buffer.DataRows = rows;
-    buffer.Values.assign(count, std::numeric_limits<double>::quiet_NaN());
     buffer.Reference = 0;
+    buffer.Values.reserve(count);
+    AdviseHugePages(buffer.Values.data(), count * sizeof(double));
+    buffer.Values.assign(count, std::numeric_limits<double>::quiet_NaN());
+}
+
+void ReadCells2Buffer(TSheet& sheet, TCellBuffer& buffer) {
+    const int columns = sheet.ColCount() > TSheet::FixedCols ? sheet.ColCount() - TSheet::FixedCols : 0;
+    const int rows = sheet.RowCount() > TSheet::FixedRows ? sheet.RowCount() - TSheet::FixedRows : 0;
+    ResetCellBuffer(buffer, columns, rows);
 
     const TLocaleFormat& format = LocaleFormat();
     bool referenceChosen = false;

@@ -42,6 +42,11 @@ inline bool GetCellValue(const TCellBuffer* buffer, int i, int j, double& value)
     return true;
 }
 
+// Makes the buffer `columns` conditions of `rows` empty cells (NaN), Reference 0. The previous
+// storage is released before the new one is taken, so that two large buffers never exist at
+// once; the new one is asked for huge pages before it is filled.
+void ResetCellBuffer(TCellBuffer& buffer, int columns, int rows);
+
 // Values whose first one reaches this size are stored relative to a reference.
 constexpr double ReferenceShiftFrom = 1e6;
 
