@@ -24,14 +24,33 @@ void ResetCellBuffer(TCellBuffer& buffer, int columns, int rows) {
     buffer.Values.assign(count, std::numeric_limits<double>::quiet_NaN());
 }
 
+bool TCellConverter::Convert(std::string_view text, double& value) {
+    if (!TextToNumber(text, value, format_)) return false;
+    if (!referenceChosen_) {
+        referenceChosen_ = true;
+        // An integer of at most 2^62, held exactly by the double and the int64.
+        if (std::fabs(value) >= ReferenceShiftFrom && std::fabs(value) < 4e18) {
+            buffer_.Reference = std::trunc(value);
+            reference_ = static_cast<std::int64_t>(buffer_.Reference);
+        }
+    }
+    if (buffer_.Reference != 0) {
+        TDecimal exact;
+        double difference = 0;
+        if (TextToDecimal(text, exact, format_) && DecimalDifference(exact, reference_, difference))
+            value = difference;
+        else
+            value -= buffer_.Reference;
+    }
+    return true;
+}
+
 void ReadCells2Buffer(TSheet& sheet, TCellBuffer& buffer) {
     const int columns = sheet.ColCount() > TSheet::FixedCols ? sheet.ColCount() - TSheet::FixedCols : 0;
     const int rows = sheet.RowCount() > TSheet::FixedRows ? sheet.RowCount() - TSheet::FixedRows : 0;
     ResetCellBuffer(buffer, columns, rows);
 
-    const TLocaleFormat& format = LocaleFormat();
-    bool referenceChosen = false;
-    std::int64_t reference = 0;
+    TCellConverter converter(buffer, LocaleFormat());
     std::size_t p = 0;
     for (int i = 1; i <= rows; ++i) {
         const int row = i - 1 + TSheet::FixedRows;
@@ -39,24 +58,7 @@ void ReadCells2Buffer(TSheet& sheet, TCellBuffer& buffer) {
             const std::string_view text = sheet.Cell(j, row);
             if (text.empty()) continue;
             double value;
-            if (TextToNumber(text, value, format)) {
-                if (!referenceChosen) {
-                    referenceChosen = true;
-                    // An integer of at most 2^62, held exactly by the double and the int64.
-                    if (std::fabs(value) >= ReferenceShiftFrom && std::fabs(value) < 4e18) {
-                        buffer.Reference = std::trunc(value);
-                        reference = static_cast<std::int64_t>(buffer.Reference);
-                    }
-                }
-                if (buffer.Reference != 0) {
-                    TDecimal exact;
-                    double difference = 0;
-                    if (TextToDecimal(text, exact, format) &&
-                        DecimalDifference(exact, reference, difference))
-                        value = difference;
-                    else
-                        value -= buffer.Reference;
-                }
+            if (converter.Convert(text, value)) {
                 buffer.Values[p] = value;
             } else {
                 Platform().ShowMessage("Cell " + ColumnLetters(j) + std::to_string(i) +
