@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "engine/Matrix.h"
 
@@ -46,7 +46,7 @@ public:
 
     // Calls visit(j, column) for j = 0 .. Cols() - 1 in turn, column pointing at the Rows()
     // values of condition j one after the other. Columns that do not lie so are copied a few
-    // at a time into a scratch block of about ScratchBytes, each read of the storage taking
+    // at a time into a scratch block of about 256 KB, each read of the storage taking
     // neighbouring values of several conditions; a pass over the data thus costs one read of
     // it, in the same order of arithmetic as over a column-major matrix.
     template <typename Visit>
@@ -58,10 +58,11 @@ public:
                 visit(j, base_ + static_cast<std::size_t>(j) * columnStride_);
             return;
         }
-        constexpr std::size_t ScratchBytes = 1 << 20;
+        constexpr std::size_t ScratchBytes = 256 << 10;
         const std::size_t tile = std::clamp<std::size_t>(ScratchBytes / (n * sizeof(double)), 1,
                                                          std::size_t{32});
-        std::vector<double> scratch(tile * n);
+        // Not zeroed: every element is written before it is read.
+        const std::unique_ptr<double[]> scratch(new double[tile * n]);
         for (std::int32_t j0 = 0; j0 < cols_; j0 += static_cast<std::int32_t>(tile)) {
             const std::size_t width =
                 std::min<std::size_t>(tile, static_cast<std::size_t>(cols_ - j0));
@@ -71,7 +72,7 @@ public:
                 for (std::size_t c = 0; c < width; ++c) scratch[c * n + r] = row[c * columnStride_];
             }
             for (std::size_t c = 0; c < width; ++c)
-                visit(j0 + static_cast<std::int32_t>(c), scratch.data() + c * n);
+                visit(j0 + static_cast<std::int32_t>(c), scratch.get() + c * n);
         }
     }
 

@@ -77,12 +77,13 @@ TRunFigures RunOn(const TDataView& data, int kind, const std::vector<int>& level
 }
 
 TEST(DataView, ColumnsComeInOrderWhereverTheDataLie) {
-    // Tall data make the observation-major view copy its columns a few at a time (about 1 MB
-    // each): 40000 rows take 3 columns per copy, so 7 conditions end in a short copy of one.
+    // Tall data make the observation-major view copy its columns a few at a time (about 256 KB
+    // each): 10000 rows take 3 columns per copy, so 7 conditions end in a short copy of one;
+    // 40000 rows take one column per copy.
     const struct {
         const char* name;
         int rows, cols;
-    } cases[] = {{"small", 3, 4}, {"one row", 1, 5}, {"tall", 40000, 7}};
+    } cases[] = {{"small", 3, 4}, {"one row", 1, 5}, {"tall", 10000, 7}, {"taller", 40000, 3}};
     for (const auto& c : cases) {
         const std::vector<double> values = ObservationMajorValues(c.rows, c.cols, 0.0, 3);
         const TMatrix matrix = MatrixOf(values, c.rows, c.cols);
@@ -129,8 +130,8 @@ TEST(DataView, EngineGivesTheSameFiguresOnTheBufferAsOnAMatrix) {
         {"one within, two between", 7, {2, 2, 3}, 5, 1e6},
         {"two within, one between", 8, {2, 3, 3}, 9, 0.0},
         // Tall enough for the view to copy its columns in several parts.
-        {"tall one within", 3, {5}, 40000, 0.0},
-        {"tall two within, one between", 8, {2, 2, 3}, 30000, 1e6},
+        {"tall one within", 3, {5}, 10000, 0.0},
+        {"tall two within, one between", 8, {2, 2, 3}, 9000, 1e6},
     };
     for (const auto& c : cases) {
         int cols = 1;
