@@ -1,5 +1,6 @@
 #include "sheet/CellBuffer.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -24,8 +25,38 @@ void ResetCellBuffer(TCellBuffer& buffer, int columns, int rows) {
     buffer.Values.assign(count, std::numeric_limits<double>::quiet_NaN());
 }
 
+namespace {
+
+// The common form of a cell, an optional minus, digits and at most one decimal point followed
+// by digits, read straight by std::from_chars. TextToNumber reads such a text the same way (its
+// plain form of it is the text without the sign, negated after the conversion, which rounds
+// the same), so the value is bit for bit the one it gives; every other text, and a value out
+// of range, is left to it (false).
+bool PlainDecimal(std::string_view text, const TLocaleFormat& format, double& value) {
+    if (format.DecimalSeparator != '.' ||
+        (format.ThousandSeparator >= '0' && format.ThousandSeparator <= '9') ||
+        format.ThousandSeparator == '-')
+        return false;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    if (p != end && *p == '-') ++p;
+    const char* const digits = p;
+    while (p != end && *p >= '0' && *p <= '9') ++p;
+    if (p == digits) return false;
+    if (p != end && *p == '.') {
+        const char* const fraction = ++p;
+        while (p != end && *p >= '0' && *p <= '9') ++p;
+        if (p == fraction) return false;
+    }
+    if (p != end) return false;
+    const auto result = std::from_chars(text.data(), end, value);
+    return result.ec == std::errc() && result.ptr == end && std::isfinite(value);
+}
+
+}  // namespace
+
 bool TCellConverter::Convert(std::string_view text, double& value) {
-    if (!TextToNumber(text, value, format_)) return false;
+    if (!PlainDecimal(text, format_, value) && !TextToNumber(text, value, format_)) return false;
     if (!referenceChosen_) {
         referenceChosen_ = true;
         // An integer of at most 2^62, held exactly by the double and the int64.
