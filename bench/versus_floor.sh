@@ -12,22 +12,26 @@ shift 3
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
-# measure LABEL COMMAND...: appends "cpu_ms wall_ms peak_kb" of one run to $out/LABEL. The
-# child's resource use comes from wait4 (microseconds; /usr/bin/time rounds CPU time to 10 ms,
-# a quarter of a small report's time).
+# measure LABEL COMMAND...: appends "cpu_ms wall_ms peak_kb" of one run to $out/LABEL. CPU
+# time comes from wait4 on /usr/bin/time running the command (microseconds, where time itself
+# rounds to 10 ms, a quarter of a small report's time; its own share is well under 1 ms), the
+# peak from time (the forking Python's memory would count in wait4's).
 measure() {
     local label=$1
     shift
-    python3 - "$out/err" "$@" >>"$out/$label" <<'PY' || {
+    python3 - "$out/err" "$out/peak" "$@" >>"$out/$label" <<'PY' || {
 import os, subprocess, sys, time
 with open(sys.argv[1], "w") as err:
     start = time.monotonic()
-    child = subprocess.Popen(sys.argv[2:], stdout=subprocess.DEVNULL, stderr=err)
+    child = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", sys.argv[2]] + sys.argv[3:],
+                             stdout=subprocess.DEVNULL, stderr=err)
     _, status, usage = os.wait4(child.pid, 0)
     wall = time.monotonic() - start
 if status != 0:
     sys.exit(1)
-print("%.1f %.1f %d" % ((usage.ru_utime + usage.ru_stime) * 1000, wall * 1000, usage.ru_maxrss))
+with open(sys.argv[2]) as peak:
+    kb = int(peak.read().split()[-1])
+print("%.1f %.1f %d" % ((usage.ru_utime + usage.ru_stime) * 1000, wall * 1000, kb))
 PY
         echo "failed: $*" >&2
         cat "$out/err" >&2
