@@ -29,7 +29,8 @@ void BM_ReadCells2BufferLargeSheet(benchmark::State& state) {
     TSheet& sheet = LargeSheet();
     TCellBuffer buffer;
     for (auto _ : state) {
-        ReadCells2Buffer(sheet, buffer);
+        TMessages messages;
+        ReadCells2Buffer(sheet, buffer, messages);
         benchmark::DoNotOptimize(buffer.Values.data());
         double value = 0;
         if (!GetCellValue(&buffer, Rows, Columns, value) ||

@@ -4,7 +4,7 @@
 #     bench/versus_floor.sh VARIDEX FLOOR RUNS FILE[:paired]...
 #     => FILE floor_cpu_ms floor_wall_ms floor_peak_kb report_cpu_ms report_wall_ms report_peak_kb
 # Times are medians of RUNS runs of the whole process (CPU = user + system); peak memory is the
-# largest resident set of any run, from /usr/bin/time -v. ":paired" makes the floor test the
+# largest resident set of any run. ":paired" makes the floor test the
 # pairs as paired (designs whose conditions are all within subjects).
 set -euo pipefail
 varidex=$1 floor=$2 runs=$3
@@ -12,16 +12,31 @@ shift 3
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
-# measure LABEL COMMAND...: appends "cpu_ms wall_ms peak_kb" of one run to $out/LABEL.
+# measure LABEL COMMAND...: appends "cpu_ms wall_ms peak_kb" of one run to $out/LABEL. CPU
+# time comes from wait4 on /usr/bin/time running the command (microseconds, where time itself
+# rounds to 10 ms, a quarter of a small report's time; its own share is well under 1 ms), the
+# peak from time (the forking Python's memory would count in wait4's).
 measure() {
     local label=$1
     shift
-    /usr/bin/time -f '%U %S %e %M' -o "$out/time" "$@" >/dev/null 2>"$out/err" || {
+    python3 - "$out/err" "$out/peak" "$@" >>"$out/$label" <<'PY' || {
+import os, subprocess, sys, time
+with open(sys.argv[1], "w") as err:
+    start = time.monotonic()
+    child = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", sys.argv[2]] + sys.argv[3:],
+                             stdout=subprocess.DEVNULL, stderr=err)
+    _, status, usage = os.wait4(child.pid, 0)
+    wall = time.monotonic() - start
+if status != 0:
+    sys.exit(1)
+with open(sys.argv[2]) as peak:
+    kb = int(peak.read().split()[-1])
+print("%.1f %.1f %d" % ((usage.ru_utime + usage.ru_stime) * 1000, wall * 1000, kb))
+PY
         echo "failed: $*" >&2
         cat "$out/err" >&2
         exit 1
     }
-    awk '{printf "%.0f %.0f %d\n", ($1 + $2) * 1000, $3 * 1000, $4}' "$out/time" >>"$out/$label"
 }
 
 # median COLUMN FILE, maximum COLUMN FILE

@@ -81,7 +81,7 @@ struct TShape {
 // saves a copy of the data.
 class TRawTerms {
 public:
-    TRawTerms(const TMatrix& data, const TShape& shape) : data_(data), shape_(shape) {
+    TRawTerms(const TDataView& data, const TShape& shape) : data_(data), shape_(shape) {
         Centre();
     }
 
@@ -104,13 +104,11 @@ public:
             return totalSS_;  // every cell is one condition: the sum of all squares
         const std::size_t n = static_cast<std::size_t>(shape_.Rows);
         rowCellSums_.assign(static_cast<std::size_t>(shape_.CellCount(term)) * n, 0.0);
-        const double* x = data_.Data();
-        for (std::int32_t j = 0; j < shape_.Cols; ++j) {
-            const double* column = x + static_cast<std::size_t>(j) * n;
+        data_.ForEachColumn([&](std::int32_t j, const double* column) {
             double* target = rowCellSums_.data() + shape_.CellOf(term, j) * n;
             for (std::size_t r = 0; r < n; ++r)
                 target[r] += Centred(column[r]);
-        }
+        });
         TAccurateSum sum;
         for (double s : rowCellSums_)
             sum.Add(s * s);
@@ -133,22 +131,23 @@ private:
     // x + offset thus give the same centred values whenever the offset keeps x exactly.
     double Centred(double x) const { return (x - origin_) - mean_; }
 
+    // Two passes over the data, condition by condition: the mean, then the centred totals.
     void Centre() {
         const std::size_t n = static_cast<std::size_t>(data_.Rows());
         const std::size_t count = n * static_cast<std::size_t>(data_.Cols());
-        const double* x = data_.Data();
-        origin_ = x[0];
+        origin_ = data_.At(0, 0);
         TAccurateSum differences;
-        for (std::size_t i = 0; i < count; ++i)
-            differences.Add(x[i] - origin_);
+        data_.ForEachColumn([&](std::int32_t, const double* column) {
+            for (std::size_t r = 0; r < n; ++r)
+                differences.Add(column[r] - origin_);
+        });
         mean_ = differences.Value() / static_cast<double>(count);
         shift_ = origin_ + mean_;
 
         columnTotals_.assign(static_cast<std::size_t>(data_.Cols()), 0.0);
         TAccurateSum squares;
         TAccurateSum grand;
-        for (std::int32_t j = 0; j < data_.Cols(); ++j) {
-            const double* column = x + static_cast<std::size_t>(j) * n;
+        data_.ForEachColumn([&](std::int32_t j, const double* column) {
             TAccurateSum total;
             for (std::size_t r = 0; r < n; ++r) {
                 const double z = Centred(column[r]);
@@ -157,12 +156,12 @@ private:
             }
             columnTotals_[j] = total.Value();
             grand.Add(columnTotals_[j]);
-        }
+        });
         totalSS_ = squares.Value();
         grandTotal_ = grand.Value();
     }
 
-    const TMatrix& data_;
+    TDataView data_;
     TShape shape_;
     double origin_ = 0.0;
     double mean_ = 0.0;
@@ -240,12 +239,258 @@ std::string WideToString(TWideCount value) {
 
 bool IsWithinKind(int kind) { return kind >= OneWithin && kind <= ThreeWithin; }
 
+// What the steps of one run share: the model, the data's shape and raw terms, the effects of
+// the design and the terms they are formed from.
+struct TRun {
+    TRun(TANOVAModel& model, const TShape& shape)
+        : Model(model), Shape(shape), Raw(model.Data, shape),
+          Effects(EffectsOf(model.FactorCount)), Terms(TermsOf(model.FactorCount)),
+          S(Raw.TotalSS()) {}
+
+    TANOVAModel& Model;
+    const TShape Shape;
+    const TRawTerms Raw;
+    const std::vector<int> Effects;
+    const std::vector<int> Terms;
+    const double S;                   // total sum of squares (centred)
+    std::array<double, 8> Between{};  // centred between-cells terms
+    double W = 0.0;                   // within-cells sum of squares
+    double D = 0.0;                   // within-cells df
+
+    double Combine(std::initializer_list<double> list) const { return CombineTerms(S, list); }
+    bool Exists(int e) const { return std::find(Effects.begin(), Effects.end(), e) != Effects.end(); }
+};
+
+// Step 1: the centred between-cells terms. All eight are cheap (one entry per condition), and
+// with an absent factor counted as one level they stay meaningful in every formula below; the
+// model keeps the conventional values of the ones this design needs.
+void BetweenTerms(TRun& run) {
+    for (int t = 0; t < 8; ++t)
+        run.Between[t] = run.Raw.Between(t);
+    run.Model.BetweenTerm.fill(0.0);
+    for (int t : run.Terms)
+        run.Model.BetweenTerm[t] = run.Raw.Uncentred(run.Between[t]);
+}
+
+// Step 2: the effects' sums of squares.
+void EffectSumsOfSquares(TRun& run) {
+    const auto& b = run.Between;
+    const int factorCount = run.Model.FactorCount;
+    std::array<double, 8>& ss = run.Model.EffectSS;
+    ss.fill(0.0);
+    ss[1] = run.Combine({b[1], -b[0]});
+    if (factorCount >= 2) {
+        ss[2] = run.Combine({b[2], -b[0]});
+        ss[4] = run.Combine({b[4], -b[1], -b[2], b[0]});
+    }
+    if (factorCount >= 3) {
+        ss[3] = run.Combine({b[3], -b[0]});
+        ss[5] = run.Combine({b[5], -b[1], -b[3], b[0]});
+        ss[6] = run.Combine({b[6], -b[2], -b[3], b[0]});
+        ss[7] = run.Combine({b[7], -b[4], -b[5], -b[6], b[1], b[2], b[3], -b[0]});
+    }
+}
+
+// Step 3: the effects' degrees of freedom, and the within-cells sum of squares and df.
+void DegreesOfFreedom(TRun& run) {
+    const int factorCount = run.Model.FactorCount;
+    const double A = run.Shape.A;
+    const double B = run.Shape.B;
+    const double C = run.Shape.C;
+    std::array<double, 8>& df = run.Model.EffectDF;
+    df.fill(0.0);
+    df[1] = A - 1;
+    if (factorCount >= 2) {
+        df[2] = B - 1;
+        df[4] = (A - 1) * (B - 1);
+    }
+    if (factorCount >= 3) {
+        df[3] = C - 1;
+        df[5] = (A - 1) * (C - 1);
+        df[6] = (B - 1) * (C - 1);
+        df[7] = (A - 1) * (B - 1) * (C - 1);
+    }
+    run.W = run.Combine({run.S, -run.Between[run.Effects.back()]});
+    run.D = A * B * C * (run.Shape.Rows - 1.0);
+}
+
+// Step 4: the error term of every effect: the within-cells term for between-subject designs,
+// otherwise the subject-by-effect interactions that the design kind prescribes.
+void ErrorTerms(TRun& run) {
+    TANOVAModel& model = run.Model;
+    const int kind = model.DesignKind;
+    const int factorCount = model.FactorCount;
+    std::array<double, 8>& errorSS = model.ErrorSS;
+    std::array<double, 8>& errorDF = model.ErrorDF;
+    errorSS.fill(0.0);
+    errorDF.fill(0.0);
+    model.SubjectTerm.fill(0.0);
+    auto setError = [&](std::initializer_list<int> targets, double value, double dfValue) {
+        for (int e : targets)
+            if (run.Exists(e)) {
+                errorSS[e] = value;
+                errorDF[e] = dfValue;
+            }
+    };
+    if (kind <= ThreeBetween) {
+        for (int e : run.Effects)
+            setError({e}, run.W, run.D);
+        return;
+    }
+
+    std::array<double, 8> subject{};
+    std::array<bool, 8> known{};
+    auto s = [&](int t) {
+        if (!known[t]) {
+            subject[t] = run.Raw.Subject(t);
+            known[t] = true;
+        }
+        return subject[t];
+    };
+    for (int t : run.Terms)
+        model.SubjectTerm[t] = run.Raw.Uncentred(s(t));
+
+    const auto& b = run.Between;
+    auto combine = [&run](std::initializer_list<double> list) { return run.Combine(list); };
+    const double n = run.Shape.Rows;
+    const double A = run.Shape.A;
+    const double B = run.Shape.B;
+    const double C = run.Shape.C;
+    switch (kind) {
+    case OneWithin:
+    case TwoWithin:
+    case ThreeWithin:
+        setError({1}, combine({s(1), -b[1], -s(0), b[0]}), (n - 1) * (A - 1));
+        if (factorCount >= 2) {
+            setError({2}, combine({s(2), -b[2], -s(0), b[0]}), (n - 1) * (B - 1));
+            setError({4}, combine({s(4), -b[4], -s(1), -s(2), b[1], b[2], s(0), -b[0]}),
+                     (A - 1) * (B - 1) * (n - 1));
+        }
+        if (factorCount >= 3) {
+            setError({3}, combine({s(3), -b[3], -s(0), b[0]}), (n - 1) * (C - 1));
+            setError({5}, combine({s(5), -b[5], -s(1), -s(3), b[1], b[3], s(0), -b[0]}),
+                     (A - 1) * (C - 1) * (n - 1));
+            setError({6}, combine({s(6), -b[6], -s(2), -s(3), b[2], b[3], s(0), -b[0]}),
+                     (B - 1) * (C - 1) * (n - 1));
+            setError({7},
+                     combine({s(7), -b[7], -s(4), -s(5), -s(6), b[4], b[5], b[6], s(1), s(2),
+                              s(3), -b[1], -b[2], -b[3], -s(0), b[0]}),
+                     (A - 1) * (B - 1) * (C - 1) * (n - 1));
+        }
+        break;
+    case OneWithinOneBetween:
+        setError({1}, combine({s(1), -b[1]}), A * (n - 1));
+        if (factorCount >= 2)
+            setError({2, 4}, combine({s(4), -b[4], -s(1), b[1]}), A * (B - 1) * (n - 1));
+        break;
+    case OneWithinTwoBetween:
+        setError({1, 2, 4}, combine({s(4), -b[4]}), A * B * (n - 1));
+        if (factorCount >= 3)
+            setError({3, 5, 6, 7}, combine({s(7), -b[7], -s(4), b[4]}), A * B * (C - 1) * (n - 1));
+        break;
+    case TwoWithinOneBetween:
+        setError({1}, combine({s(1), -b[1]}), A * (n - 1));
+        if (factorCount >= 2)
+            setError({2, 4}, combine({s(4), -b[4], -s(1), b[1]}), A * (B - 1) * (n - 1));
+        if (factorCount >= 3) {
+            setError({3, 5}, combine({s(5), -b[5], -s(1), b[1]}), A * (C - 1) * (n - 1));
+            setError({6, 7}, combine({s(7), -b[7], -s(4), -s(5), b[4], b[5], s(1), -b[1]}),
+                     A * (B - 1) * (C - 1) * (n - 1));
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// Step 5: the effect lines, each main effect of a within design followed by its sphericity
+// step, and the A*B interaction by the note; the results in report order.
+void EffectLines(std::vector<std::string>& lines, TRun& run, int labelWidth) {
+    TANOVAModel& model = run.Model;
+    const bool within = IsWithinKind(model.DesignKind);
+    const std::array<int, 4> levelsOf{0, run.Shape.A, run.Shape.B, run.Shape.C};
+    for (int e : run.Effects) {
+        TEffectResult result;
+        result.Term = e;
+        result.Label = EffectLabel(model, e);
+        result.DF = model.EffectDF[e];
+        result.ErrorDF = model.ErrorDF[e];
+        result.SS = model.EffectSS[e];
+        result.ErrorSS = model.ErrorSS[e];
+        EffectTest(result.SS, result.DF, result.ErrorSS, result.ErrorDF, result.F, result.P,
+                   result.ErrorMS, &model.Messages);
+        lines.push_back(EffectLine(result.Label, labelWidth, result.DF, result.ErrorDF, result.F,
+                                   result.P, result.SS, result.ErrorMS));
+        bool step = false;
+        if (within && e <= 3)
+            step = levelsOf[e] > 2;
+        else if (within && e == 4)
+            step = run.Shape.A > 2 || run.Shape.B > 2;
+        if (step) {
+            TSphericityResult sphericity;
+            if (SphericityStep(lines, model, e, &sphericity)) {
+                result.GreenhouseGeisserEpsilon = sphericity.GreenhouseGeisserEpsilon;
+                result.GreenhouseGeisserP = sphericity.GreenhouseGeisserP;
+                result.HuynhFeldtEpsilon = sphericity.HuynhFeldtEpsilon;
+                result.HuynhFeldtP = sphericity.HuynhFeldtP;
+            }
+        }
+        model.Results.push_back(result);
+    }
+}
+
+// Step 6: the extended figures; where the report's sphericity line has epsilons, those very
+// numbers stand for the effect, so that the line and the extended figures never differ.
+void AttachExtendedStatistics(TANOVAModel& model) {
+    const std::vector<TExtendedEffect> extended = ExtendedStatistics(model);
+    for (std::size_t i = 0; i < extended.size(); ++i) {
+        TEffectResult& result = model.Results[i];
+        result.Extended = extended[i];
+        if (std::isfinite(result.GreenhouseGeisserEpsilon)) {
+            result.Extended.GreenhouseGeisserEpsilon = result.GreenhouseGeisserEpsilon;
+            result.Extended.GreenhouseGeisserP = result.GreenhouseGeisserP;
+            result.Extended.HuynhFeldtEpsilon = result.HuynhFeldtEpsilon;
+            result.Extended.HuynhFeldtP = result.HuynhFeldtP;
+        }
+    }
+}
+
+// Step 7, two-factor designs only: the effect-size summary and the eta lines.
+void TwoFactorSummary(std::vector<std::string>& lines, const TRun& run) {
+    const TANOVAModel& model = run.Model;
+    const auto& errorSS = model.ErrorSS;
+    const double remainder = run.Combine({run.W, -errorSS[1], -errorSS[2], -errorSS[4]});
+    lines.push_back(EffectSizeSummaryLine(errorSS[1], errorSS[2], errorSS[4], remainder));
+    for (int e : run.Effects) {
+        const double total = model.EffectSS[e] + run.W;
+        lines.push_back(EtaLine(EffectLabel(model, e), total > 0 ? model.EffectSS[e] / total : 0.0));
+    }
+}
+
+// Step 8: the pooled error term handed to the pairwise comparisons (0 and 0 for mixed designs).
+void PooledErrorTerm(const TRun& run, double& errorDf, double& errorMS) {
+    const int kind = run.Model.DesignKind;
+    if (kind <= ThreeBetween) {
+        errorMS = run.W / run.D;
+        errorDf = std::nearbyint(run.D);
+    } else if (IsWithinKind(kind)) {
+        double sumSS = 0.0;
+        double sumDF = 0.0;
+        for (int e : run.Effects) {
+            sumSS += run.Model.ErrorSS[e];
+            sumDF += run.Model.ErrorDF[e];
+        }
+        errorDf = sumDF;
+        errorMS = sumDF != 0 ? sumSS / sumDF : 0.0;
+    }
+}
+
 }  // namespace
 
 bool ValidateModel(TANOVAModel& model, int& labelWidth) {
     labelWidth = 0;
-    const TMatrix* data = model.Data;
-    if (!data || data->Cols() < 2 || data->Rows() < 2) {
+    const TDataView& data = model.Data;
+    if (data.Cols() < 2 || data.Rows() < 2) {
         model.Messages.push_back({"ANOVA error: must have at least 2 observations and 2 levels.",
                                   TMessageKind::Information});
         return false;
@@ -276,7 +521,7 @@ bool ValidateModel(TANOVAModel& model, int& labelWidth) {
     const TWideCount conditions = static_cast<TWideCount>(model.ALevels) *
                                   static_cast<TWideCount>(model.BLevels) *
                                   static_cast<TWideCount>(model.CLevels);
-    if (conditions != static_cast<TWideCount>(data->Cols())) {
+    if (conditions != static_cast<TWideCount>(data.Cols())) {
         model.Messages.push_back(
             {"Error: model describes data with " + WideToString(conditions) + " columns",
              TMessageKind::Information});
@@ -314,216 +559,16 @@ void RunANOVA(std::vector<std::string>& lines, TANOVAModel& model, double& error
     if (kind < 0 || kind > 8)
         return;
 
-    const TMatrix& data = *model.Data;
-    const int factorCount = model.FactorCount;
-    const TShape shape{model.ALevels, model.BLevels, model.CLevels, data.Rows(), data.Cols()};
-    const TRawTerms raw(data, shape);
-    const std::vector<int> effects = EffectsOf(factorCount);
-    const std::vector<int> terms = TermsOf(factorCount);
-
-    // Centred between-cells terms. All eight are cheap (one entry per condition), and with an
-    // absent factor counted as one level they stay meaningful in every formula below; the
-    // model keeps the conventional values of the ones this design needs.
-    std::array<double, 8> between{};
-    for (int t = 0; t < 8; ++t)
-        between[t] = raw.Between(t);
-    model.BetweenTerm.fill(0.0);
-    for (int t : terms)
-        model.BetweenTerm[t] = raw.Uncentred(between[t]);
-
+    TRun run(model, TShape{model.ALevels, model.BLevels, model.CLevels, model.Data.Rows(),
+                           model.Data.Cols()});
+    BetweenTerms(run);
     lines.push_back(AnovaHeadline(kind));
-
-    const double S = raw.TotalSS();
-    auto combine = [S](std::initializer_list<double> list) { return CombineTerms(S, list); };
-    const auto& b = between;
-
-    std::array<double, 8>& ss = model.EffectSS;
-    ss.fill(0.0);
-    ss[1] = combine({b[1], -b[0]});
-    if (factorCount >= 2) {
-        ss[2] = combine({b[2], -b[0]});
-        ss[4] = combine({b[4], -b[1], -b[2], b[0]});
-    }
-    if (factorCount >= 3) {
-        ss[3] = combine({b[3], -b[0]});
-        ss[5] = combine({b[5], -b[1], -b[3], b[0]});
-        ss[6] = combine({b[6], -b[2], -b[3], b[0]});
-        ss[7] = combine({b[7], -b[4], -b[5], -b[6], b[1], b[2], b[3], -b[0]});
-    }
-
-    const double n = shape.Rows;
-    const double A = shape.A;
-    const double B = shape.B;
-    const double C = shape.C;
-    std::array<double, 8>& df = model.EffectDF;
-    df.fill(0.0);
-    df[1] = A - 1;
-    if (factorCount >= 2) {
-        df[2] = B - 1;
-        df[4] = (A - 1) * (B - 1);
-    }
-    if (factorCount >= 3) {
-        df[3] = C - 1;
-        df[5] = (A - 1) * (C - 1);
-        df[6] = (B - 1) * (C - 1);
-        df[7] = (A - 1) * (B - 1) * (C - 1);
-    }
-
-    // Within-cells sum of squares and df.
-    const int full = effects.back();
-    const double W = combine({S, -b[full]});
-    const double D = A * B * C * (n - 1);
-
-    std::array<double, 8>& errorSS = model.ErrorSS;
-    std::array<double, 8>& errorDF = model.ErrorDF;
-    errorSS.fill(0.0);
-    errorDF.fill(0.0);
-    model.SubjectTerm.fill(0.0);
-    auto exists = [&effects](int e) {
-        return std::find(effects.begin(), effects.end(), e) != effects.end();
-    };
-    auto setError = [&](std::initializer_list<int> targets, double value, double dfValue) {
-        for (int e : targets)
-            if (exists(e)) {
-                errorSS[e] = value;
-                errorDF[e] = dfValue;
-            }
-    };
-
-    if (kind <= ThreeBetween) {
-        for (int e : effects)
-            setError({e}, W, D);
-    } else {
-        std::array<double, 8> subject{};
-        std::array<bool, 8> known{};
-        auto s = [&](int t) {
-            if (!known[t]) {
-                subject[t] = raw.Subject(t);
-                known[t] = true;
-            }
-            return subject[t];
-        };
-        for (int t : terms)
-            model.SubjectTerm[t] = raw.Uncentred(s(t));
-
-        switch (kind) {
-        case OneWithin:
-        case TwoWithin:
-        case ThreeWithin:
-            setError({1}, combine({s(1), -b[1], -s(0), b[0]}), (n - 1) * (A - 1));
-            if (factorCount >= 2) {
-                setError({2}, combine({s(2), -b[2], -s(0), b[0]}), (n - 1) * (B - 1));
-                setError({4},
-                         combine({s(4), -b[4], -s(1), -s(2), b[1], b[2], s(0), -b[0]}),
-                         (A - 1) * (B - 1) * (n - 1));
-            }
-            if (factorCount >= 3) {
-                setError({3}, combine({s(3), -b[3], -s(0), b[0]}), (n - 1) * (C - 1));
-                setError({5},
-                         combine({s(5), -b[5], -s(1), -s(3), b[1], b[3], s(0), -b[0]}),
-                         (A - 1) * (C - 1) * (n - 1));
-                setError({6},
-                         combine({s(6), -b[6], -s(2), -s(3), b[2], b[3], s(0), -b[0]}),
-                         (B - 1) * (C - 1) * (n - 1));
-                setError({7},
-                         combine({s(7), -b[7], -s(4), -s(5), -s(6), b[4], b[5], b[6], s(1),
-                                  s(2), s(3), -b[1], -b[2], -b[3], -s(0), b[0]}),
-                         (A - 1) * (B - 1) * (C - 1) * (n - 1));
-            }
-            break;
-        case OneWithinOneBetween:
-            setError({1}, combine({s(1), -b[1]}), A * (n - 1));
-            if (factorCount >= 2)
-                setError({2, 4}, combine({s(4), -b[4], -s(1), b[1]}), A * (B - 1) * (n - 1));
-            break;
-        case OneWithinTwoBetween:
-            setError({1, 2, 4}, combine({s(4), -b[4]}), A * B * (n - 1));
-            if (factorCount >= 3)
-                setError({3, 5, 6, 7}, combine({s(7), -b[7], -s(4), b[4]}),
-                         A * B * (C - 1) * (n - 1));
-            break;
-        case TwoWithinOneBetween:
-            setError({1}, combine({s(1), -b[1]}), A * (n - 1));
-            if (factorCount >= 2)
-                setError({2, 4}, combine({s(4), -b[4], -s(1), b[1]}), A * (B - 1) * (n - 1));
-            if (factorCount >= 3) {
-                setError({3, 5}, combine({s(5), -b[5], -s(1), b[1]}), A * (C - 1) * (n - 1));
-                setError({6, 7}, combine({s(7), -b[7], -s(4), -s(5), b[4], b[5], s(1), -b[1]}),
-                         A * (B - 1) * (C - 1) * (n - 1));
-            }
-            break;
-        default:
-            break;
-        }
-    }
-
-    // Effect lines, each main effect of a within design followed by its sphericity step, and
-    // the A*B interaction by the note.
-    const bool within = IsWithinKind(kind);
-    const std::array<int, 4> levelsOf{0, shape.A, shape.B, shape.C};
-    for (int e : effects) {
-        TEffectResult result;
-        result.Term = e;
-        result.Label = EffectLabel(model, e);
-        result.DF = df[e];
-        result.ErrorDF = errorDF[e];
-        result.SS = ss[e];
-        result.ErrorSS = errorSS[e];
-        EffectTest(ss[e], df[e], errorSS[e], errorDF[e], result.F, result.P, result.ErrorMS,
-                   &model.Messages);
-        lines.push_back(EffectLine(result.Label, labelWidth, result.DF, result.ErrorDF, result.F,
-                                   result.P, result.SS, result.ErrorMS));
-        bool step = false;
-        if (within && e <= 3)
-            step = levelsOf[e] > 2;
-        else if (within && e == 4)
-            step = shape.A > 2 || shape.B > 2;
-        if (step) {
-            TSphericityResult sphericity;
-            if (SphericityStep(lines, model, e, &sphericity)) {
-                result.GreenhouseGeisserEpsilon = sphericity.GreenhouseGeisserEpsilon;
-                result.GreenhouseGeisserP = sphericity.GreenhouseGeisserP;
-                result.HuynhFeldtEpsilon = sphericity.HuynhFeldtEpsilon;
-                result.HuynhFeldtP = sphericity.HuynhFeldtP;
-            }
-        }
-        model.Results.push_back(result);
-    }
-
-    // The extended figures; where the report's sphericity line has epsilons, those very numbers
-    // stand for the effect, so that the line and the extended figures never differ.
-    const std::vector<TExtendedEffect> extended = ExtendedStatistics(model);
-    for (std::size_t i = 0; i < extended.size(); ++i) {
-        TEffectResult& result = model.Results[i];
-        result.Extended = extended[i];
-        if (std::isfinite(result.GreenhouseGeisserEpsilon)) {
-            result.Extended.GreenhouseGeisserEpsilon = result.GreenhouseGeisserEpsilon;
-            result.Extended.GreenhouseGeisserP = result.GreenhouseGeisserP;
-            result.Extended.HuynhFeldtEpsilon = result.HuynhFeldtEpsilon;
-            result.Extended.HuynhFeldtP = result.HuynhFeldtP;
-        }
-    }
-
-    if (factorCount == 2) {
-        const double remainder = combine({W, -errorSS[1], -errorSS[2], -errorSS[4]});
-        lines.push_back(EffectSizeSummaryLine(errorSS[1], errorSS[2], errorSS[4], remainder));
-        for (int e : effects) {
-            const double total = ss[e] + W;
-            lines.push_back(EtaLine(EffectLabel(model, e), total > 0 ? ss[e] / total : 0.0));
-        }
-    }
-
-    if (kind <= ThreeBetween) {
-        errorMS = W / D;
-        errorDf = std::nearbyint(D);
-    } else if (within) {
-        double sumSS = 0.0;
-        double sumDF = 0.0;
-        for (int e : effects) {
-            sumSS += errorSS[e];
-            sumDF += errorDF[e];
-        }
-        errorDf = sumDF;
-        errorMS = sumDF != 0 ? sumSS / sumDF : 0.0;
-    }
+    EffectSumsOfSquares(run);
+    DegreesOfFreedom(run);
+    ErrorTerms(run);
+    EffectLines(lines, run, labelWidth);
+    AttachExtendedStatistics(model);
+    if (model.FactorCount == 2)
+        TwoFactorSummary(lines, run);
+    PooledErrorTerm(run, errorDf, errorMS);
 }

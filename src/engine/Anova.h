@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/DataView.h"
 #include "engine/ExtendedStats.h"
 #include "engine/Matrix.h"
 #include "stats/Messages.h"
@@ -33,7 +34,8 @@ struct TANOVAModel {
     std::int32_t DesignKind = 0;
     std::int32_t ALevels = 0, BLevels = 0, CLevels = 0;
     std::int32_t FactorCount = 0;
-    const TMatrix* Data = nullptr;           // not owned
+    // Observations x conditions, read where they lie (a matrix or the cell buffer; not owned).
+    TDataView Data;
     std::array<double, 8> EffectSS{};
     std::array<double, 8> BetweenTerm{};
     std::array<double, 8> SubjectTerm{};

@@ -20,6 +20,7 @@
 
 #include "design/Design.h"
 #include "engine/Anova.h"
+#include "engine/DataView.h"
 #include "engine/Matrix.h"
 #include "engine/Sphericity.h"
 #include "stats/ChiSquare.h"
@@ -73,15 +74,15 @@ TLayout LayoutOf(int kind, int a, int b, int c, int rows) {
 
 // Every subject's values over the within-subject conditions, less the data's first value: one
 // block of K values per subject, subjects group by group, conditions in data column order.
+// The values are read from the data where they lie; only the contrasts are stored.
 class TSubjectValues {
 public:
-    TSubjectValues(const TMatrix& data, const TLayout& layout) : layout_(layout) {
-        const std::size_t n = static_cast<std::size_t>(layout.Rows);
-        const std::size_t cells = static_cast<std::size_t>(layout.Cells);
-        values_.assign(layout.Subjects() * cells, 0.0);
-        const double origin = data.GetElement(1, 1);
-        const double* x = data.Data();
+    TSubjectValues(const TDataView& data, const TLayout& layout)
+        : layout_(layout), data_(data), origin_(data.At(0, 0)) {
+        // The data column of every (group, cell).
         const std::array<int, 3>& L = layout.Levels;
+        const std::size_t cells = static_cast<std::size_t>(layout.Cells);
+        columnOf_.assign(static_cast<std::size_t>(layout.Groups) * cells, 0);
         for (int j = 0; j < data.Cols(); ++j) {
             const std::array<int, 3> level{j / (L[1] * L[2]) % L[0], j / L[2] % L[1], j % L[2]};
             std::size_t group = 0;
@@ -93,10 +94,16 @@ public:
                 else
                     group = group * L[f] + level[f];
             }
-            const double* column = x + static_cast<std::size_t>(j) * n;
-            for (std::size_t r = 0; r < n; ++r)
-                values_[(group * n + r) * cells + cell] = column[r] - origin;
+            columnOf_[group * cells + cell] = j;
         }
+    }
+
+    // Value `cell` of subject s (both from 0), less the data's first value.
+    double Value(std::size_t s, std::size_t cell) const {
+        const std::size_t n = static_cast<std::size_t>(layout_.Rows);
+        const std::size_t group = s / n;
+        const int column = columnOf_[group * static_cast<std::size_t>(layout_.Cells) + cell];
+        return data_.At(static_cast<std::int32_t>(s - group * n), column) - origin_;
     }
 
     // The contrast scores of a within-subject part: p values per subject (one for the empty
@@ -112,16 +119,26 @@ public:
                 dims.push_back(layout_.Levels[f]);
                 factors.push_back(f);
             }
+        const auto fromData = [this](std::size_t s, std::size_t k) { return Value(s, k); };
         for (std::size_t axis = 0; axis < dims.size(); ++axis) {
             const bool helmert = (part & (1 << factors[axis])) != 0;
-            // The first factor reads the subjects' values where they are kept.
-            TransformAxis(axis == 0 ? values_ : current, next, dims, axis, helmert);
+            // The first factor reads the subjects' values in the data.
+            const std::size_t block = BlockSize(dims);
+            if (axis == 0)
+                TransformAxis(fromData, next, dims, axis, helmert);
+            else
+                TransformAxis([&current, block](std::size_t s, std::size_t k) {
+                    return current[s * block + k];
+                }, next, dims, axis, helmert);
             dims[axis] = helmert ? dims[axis] - 1 : 1;
             current.swap(next);
         }
         p = 1;
         for (int d : dims) p *= d;
-        if (dims.empty()) current = values_;   // no within factor: one value per subject
+        if (dims.empty()) {   // no within factor: one value per subject
+            current.resize(layout_.Subjects());
+            for (std::size_t s = 0; s < current.size(); ++s) current[s] = Value(s, 0);
+        }
         return current;
     }
 
@@ -152,15 +169,22 @@ private:
     // One within factor's contrasts applied to every subject's block: the normalised Helmert
     // contrasts (L values become L − 1: level k + 1 against the mean of the levels before it) or
     // the normalised sum (L values become 1).
-    void TransformAxis(const std::vector<double>& in, std::vector<double>& out,
-                       const std::vector<int>& dims, std::size_t axis, bool helmert) const {
+    static std::size_t BlockSize(const std::vector<int>& dims) {
+        std::size_t size = 1;
+        for (int d : dims) size *= static_cast<std::size_t>(d);
+        return size;
+    }
+
+    // read(s, k) is value k of subject s's block before the transform.
+    template <typename Read>
+    void TransformAxis(Read read, std::vector<double>& out, const std::vector<int>& dims,
+                       std::size_t axis, bool helmert) const {
         std::size_t outer = 1, inner = 1;
         for (std::size_t i = 0; i < axis; ++i) outer *= static_cast<std::size_t>(dims[i]);
         for (std::size_t i = axis + 1; i < dims.size(); ++i)
             inner *= static_cast<std::size_t>(dims[i]);
         const std::size_t L = static_cast<std::size_t>(dims[axis]);
         const std::size_t outL = helmert ? L - 1 : 1;
-        const std::size_t inBlock = outer * L * inner;
         const std::size_t outBlock = outer * outL * inner;
         const std::size_t subjects = layout_.Subjects();
         out.assign(subjects * outBlock, 0.0);
@@ -168,24 +192,27 @@ private:
         for (std::size_t s = 0; s < subjects; ++s)
             for (std::size_t o = 0; o < outer; ++o)
                 for (std::size_t i = 0; i < inner; ++i) {
-                    const double* v = in.data() + s * inBlock + o * L * inner + i;
+                    const std::size_t v = o * L * inner + i;
                     double* w = out.data() + s * outBlock + o * outL * inner + i;
-                    double prefix = v[0];
+                    double prefix = read(s, v);
                     if (!helmert) {
-                        for (std::size_t l = 1; l < L; ++l) prefix += v[l * inner];
+                        for (std::size_t l = 1; l < L; ++l) prefix += read(s, v + l * inner);
                         w[0] = prefix / root;
                         continue;
                     }
                     for (std::size_t k = 1; k < L; ++k) {
                         const double kk = static_cast<double>(k);
-                        w[(k - 1) * inner] = (prefix - kk * v[k * inner]) / std::sqrt(kk * (kk + 1));
-                        prefix += v[k * inner];
+                        const double x = read(s, v + k * inner);
+                        w[(k - 1) * inner] = (prefix - kk * x) / std::sqrt(kk * (kk + 1));
+                        prefix += x;
                     }
                 }
     }
 
     TLayout layout_;
-    std::vector<double> values_;
+    TDataView data_;
+    double origin_;
+    std::vector<int> columnOf_;
 };
 
 // tr(S) and tr(S²) of the pooled covariance of the scores, and S itself when asked for. When
@@ -332,7 +359,7 @@ double HuynhFeldtLecoutre(double ggEpsilon, int p, double errorDF) {
     return HuynhFeldtEpsilon(ggEpsilon, p, static_cast<int>(std::lround(errorDF)) + 1);
 }
 
-TContrastSphericity ContrastSphericity(const TMatrix& data, int kind, int aLevels, int bLevels,
+TContrastSphericity ContrastSphericity(const TDataView& data, int kind, int aLevels, int bLevels,
                                        int cLevels, int withinPart) {
     const TLayout layout = LayoutOf(kind, aLevels, bLevels, cLevels, data.Rows());
     if (data.Rows() < 2 || data.Cols() != layout.Groups * layout.Cells) return {};
@@ -342,12 +369,12 @@ TContrastSphericity ContrastSphericity(const TMatrix& data, int kind, int aLevel
 
 std::vector<TExtendedEffect> ExtendedStatistics(const TANOVAModel& model) {
     std::vector<TExtendedEffect> effects(model.Results.size());
-    const TMatrix* data = model.Data;
-    if (!data || data->Rows() < 2 || model.Results.empty()) return effects;
+    const TDataView& data = model.Data;
+    if (data.Rows() < 2 || model.Results.empty()) return effects;
     const TLayout layout =
-        LayoutOf(model.DesignKind, model.ALevels, model.BLevels, model.CLevels, data->Rows());
-    if (data->Cols() != layout.Groups * layout.Cells) return effects;
-    const TSubjectValues subjects(*data, layout);
+        LayoutOf(model.DesignKind, model.ALevels, model.BLevels, model.CLevels, data.Rows());
+    if (data.Cols() != layout.Groups * layout.Cells) return effects;
+    const TSubjectValues subjects(data, layout);
 
     // Every error stratum once: the subjects' own (the error of the between-subject effects, or
     // in within-only designs the variation of the subjects' means), then the error of each

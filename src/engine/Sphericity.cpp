@@ -22,25 +22,25 @@ int UsedLevels(std::int32_t levels) { return levels < 1 ? 1 : levels; }
 // triangle is accumulated one subject at a time: the k x k sums stay in cache, nothing of the
 // size of the data is allocated, and the k²n/2 products (most of an analysis with 50 levels
 // and 10000 subjects) run over neighbouring elements.
-TMatrix ColumnCovariance(const TMatrix& m) {
+TMatrix ColumnCovariance(const TDataView& m) {
     const std::size_t n = static_cast<std::size_t>(m.Rows());
     const std::size_t k = static_cast<std::size_t>(m.Cols());
-    const double* in = m.Data();
     std::vector<double> origins(k);
     std::vector<double> means(k);
-    for (std::size_t j = 0; j < k; ++j) {
-        const double* column = in + j * n;
+    m.ForEachColumn([&](std::int32_t j, const double* column) {
         origins[j] = column[0];
         double sum = 0.0;
         for (std::size_t r = 0; r < n; ++r)
             sum += column[r] - origins[j];
         means[j] = sum / static_cast<double>(n);
-    }
+    });
     std::vector<double> deviations(k);
     std::vector<double> sums(k * k, 0.0);
     for (std::size_t r = 0; r < n; ++r) {
         for (std::size_t j = 0; j < k; ++j)
-            deviations[j] = (in[j * n + r] - origins[j]) - means[j];
+            deviations[j] = (m.At(static_cast<std::int32_t>(r), static_cast<std::int32_t>(j)) -
+                             origins[j]) -
+                            means[j];
         for (std::size_t j = 0; j < k; ++j) {
             const double a = deviations[j];
             double* target = sums.data() + j * k;
@@ -62,7 +62,7 @@ TMatrix ColumnCovariance(const TMatrix& m) {
 
 }  // namespace
 
-double GreenhouseGeisserEpsilon(const TMatrix& m) {
+double GreenhouseGeisserEpsilon(const TDataView& m) {
     const std::int32_t k = m.Cols();
     if (k < 3 || m.Rows() < 2)
         return 1.0;
@@ -118,9 +118,9 @@ double CorrectedFProbability(double F, double df1, double df2, double epsilon) {
 }
 
 TMatrix LevelSumsMatrix(const TANOVAModel& model, int factor, double shift) {
-    if (!model.Data)
+    const TDataView& source = model.Data;
+    if (source.Empty())
         return TMatrix();
-    const TMatrix& source = *model.Data;
     const int a = UsedLevels(model.ALevels);
     const int b = UsedLevels(model.BLevels);
     const int c = UsedLevels(model.CLevels);
@@ -129,8 +129,7 @@ TMatrix LevelSumsMatrix(const TANOVAModel& model, int factor, double shift) {
     TMatrix sums(n, levels);
     double* out = sums.Data();
     std::fill(out, out + static_cast<std::size_t>(n) * levels, 0.0);
-    const double* in = source.Data();
-    for (std::int32_t j = 0; j < source.Cols(); ++j) {
+    source.ForEachColumn([&](std::int32_t j, const double* column) {
         int level = 0;
         if (factor == 1)
             level = static_cast<int>((j / (static_cast<std::int64_t>(b) * c)) % a);
@@ -138,11 +137,10 @@ TMatrix LevelSumsMatrix(const TANOVAModel& model, int factor, double shift) {
             level = (j / c) % b;
         else
             level = j % c;
-        const double* column = in + static_cast<std::size_t>(j) * n;
         double* target = out + static_cast<std::size_t>(level) * n;
         for (std::int32_t r = 0; r < n; ++r)
             target[r] += column[r] - shift;
-    }
+    });
     return sums;
 }
 
@@ -161,8 +159,8 @@ bool SphericityStep(std::vector<std::string>& lines, const TANOVAModel& model, i
         lines.push_back(InteractionSphericityNote());
         return false;
     }
-    const TMatrix* data = model.Data;
-    if (!data || data->Rows() < 1 || data->Cols() < 1)
+    const TDataView& data = model.Data;
+    if (data.Empty())
         return false;
 
     const double F = (ss / df) / (errorSS / errorDf);
@@ -170,13 +168,13 @@ bool SphericityStep(std::vector<std::string>& lines, const TANOVAModel& model, i
     // share many leading digits; the covariance does not change with the shift.
     const double gg =
         (effect == 1 && model.FactorCount == 1)
-            ? GreenhouseGeisserEpsilon(*data)
-            : GreenhouseGeisserEpsilon(LevelSumsMatrix(model, effect, data->GetElement(1, 1)));
+            ? GreenhouseGeisserEpsilon(data)
+            : GreenhouseGeisserEpsilon(LevelSumsMatrix(model, effect, data.GetElement(1, 1)));
     TSphericityResult r;
     r.GreenhouseGeisserEpsilon = gg;
     r.GreenhouseGeisserP = CorrectedFProbability(F, df, errorDf, gg);
     const int k1 = static_cast<int>(std::lround(df + 1)) - 1;
-    r.HuynhFeldtEpsilon = HuynhFeldtEpsilon(gg, k1, data->Rows());
+    r.HuynhFeldtEpsilon = HuynhFeldtEpsilon(gg, k1, data.Rows());
     r.HuynhFeldtP = CorrectedFProbability(F, df, errorDf, r.HuynhFeldtEpsilon);
     lines.push_back(SphericityLine(r.GreenhouseGeisserEpsilon, r.GreenhouseGeisserP,
                                    r.HuynhFeldtEpsilon, r.HuynhFeldtP));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/Anova.h"
+#include "engine/DataView.h"
 #include "engine/Matrix.h"
 
 struct TSphericityResult {
@@ -18,7 +19,7 @@ struct TSphericityResult {
 // Box's epsilon of a subjects x levels matrix; 1 for fewer than 3 columns, fewer than 2 rows,
 // or a covariance matrix without any variation left after double centring. A common offset of
 // a column does not change it, to the last digit where the offset keeps the values exactly.
-double GreenhouseGeisserEpsilon(const TMatrix& m);
+double GreenhouseGeisserEpsilon(const TDataView& m);
 
 // Huynh-Feldt epsilon from the Greenhouse-Geisser estimate for an effect with k1 degrees of
 // freedom and n subjects, clamped to [0, 1]; 1 when its denominator is 0.

@@ -1,6 +1,7 @@
 #include "files/DataBlock.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <limits>
 #include <string>
@@ -9,14 +10,29 @@
 #include "stats/NumberFormat.h"
 #include "stats/Utf8.h"
 
-TBlockChar ClassifyBlockChar(char ch) {
-    const auto c = static_cast<unsigned char>(ch);
+namespace {
+
+constexpr TBlockChar ClassOfByte(unsigned char c) {
     if (c == '\r' || c == '\n') return TBlockChar::LineEnd;
     if ((c >= '0' && c <= '9') || c == '.' || c == '-' || c == 8 || c == 127)
         return TBlockChar::Number;
-    if (IsUtf8Continuation(ch)) return TBlockChar::Continuation;
+    if (IsUtf8Continuation(static_cast<char>(c))) return TBlockChar::Continuation;
     return TBlockChar::Separator;
 }
+
+// Every byte's class looked up rather than worked out: the readers classify each byte of files
+// of up to a hundred megabytes.
+constexpr auto ByteClasses = [] {
+    std::array<TBlockChar, 256> classes{};
+    for (int c = 0; c < 256; ++c) classes[c] = ClassOfByte(static_cast<unsigned char>(c));
+    return classes;
+}();
+
+inline TBlockChar ClassOf(char c) { return ByteClasses[static_cast<unsigned char>(c)]; }
+
+}  // namespace
+
+TBlockChar ClassifyBlockChar(char ch) { return ClassOf(ch); }
 
 TDataBlockSize MeasureDataBlock(std::string_view block) {
     TDataBlockSize size;
@@ -29,7 +45,7 @@ TDataBlockSize MeasureDataBlock(std::string_view block) {
         }
     };
     for (const char c : block) {
-        switch (ClassifyBlockChar(c)) {
+        switch (ClassOf(c)) {
             case TBlockChar::Separator: ++separators; break;
             case TBlockChar::LineEnd: endLine(); break;
             case TBlockChar::Number:
@@ -68,7 +84,7 @@ TDataBlockLoss MeasureDataBlockLoss(std::string_view block, std::int64_t keptCol
         fieldHasText = lineHasText = false;
     };
     for (const char c : block) {
-        switch (ClassifyBlockChar(c)) {
+        switch (ClassOf(c)) {
             case TBlockChar::Number: fieldHasText = lineHasText = true; break;
             case TBlockChar::Separator:
                 if (c != '\t' && c != ',' && c != ';' && c != ' ') ++loss.OtherCharacters;
@@ -86,17 +102,28 @@ TDataBlockLoss MeasureDataBlockLoss(std::string_view block, std::int64_t keptCol
 namespace {
 
 // Calls cell(col, row, token) for every cell of the block's data rows, both from 1, with the
-// cell's text (points turned into commas for a comma locale); cell may take the text. A line
-// without separators is no data row and leaves no trace.
+// cell's text (points turned into commas for a comma locale). A line without separators is no
+// data row and leaves no trace. A token is a view of the block itself unless it has to be
+// put together: continuation bytes inside it (which valid UTF-8 never puts there) or points to
+// turn into commas.
 template <typename OnCell>
 void ForEachDataCell(std::string_view block, char decimalSeparator, OnCell cell) {
     int col = 0, row = 1;
-    std::string token;
+    std::size_t start = 0, end = 0;   // the token block[start, end) while it is not pieced
+    bool pieced = false;
+    std::string piece;
     const auto store = [&] {
         ++col;
-        if (decimalSeparator == ',') std::replace(token.begin(), token.end(), '.', ',');
+        std::string_view token = pieced ? std::string_view(piece) : block.substr(start, end - start);
+        if (decimalSeparator == ',' && token.find('.') != std::string_view::npos) {
+            if (!pieced) piece.assign(token);
+            std::replace(piece.begin(), piece.end(), '.', ',');
+            token = piece;
+        }
         cell(col, row, token);
-        token.clear();
+        start = end = 0;
+        pieced = false;
+        piece.clear();
     };
     const auto endLine = [&] {
         if (col > 0) {
@@ -104,11 +131,29 @@ void ForEachDataCell(std::string_view block, char decimalSeparator, OnCell cell)
             ++row;
             col = 0;
         }
-        token.clear();
+        start = end = 0;
+        pieced = false;
+        piece.clear();
     };
-    for (const char c : block) {
-        switch (ClassifyBlockChar(c)) {
-            case TBlockChar::Number: token.push_back(c); break;
+    const char* const data = block.data();
+    const std::size_t size = block.size();
+    for (std::size_t i = 0; i < size; ++i) {
+        const char c = data[i];
+        switch (ClassOf(c)) {
+            case TBlockChar::Number:
+                if (pieced) {
+                    piece.push_back(c);
+                } else if (start == end) {
+                    start = i;
+                    end = i + 1;
+                } else if (end == i) {
+                    ++end;
+                } else {
+                    piece.assign(block.substr(start, end - start));
+                    piece.push_back(c);
+                    pieced = true;
+                }
+                break;
             case TBlockChar::Separator: store(); break;
             case TBlockChar::LineEnd: endLine(); break;
             case TBlockChar::Continuation: break;
@@ -135,8 +180,8 @@ void ReadDataBlock(TSheet& sheet, std::string_view block, char decimalSeparator,
     for (int r = TSheet::FixedRows; r < keptRows; ++r)
         for (int c = 1; c <= keptCols; ++c) sheet.SetCell(c, r, std::string());
 
-    ForEachDataCell(block, decimalSeparator, [&](int col, int row, std::string& token) {
-        sheet.SetCell(col, row + TSheet::FixedRows - 1, std::move(token));
+    ForEachDataCell(block, decimalSeparator, [&](int col, int row, std::string_view token) {
+        sheet.SetCell(col, row + TSheet::FixedRows - 1, token);
     });
 }
 
@@ -144,22 +189,19 @@ void ReadDataBlockValues(std::string_view block, char decimalSeparator, const TD
                          int columns, TCellBuffer& buffer, TMessages& messages) {
     const int rows = static_cast<int>(size.Lines);
     if (columns < 0) columns = 0;
-    buffer.Values = std::vector<double>();
-    buffer.DataColumns = columns;
-    buffer.DataRows = rows;
-    buffer.Values.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns),
-                         std::numeric_limits<double>::quiet_NaN());
+    ResetCellBuffer(buffer, columns, rows);
 
-    const TLocaleFormat& format = LocaleFormat();
-    ForEachDataCell(block, decimalSeparator, [&](int col, int row, std::string& token) {
+    TCellConverter converter(buffer, LocaleFormat());
+    ForEachDataCell(block, decimalSeparator, [&](int col, int row, std::string_view token) {
         if (col > columns || row > rows || token.empty()) return;
         double value;
-        if (TextToNumber(token, value, format)) {
+        if (converter.Convert(token, value)) {
             buffer.Values[static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(columns) +
                           static_cast<std::size_t>(col - 1)] = value;
         } else {
             messages.push_back({"Cell " + ColumnLetters(col) + std::to_string(row) +
-                                    ": Unable to convert the string " + token + " to a number",
+                                    ": Unable to convert the string " + std::string(token) +
+                                    " to a number",
                                 TMessageKind::Warning});
         }
     });

@@ -17,6 +17,7 @@
 #include <new>
 #include <vector>
 
+#include "sheet/HugePages.h"
 #include "stats/Utf8.h"
 
 namespace {
@@ -334,6 +335,8 @@ bool ReadTextFile(const std::string& name, std::string& text, std::string& error
         // and a file that grows meanwhile is read on to its end.
         std::string& bytes = text;
         std::size_t got = 0;
+        bytes.reserve(static_cast<std::size_t>(st.st_size) + 1);
+        AdviseHugePages(bytes.data(), bytes.capacity());
         bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
         for (;;) {
             if (got == bytes.size()) {

@@ -1,5 +1,7 @@
 #include "results/ComputeAnova.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 
 #include "design/ConditionLayout.h"
@@ -28,19 +30,13 @@ bool ComputeANOVA(const TCellBuffer* buffer, const TDesign& design, TResultsMemo
     const int cols = buffer->DataColumns;
     if (cols < 2 || rows < 2) return false;
 
-    TMatrix data(rows, cols);
-    bool incomplete = false;
-    for (int j = 1; j <= cols; ++j) {
-        for (int i = 1; i <= rows; ++i) {
-            double value = 0;
-            if (GetCellValue(buffer, i, j, value)) {
-                data.SetElement(i, j, value);
-            } else {
-                data.SetElement(i, j, 0.0);
-                incomplete = true;
-            }
-        }
-    }
+    // The engine reads the buffer where it lies; an empty (or not finite) cell stops the run.
+    const std::size_t count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
+    const std::vector<double>& values = buffer->Values;
+    const bool incomplete =
+        values.size() < count ||
+        std::any_of(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(count),
+                    IsMissingValue);
     if (incomplete) {
         messages.push_back(
             {"Unable to perform ANOVA - there are empty cells.", TMessageKind::Information});
@@ -48,7 +44,7 @@ bool ComputeANOVA(const TCellBuffer* buffer, const TDesign& design, TResultsMemo
     }
 
     TANOVAModel model;
-    model.Data = &data;
+    model.Data = TDataView::ObservationMajor(values.data(), rows, cols);
     LoadModel(design, model);
     std::vector<std::string> lines;
     RunANOVA(lines, model, errorDf, errorMS);

@@ -1,5 +1,6 @@
-// The bridge from the cell buffer to the ANOVA engine: copies the design into a model, the
-// buffer into its data matrix, runs the engine and appends its report to the results text.
+// The bridge from the cell buffer to the ANOVA engine: copies the design into a model, hands
+// the engine the buffer's values where they lie, runs it and appends its report to the results
+// text.
 #pragma once
 
 #include <vector>

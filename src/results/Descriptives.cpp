@@ -156,22 +156,20 @@ void Skewness(const TCellBuffer* buffer, int j, double shift, double meanOffset,
     skew = 0;
     zSkew = 0;
     const int rows = buffer ? buffer->DataRows : 0;
-    int n = 0;
-    for (int r = 1; r <= rows; ++r) {
-        double v = 0;
-        if (GetCellValue(buffer, r, j, v)) ++n;
-    }
-    if (rows < 3 || n < 3 || sd == 0 || !std::isfinite(sd)) return;
+    if (rows < 3 || sd == 0 || !std::isfinite(sd)) return;
     // The third moment is summed from the raw deviations and divided by the SD's cube only at
     // the end: for symmetric values the cubes cancel exactly (0.125 − 3.375 + 3.375 − 0.125),
     // where cubes of standardised deviations leave rounding noise such as 9e-18. As with the
     // SD, a sum within the rounding of its terms cannot be told from zero and counts as zero;
     // the bound also covers the mean it is taken around and the values themselves, each
     // known to a rounding of their size, which moves the sum by 3·Σd² times that.
+    // One pass counts the values and takes the sums.
+    int n = 0;
     double cubes = 0, absCubes = 0, squares = 0, absSum = 0;
     for (int r = 1; r <= rows; ++r) {
         double v = 0;
         if (!GetCellValue(buffer, r, j, v)) continue;
+        ++n;
         const double x = v - shift;
         const double d = x - meanOffset;
         cubes += d * d * d;
@@ -179,6 +177,7 @@ void Skewness(const TCellBuffer* buffer, int j, double shift, double meanOffset,
         squares += d * d;
         absSum += std::fabs(v);
     }
+    if (n < 3) return;
     const double noise =
         n * std::numeric_limits<double>::epsilon() * (absCubes + 3.0 * (absSum / n) * squares);
     if (!(std::fabs(cubes) > noise)) cubes = 0;

@@ -1,30 +1,86 @@
 #include "sheet/CellBuffer.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
 
+#include "sheet/HugePages.h"
 #include "sheet/Sheet.h"
 #include "sheet/SheetRoutines.h"
 #include "stats/NumberFormat.h"
 
-void ReadCells2Buffer(TSheet& sheet, TCellBuffer& buffer, TMessages& messages) {
-    const int columns = sheet.ColCount() > TSheet::FixedCols ? sheet.ColCount() - TSheet::FixedCols : 0;
-    const int rows = sheet.RowCount() > TSheet::FixedRows ? sheet.RowCount() - TSheet::FixedRows : 0;
+void ResetCellBuffer(TCellBuffer& buffer, int columns, int rows) {
+    if (columns < 0) columns = 0;
+    if (rows < 0) rows = 0;
     const std::size_t count = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
-
-    // Release the previous storage before the new one is taken, so that two large buffers
-    // never exist at once.
     buffer.Values = std::vector<double>();
     buffer.DataColumns = columns;
     buffer.DataRows = rows;
-    buffer.Values.assign(count, std::numeric_limits<double>::quiet_NaN());
     buffer.Reference = 0;
+    buffer.Values.reserve(count);
+    AdviseHugePages(buffer.Values.data(), count * sizeof(double));
+    buffer.Values.assign(count, std::numeric_limits<double>::quiet_NaN());
+}
 
-    const TLocaleFormat& format = LocaleFormat();
-    bool referenceChosen = false;
-    std::int64_t reference = 0;
+namespace {
+
+// The common form of a cell, an optional minus, digits and at most one decimal point followed
+// by digits, read straight by std::from_chars. TextToNumber reads such a text the same way (its
+// plain form of it is the text without the sign, negated after the conversion, which rounds
+// the same), so the value is bit for bit the one it gives; every other text, and a value out
+// of range, is left to it (false).
+bool PlainDecimal(std::string_view text, const TLocaleFormat& format, double& value) {
+    if (format.DecimalSeparator != '.' ||
+        (format.ThousandSeparator >= '0' && format.ThousandSeparator <= '9') ||
+        format.ThousandSeparator == '-')
+        return false;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    if (p != end && *p == '-') ++p;
+    const char* const digits = p;
+    while (p != end && *p >= '0' && *p <= '9') ++p;
+    if (p == digits) return false;
+    if (p != end && *p == '.') {
+        const char* const fraction = ++p;
+        while (p != end && *p >= '0' && *p <= '9') ++p;
+        if (p == fraction) return false;
+    }
+    if (p != end) return false;
+    const auto result = std::from_chars(text.data(), end, value);
+    return result.ec == std::errc() && result.ptr == end && std::isfinite(value);
+}
+
+}  // namespace
+
+bool TCellConverter::Convert(std::string_view text, double& value) {
+    if (!PlainDecimal(text, format_, value) && !TextToNumber(text, value, format_)) return false;
+    if (!referenceChosen_) {
+        referenceChosen_ = true;
+        // An integer of at most 2^62, held exactly by the double and the int64.
+        if (std::fabs(value) >= ReferenceShiftFrom && std::fabs(value) < 4e18) {
+            buffer_.Reference = std::trunc(value);
+            reference_ = static_cast<std::int64_t>(buffer_.Reference);
+        }
+    }
+    if (buffer_.Reference != 0) {
+        TDecimal exact;
+        double difference = 0;
+        if (TextToDecimal(text, exact, format_) && DecimalDifference(exact, reference_, difference))
+            value = difference;
+        else
+            value -= buffer_.Reference;
+    }
+    return true;
+}
+
+void ReadCells2Buffer(TSheet& sheet, TCellBuffer& buffer, TMessages& messages) {
+    const int columns = sheet.ColCount() > TSheet::FixedCols ? sheet.ColCount() - TSheet::FixedCols : 0;
+    const int rows = sheet.RowCount() > TSheet::FixedRows ? sheet.RowCount() - TSheet::FixedRows : 0;
+    ResetCellBuffer(buffer, columns, rows);
+
+    TCellConverter converter(buffer, LocaleFormat());
     std::size_t p = 0;
     for (int i = 1; i <= rows; ++i) {
         const int row = i - 1 + TSheet::FixedRows;
@@ -32,24 +88,7 @@ void ReadCells2Buffer(TSheet& sheet, TCellBuffer& buffer, TMessages& messages) {
             const std::string_view text = sheet.Cell(j, row);
             if (text.empty()) continue;
             double value;
-            if (TextToNumber(text, value, format)) {
-                if (!referenceChosen) {
-                    referenceChosen = true;
-                    // An integer of at most 2^62, held exactly by the double and the int64.
-                    if (std::fabs(value) >= ReferenceShiftFrom && std::fabs(value) < 4e18) {
-                        buffer.Reference = std::trunc(value);
-                        reference = static_cast<std::int64_t>(buffer.Reference);
-                    }
-                }
-                if (buffer.Reference != 0) {
-                    TDecimal exact;
-                    double difference = 0;
-                    if (TextToDecimal(text, exact, format) &&
-                        DecimalDifference(exact, reference, difference))
-                        value = difference;
-                    else
-                        value -= buffer.Reference;
-                }
+            if (converter.Convert(text, value)) {
                 buffer.Values[p] = value;
             } else {
                 messages.push_back({"Cell " + ColumnLetters(j) + std::to_string(i) +

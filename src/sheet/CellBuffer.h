@@ -4,9 +4,11 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "stats/Messages.h"
+#include "stats/NumberFormat.h"
 
 class TSheet;
 
@@ -44,8 +46,32 @@ inline bool GetCellValue(const TCellBuffer* buffer, int i, int j, double& value)
     return true;
 }
 
+// Makes the buffer `columns` conditions of `rows` empty cells (NaN), Reference 0. The previous
+// storage is released before the new one is taken, so that two large buffers never exist at
+// once; the new one is asked for huge pages before it is filled.
+void ResetCellBuffer(TCellBuffer& buffer, int columns, int rows);
+
 // Values whose first one reaches this size are stored relative to a reference.
 constexpr double ReferenceShiftFrom = 1e6;
+
+// Converts cell texts into the values the buffer keeps, cell after cell in the buffer's order:
+// the first value whose magnitude is at least ReferenceShiftFrom makes its integer part the
+// buffer's Reference, and every value from then on is read as an exact decimal and stored as
+// its difference from the Reference, worked out in exact decimal arithmetic before the one
+// rounding to a double (see ReadCells2Buffer). The buffer must have been reset before.
+class TCellConverter {
+public:
+    TCellConverter(TCellBuffer& buffer, const TLocaleFormat& format)
+        : buffer_(buffer), format_(format) {}
+    // False, with value unspecified, when the text does not convert under the format.
+    bool Convert(std::string_view text, double& value);
+
+private:
+    TCellBuffer& buffer_;
+    const TLocaleFormat& format_;
+    bool referenceChosen_ = false;
+    std::int64_t reference_ = 0;
+};
 
 // Rebuilds the buffer from the sheet's data cells (columns 1.., rows 4..), visiting them row by
 // row. When the first value's magnitude is at least ReferenceShiftFrom, its integer part becomes

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "sheet/HugePages.h"
+
 void TSheet::Resize(int colCount, int rowCount) {
     colCount = std::max(colCount, 0);
     rowCount = std::max(rowCount, 0);
@@ -11,9 +13,16 @@ void TSheet::Resize(int colCount, int rowCount) {
     if (colCount == cols_) {
         // Rows are stored one after another: adding or removing rows keeps every other cell
         // where it is.
+        if (cellCount > cells_.capacity()) {
+            cells_.reserve(cellCount);
+            AdviseHugePages(cells_.data(), cellCount * sizeof(TCellText));
+        }
         cells_.resize(cellCount);
     } else {
-        std::vector<TCellText> cells(cellCount);
+        std::vector<TCellText> cells;
+        cells.reserve(cellCount);
+        AdviseHugePages(cells.data(), cellCount * sizeof(TCellText));
+        cells.resize(cellCount);
         const int keepCols = std::min(cols_, colCount);
         const int keepRows = std::min(rows_, rowCount);
         for (int r = 0; r < keepRows; ++r)

@@ -202,6 +202,10 @@ TEST(ReadDataBlockValues, GivesTheBufferOfTheSheetWay) {
         {"decimal comma", "1.5\t2,5\t3\r\n", 3, ','},
         {"multi-byte separators", "1\xC2\xA0" "2\xE2\x80\xAF" "3\r\n4\xC3\xA9" "5\t6", 3, '.'},
         {"no data line", "just words\r\n", 2, '.'},
+        // The first value of a million or more fixes the reference that every value is kept
+        // relative to, in exact decimal arithmetic.
+        {"values of a million and more", "-\t1000000000000.4\r\n999999999999.9\t0.1\r\n", 2, '.'},
+        {"a large value after a small one", "0.5\t1e7\r\n12345678.25\t3\r\n", 2, '.'},
         {"empty", "", 2, '.'},
     };
     for (const TCase& c : cases) {
@@ -234,6 +238,7 @@ TEST(ReadDataBlockValues, GivesTheBufferOfTheSheetWay) {
 
         EXPECT_EQ(direct.DataRows, bySheet.DataRows) << c.Name;
         EXPECT_EQ(direct.DataColumns, bySheet.DataColumns) << c.Name;
+        EXPECT_EQ(direct.Reference, bySheet.Reference) << c.Name;
         ASSERT_EQ(direct.Values.size(), bySheet.Values.size()) << c.Name;
         for (std::size_t i = 0; i < direct.Values.size(); ++i)
             EXPECT_EQ(std::bit_cast<std::uint64_t>(direct.Values[i]),

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <chrono>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -211,4 +214,32 @@ TEST(ReadCells2Buffer, LargeValuesAreStoredAsExactDecimalDifferences) {
     ReadCells2Buffer(negative, buffer, messages);
     EXPECT_EQ(buffer.Reference, -2e6);
     EXPECT_EQ(buffer.Values, (std::vector<double>{-0.25, 0.25}));
+}
+
+// The converter reads the common plain numbers itself; every text must give, bit for bit, what
+// TextToNumber gives (or be refused as it refuses it), in a point and in a comma locale.
+TEST(TCellConverter, ReadsEveryTextAsTextToNumberDoes) {
+    const std::string manyDigits = "0." + std::string(30, '3') + "7";
+    const std::string tiny = "0." + std::string(400, '0') + "1";       // below the smallest double
+    const std::string huge = "1" + std::string(400, '0');              // beyond the largest
+    const std::vector<std::string> texts{
+        "0", "-0", "5", "-5", "007.50", "12.25", "-0.1", "0.1", "0.9007199254740993", "999999.9999999",
+        "123456.789012345678", manyDigits, tiny, huge, "-" + huge, "5.", ".5", "-.5", "-",
+        ".", "1.2.3", "1-2", "--1", "1e5", " 7 ", "1,5", "1.5,", "+3", "2\x7f", "\b1"};
+    for (const char decimal : {'.', ','}) {
+        TLocaleFormat format;
+        format.DecimalSeparator = decimal;
+        format.ThousandSeparator = decimal == '.' ? ',' : '.';
+        for (const std::string& text : texts) {
+            double expected = 0;
+            const bool converts = TextToNumber(text, expected, format);
+            TCellBuffer buffer;
+            TCellConverter converter(buffer, format);
+            double value = 0;
+            ASSERT_EQ(converter.Convert(text, value), converts) << decimal << " " << text;
+            if (converts)
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(expected))
+                    << decimal << " " << text;
+        }
+    }
 }
