@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <initializer_list>
 
+#include "design/ConditionLayout.h"
 #include "design/Design.h"
 #include "engine/AnovaReport.h"
 #include "engine/ExtendedStats.h"
@@ -58,9 +59,7 @@ struct TShape {
     }
     // The marginal cell of term that condition j (0-based) belongs to.
     int CellOf(int term, std::int32_t j) const {
-        const int a = static_cast<int>((j / (static_cast<std::int64_t>(B) * C)) % A);
-        const int b = (j / C) % B;
-        const int c = j % C;
+        const auto [a, b, c] = TConditionLayout(A, B, C).LevelsOf(j);
         const int f = TermFactors[term];
         int cell = 0;
         if (f & 1)
@@ -237,7 +236,6 @@ std::string WideToString(TWideCount value) {
     return digits;
 }
 
-bool IsWithinKind(int kind) { return kind >= OneWithin && kind <= ThreeWithin; }
 
 // What the steps of one run share: the model, the data's shape and raw terms, the effects of
 // the design and the terms they are formed from.
@@ -332,7 +330,7 @@ void ErrorTerms(TRun& run) {
                 errorDF[e] = dfValue;
             }
     };
-    if (kind <= ThreeBetween) {
+    if (IsBetweenOnly(kind)) {
         for (int e : run.Effects)
             setError({e}, run.W, run.D);
         return;
@@ -407,7 +405,7 @@ void ErrorTerms(TRun& run) {
 // step, and the A*B interaction by the note; the results in report order.
 void EffectLines(std::vector<std::string>& lines, TRun& run, int labelWidth) {
     TANOVAModel& model = run.Model;
-    const bool within = IsWithinKind(model.DesignKind);
+    const bool within = IsWithinOnly(model.DesignKind);
     const std::array<int, 4> levelsOf{0, run.Shape.A, run.Shape.B, run.Shape.C};
     for (int e : run.Effects) {
         TEffectResult result;
@@ -470,10 +468,10 @@ void TwoFactorSummary(std::vector<std::string>& lines, const TRun& run) {
 // Step 8: the pooled error term handed to the pairwise comparisons (0 and 0 for mixed designs).
 void PooledErrorTerm(const TRun& run, double& errorDf, double& errorMS) {
     const int kind = run.Model.DesignKind;
-    if (kind <= ThreeBetween) {
+    if (IsBetweenOnly(kind)) {
         errorMS = run.W / run.D;
         errorDf = std::nearbyint(run.D);
-    } else if (IsWithinKind(kind)) {
+    } else if (IsWithinOnly(kind)) {
         double sumSS = 0.0;
         double sumDF = 0.0;
         for (int e : run.Effects) {
@@ -501,22 +499,12 @@ bool ValidateModel(TANOVAModel& model, int& labelWidth) {
                                   TMessageKind::Information});
         return false;
     }
-    if (model.BLevels < 2)
-        model.BLevels = 1;
-    if (model.CLevels < 2)
-        model.CLevels = 1;
-    if (model.BLevels < 2) {
-        model.CLevels = 1;
-        model.FactorCount = 1;
-    } else {
-        labelWidth += 1 + LabelLength(model.BName);
-        if (model.CLevels < 2) {
-            model.FactorCount = 2;
-        } else {
-            model.FactorCount = 3;
-            labelWidth += 1 + LabelLength(model.CName);
-        }
-    }
+    const TLevelCounts counts = NormaliseLevelCounts(model.ALevels, model.BLevels, model.CLevels);
+    model.BLevels = counts.B;
+    model.CLevels = counts.C;
+    model.FactorCount = counts.FactorCount;
+    if (counts.FactorCount >= 2) labelWidth += 1 + LabelLength(model.BName);
+    if (counts.FactorCount == 3) labelWidth += 1 + LabelLength(model.CName);
     // Level counts may come from anywhere; their product is formed wide enough never to wrap.
     const TWideCount conditions = static_cast<TWideCount>(model.ALevels) *
                                   static_cast<TWideCount>(model.BLevels) *
@@ -556,7 +544,7 @@ void RunANOVA(std::vector<std::string>& lines, TANOVAModel& model, double& error
     if (!ValidateModel(model, labelWidth))
         return;
     const int kind = model.DesignKind;
-    if (kind < 0 || kind > 8)
+    if (kind < 0 || kind >= DesignKindCount)
         return;
 
     TRun run(model, TShape{model.ALevels, model.BLevels, model.CLevels, model.Data.Rows(),

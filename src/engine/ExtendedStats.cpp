@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <map>
 
+#include "design/ConditionLayout.h"
 #include "design/Design.h"
 #include "engine/Anova.h"
 #include "engine/DataView.h"
@@ -57,7 +58,8 @@ struct TLayout {
 
 TLayout LayoutOf(int kind, int a, int b, int c, int rows) {
     TLayout layout;
-    layout.Levels = {std::max(a, 1), std::max(b, 1), std::max(c, 1)};
+    const TConditionLayout conditions(a, b, c);
+    layout.Levels = {conditions.Levels(0), conditions.Levels(1), conditions.Levels(2)};
     layout.Rows = rows;
     const std::array<bool, 3> within = WithinFlagsOf(kind);
     for (int f = 0; f < 3; ++f) {

@@ -8,12 +8,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "design/Design.h"
 #include "engine/AnovaReport.h"
 #include "stats/Distributions.h"
 
 namespace {
-
-int UsedLevels(std::int32_t levels) { return levels < 1 ? 1 : levels; }
 
 // The k x k covariance matrix of m's columns, as TMatrix::VarianceCovariance defines it, for
 // many subjects and values that share leading digits. Each column is centred in two steps,
@@ -121,22 +120,14 @@ TMatrix LevelSumsMatrix(const TANOVAModel& model, int factor, double shift) {
     const TDataView& source = model.Data;
     if (source.Empty())
         return TMatrix();
-    const int a = UsedLevels(model.ALevels);
-    const int b = UsedLevels(model.BLevels);
-    const int c = UsedLevels(model.CLevels);
-    const int levels = factor == 1 ? a : factor == 2 ? b : c;
+    const TConditionLayout layout(model.ALevels, model.BLevels, model.CLevels);
+    const int levels = layout.Levels(factor - 1);
     const std::int32_t n = source.Rows();
     TMatrix sums(n, levels);
     double* out = sums.Data();
     std::fill(out, out + static_cast<std::size_t>(n) * levels, 0.0);
     source.ForEachColumn([&](std::int32_t j, const double* column) {
-        int level = 0;
-        if (factor == 1)
-            level = static_cast<int>((j / (static_cast<std::int64_t>(b) * c)) % a);
-        else if (factor == 2)
-            level = (j / c) % b;
-        else
-            level = j % c;
+        const int level = layout.LevelOf(factor - 1, j);
         double* target = out + static_cast<std::size_t>(level) * n;
         for (std::int32_t r = 0; r < n; ++r)
             target[r] += column[r] - shift;
@@ -146,7 +137,7 @@ TMatrix LevelSumsMatrix(const TANOVAModel& model, int factor, double shift) {
 
 bool SphericityStep(std::vector<std::string>& lines, const TANOVAModel& model, int effect,
                     TSphericityResult* result) {
-    if (model.DesignKind < 3 || model.DesignKind > 5 || effect < 1 || effect > 7)
+    if (!IsWithinOnly(model.DesignKind) || effect < 1 || effect > 7)
         return false;
     const double df = model.EffectDF[effect];
     const double errorDf = model.ErrorDF[effect];
