@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "bench/DataSets.h"
-#include "results/ComputeAnova.h"
 #include "files/DataBlock.h"
 #include "files/NativeFile.h"
 #include "files/TextFileIO.h"
 #include "graph/GraphData.h"
 #include "graph/GraphRenderer.h"
+#include "results/ComputeAnova.h"
 #include "results/Descriptives.h"
 #include "results/ResultsText.h"
 #include "sheet/CellBuffer.h"
@@ -76,14 +76,11 @@ public:
 // Opens a native file as the main window does: read, header, size, data block, labels.
 bool OpenNative(const std::string& path, TSheet& sheet, TDesign& design) {
     std::string text, error;
-    if (!ReadTextFile(path, text, error))
-        return false;
+    if (!ReadTextFile(path, text, error)) return false;
     const TNativeHeader header = ParseNativeHeader(text);
-    if (header.Status != TNativeHeader::Ok)
-        return false;
+    if (header.Status != TNativeHeader::Ok) return false;
     const std::string_view block = std::string_view(text).substr(header.DataStart);
-    if (!DataBlockFits(MeasureDataBlock(block)))
-        return false;
+    if (!DataBlockFits(MeasureDataBlock(block))) return false;
     ApplyNativeHeader(design, header);
     design.Kind = KindFromFactors(design);
     ReadDataBlock(sheet, block, LocaleFormat().DecimalSeparator);
@@ -116,8 +113,8 @@ TPrepared& Prepared(const TBenchDataSet& set) {
             std::exit(2);
         }
         ReadCells2Buffer(p.Sheet, p.Buffer, p.Results.Messages);
-        if (!ComputeANOVA(&p.Buffer, p.Design, p.Results.Memo, p.Results.Messages, p.ErrorDf, p.ErrorMS,
-                          &p.Results.Effects)) {
+        if (!ComputeANOVA(&p.Buffer, p.Design, p.Results.Memo, p.Results.Messages, p.ErrorDf,
+                          p.ErrorMS, &p.Results.Effects)) {
             std::fprintf(stderr, "the analysis of data set %s did not run\n", set.Name.c_str());
             std::exit(2);
         }
@@ -132,8 +129,7 @@ void BM_OpenNativeFile(benchmark::State& state, const TBenchDataSet* set) {
     for (auto _ : state) {
         TSheet sheet;
         TDesign design;
-        if (!OpenNative(path, sheet, design))
-            state.SkipWithError("open failed");
+        if (!OpenNative(path, sheet, design)) state.SkipWithError("open failed");
         benchmark::DoNotOptimize(sheet.RowCount());
     }
 }
@@ -208,8 +204,7 @@ void BM_Graph(benchmark::State& state, const TBenchDataSet* set) {
         request.ClientHeight = 568;
         request.ErrorIndex = selection.ErrorIndex;
         const TGraphLayout layout = DrawGraph(picture, data, options, request);
-        if (!layout.Drawn)
-            state.SkipWithError("graph not drawn");
+        if (!layout.Drawn) state.SkipWithError("graph not drawn");
     }
     state.counters["calls"] = double(picture.Calls) / double(state.iterations());
 }
@@ -219,22 +214,20 @@ void BM_TextToNumber(benchmark::State& state) {
     TPrepared& p = Prepared(BenchDataSets().front());
     std::vector<std::string_view> cells;
     for (int r = TSheet::FixedRows; r < p.Sheet.RowCount(); ++r)
-        for (int c = 1; c < p.Sheet.ColCount(); ++c)
-            cells.push_back(p.Sheet.Cell(c, r));
+        for (int c = 1; c < p.Sheet.ColCount(); ++c) cells.push_back(p.Sheet.Cell(c, r));
     const TLocaleFormat format;
     for (auto _ : state) {
         double sum = 0;
         for (const std::string_view cell : cells) {
             double v = 0;
-            if (TextToNumber(cell, v, format))
-                sum += v;
+            if (TextToNumber(cell, v, format)) sum += v;
         }
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * std::int64_t(cells.size()));
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--generate") == 0)
@@ -267,10 +260,13 @@ int main(int argc, char** argv) {
 
     using Step = void (*)(benchmark::State&, const TBenchDataSet*);
     const std::pair<const char*, Step> steps[] = {
-        {"OpenNativeFile", BM_OpenNativeFile},   {"ReadCells2Buffer", BM_ReadCells2Buffer},
-        {"RunANOVA", BM_RunANOVA},               {"DescriptiveStats", BM_DescriptiveStats},
+        {"OpenNativeFile", BM_OpenNativeFile},
+        {"ReadCells2Buffer", BM_ReadCells2Buffer},
+        {"RunANOVA", BM_RunANOVA},
+        {"DescriptiveStats", BM_DescriptiveStats},
         {"AnovaAndDescriptives", BM_AnovaAndDescriptives},
-        {"ResultsText", BM_ResultsText},         {"Graph", BM_Graph},
+        {"ResultsText", BM_ResultsText},
+        {"Graph", BM_Graph},
     };
     for (const TBenchDataSet& set : BenchDataSets())
         for (const auto& [name, step] : steps)
@@ -281,8 +277,7 @@ int main(int argc, char** argv) {
 
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
-        return 2;
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 2;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -9,13 +9,29 @@
 
 const std::vector<TBenchDataSet>& BenchDataSets() {
     static const std::vector<TBenchDataSet> sets = {
-        {"a", "1 between factor, 50 levels x 9999 observations", OneBetween, {50, 0, 0}, 9999,
+        {"a",
+         "1 between factor, 50 levels x 9999 observations",
+         OneBetween,
+         {50, 0, 0},
+         9999,
          "y ~ A"},
-        {"b", "3 within factors 10 x 10 x 10, 100 subjects", ThreeWithin, {10, 10, 10}, 100,
+        {"b",
+         "3 within factors 10 x 10 x 10, 100 subjects",
+         ThreeWithin,
+         {10, 10, 10},
+         100,
          "y ~ A*B*C + Error(S/(A*B*C))"},
-        {"c", "2 within (5 x 5), 1 between (4), 2000 rows", TwoWithinOneBetween, {4, 5, 5}, 2000,
+        {"c",
+         "2 within (5 x 5), 1 between (4), 2000 rows",
+         TwoWithinOneBetween,
+         {4, 5, 5},
+         2000,
          "y ~ A*B*C + Error(S/(B*C))"},
-        {"d", "2 within factors 20 x 20, 500 subjects", TwoWithin, {20, 20, 0}, 500,
+        {"d",
+         "2 within factors 20 x 20, 500 subjects",
+         TwoWithin,
+         {20, 20, 0},
+         500,
          "y ~ A*B + Error(S/(A*B))"},
     };
     return sets;
@@ -54,7 +70,7 @@ bool WriteFile(const std::string& path, const std::string& text) {
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 bool GenerateBenchData(const std::string& folder) {
     for (const TBenchDataSet& set : BenchDataSets()) {
@@ -72,14 +88,12 @@ bool GenerateBenchData(const std::string& folder) {
         for (int row = 1; row <= set.Rows; ++row) {
             double subject = 0.0;
             for (std::int64_t j = 1; j <= conditions; ++j) {
-                if ((j - 1) % block == 0)
-                    subject = 2.0 * noise(random);
+                if ((j - 1) % block == 0) subject = 2.0 * noise(random);
                 int a = 0, b = 0, c = 0;
                 ConditionLevels(design, j, a, b, c);
-                const double value = 50.0 + 0.5 * a - 0.3 * b + 0.2 * c + 0.05 * a * b +
-                                     subject + 5.0 * noise(random);
-                if (j > 1)
-                    vrz += '\t';
+                const double value = 50.0 + 0.5 * a - 0.3 * b + 0.2 * c + 0.05 * a * b + subject +
+                                     5.0 * noise(random);
+                if (j > 1) vrz += '\t';
                 AppendFixed2(vrz, value);
                 // A subject is one row of one block of conditions that share subjects.
                 const std::int64_t subjectId = ((j - 1) / block) * set.Rows + row;
@@ -109,8 +123,7 @@ bool GenerateLargeSheet(const std::string& path) {
     for (int row = 1; row <= set.Rows; ++row) {
         line.clear();
         for (std::int64_t j = 1; j <= conditions; ++j) {
-            if (j > 1)
-                line += '\t';
+            if (j > 1) line += '\t';
             AppendFixed2(line, 50.0 + 0.01 * static_cast<double>(j % 97) + 5.0 * noise(random));
         }
         line += "\r\n";

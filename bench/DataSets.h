@@ -9,11 +9,11 @@
 #include "design/Design.h"
 
 struct TBenchDataSet {
-    std::string Name;          // "a" .. "d", also the file's base name
+    std::string Name;   // "a" .. "d", also the file's base name
     std::string Description;
     int Kind = 0;
-    int Levels[3] = {0, 0, 0}; // A, B, C (0: absent)
-    int Rows = 0;              // observations per condition (sheet rows)
+    int Levels[3] = {0, 0, 0};   // A, B, C (0: absent)
+    int Rows = 0;                // observations per condition (sheet rows)
     // The R formula of the analysis, on the columns S (subject), A, B, C and y.
     std::string Formula;
 };

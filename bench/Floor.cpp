@@ -68,12 +68,12 @@ void Append(std::string& out, int value) {
 
 void Append(std::string& out, double value) {
     char buffer[32];
-    out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value,
-                                     std::chars_format::fixed, 4)
-                           .ptr);
+    out.append(
+        buffer,
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 4).ptr);
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2 || argc > 3 || (argc == 3 && std::strcmp(argv[2], "--paired") != 0)) {

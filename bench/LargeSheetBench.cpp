@@ -42,7 +42,7 @@ void BM_ReadCells2BufferLargeSheet(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * std::int64_t{Columns} * Rows);
 }
 
-}  // namespace
+}   // namespace
 
 BENCHMARK(BM_ReadCells2BufferLargeSheet)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

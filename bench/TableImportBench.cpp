@@ -101,7 +101,7 @@ void BM_ImportLongTable(benchmark::State& state) {
     }
 }
 
-}  // namespace
+}   // namespace
 
 BENCHMARK(BM_ReadTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReshapeLongTable)->Unit(benchmark::kMillisecond);

@@ -15,21 +15,20 @@ namespace {
 
 constexpr std::int64_t MaxFuzzCells = 200'000;
 
-}  // namespace
+}   // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     InstallSilentPlatform();
-    if (size == 0)
-        return 0;
+    if (size == 0) return 0;
     const char decimal = (data[0] & 1) ? ',' : '.';
-    const TFileFormat format = (data[0] & 2) ? TFileFormat::CommaDelimited : TFileFormat::TabDelimited;
+    const TFileFormat format =
+        (data[0] & 2) ? TFileFormat::CommaDelimited : TFileFormat::TabDelimited;
     const std::string text =
         DecodeFileText(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
     FUZZ_CHECK(IsValidUtf8(text));
 
     const TDataBlockSize blockSize = MeasureDataBlock(text);
-    if (!DataBlockFits(blockSize) || blockSize.Lines * blockSize.Widest > MaxFuzzCells)
-        return 0;
+    if (!DataBlockFits(blockSize) || blockSize.Lines * blockSize.Widest > MaxFuzzCells) return 0;
     TSheet sheet;
     ReadDataBlock(sheet, text, decimal);
     FUZZ_CHECK(sheet.RowCount() == blockSize.Lines + TSheet::FixedRows);
@@ -40,8 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 FUZZ_CHECK(ClassifyBlockChar(ch) == TBlockChar::Number ||
                            (decimal == ',' && ch == ','));
 
-    if (blockSize.Lines == 0)
-        return 0;
+    if (blockSize.Lines == 0) return 0;
     const std::string exported = DataFileText(sheet, format, decimal);
     FUZZ_CHECK(exported.size() >= 2 && exported.compare(exported.size() - 2, 2, "\r\n") == 0);
     TSheet reread;

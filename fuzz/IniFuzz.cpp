@@ -18,23 +18,21 @@ struct TKey {
     const char* Key;
 };
 constexpr TKey Keys[] = {
-    {"BOOL", "Monochrome"}, {"BOOL", "Grid"},   {"BOOL", "Legend"},   {"BOOL", "Square"},
-    {"STR", "MRU1"},        {"STR", "MRU2"},    {"STR", "MRU3"},      {"STR", "MRU4"},
-    {"STR", "MRU5"},        {"INT", "NodeSz"},  {"INT", "GraphWid"},  {"INT", "GraphHt"},
-    {"INT", "GridWid"},     {"INT", "GridHt"},  {"GRID", "FNTID"},    {"GRID", "FNTSZ"},
+    {"BOOL", "Monochrome"}, {"BOOL", "Grid"},   {"BOOL", "Legend"},  {"BOOL", "Square"},
+    {"STR", "MRU1"},        {"STR", "MRU2"},    {"STR", "MRU3"},     {"STR", "MRU4"},
+    {"STR", "MRU5"},        {"INT", "NodeSz"},  {"INT", "GraphWid"}, {"INT", "GraphHt"},
+    {"INT", "GridWid"},     {"INT", "GridHt"},  {"GRID", "FNTID"},   {"GRID", "FNTSZ"},
     {"GRAPH", "FNTID"},     {"GRAPH", "FNTSZ"},
 };
 
 std::string Trimmed(std::string_view text) {
     std::size_t begin = 0, end = text.size();
-    while (begin < end && (text[begin] == ' ' || text[begin] == '\t'))
-        ++begin;
-    while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t'))
-        --end;
+    while (begin < end && (text[begin] == ' ' || text[begin] == '\t')) ++begin;
+    while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t')) --end;
     return std::string(text.substr(begin, end - begin));
 }
 
-}  // namespace
+}   // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     InstallSilentPlatform();
@@ -48,8 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)ReadBoolKey(ini, "Grid", true);
     (void)ReadIntKey(ini, "NodeSz", 3);
     (void)ReadStrKey(ini, "MRU1", std::string());
-    for (const TKey& key : Keys)
-        (void)ini.ReadString(key.Section, key.Key, "default");
+    for (const TKey& key : Keys) (void)ini.ReadString(key.Section, key.Key, "default");
     int parsed = 0;
     (void)ParseDecimalInt(value, parsed);
 
@@ -59,8 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     again.LoadFromText(loaded);
     FUZZ_CHECK(again.SaveToText() == loaded);
 
-    for (const TKey& key : Keys)
-        ini.WriteString(key.Section, key.Key, value);
+    for (const TKey& key : Keys) ini.WriteString(key.Section, key.Key, value);
     const std::string saved = ini.SaveToText();
     FUZZ_CHECK(IsValidUtf8(saved));
     TIniFile reread;
@@ -82,8 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     for (char& c : expected)
-        if (c == '\r' || c == '\n')
-            c = ' ';
+        if (c == '\r' || c == '\n') c = ' ';
     expected = Trimmed(expected);
     for (const TKey& key : Keys) {
         const auto read = reread.ReadValue(key.Section, key.Key);

@@ -19,7 +19,7 @@ namespace {
 // Keeps each input cheap: a sheet of millions of cells tells the fuzzer nothing new.
 constexpr std::int64_t MaxFuzzCells = 200'000;
 
-}  // namespace
+}   // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     InstallSilentPlatform();
@@ -40,8 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view block = std::string_view(text).substr(header.DataStart);
     const TDataBlockSize blockSize = MeasureDataBlock(block);
     FUZZ_CHECK(blockSize.Lines >= 0 && blockSize.Widest >= 0);
-    if (!DataBlockFits(blockSize) || blockSize.Lines * blockSize.Widest > MaxFuzzCells)
-        return 0;
+    if (!DataBlockFits(blockSize) || blockSize.Lines * blockSize.Widest > MaxFuzzCells) return 0;
 
     TDesign design;
     ApplyNativeHeader(design, header);
@@ -56,8 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ReadDataBlock(sheet, block, decimal);
     FUZZ_CHECK(sheet.RowCount() == blockSize.Lines + TSheet::FixedRows);
     FUZZ_CHECK(sheet.ColCount() == blockSize.Widest + TSheet::FixedCols);
-    if (conditions <= 2000)
-        LabelSheetHeaders(sheet, design, false);
+    if (conditions <= 2000) LabelSheetHeaders(sheet, design, false);
 
     // The native save of what was opened, read back.
     const std::string saved =

@@ -27,22 +27,17 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool ReferenceTextToNumber(const std::string& text, double& value, const TLocaleFormat& format) {
     std::size_t begin = 0;
     std::size_t end = text.size();
-    while (begin < end && IsBlank(text[begin]))
-        ++begin;
-    while (end > begin && IsBlank(text[end - 1]))
-        --end;
-    if (begin == end)
-        return false;
+    while (begin < end && IsBlank(text[begin])) ++begin;
+    while (end > begin && IsBlank(text[end - 1])) --end;
+    if (begin == end) return false;
 
     // Checked after trimming, so that a blank used as thousands separator still allows
     // surrounding blanks.
     const char decimal = format.DecimalSeparator;
     for (std::size_t i = begin; i < end; ++i) {
         const char c = text[i];
-        if (c == format.ThousandSeparator && format.ThousandSeparator != decimal)
-            return false;
-        if (c == '.' && decimal != '.')
-            return false;
+        if (c == format.ThousandSeparator && format.ThousandSeparator != decimal) return false;
+        if (c == '.' && decimal != '.') return false;
     }
 
     // Optional sign, digits with at most one decimal separator, optional exponent. The text
@@ -65,29 +60,23 @@ bool ReferenceTextToNumber(const std::string& text, double& value, const TLocale
         else
             break;
     }
-    if (intPart.empty() && fracPart.empty())
-        return false;
+    if (intPart.empty() && fracPart.empty()) return false;
     std::string exponentPart;
     if (i < end) {
-        if (text[i] != 'e' && text[i] != 'E')
-            return false;
+        if (text[i] != 'e' && text[i] != 'E') return false;
         ++i;
-        if (i < end && (text[i] == '+' || text[i] == '-'))
-            exponentPart += text[i++];
+        if (i < end && (text[i] == '+' || text[i] == '-')) exponentPart += text[i++];
         std::size_t exponentDigits = 0;
         for (; i < end && IsDigit(text[i]); ++i) {
             exponentPart += text[i];
             ++exponentDigits;
         }
-        if (exponentDigits == 0 || i < end)
-            return false;
+        if (exponentDigits == 0 || i < end) return false;
     }
 
     std::string plain = intPart.empty() ? "0" : intPart;
-    if (!fracPart.empty())
-        plain += '.' + fracPart;
-    if (!exponentPart.empty())
-        plain += 'e' + exponentPart;
+    if (!fracPart.empty()) plain += '.' + fracPart;
+    if (!exponentPart.empty()) plain += 'e' + exponentPart;
 
     // strtod in the "C" locale, whatever the process locale is: the separator is '.'.
     static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t{});
@@ -98,22 +87,19 @@ bool ReferenceTextToNumber(const std::string& text, double& value, const TLocale
     FUZZ_CHECK(last == plain.c_str() + plain.size());   // the text was checked above
     // Out of range: too large (HUGE_VAL) is an error; too small to represent is the nearest
     // subnormal or zero that strtod returns.
-    if (errno == ERANGE && std::isinf(parsed))
-        return false;
-    if (!std::isfinite(parsed))
-        return false;
+    if (errno == ERANGE && std::isinf(parsed)) return false;
+    if (!std::isfinite(parsed)) return false;
     value = negative ? -parsed : parsed;
     return true;
 }
 
 constexpr char ThousandSeparators[] = {',', '.', ' ', '\'', '\0', 'x'};
 
-}  // namespace
+}   // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     InstallSilentPlatform();
-    if (size == 0)
-        return 0;
+    if (size == 0) return 0;
     TLocaleFormat format;
     format.DecimalSeparator = (data[0] & 1) ? ',' : '.';
     format.ThousandSeparator = ThousandSeparators[(data[0] >> 1) % sizeof ThousandSeparators];

@@ -13,16 +13,15 @@
 namespace {
 
 bool AllowedInPastedCell(char c, char decimal) {
-    return (c >= '0' && c <= '9') || c == '-' || c == 'E' || c == 'e' || c == decimal ||
-           c == 8 || c == 13 || c == 127;
+    return (c >= '0' && c <= '9') || c == '-' || c == 'E' || c == 'e' || c == decimal || c == 8 ||
+           c == 13 || c == 127;
 }
 
-}  // namespace
+}   // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     InstallSilentPlatform();
-    if (size < 5)
-        return 0;
+    if (size < 5) return 0;
     const int cols = 1 + data[0] % 12;   // a sheet without data columns is possible
     const int rows = 4 + data[1] % 12;   // as is one without data rows
     TLocaleFormat format;
@@ -50,8 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 FUZZ_CHECK(cell == "h");
                 continue;
             }
-            for (char ch : cell)
-                FUZZ_CHECK(AllowedInPastedCell(ch, format.DecimalSeparator));
+            for (char ch : cell) FUZZ_CHECK(AllowedInPastedCell(ch, format.DecimalSeparator));
         }
     SetLocaleFormat(TLocaleFormat{});
     return 0;

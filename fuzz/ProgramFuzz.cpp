@@ -31,7 +31,7 @@ constexpr std::int64_t MaxFuzzCells = 200'000;
 constexpr std::int64_t MaxFuzzConditions = 200;
 
 const char* const Extensions[3] = {".vrz", ".csv", ".txt"};
-const char* const Transforms[8] = {"none", "sqrt", "log", "reciprocal",
+const char* const Transforms[8] = {"none",   "sqrt",  "log",  "reciprocal",
                                    "arcsin", "-sqrt", "-log", "-reciprocal"};
 
 // A folder of this process's own for the files, in memory where the system offers it.
@@ -87,7 +87,7 @@ int RunTool(const std::vector<std::string>& args, std::string& output) {
     return status;
 }
 
-}  // namespace
+}   // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     InstallSilentPlatform();   // the budget check below derives design kinds, which may warn

@@ -12,8 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     InstallSilentPlatform();
-    if (size < 4)
-        return 0;
+    if (size < 4) return 0;
     static const char separators[] = {0, ',', ';', '\t'};
     const std::uint8_t flags = data[0];
     TTableReadOptions options;
@@ -38,8 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(static_cast<int>(row.size()) == table.ColumnCount());
     for (std::size_t r = 1; r < table.RowLines.size(); ++r)
         FUZZ_CHECK(table.RowLines[r] > table.RowLines[r - 1]);
-    if (options.Separator)
-        FUZZ_CHECK(table.Separator == options.Separator);
+    if (options.Separator) FUZZ_CHECK(table.Separator == options.Separator);
 
     // Value, subject and up to three factors from the bytes; roles pick between or within.
     const int n = table.ColumnCount();

@@ -31,8 +31,9 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent) {
     const QString page = QString::fromLatin1(ProductWebPage);
     QString shown = page;
     shown.remove(QStringLiteral("https://"));
-    URL = new QLabel(QStringLiteral("<a href=\"%1\">%2</a>").arg(page.toHtmlEscaped(), shown.toHtmlEscaped()),
-                     Bevel1);
+    URL = new QLabel(
+        QStringLiteral("<a href=\"%1\">%2</a>").arg(page.toHtmlEscaped(), shown.toHtmlEscaped()),
+        Bevel1);
     URL->setObjectName("URL");
     URL->setTextFormat(Qt::RichText);
     URL->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
@@ -73,7 +74,9 @@ void TAboutForm::FormShow() {
     Widgetset->setText(QStringLiteral(" 64-bit Qt ") + QString::fromLatin1(qVersion()));
 }
 
-void TAboutForm::URLClick() { QDesktopServices::openUrl(QUrl(QString::fromLatin1(ProductWebPage))); }
+void TAboutForm::URLClick() {
+    QDesktopServices::openUrl(QUrl(QString::fromLatin1(ProductWebPage)));
+}
 
 void TAboutForm::showEvent(QShowEvent* event) {
     FormShow();

@@ -37,8 +37,8 @@ std::vector<std::string> SplitList(const std::string& text) {
     std::string::size_type start = 0;
     while (true) {
         const auto comma = text.find(',', start);
-        parts.push_back(text.substr(start, comma == std::string::npos ? std::string::npos
-                                                                       : comma - start));
+        parts.push_back(
+            text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
         if (comma == std::string::npos) break;
         start = comma + 1;
     }
@@ -59,8 +59,8 @@ std::vector<TCommandOption> TableOptions(TTableCommandOptions& options) {
                               }};
     };
     // A column name or number; lists are split at commas and none of their names is empty.
-    const auto column = [table](const char* name, std::string* single,
-                                std::vector<std::string>* list) {
+    const auto column =
+        [table](const char* name, std::string* single, std::vector<std::string>* list) {
         return TCommandOption{name, true, [table, name, single, list](const std::string& value) {
                                   if (value.empty()) return std::string(name) + " needs a value";
                                   table->Used = true;
@@ -85,14 +85,14 @@ std::vector<TCommandOption> TableOptions(TTableCommandOptions& options) {
         column("--within", nullptr, &table->Within),
         {"--separator", true,
          [table](const std::string& value) {
-             if (value.empty()) return std::string("--separator needs a value");
-             table->Used = true;
-             if (value != "," && value != ";" && value != "tab")
-                 return "invalid value " + value + " for --separator (, ; or tab)";
-             table->Separator = value == "tab" ? '\t' : value[0];
-             return std::string();
+        if (value.empty()) return std::string("--separator needs a value");
+        table->Used = true;
+        if (value != "," && value != ";" && value != "tab")
+            return "invalid value " + value + " for --separator (, ; or tab)";
+        table->Separator = value == "tab" ? '\t' : value[0];
+        return std::string();
          }},
-    };
+        };
 }
 
 // A whole decimal number in first..last, nothing else.
@@ -128,7 +128,7 @@ TCommandOption GraphOption(const char* name, std::function<bool(const std::strin
             }};
 }
 
-}  // namespace
+}   // namespace
 
 bool ParseCommandArguments(const std::vector<std::string>& args, const TCommandSyntax& syntax,
                            std::string& problem) {
@@ -163,20 +163,21 @@ bool ParseReportArguments(const std::vector<std::string>& args, TReportArguments
     };
     TCommandSyntax syntax;
     syntax.Table = &report.Table;
-    syntax.Options = {
-        {"--crlf", false, set(report.CrLf)},
-        {"--extended", false, set(report.Extended)},
-        {"--transform", true,
-         [&report](const std::string& value) {
-             if (TransformFromName(value, report.TransformCode)) return std::string();
-             return "unknown transform " + value;
-         }},
-        {"--format", true,
-         [&report](const std::string& value) {
-             if (value != "json" && value != "text") return "unknown format " + value;
-             report.Json = value == "json";
-             return std::string();
-         }},
+    syntax.Options =
+        {
+            {"--crlf", false, set(report.CrLf)},
+            {"--extended", false, set(report.Extended)},
+            {"--transform", true,
+             [&report](const std::string& value) {
+        if (TransformFromName(value, report.TransformCode)) return std::string();
+        return "unknown transform " + value;
+             }},
+            {"--format", true,
+             [&report](const std::string& value) {
+        if (value != "json" && value != "text") return "unknown format " + value;
+        report.Json = value == "json";
+        return std::string();
+             }},
     };
     // An empty argument names no file and is passed over.
     syntax.TakeOperand = [&report](const std::string& arg) {
@@ -199,43 +200,49 @@ bool ParseGraphCommand(const std::vector<std::string>& args, TGraphCommand& comm
     std::vector<std::string> files;
     TCommandSyntax syntax;
     syntax.Table = &command.Table;
-    syntax.Options = {
-        GraphOption("--error",
-                    [&selection](const std::string& value) {
-                        for (int e = 0; e < 5; ++e)
-                            if (value == errorNames[e]) {
-                                selection.ErrorIndex = e;
-                                return true;
-                            }
-                        return false;
-                    }),
-        GraphOption("--arrangement",
-                    [&command](const std::string& value) {
-                        const auto& texts = ArrangementTexts();
-                        for (int a = 0; a < static_cast<int>(texts.size()); ++a)
-                            if (value == texts[static_cast<std::size_t>(a)]) {
-                                command.Selection.Arrangement = a;
-                                command.ArrangementGiven = true;
-                                return true;
-                            }
-                        return false;
-                    }),
-        GraphOption("--held",
-                    [&command](const std::string& value) {
-                        command.HeldGiven = ParseInt(value, 1, 99, command.Selection.HeldLevel);
-                        return command.HeldGiven;
-                    },
-                    " (1..99)"),
-        GraphOption("--size",
-                    [&command](const std::string& value) {
-                        return ParseSize(value, command.Width, command.Height);
-                    },
-                    " (WIDTHxHEIGHT, each 1.." + std::to_string(MaxGraphSide) + ")"),
-        GraphOption("--transform",
-                    [&command](const std::string& value) {
-                        return TransformFromName(value, command.TransformCode);
-                    }),
-    };
+    syntax.Options =
+        {
+            GraphOption(
+                "--error",
+                [&selection](const std::string& value) {
+        for (int e = 0; e < 5; ++e)
+            if (value == errorNames[e]) {
+                selection.ErrorIndex = e;
+                return true;
+            }
+        return false;
+                }),
+            GraphOption(
+                "--arrangement",
+                [&command](const std::string& value) {
+        const auto& texts = ArrangementTexts();
+        for (int a = 0; a < static_cast<int>(texts.size()); ++a)
+            if (value == texts[static_cast<std::size_t>(a)]) {
+                command.Selection.Arrangement = a;
+                command.ArrangementGiven = true;
+                return true;
+            }
+        return false;
+                }),
+    GraphOption(
+        "--held",
+        [&command](const std::string& value) {
+        command.HeldGiven = ParseInt(value, 1, 99, command.Selection.HeldLevel);
+        return command.HeldGiven;
+        },
+        " (1..99)"),
+        GraphOption(
+            "--size",
+            [&command](const std::string& value) {
+        return ParseSize(value, command.Width, command.Height);
+            },
+            " (WIDTHxHEIGHT, each 1.." + std::to_string(MaxGraphSide) + ")"),
+        GraphOption(
+            "--transform",
+            [&command](const std::string& value) {
+        return TransformFromName(value, command.TransformCode);
+            }),
+        };
     syntax.TakeOperand = [&files](const std::string& arg) {
         files.push_back(arg);
         return std::string();

@@ -45,11 +45,11 @@ std::string AnalysisNotRunMessage(const TCellBuffer* buffer) {
         return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
     };
     std::string text = "Unable to perform ANOVA - the data has " + count(rows, "data row") +
-                       " and " + count(cols, "data column") +
-                       "; at least 2 of each are needed.";
+                       " and " + count(cols, "data column") + "; at least 2 of each are needed.";
     if (rows == 0)
-        text += " A line of a data file is a data row only when a separator (a tab, a comma, a "
-                "blank) stands between its values.";
+        text +=
+            " A line of a data file is a data row only when a separator (a tab, a comma, a "
+            "blank) stands between its values.";
     return text;
 }
 

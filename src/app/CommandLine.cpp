@@ -84,7 +84,7 @@ std::string Synopsis(const TCommand& command) {
     return text;
 }
 
-}  // namespace
+}   // namespace
 
 TExitStatus UsageError(const std::string& command, const std::string& problem) {
     std::cerr << "varidex: " << problem << '\n';
@@ -140,10 +140,9 @@ void WarnAboutExportLoss(const TDataBlockLoss& loss, const std::string& file,
         return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
     };
     if (loss.CellsBeyond > 0)
-        std::cerr << "varidex: warning: " << count(loss.CellsBeyond, "cell")
-                  << " of " << file
-                  << " lie in data columns beyond its design's conditions and are not in "
-                  << out << ".\n";
+        std::cerr << "varidex: warning: " << count(loss.CellsBeyond, "cell") << " of " << file
+                  << " lie in data columns beyond its design's conditions and are not in " << out
+                  << ".\n";
     if (loss.LonelyValues > 0)
         std::cerr << "varidex: warning: " << count(loss.LonelyValues, "line") << " of " << file
                   << " hold values without a separator; they are no data rows and are not in "
@@ -240,11 +239,9 @@ int RunCommand(const std::vector<std::string>& args, bool& handled, int argc, ch
     return ExitCode(RunGuarded([&] { return command->Run(rest); }));
 }
 
-}  // namespace
+}   // namespace
 
-TCommandPlatformServices::TCommandPlatformServices() : previous_(&Platform()) {
-    SetPlatform(this);
-}
+TCommandPlatformServices::TCommandPlatformServices() : previous_(&Platform()) { SetPlatform(this); }
 
 TCommandPlatformServices::~TCommandPlatformServices() { SetPlatform(previous_); }
 

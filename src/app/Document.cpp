@@ -18,7 +18,9 @@ const char* const AppCaption = "Varidex";
 const char* const UnspecifiedDesignCaption = "Design: not specified";
 
 // The question before a save replaces a file other than the one the save dialog confirmed.
-std::string ReplaceQuestion(const std::string& name) { return "Replace " + FileNameOnly(name) + "?"; }
+std::string ReplaceQuestion(const std::string& name) {
+    return "Replace " + FileNameOnly(name) + "?";
+}
 
 std::string DesignCaptionOf(int kind) { return "Design " + DesignKindText(kind); }
 
@@ -30,7 +32,7 @@ std::string TooLargeMessage(const std::string& name, const TDataBlockSize& size)
            std::to_string(MaxSheetCells) + " with the header rows and the label column; " +
            "these lines need " + std::to_string(SheetCellsForBlock(size)) + ").";
 }
-}  // namespace
+}   // namespace
 
 TDocument::TDocument(IDocumentView* view) : view_(view ? view : &noView_) {
     // The sheet starts labelled with the initial design. The view is not told: it may still
@@ -237,7 +239,8 @@ bool TDocument::ReadDataFile(const std::string& name, TFileFormat format, TOpenA
     // A recovered copy is unsaved data of no file: it keeps the program's caption, stays out
     // of the recent files and still needs saving.
     const bool recovered = as == TOpenAs::Recovered || as == TOpenAs::RecoveredWithoutDesign;
-    SetCaption(recovered ? std::string(AppCaption) : std::string(AppCaption) + ": " + FileNameOnly(name));
+    SetCaption(recovered ? std::string(AppCaption)
+                         : std::string(AppCaption) + ": " + FileNameOnly(name));
     DataModified = recovered;
     DesignUnspecified = true;
     SetDesignButtonCaption(UnspecifiedDesignCaption);
@@ -294,7 +297,8 @@ bool TDocument::SaveAs(const std::string& dialogName, TFileFormat format) {
     // The dialog asked only about the name it showed; a different file that the format's
     // extension points to is not replaced without a question of its own.
     if (name != dialogName && IsExistingFile(name) &&
-        Platform().Ask(ReplaceQuestion(name), TButtons::YesNo, TMessageKind::Warning) != TAnswer::Yes)
+        Platform().Ask(ReplaceQuestion(name), TButtons::YesNo, TMessageKind::Warning) !=
+            TAnswer::Yes)
         return false;
     AddMRU(name);
     if (Sheet.ColCount() <= TSheet::FixedCols || Sheet.RowCount() <= TSheet::FixedRows)

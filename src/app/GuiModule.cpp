@@ -42,7 +42,6 @@ int RunGuiModule(int argc, char** argv) {
         }
         return entry(argc, argv);
     }
-    std::cerr << "varidex: the desktop part of the program cannot be loaded (" << problem
-              << ")\n";
+    std::cerr << "varidex: the desktop part of the program cannot be loaded (" << problem << ")\n";
     return ExitCode(TExitStatus::Failed);
 }

@@ -1,7 +1,6 @@
 #include "app/ImportForm.h"
 
 #include <QCheckBox>
-#include <algorithm>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -15,13 +14,16 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/PlatformServices.h"
 #include "files/FileFormat.h"
 
 namespace {
 
-QString Q(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString Q(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 bool IsNumberColumn(const TTable& table, int column) {
     double value;
@@ -35,7 +37,7 @@ bool IsNumberColumn(const TTable& table, int column) {
     return any;
 }
 
-}  // namespace
+}   // namespace
 
 TImportForm::TImportForm(const std::string& fileName, std::string text, char decimalSeparator,
                          QWidget* parent)
@@ -165,26 +167,32 @@ void TImportForm::ReadAgain() {
     HeaderCheck->setChecked(table_.HasHeader);
     DecimalCommaCheck->setChecked(table_.DecimalComma);
     const int columns = readOk_ ? table_.ColumnCount() : 0;
-    const int rows = readOk_ ? static_cast<int>(std::min<std::size_t>(table_.Rows.size(), PreviewRows)) : 0;
+    const int rows =
+        readOk_ ? static_cast<int>(std::min<std::size_t>(table_.Rows.size(), PreviewRows)) : 0;
     Preview->clear();
     Preview->setColumnCount(columns);
     Preview->setRowCount(rows);
     for (int c = 0; c < columns; ++c)
-        Preview->setHorizontalHeaderItem(c, new QTableWidgetItem(Q(table_.Header[static_cast<std::size_t>(c)])));
+        Preview->setHorizontalHeaderItem(c, new QTableWidgetItem(
+                                                Q(table_.Header[static_cast<std::size_t>(c)])));
     for (int r = 0; r < rows; ++r) {
-        Preview->setVerticalHeaderItem(
-            r, new QTableWidgetItem(QString::number(table_.RowLines[static_cast<std::size_t>(r)])));
+        Preview->setVerticalHeaderItem(r, new QTableWidgetItem(QString::number(
+                                              table_.RowLines[static_cast<std::size_t>(r)])));
         for (int c = 0; c < columns; ++c)
-            Preview->setItem(r, c, new QTableWidgetItem(Q(table_.Rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)])));
+            Preview->setItem(
+                r, c,
+                new QTableWidgetItem(
+                    Q(table_.Rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)])));
     }
     Preview->resizeColumnsToContents();
     if (readOk_)
-        SummaryLabel->setText(QString("%1 data rows of %2 columns; separator \"%3\"%4. Row numbers are "
-                                      "the lines of the file.")
-                                  .arg(table_.Rows.size())
-                                  .arg(columns)
-                                  .arg(Q(SeparatorName(table_.Separator)))
-                                  .arg(table_.DecimalComma ? ", decimal comma" : ""));
+        SummaryLabel->setText(
+            QString("%1 data rows of %2 columns; separator \"%3\"%4. Row numbers are "
+                    "the lines of the file.")
+                .arg(table_.Rows.size())
+                .arg(columns)
+                .arg(Q(SeparatorName(table_.Separator)))
+                .arg(table_.DecimalComma ? ", decimal comma" : ""));
     else
         SummaryLabel->setText(Q(error));
     FillColumns();

@@ -33,7 +33,7 @@ public:
     TTableImport Result;
     const TTable& Table() const { return table_; }
 
-    QComboBox* SeparatorBox;        // Found, Comma, Semicolon, Tab
+    QComboBox* SeparatorBox;   // Found, Comma, Semicolon, Tab
     QCheckBox* HeaderCheck;
     QCheckBox* DecimalCommaCheck;
     QTableWidget* Preview;
@@ -41,11 +41,11 @@ public:
     QRadioButton* WideRadio;
     QRadioButton* LongRadio;
     QWidget* WidePanel;
-    QListWidget* ColumnList;        // checkable, one item per column (its index as user data),
-                                    // in the order the conditions take
+    QListWidget* ColumnList;   // checkable, one item per column (its index as user data),
+                               // in the order the conditions take
     QWidget* LongPanel;
     QComboBox* ValueBox;
-    QComboBox* SubjectBox;          // item 0: none
+    QComboBox* SubjectBox;                                 // item 0: none
     std::array<QComboBox*, MaxTableFactors> FactorBoxes;   // item 0: none
     std::array<QComboBox*, MaxTableFactors> RoleBoxes;     // Between, Within
     QCheckBox* DropIncompleteCheck;

@@ -57,7 +57,7 @@ int FontPixelHeight(const QFont& font) { return QFontInfo(font).pixelSize(); }
 QString MenuCaption(const std::string& text) {
     return QString::fromStdString(text).replace('&', QStringLiteral("&&"));
 }
-}  // namespace
+}   // namespace
 
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     setObjectName("MainForm");
@@ -159,39 +159,45 @@ void TMainForm::CreateMenus() {
 
     AppleMenu = MainMenu1->addMenu("Varidex");
     AppleMenu->setObjectName("AppleMenu");
-    AppleAboutMenu = AddMenuItem(this, AppleMenu, "AppleAboutMenu", "About", {}, &TMainForm::HelpMenuClick);
+    AppleAboutMenu =
+        AddMenuItem(this, AppleMenu, "AppleAboutMenu", "About", {}, &TMainForm::HelpMenuClick);
 
     File1 = MainMenu1->addMenu("&File");
     File1->setObjectName("File1");
-    New1 = AddMenuItem(this, File1, "New1", "New...", QKeySequence(Qt::CTRL | Qt::Key_N), &TMainForm::NewBtnClick);
-    Open1 = AddMenuItem(this, File1, "Open1", "Open...", QKeySequence(Qt::CTRL | Qt::Key_O), &TMainForm::OpenBtnClick);
-    Save1 = AddMenuItem(this, File1, "Save1", "Save", QKeySequence(Qt::CTRL | Qt::Key_S), &TMainForm::SaveBtnClick);
+    New1 = AddMenuItem(this, File1, "New1", "New...", QKeySequence(Qt::CTRL | Qt::Key_N),
+                       &TMainForm::NewBtnClick);
+    Open1 = AddMenuItem(this, File1, "Open1", "Open...", QKeySequence(Qt::CTRL | Qt::Key_O),
+                        &TMainForm::OpenBtnClick);
+    Save1 = AddMenuItem(this, File1, "Save1", "Save", QKeySequence(Qt::CTRL | Qt::Key_S),
+                        &TMainForm::SaveBtnClick);
     Quit1 = AddMenuItem(this, File1, "Quit1", "E&xit", {}, &TMainForm::Quit1Click);
 
     Edit1 = MainMenu1->addMenu("Edit");
     Edit1->setObjectName("Edit1");
-    Copy1 = AddMenuItem(this, Edit1, "Copy1", "Copy", QKeySequence(Qt::CTRL | Qt::Key_C), &TMainForm::Copy1Click);
-    Paste1 = AddMenuItem(this, Edit1, "Paste1", "Paste", QKeySequence(Qt::CTRL | Qt::Key_V), &TMainForm::Paste1Click);
-    Selectall1 = AddMenuItem(this, Edit1, "Selectall1", "Select all cells", QKeySequence(Qt::CTRL | Qt::Key_A),
-                         &TMainForm::Selectall1Click);
+    Copy1 = AddMenuItem(this, Edit1, "Copy1", "Copy", QKeySequence(Qt::CTRL | Qt::Key_C),
+                        &TMainForm::Copy1Click);
+    Paste1 = AddMenuItem(this, Edit1, "Paste1", "Paste", QKeySequence(Qt::CTRL | Qt::Key_V),
+                         &TMainForm::Paste1Click);
+    Selectall1 = AddMenuItem(this, Edit1, "Selectall1", "Select all cells",
+                             QKeySequence(Qt::CTRL | Qt::Key_A), &TMainForm::Selectall1Click);
     Clearallcells1 = AddMenuItem(this, Edit1, "Clearallcells1", "Clear all cells...", {},
-                             &TMainForm::Clearallcells1Click);
+                                 &TMainForm::Clearallcells1Click);
     Undo1 = AddMenuItem(this, Edit1, "Undo1", "Undo", QKeySequence(Qt::CTRL | Qt::Key_Z),
                         &TMainForm::Undo1Click);
     Redo1 = AddMenuItem(this, Edit1, "Redo1", "Redo", QKeySequence(Qt::CTRL | Qt::Key_Y),
                         &TMainForm::Redo1Click);
-    Redo1->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y),
-                         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    Redo1->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
 
     View1 = MainMenu1->addMenu("View");
     View1->setObjectName("View1");
     FontMenu = AddMenuItem(this, View1, "FontMenu", "Font", {}, &TMainForm::FontBtnClick);
-    DesignMenu = AddMenuItem(this, View1, "DesignMenu", "Design", QKeySequence(Qt::CTRL | Qt::Key_D),
-                         &TMainForm::DesignBtnClick);
-    ResultsMenu = AddMenuItem(this, View1, "ResultsMenu", "Results", QKeySequence(Qt::CTRL | Qt::Key_R),
-                          &TMainForm::ResultsBtnClick);
+    DesignMenu = AddMenuItem(this, View1, "DesignMenu", "Design",
+                             QKeySequence(Qt::CTRL | Qt::Key_D), &TMainForm::DesignBtnClick);
+    ResultsMenu = AddMenuItem(this, View1, "ResultsMenu", "Results",
+                              QKeySequence(Qt::CTRL | Qt::Key_R), &TMainForm::ResultsBtnClick);
     GraphMenu = AddMenuItem(this, View1, "GraphMenu", "Graph", QKeySequence(Qt::CTRL | Qt::Key_G),
-                        &TMainForm::GraphBtnClick);
+                            &TMainForm::GraphBtnClick);
 
     Data1 = MainMenu1->addMenu("Data");
     Data1->setObjectName("Data1");
@@ -215,10 +221,11 @@ void TMainForm::CreateMenus() {
 
     Help1 = MainMenu1->addMenu("&Help");
     Help1->setObjectName("Help1");
-    HelpMenu = AddMenuItem(this, Help1, "HelpMenu", "&About this software", {}, &TMainForm::HelpMenuClick);
-    AssociatevrzfileswithVaridex1 =
-        AddMenuItem(this, Help1, "AssociatevrzfileswithVaridex1", "Associate *.vrz files with Varidex", {},
-                &TMainForm::AssociatevrzfileswithVaridex1Click);
+    HelpMenu =
+        AddMenuItem(this, Help1, "HelpMenu", "&About this software", {}, &TMainForm::HelpMenuClick);
+    AssociatevrzfileswithVaridex1 = AddMenuItem(this, Help1, "AssociatevrzfileswithVaridex1",
+                                                "Associate *.vrz files with Varidex", {},
+                                                &TMainForm::AssociatevrzfileswithVaridex1Click);
 }
 
 // Operations ----------------------------------------------------------------------------------
@@ -442,7 +449,9 @@ void TMainForm::DataChanged() {
 
 // Recovery copy -------------------------------------------------------------------------------
 
-std::string TMainForm::RecoveryCopyPath() const { return recovery_ ? recovery_->Path() : std::string(); }
+std::string TMainForm::RecoveryCopyPath() const {
+    return recovery_ ? recovery_->Path() : std::string();
+}
 
 void TMainForm::SaveRecoveryCopy() {
     if (!Document.DataModified) {

@@ -64,7 +64,7 @@ public:
     QMenuBar* MainMenu1 = nullptr;
     QMenu *AppleMenu = nullptr, *File1 = nullptr, *Edit1 = nullptr, *View1 = nullptr,
           *Data1 = nullptr, *Transform1 = nullptr, *Help1 = nullptr;
-    QAction *AppleAboutMenu;
+    QAction* AppleAboutMenu;
     QAction *New1, *Open1, *Save1, *Quit1;
     QAction *Copy1, *Paste1, *Selectall1, *Clearallcells1, *Undo1, *Redo1;
     QAction *FontMenu, *DesignMenu, *ResultsMenu, *GraphMenu;
@@ -153,4 +153,3 @@ private:
     std::unique_ptr<TRecoveryFile> recovery_;
     bool recoveryFailureShown_ = false;
 };
-

@@ -8,7 +8,7 @@ TConsolePlatformServices& ConsoleServices() {
     return services;
 }
 IPlatformServices* installed = nullptr;
-}  // namespace
+}   // namespace
 
 IPlatformServices& Platform() { return installed ? *installed : ConsoleServices(); }
 
@@ -28,4 +28,3 @@ bool TConsolePlatformServices::RunSaveDialog(TFileDialog&) { return false; }
 std::string TConsolePlatformServices::ClipboardText() { return clipboard_; }
 void TConsolePlatformServices::SetClipboardText(const std::string& text) { clipboard_ = text; }
 void TConsolePlatformServices::SetClipboardImage(const TImage&) {}
-

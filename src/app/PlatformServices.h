@@ -73,4 +73,3 @@ public:
 private:
     std::string clipboard_;
 };
-

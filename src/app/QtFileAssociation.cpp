@@ -45,7 +45,7 @@ QString DesktopValue(const QString& text) {
     value.replace('\\', "\\\\").replace('\n', "\\n").replace('\r', "\\r").replace('\t', "\\t");
     return value;
 }
-}  // namespace
+}   // namespace
 
 QString UserDataFolder() {
     const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
@@ -64,8 +64,10 @@ QString DesktopExecLine(const QString& programPath) {
     if (!quote) return programPath + " %f";
     QString quoted;
     for (QChar c : programPath) {
-        if (c == '"' || c == '`' || c == '$') quoted += "\\\\";
-        else if (c == '\\') quoted += "\\\\\\";
+        if (c == '"' || c == '`' || c == '$')
+            quoted += "\\\\";
+        else if (c == '\\')
+            quoted += "\\\\\\";
         if (c == '%') quoted += '%';
         quoted += c;
     }
@@ -84,28 +86,29 @@ bool RegisterFileType(const std::string& extension, const std::string& typeName,
     const QString folder = UserDataFolder();
 
     const QString mimePackage =
-        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                       "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-                       "  <mime-type type=\"%1\">\n"
-                       "    <comment>%2</comment>\n"
-                       "    <icon name=\"%3\"/>\n"
-                       "    <glob pattern=\"*%4\"/>\n"
-                       "  </mime-type>\n"
-                       "</mime-info>\n")
+        QStringLiteral(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+            "  <mime-type type=\"%1\">\n"
+            "    <comment>%2</comment>\n"
+            "    <icon name=\"%3\"/>\n"
+            "    <glob pattern=\"*%4\"/>\n"
+            "  </mime-type>\n"
+            "</mime-info>\n")
             .arg(XmlEscaped(mimeType), XmlEscaped(QString::fromStdString(description)),
                  XmlEscaped(iconName), XmlEscaped(ext));
     const QString desktopEntry =
-        QStringLiteral("[Desktop Entry]\n"
-                       "Type=Application\n"
-                       "Name=%1\n"
-                       "Comment=Analysis of variance for small balanced experiments\n"
-                       "Exec=%2\n"
-                       "Icon=%3\n"
-                       "Terminal=false\n"
-                       "Categories=Education;Science;Math;\n"
-                       "MimeType=%4;\n")
-            .arg(DesktopValue(type),
-                 DesktopExecLine(QCoreApplication::applicationFilePath()),
+        QStringLiteral(
+            "[Desktop Entry]\n"
+            "Type=Application\n"
+            "Name=%1\n"
+            "Comment=Analysis of variance for small balanced experiments\n"
+            "Exec=%2\n"
+            "Icon=%3\n"
+            "Terminal=false\n"
+            "Categories=Education;Science;Math;\n"
+            "MimeType=%4;\n")
+            .arg(DesktopValue(type), DesktopExecLine(QCoreApplication::applicationFilePath()),
                  DesktopValue(iconName), mimeType);
 
     bool ok = WriteWholeFile(folder + "/mime/packages/" + base + ".xml", mimePackage.toUtf8()) &&

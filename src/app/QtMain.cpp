@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "app/CommandLine.h"
 #include "app/GuiModule.h"
 #include "app/QtProgram.h"
-#include "app/CommandLine.h"
 #include "graph/QtGraphCommand.h"
 
 extern "C" __attribute__((visibility("default"))) int VaridexGuiMain(int argc, char** argv) {

@@ -45,7 +45,7 @@ bool RunDialog(TFileDialog& dialog, QFileDialog::AcceptMode mode) {
     if (dialog.FilterIndex < 1) dialog.FilterIndex = 1;
     return true;
 }
-}  // namespace
+}   // namespace
 
 QStringList QtNameFilters(const std::string& filter) {
     const QStringList parts = QString::fromStdString(filter).split('|');
@@ -102,14 +102,14 @@ void TQtPlatformServices::SetClipboardText(const std::string& text) {
 }
 
 void TQtPlatformServices::SetClipboardImage(const TImage& image) {
-    QImage picture(reinterpret_cast<const uchar*>(image.Pixels.data()), image.Width,
-                   image.Height, image.Width * 4, QImage::Format_ARGB32);
+    QImage picture(reinterpret_cast<const uchar*>(image.Pixels.data()), image.Width, image.Height,
+                   image.Width * 4, QImage::Format_ARGB32);
     QApplication::clipboard()->setImage(picture.copy());
 }
 
 void TQtPlatformServices::SetClipboardPicture(const TImage& image, const std::string& svg) {
-    QImage picture(reinterpret_cast<const uchar*>(image.Pixels.data()), image.Width,
-                   image.Height, image.Width * 4, QImage::Format_ARGB32);
+    QImage picture(reinterpret_cast<const uchar*>(image.Pixels.data()), image.Width, image.Height,
+                   image.Width * 4, QImage::Format_ARGB32);
     auto* data = new QMimeData;
     data->setImageData(picture.copy());
     if (!svg.empty())

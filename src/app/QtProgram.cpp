@@ -84,7 +84,7 @@ QSize NormalSize(const QWidget& window) {
     return window.isMaximized() || window.isFullScreen() ? window.normalGeometry().size()
                                                          : window.size();
 }
-}  // namespace
+}   // namespace
 
 TProgramWindows::TProgramWindows(const std::vector<std::string>& arguments,
                                  std::string settingsPath)

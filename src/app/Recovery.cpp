@@ -24,7 +24,8 @@ const char* const DesignSuffix = ".vrz";
 const char* const LockSuffix = ".lock";
 
 bool EndsWith(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 // The stem of a copy's file name ("recovery-<pid>-<start>"), empty for other files.
@@ -47,7 +48,7 @@ bool MakeFolders(const std::string& path, std::string& error) {
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 std::string RecoveryFolderFor(const char* xdgStateHome, const char* home) {
     if (xdgStateHome && xdgStateHome[0] == '/') return std::string(xdgStateHome) + "/varidex";

@@ -31,7 +31,7 @@ public:
     void Write(std::string_view) override {}
 };
 
-}  // namespace
+}   // namespace
 
 TExitStatus RunReport(const std::vector<std::string>& args, std::ostream& out) {
     TReportArguments report;
@@ -48,12 +48,13 @@ TExitStatus RunReport(const std::vector<std::string>& args, std::ostream& out) {
     const char* const eol = report.CrLf ? "\r\n" : "\n";
     TStreamSink toOutput(out);
     TDiscardSink discard;
-    const TExitStatus analysed = OpenAndAnalyse(
-        doc, services, report.File, report.Table, report.TransformCode, [&](TDocument& opened) {
-            opened.Results.KeepPairs = report.Json || report.Extended;
-            opened.Results.Memo.StreamTo(
-                report.Json ? static_cast<TLineSink*>(&discard) : &toOutput, eol);
-            return TExitStatus::Succeeded;
+    const TExitStatus analysed =
+        OpenAndAnalyse(doc, services, report.File, report.Table, report.TransformCode,
+                       [&](TDocument& opened) {
+        opened.Results.KeepPairs = report.Json || report.Extended;
+        opened.Results.Memo.StreamTo(report.Json ? static_cast<TLineSink*>(&discard) : &toOutput,
+                                     eol);
+        return TExitStatus::Succeeded;
         });
     if (analysed != TExitStatus::Succeeded) return analysed;
 

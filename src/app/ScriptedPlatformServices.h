@@ -33,13 +33,13 @@ public:
 
     std::vector<TMessage> Messages;
     std::vector<TQuestion> Questions;
-    std::deque<TAnswer> Answers;           // next answers; when empty, DefaultAnswer
+    std::deque<TAnswer> Answers;   // next answers; when empty, DefaultAnswer
     TAnswer DefaultAnswer = TAnswer::Cancel;
-    std::deque<std::optional<TDialogAnswer>> DialogAnswers;  // when empty, dialogs cancel
-    std::vector<TFileDialog> Dialogs;      // every dialog as it was shown
+    std::deque<std::optional<TDialogAnswer>> DialogAnswers;   // when empty, dialogs cancel
+    std::vector<TFileDialog> Dialogs;                         // every dialog as it was shown
     std::string Clipboard;
     std::optional<TImage> ClipboardImage;
-    std::string ClipboardSvg;              // the SVG put beside the last picture
+    std::string ClipboardSvg;   // the SVG put beside the last picture
 
     // The texts of the messages shown so far, in order.
     std::vector<std::string> MessageTexts() const;

@@ -21,7 +21,7 @@ int ColumnOf(const TTable& table, const std::string& name, const std::string& op
     return column;
 }
 
-}  // namespace
+}   // namespace
 
 bool OpenDataForCommand(TDocument& doc, const std::string& file,
                         const TTableCommandOptions& options, bool valuesOnly) {

@@ -50,7 +50,7 @@ QTableWidget* NewLevelNameGrid(QWidget* parent) {
     grid->setFixedWidth(NamesWidth);
     return grid;
 }
-}  // namespace
+}   // namespace
 
 TANOVAForm::TANOVAForm(TDocument& document, QWidget* parent)
     : QDialog(parent), document_(document) {
@@ -138,10 +138,18 @@ TANOVAForm::TANOVAForm(TDocument& document, QWidget* parent)
     connect(DesignDrop, &QComboBox::currentIndexChanged, this, [this] {
         if (!loading_) DesignDropChange();
     });
-    connect(AVal, &QSpinBox::valueChanged, this, [this] { if (!loading_) AValChange(); });
-    connect(BVal, &QSpinBox::valueChanged, this, [this] { if (!loading_) BValChange(); });
-    connect(CVal, &QSpinBox::valueChanged, this, [this] { if (!loading_) CValChange(); });
-    connect(RowEdit, &QSpinBox::valueChanged, this, [this] { if (!loading_) RowEditChange(); });
+    connect(AVal, &QSpinBox::valueChanged, this, [this] {
+        if (!loading_) AValChange();
+    });
+    connect(BVal, &QSpinBox::valueChanged, this, [this] {
+        if (!loading_) BValChange();
+    });
+    connect(CVal, &QSpinBox::valueChanged, this, [this] {
+        if (!loading_) CValChange();
+    });
+    connect(RowEdit, &QSpinBox::valueChanged, this, [this] {
+        if (!loading_) RowEditChange();
+    });
     connect(AEdit, &QLineEdit::textEdited, this, [this] { NameEdited(0); });
     connect(BEdit, &QLineEdit::textEdited, this, [this] { NameEdited(1); });
     connect(CEdit, &QLineEdit::textEdited, this, [this] { NameEdited(2); });

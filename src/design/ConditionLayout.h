@@ -30,9 +30,9 @@ public:
         const std::int64_t b = levels_[1];
         const std::int64_t c = levels_[2];
         switch (factor) {
-        case 0: return static_cast<int>(index / (b * c));
-        case 1: return static_cast<int>((index / c) % b);
-        default: return static_cast<int>(index % c);
+            case 0: return static_cast<int>(index / (b * c));
+            case 1: return static_cast<int>((index / c) % b);
+            default: return static_cast<int>(index % c);
         }
     }
     constexpr TConditionLevels LevelsOf(std::int64_t index) const {

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-
 namespace {
 
 constexpr int MaxLevels = 50;
@@ -34,23 +33,18 @@ void WarnUnsupported(TMessages& messages) {
     messages.push_back({"WARNING: unsupported mixed design.", TMessageKind::Warning});
 }
 
-}  // namespace
+}   // namespace
 
 const std::string& DesignKindText(int kind) {
     static const std::string texts[DesignKindCount] = {
-        "1 Between Subject Factor",
-        "2 Between Subject Factors",
-        "3 Between Subject Factors",
-        "1 Within Subject Factor",
-        "2 Within Subject Factors",
-        "3 Within Subject Factors",
-        "2 Factors 1 Within, 1 Between",
-        "3 Factors 1 Within, 2 Between",
+        "1 Between Subject Factor",      "2 Between Subject Factors",
+        "3 Between Subject Factors",     "1 Within Subject Factor",
+        "2 Within Subject Factors",      "3 Within Subject Factors",
+        "2 Factors 1 Within, 1 Between", "3 Factors 1 Within, 2 Between",
         "3 Factors 2 Within, 1 Between",
     };
     static const std::string none;
-    if (kind < 0 || kind >= DesignKindCount)
-        return none;
+    if (kind < 0 || kind >= DesignKindCount) return none;
     return texts[kind];
 }
 
@@ -63,17 +57,14 @@ TDesign::TDesign() {
 }
 
 void TDesign::SetLevels(int factor, int levels) {
-    if (factor < 0 || factor > 2)
-        return;
+    if (factor < 0 || factor > 2) return;
     TFactor& f = Factors[factor];
     levels = std::clamp(levels, 0, MaxLevels);
     f.Levels = levels;
-    if (levels < 2)
-        return;  // an absent factor keeps its names, so that they come back with it
+    if (levels < 2) return;   // an absent factor keeps its names, so that they come back with it
     const char letter = static_cast<char>('a' + factor);
     const auto count = static_cast<std::size_t>(levels);
-    if (f.LevelNames.size() > count)
-        f.LevelNames.resize(count);
+    if (f.LevelNames.size() > count) f.LevelNames.resize(count);
     while (f.LevelNames.size() < count)
         f.LevelNames.push_back(letter + std::to_string(f.LevelNames.size() + 1));
 }
@@ -81,18 +72,15 @@ void TDesign::SetLevels(int factor, int levels) {
 void TDesign::ApplyKind(int kind) {
     Kind = ValidKind(kind);
     const std::array<bool, 3> within = WithinFlagsOf(Kind);
-    for (int f = 0; f < 3; ++f)
-        Factors[f].Within = within[f];
+    for (int f = 0; f < 3; ++f) Factors[f].Within = within[f];
     const int n = FactorCountOf(Kind);
     if (n >= 2) {
-        if (B().Levels < 2)
-            SetLevels(1, 2);
+        if (B().Levels < 2) SetLevels(1, 2);
     } else {
         SetLevels(1, 0);
     }
     if (n >= 3) {
-        if (C().Levels < 2)
-            SetLevels(2, 2);
+        if (C().Levels < 2) SetLevels(2, 2);
     } else {
         SetLevels(2, 0);
     }
@@ -107,36 +95,27 @@ std::array<bool, 3> WithinFlagsOf(int kind) {
 }
 
 int KindFromFactors(const TDesign& design, TMessages& messages) {
-    const int n = static_cast<int>(std::count_if(design.Factors.begin(), design.Factors.end(), IsUsed));
+    const int n =
+        static_cast<int>(std::count_if(design.Factors.begin(), design.Factors.end(), IsUsed));
     const bool wA = design.A().Within;
     const bool wB = design.B().Within;
     const bool wC = design.C().Within;
     switch (n) {
-    case 1:
-        return wA ? OneWithin : OneBetween;
-    case 2:
-        if (wA && wB)
-            return TwoWithin;
-        if (!wA && !wB)
-            return TwoBetween;
-        if (wB)
+        case 1: return wA ? OneWithin : OneBetween;
+        case 2:
+            if (wA && wB) return TwoWithin;
+            if (!wA && !wB) return TwoBetween;
+            if (wB) return OneWithinOneBetween;
+            WarnUnsupported(messages);
             return OneWithinOneBetween;
-        WarnUnsupported(messages);
-        return OneWithinOneBetween;
-    case 3:
-        if (wA && wB && wC)
-            return ThreeWithin;
-        if (!wA && !wB && !wC)
-            return ThreeBetween;
-        if (!wA && !wB && wC)
-            return OneWithinTwoBetween;
-        if (!wA && wB && wC)
+        case 3:
+            if (wA && wB && wC) return ThreeWithin;
+            if (!wA && !wB && !wC) return ThreeBetween;
+            if (!wA && !wB && wC) return OneWithinTwoBetween;
+            if (!wA && wB && wC) return TwoWithinOneBetween;
+            WarnUnsupported(messages);
             return TwoWithinOneBetween;
-        WarnUnsupported(messages);
-        return TwoWithinOneBetween;
-    default:
-        WarnUnsupported(messages);
-        return TwoWithinOneBetween;
+        default: WarnUnsupported(messages); return TwoWithinOneBetween;
     }
 }
 
@@ -160,8 +139,7 @@ std::int64_t ConditionIndex(const TDesign& design, int a, int b, int c) {
 std::int64_t WithinBlockSize(const TDesign& design) {
     std::int64_t size = 1;
     for (const TFactor& f : design.Factors)
-        if (IsUsed(f) && f.Within)
-            size *= f.Levels;
+        if (IsUsed(f) && f.Within) size *= f.Levels;
     return size;
 }
 

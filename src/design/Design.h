@@ -34,14 +34,14 @@ const std::string& DesignKindText(int kind);
 
 struct TFactor {
     std::string Name;
-    int Levels = 0;                      // 2..50 when used, 0 when absent
-    std::vector<std::string> LevelNames; // may hold more names than Levels (kept for later)
+    int Levels = 0;                        // 2..50 when used, 0 when absent
+    std::vector<std::string> LevelNames;   // may hold more names than Levels (kept for later)
     bool Within = false;
 };
 
 struct TDesign {
     int Kind = ThreeBetween;
-    std::array<TFactor, 3> Factors;      // A, B, C
+    std::array<TFactor, 3> Factors;   // A, B, C
     int Observations = 9;
 
     // Kind 2 with A, B, C at two levels, named "A", "B", "C", levels "a1", "a2", ...
@@ -64,9 +64,7 @@ struct TDesign {
     bool WithinOnly() const { return IsWithinOnly(Kind); }
 
     // How the design's conditions lie in the data columns.
-    TConditionLayout Layout() const {
-        return TConditionLayout(A().Levels, B().Levels, C().Levels);
-    }
+    TConditionLayout Layout() const { return TConditionLayout(A().Levels, B().Levels, C().Levels); }
 };
 
 int FactorCountOf(int kind);

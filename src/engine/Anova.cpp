@@ -62,17 +62,12 @@ struct TShape {
         const auto [a, b, c] = TConditionLayout(A, B, C).LevelsOf(j);
         const int f = TermFactors[term];
         int cell = 0;
-        if (f & 1)
-            cell = a;
-        if (f & 2)
-            cell = cell * B + b;
-        if (f & 4)
-            cell = cell * C + c;
+        if (f & 1) cell = a;
+        if (f & 2) cell = cell * B + b;
+        if (f & 4) cell = cell * C + c;
         return cell;
     }
-    double ConditionsPerCell(int term) const {
-        return static_cast<double>(Cols) / CellCount(term);
-    }
+    double ConditionsPerCell(int term) const { return static_cast<double>(Cols) / CellCount(term); }
 };
 
 // The raw terms of one data matrix, computed from its values centred on the grand mean. The
@@ -80,9 +75,7 @@ struct TShape {
 // saves a copy of the data.
 class TRawTerms {
 public:
-    TRawTerms(const TDataView& data, const TShape& shape) : data_(data), shape_(shape) {
-        Centre();
-    }
+    TRawTerms(const TDataView& data, const TShape& shape) : data_(data), shape_(shape) { Centre(); }
 
     // The centred between-cells term [t]: Σ over cells of (cell total)² / (m × n).
     double Between(int term) const {
@@ -91,8 +84,7 @@ public:
         for (std::int32_t j = 0; j < shape_.Cols; ++j)
             cellTotals_[shape_.CellOf(term, j)] += columnTotals_[j];
         TAccurateSum sum;
-        for (double total : cellTotals_)
-            sum.Add(total * total);
+        for (double total : cellTotals_) sum.Add(total * total);
         return sum.Value() / (shape_.ConditionsPerCell(term) * shape_.Rows);
     }
 
@@ -100,17 +92,15 @@ public:
     double Subject(int term) const {
         const double perCell = shape_.ConditionsPerCell(term);
         if (perCell == 1.0)
-            return totalSS_;  // every cell is one condition: the sum of all squares
+            return totalSS_;   // every cell is one condition: the sum of all squares
         const std::size_t n = static_cast<std::size_t>(shape_.Rows);
         rowCellSums_.assign(static_cast<std::size_t>(shape_.CellCount(term)) * n, 0.0);
         data_.ForEachColumn([&](std::int32_t j, const double* column) {
             double* target = rowCellSums_.data() + shape_.CellOf(term, j) * n;
-            for (std::size_t r = 0; r < n; ++r)
-                target[r] += Centred(column[r]);
+            for (std::size_t r = 0; r < n; ++r) target[r] += Centred(column[r]);
         });
         TAccurateSum sum;
-        for (double s : rowCellSums_)
-            sum.Add(s * s);
+        for (double s : rowCellSums_) sum.Add(s * s);
         return sum.Value() / perCell;
     }
 
@@ -137,8 +127,7 @@ private:
         origin_ = data_.At(0, 0);
         TAccurateSum differences;
         data_.ForEachColumn([&](std::int32_t, const double* column) {
-            for (std::size_t r = 0; r < n; ++r)
-                differences.Add(column[r] - origin_);
+            for (std::size_t r = 0; r < n; ++r) differences.Add(column[r] - origin_);
         });
         mean_ = differences.Value() / static_cast<double>(count);
         shift_ = origin_ + mean_;
@@ -195,33 +184,26 @@ std::string EffectLabel(const TANOVAModel& model, int term) {
     const int f = TermFactors[term];
     std::string label;
     auto append = [&label](const std::string& name) {
-        if (!label.empty())
-            label += "*";
+        if (!label.empty()) label += "*";
         label += name;
     };
-    if (f & 1)
-        append(model.AName);
-    if (f & 2)
-        append(model.BName);
-    if (f & 4)
-        append(model.CName);
+    if (f & 1) append(model.AName);
+    if (f & 2) append(model.BName);
+    if (f & 4) append(model.CName);
     return label;
 }
 
 // The effects of a design with the given number of factors, in report order.
 std::vector<int> EffectsOf(int factorCount) {
-    if (factorCount <= 1)
-        return {1};
-    if (factorCount == 2)
-        return {1, 2, 4};
+    if (factorCount <= 1) return {1};
+    if (factorCount == 2) return {1, 2, 4};
     return {1, 2, 3, 4, 5, 6, 7};
 }
 
 // The raw terms a design with the given number of factors computes.
 std::vector<int> TermsOf(int factorCount) {
     std::vector<int> terms{0};
-    for (int e : EffectsOf(factorCount))
-        terms.push_back(e);
+    for (int e : EffectsOf(factorCount)) terms.push_back(e);
     return terms;
 }
 
@@ -236,13 +218,15 @@ std::string WideToString(TWideCount value) {
     return digits;
 }
 
-
 // What the steps of one run share: the model, the data's shape and raw terms, the effects of
 // the design and the terms they are formed from.
 struct TRun {
     TRun(TANOVAModel& model, const TShape& shape)
-        : Model(model), Shape(shape), Raw(model.Data, shape),
-          Effects(EffectsOf(model.FactorCount)), Terms(TermsOf(model.FactorCount)),
+        : Model(model),
+          Shape(shape),
+          Raw(model.Data, shape),
+          Effects(EffectsOf(model.FactorCount)),
+          Terms(TermsOf(model.FactorCount)),
           S(Raw.TotalSS()) {}
 
     TANOVAModel& Model;
@@ -250,24 +234,24 @@ struct TRun {
     const TRawTerms Raw;
     const std::vector<int> Effects;
     const std::vector<int> Terms;
-    const double S;                   // total sum of squares (centred)
-    std::array<double, 8> Between{};  // centred between-cells terms
-    double W = 0.0;                   // within-cells sum of squares
-    double D = 0.0;                   // within-cells df
+    const double S;                    // total sum of squares (centred)
+    std::array<double, 8> Between{};   // centred between-cells terms
+    double W = 0.0;                    // within-cells sum of squares
+    double D = 0.0;                    // within-cells df
 
     double Combine(std::initializer_list<double> list) const { return CombineTerms(S, list); }
-    bool Exists(int e) const { return std::find(Effects.begin(), Effects.end(), e) != Effects.end(); }
+    bool Exists(int e) const {
+        return std::find(Effects.begin(), Effects.end(), e) != Effects.end();
+    }
 };
 
 // Step 1: the centred between-cells terms. All eight are cheap (one entry per condition), and
 // with an absent factor counted as one level they stay meaningful in every formula below; the
 // model keeps the conventional values of the ones this design needs.
 void BetweenTerms(TRun& run) {
-    for (int t = 0; t < 8; ++t)
-        run.Between[t] = run.Raw.Between(t);
+    for (int t = 0; t < 8; ++t) run.Between[t] = run.Raw.Between(t);
     run.Model.BetweenTerm.fill(0.0);
-    for (int t : run.Terms)
-        run.Model.BetweenTerm[t] = run.Raw.Uncentred(run.Between[t]);
+    for (int t : run.Terms) run.Model.BetweenTerm[t] = run.Raw.Uncentred(run.Between[t]);
 }
 
 // Step 2: the effects' sums of squares.
@@ -331,8 +315,7 @@ void ErrorTerms(TRun& run) {
             }
     };
     if (IsBetweenOnly(kind)) {
-        for (int e : run.Effects)
-            setError({e}, run.W, run.D);
+        for (int e : run.Effects) setError({e}, run.W, run.D);
         return;
     }
 
@@ -345,8 +328,7 @@ void ErrorTerms(TRun& run) {
         }
         return subject[t];
     };
-    for (int t : run.Terms)
-        model.SubjectTerm[t] = run.Raw.Uncentred(s(t));
+    for (int t : run.Terms) model.SubjectTerm[t] = run.Raw.Uncentred(s(t));
 
     const auto& b = run.Between;
     auto combine = [&run](std::initializer_list<double> list) { return run.Combine(list); };
@@ -355,49 +337,49 @@ void ErrorTerms(TRun& run) {
     const double B = run.Shape.B;
     const double C = run.Shape.C;
     switch (kind) {
-    case OneWithin:
-    case TwoWithin:
-    case ThreeWithin:
-        setError({1}, combine({s(1), -b[1], -s(0), b[0]}), (n - 1) * (A - 1));
-        if (factorCount >= 2) {
-            setError({2}, combine({s(2), -b[2], -s(0), b[0]}), (n - 1) * (B - 1));
-            setError({4}, combine({s(4), -b[4], -s(1), -s(2), b[1], b[2], s(0), -b[0]}),
-                     (A - 1) * (B - 1) * (n - 1));
-        }
-        if (factorCount >= 3) {
-            setError({3}, combine({s(3), -b[3], -s(0), b[0]}), (n - 1) * (C - 1));
-            setError({5}, combine({s(5), -b[5], -s(1), -s(3), b[1], b[3], s(0), -b[0]}),
-                     (A - 1) * (C - 1) * (n - 1));
-            setError({6}, combine({s(6), -b[6], -s(2), -s(3), b[2], b[3], s(0), -b[0]}),
-                     (B - 1) * (C - 1) * (n - 1));
-            setError({7},
-                     combine({s(7), -b[7], -s(4), -s(5), -s(6), b[4], b[5], b[6], s(1), s(2),
-                              s(3), -b[1], -b[2], -b[3], -s(0), b[0]}),
-                     (A - 1) * (B - 1) * (C - 1) * (n - 1));
-        }
-        break;
-    case OneWithinOneBetween:
-        setError({1}, combine({s(1), -b[1]}), A * (n - 1));
-        if (factorCount >= 2)
-            setError({2, 4}, combine({s(4), -b[4], -s(1), b[1]}), A * (B - 1) * (n - 1));
-        break;
-    case OneWithinTwoBetween:
-        setError({1, 2, 4}, combine({s(4), -b[4]}), A * B * (n - 1));
-        if (factorCount >= 3)
-            setError({3, 5, 6, 7}, combine({s(7), -b[7], -s(4), b[4]}), A * B * (C - 1) * (n - 1));
-        break;
-    case TwoWithinOneBetween:
-        setError({1}, combine({s(1), -b[1]}), A * (n - 1));
-        if (factorCount >= 2)
-            setError({2, 4}, combine({s(4), -b[4], -s(1), b[1]}), A * (B - 1) * (n - 1));
-        if (factorCount >= 3) {
-            setError({3, 5}, combine({s(5), -b[5], -s(1), b[1]}), A * (C - 1) * (n - 1));
-            setError({6, 7}, combine({s(7), -b[7], -s(4), -s(5), b[4], b[5], s(1), -b[1]}),
-                     A * (B - 1) * (C - 1) * (n - 1));
-        }
-        break;
-    default:
-        break;
+        case OneWithin:
+        case TwoWithin:
+        case ThreeWithin:
+            setError({1}, combine({s(1), -b[1], -s(0), b[0]}), (n - 1) * (A - 1));
+            if (factorCount >= 2) {
+                setError({2}, combine({s(2), -b[2], -s(0), b[0]}), (n - 1) * (B - 1));
+                setError({4}, combine({s(4), -b[4], -s(1), -s(2), b[1], b[2], s(0), -b[0]}),
+                         (A - 1) * (B - 1) * (n - 1));
+            }
+            if (factorCount >= 3) {
+                setError({3}, combine({s(3), -b[3], -s(0), b[0]}), (n - 1) * (C - 1));
+                setError({5}, combine({s(5), -b[5], -s(1), -s(3), b[1], b[3], s(0), -b[0]}),
+                         (A - 1) * (C - 1) * (n - 1));
+                setError({6}, combine({s(6), -b[6], -s(2), -s(3), b[2], b[3], s(0), -b[0]}),
+                         (B - 1) * (C - 1) * (n - 1));
+                setError({7},
+                         combine({s(7), -b[7], -s(4), -s(5), -s(6), b[4], b[5], b[6], s(1), s(2),
+                                  s(3), -b[1], -b[2], -b[3], -s(0), b[0]}),
+                         (A - 1) * (B - 1) * (C - 1) * (n - 1));
+            }
+            break;
+        case OneWithinOneBetween:
+            setError({1}, combine({s(1), -b[1]}), A * (n - 1));
+            if (factorCount >= 2)
+                setError({2, 4}, combine({s(4), -b[4], -s(1), b[1]}), A * (B - 1) * (n - 1));
+            break;
+        case OneWithinTwoBetween:
+            setError({1, 2, 4}, combine({s(4), -b[4]}), A * B * (n - 1));
+            if (factorCount >= 3)
+                setError({3, 5, 6, 7}, combine({s(7), -b[7], -s(4), b[4]}),
+                         A * B * (C - 1) * (n - 1));
+            break;
+        case TwoWithinOneBetween:
+            setError({1}, combine({s(1), -b[1]}), A * (n - 1));
+            if (factorCount >= 2)
+                setError({2, 4}, combine({s(4), -b[4], -s(1), b[1]}), A * (B - 1) * (n - 1));
+            if (factorCount >= 3) {
+                setError({3, 5}, combine({s(5), -b[5], -s(1), b[1]}), A * (C - 1) * (n - 1));
+                setError({6, 7}, combine({s(7), -b[7], -s(4), -s(5), b[4], b[5], s(1), -b[1]}),
+                         A * (B - 1) * (C - 1) * (n - 1));
+            }
+            break;
+        default: break;
     }
 }
 
@@ -461,7 +443,8 @@ void TwoFactorSummary(std::vector<std::string>& lines, const TRun& run) {
     lines.push_back(EffectSizeSummaryLine(errorSS[1], errorSS[2], errorSS[4], remainder));
     for (int e : run.Effects) {
         const double total = model.EffectSS[e] + run.W;
-        lines.push_back(EtaLine(EffectLabel(model, e), total > 0 ? model.EffectSS[e] / total : 0.0));
+        lines.push_back(
+            EtaLine(EffectLabel(model, e), total > 0 ? model.EffectSS[e] / total : 0.0));
     }
 }
 
@@ -483,7 +466,7 @@ void PooledErrorTerm(const TRun& run, double& errorDf, double& errorMS) {
     }
 }
 
-}  // namespace
+}   // namespace
 
 bool ValidateModel(TANOVAModel& model, int& labelWidth) {
     labelWidth = 0;
@@ -523,8 +506,7 @@ void EffectTest(double ss, double df, double errorSS, double errorDF, double& F,
     F = 0.0;
     p = 1.0;
     errorMS = 0.0;
-    if (!(df > 0) || !(errorDF > 0) || !(errorSS > 0) || std::isnan(ss))
-        return;
+    if (!(df > 0) || !(errorDF > 0) || !(errorSS > 0) || std::isnan(ss)) return;
     errorMS = errorSS / errorDF;
     F = (ss / df) / errorMS;
     // A negative effect sum of squares can only be rounding of a zero one: no effect.
@@ -541,11 +523,9 @@ void RunANOVA(std::vector<std::string>& lines, TANOVAModel& model, double& error
     errorMS = 0.0;
     model.Results.clear();
     int labelWidth = 0;
-    if (!ValidateModel(model, labelWidth))
-        return;
+    if (!ValidateModel(model, labelWidth)) return;
     const int kind = model.DesignKind;
-    if (kind < 0 || kind >= DesignKindCount)
-        return;
+    if (kind < 0 || kind >= DesignKindCount) return;
 
     TRun run(model, TShape{model.ALevels, model.BLevels, model.CLevels, model.Data.Rows(),
                            model.Data.Cols()});
@@ -556,7 +536,6 @@ void RunANOVA(std::vector<std::string>& lines, TANOVAModel& model, double& error
     ErrorTerms(run);
     EffectLines(lines, run, labelWidth);
     AttachExtendedStatistics(model);
-    if (model.FactorCount == 2)
-        TwoFactorSummary(lines, run);
+    if (model.FactorCount == 2) TwoFactorSummary(lines, run);
     PooledErrorTerm(run, errorDf, errorMS);
 }

@@ -16,8 +16,8 @@
 // One tested effect as reported, for callers that want numbers rather than text
 // (the JSON report). Epsilons and corrected p values are NaN where not computed.
 struct TEffectResult {
-    int Term = 0;               // 1..7
-    std::string Label;          // "A", "A*B", ...
+    int Term = 0;        // 1..7
+    std::string Label;   // "A", "A*B", ...
     double DF = 0, ErrorDF = 0, SS = 0, ErrorSS = 0;
     double F = 0, P = 1, ErrorMS = 0;
     double GreenhouseGeisserEpsilon = std::numeric_limits<double>::quiet_NaN();
@@ -49,14 +49,14 @@ struct TANOVAModel {
     TMessages Messages;
 };
 
-// Validates the model (a refusal goes to model.Messages), computes every effect and appends the report
-// to lines. errorDf and errorMS receive the pooled error term (0 and 0 when refused and for
+// Validates the model (a refusal goes to model.Messages), computes every effect and appends the
+// report to lines. errorDf and errorMS receive the pooled error term (0 and 0 when refused and for
 // mixed designs).
 void RunANOVA(std::vector<std::string>& lines, TANOVAModel& model, double& errorDf,
               double& errorMS);
 
-// The checks of RunANOVA; adds its message to model.Messages and returns false on refusal. labelWidth is the
-// length of the longest effect label.
+// The checks of RunANOVA; adds its message to model.Messages and returns false on refusal.
+// labelWidth is the length of the longest effect label.
 bool ValidateModel(TANOVAModel& model, int& labelWidth);
 
 // F test of one effect against its error term.

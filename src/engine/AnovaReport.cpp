@@ -6,15 +6,12 @@
 #include "design/Design.h"
 #include "stats/NumberFormat.h"
 
-std::string AnovaHeadline(int designKind) {
-    return "ANOVA: Design " + DesignKindText(designKind);
-}
+std::string AnovaHeadline(int designKind) { return "ANOVA: Design " + DesignKindText(designKind); }
 
 std::string FormatDegreesOfFreedom(double df) {
     // nearbyint rounds in the current mode, which is to nearest with ties to even.
     const double whole = std::nearbyint(df);
-    if (!(std::fabs(whole) < 9.0e15))
-        return FormatGeneral(whole);
+    if (!(std::fabs(whole) < 9.0e15)) return FormatGeneral(whole);
     return std::to_string(static_cast<long long>(whole));
 }
 
@@ -55,10 +52,9 @@ const std::string& InteractionSphericityNote() {
     return note;
 }
 
-std::string EffectSizeSummaryLine(double errorA, double errorB, double errorAB,
-                                  double remainder) {
-    return FormatFixed(errorA, 6) + ": " + FormatFixed(errorB, 6) + ": " +
-           FormatFixed(errorAB, 6) + ": " + FormatFixed(remainder, 6);
+std::string EffectSizeSummaryLine(double errorA, double errorB, double errorAB, double remainder) {
+    return FormatFixed(errorA, 6) + ": " + FormatFixed(errorB, 6) + ": " + FormatFixed(errorAB, 6) +
+           ": " + FormatFixed(remainder, 6);
 }
 
 std::string EtaLine(const std::string& label, double value) {

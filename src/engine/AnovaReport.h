@@ -27,8 +27,7 @@ std::string SphericityLine(double ggEpsilon, double ggP, double hfEpsilon, doubl
 const std::string& InteractionSphericityNote();
 
 // The four error sums of squares of a two-factor design's effect-size block, joined by ": ".
-std::string EffectSizeSummaryLine(double errorA, double errorB, double errorAB,
-                                  double remainder);
+std::string EffectSizeSummaryLine(double errorA, double errorB, double errorAB, double remainder);
 
 // "Eta " + label + " = " + value.
 std::string EtaLine(const std::string& label, double value);

@@ -16,15 +16,16 @@ public:
     // Element (i, j) (from 0) at base[i * rowStride + j * columnStride].
     TDataView(const double* base, std::int32_t rows, std::int32_t cols, std::size_t rowStride,
               std::size_t columnStride)
-        : base_(base), rows_(base ? std::max<std::int32_t>(rows, 0) : 0),
-          cols_(base ? std::max<std::int32_t>(cols, 0) : 0), rowStride_(rowStride),
+        : base_(base),
+          rows_(base ? std::max<std::int32_t>(rows, 0) : 0),
+          cols_(base ? std::max<std::int32_t>(cols, 0) : 0),
+          rowStride_(rowStride),
           columnStride_(columnStride) {}
     // A matrix as it is (not owned: it must outlive the view); none for a null pointer.
     // Not explicit: wherever the engine reads data, a matrix will do.
     TDataView(const TMatrix& m)
         : TDataView(m.Data(), m.Rows(), m.Cols(), 1, static_cast<std::size_t>(m.Rows())) {}
-    TDataView(const TMatrix* m)
-        : TDataView(m ? TDataView(*m) : TDataView()) {}
+    TDataView(const TMatrix* m) : TDataView(m ? TDataView(*m) : TDataView()) {}
 
     // Observation i of condition j (both from 0) at values[i * cols + j], as the cell buffer
     // keeps them.
@@ -59,8 +60,8 @@ public:
             return;
         }
         constexpr std::size_t ScratchBytes = 256 << 10;
-        const std::size_t tile = std::clamp<std::size_t>(ScratchBytes / (n * sizeof(double)), 1,
-                                                         std::size_t{32});
+        const std::size_t tile =
+            std::clamp<std::size_t>(ScratchBytes / (n * sizeof(double)), 1, std::size_t{32});
         // Not zeroed: every element is written before it is read.
         const std::unique_ptr<double[]> scratch(new double[tile * n]);
         for (std::int32_t j0 = 0; j0 < cols_; j0 += static_cast<std::int32_t>(tile)) {

@@ -39,11 +39,11 @@ int TermOfFactors(int factors) {
 
 // How the conditions of a design fall into subjects' values.
 struct TLayout {
-    std::array<int, 3> Levels{1, 1, 1};  // A, B, C; an absent factor counts 1
-    int WithinFactors = 0;               // bits of the within-subject factors in use
-    int Rows = 0;                        // n, observations per condition
-    int Groups = 1;                      // g, combinations of the between-subject levels
-    int Cells = 1;                       // K, combinations of the within-subject levels
+    std::array<int, 3> Levels{1, 1, 1};   // A, B, C; an absent factor counts 1
+    int WithinFactors = 0;                // bits of the within-subject factors in use
+    int Rows = 0;                         // n, observations per condition
+    int Groups = 1;                       // g, combinations of the between-subject levels
+    int Cells = 1;                        // K, combinations of the within-subject levels
 
     std::size_t Subjects() const { return static_cast<std::size_t>(Rows) * Groups; }
     double ErrorDF() const { return static_cast<double>(Rows - 1) * Groups; }
@@ -129,9 +129,9 @@ public:
             if (axis == 0)
                 TransformAxis(fromData, next, dims, axis, helmert);
             else
-                TransformAxis([&current, block](std::size_t s, std::size_t k) {
-                    return current[s * block + k];
-                }, next, dims, axis, helmert);
+                TransformAxis([&current, block](std::size_t s,
+                                                std::size_t k) { return current[s * block + k]; },
+                              next, dims, axis, helmert);
             dims[axis] = helmert ? dims[axis] - 1 : 1;
             current.swap(next);
         }
@@ -259,8 +259,10 @@ TPooled PooledCovariance(const TSubjectValues& subjects, const TLayout& layout,
                 if (j == l) pooled.Trace += v;
                 pooled.TraceOfSquare += (j == l ? 1.0 : 2.0) * v * v;
                 if (keepMatrix) {
-                    pooled.Covariance.SetElement(static_cast<int>(j) + 1, static_cast<int>(l) + 1, v);
-                    pooled.Covariance.SetElement(static_cast<int>(l) + 1, static_cast<int>(j) + 1, v);
+                    pooled.Covariance.SetElement(static_cast<int>(j) + 1, static_cast<int>(l) + 1,
+                                                 v);
+                    pooled.Covariance.SetElement(static_cast<int>(l) + 1, static_cast<int>(j) + 1,
+                                                 v);
                 }
             }
         return pooled;
@@ -288,9 +290,8 @@ TContrastSphericity SphericityOf(const TSubjectValues& subjects, const TLayout& 
     result.HasMauchly = p >= 2 && p <= result.ErrorDF;
     const TPooled pooled = PooledCovariance(subjects, layout, std::move(z), p, result.HasMauchly);
     // No variation left: the contrasts are the same in every subject, nothing to correct.
-    result.Epsilon = pooled.TraceOfSquare > 0
-                         ? pooled.Trace * pooled.Trace / (p * pooled.TraceOfSquare)
-                         : 1.0;
+    result.Epsilon =
+        pooled.TraceOfSquare > 0 ? pooled.Trace * pooled.Trace / (p * pooled.TraceOfSquare) : 1.0;
     if (result.HasMauchly) {
         if (pooled.Trace > 0)
             result.Mauchly = MauchlyTest(pooled.Covariance, result.ErrorDF, layout.Cells);
@@ -300,7 +301,7 @@ TContrastSphericity SphericityOf(const TSubjectValues& subjects, const TLayout& 
     return result;
 }
 
-}  // namespace
+}   // namespace
 
 TMauchlyTest MauchlyTest(const TMatrix& covariance, double errorDF, int withinCells) {
     TMauchlyTest test;

@@ -24,10 +24,10 @@ struct TMauchlyTest {
 
 // The sphericity figures of one set of orthonormal within-subject contrasts.
 struct TContrastSphericity {
-    int Contrasts = 0;          // p, the df of the within-subject part
-    double ErrorDF = 0;         // N − g: subjects less between-subject groups
-    double Epsilon = 1;         // Greenhouse-Geisser (Box) estimate
-    bool HasMauchly = false;    // false when p > N − g (the covariance is singular)
+    int Contrasts = 0;         // p, the df of the within-subject part
+    double ErrorDF = 0;        // N − g: subjects less between-subject groups
+    double Epsilon = 1;        // Greenhouse-Geisser (Box) estimate
+    bool HasMauchly = false;   // false when p > N − g (the covariance is singular)
     TMauchlyTest Mauchly;
 };
 

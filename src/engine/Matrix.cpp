@@ -15,7 +15,7 @@ std::size_t ElementCount(std::int32_t rows, std::int32_t cols) {
 // Negative sizes make no sense for a matrix; they give an empty dimension.
 std::int32_t ValidDimension(std::int32_t n) { return std::max<std::int32_t>(n, 0); }
 
-}  // namespace
+}   // namespace
 
 TMatrix::TMatrix(std::int32_t rows, std::int32_t cols) { SetSize(rows, cols); }
 
@@ -27,8 +27,7 @@ TMatrix TMatrix::CreateIdentity(std::int32_t n) {
 }
 
 TMatrix TMatrix::CreateFromArray(const std::vector<double>& values, std::int32_t cols) {
-    if (cols < 1)
-        return TMatrix();
+    if (cols < 1) return TMatrix();
     const std::size_t rowCount = values.size() / static_cast<std::size_t>(cols);
     TMatrix m(static_cast<std::int32_t>(std::min<std::size_t>(rowCount, INT32_MAX)), cols);
     std::size_t k = 0;
@@ -65,23 +64,18 @@ void TMatrix::SetElement(std::int32_t ri, std::int32_t ci, double value) {
 }
 
 double TMatrix::DiagonalMean() const {
-    if (rows_ < 1)
-        return 0.0;
-    if (!IsSquare())
-        throw EMatrixSizeError("Can only compute diagonal mean if matrix is square");
+    if (rows_ < 1) return 0.0;
+    if (!IsSquare()) throw EMatrixSizeError("Can only compute diagonal mean if matrix is square");
     double sum = 0.0;
-    for (std::int32_t i = 1; i <= rows_; ++i)
-        sum += GetElement(i, i);
+    for (std::int32_t i = 1; i <= rows_; ++i) sum += GetElement(i, i);
     return sum / rows_;
 }
 
 double TMatrix::Mean() const {
-    if (rows_ < 1 || cols_ < 1)
-        return 0.0;
+    if (rows_ < 1 || cols_ < 1) return 0.0;
     double sum = 0.0;
     for (std::int32_t ri = 1; ri <= rows_; ++ri)
-        for (std::int32_t ci = 1; ci <= cols_; ++ci)
-            sum += GetElement(ri, ci);
+        for (std::int32_t ci = 1; ci <= cols_; ++ci) sum += GetElement(ri, ci);
     return sum / (static_cast<double>(rows_) * static_cast<double>(cols_));
 }
 
@@ -96,13 +90,11 @@ double TMatrix::SumOfSquares() const {
 }
 
 double TMatrix::SumOfSquaredRowMeans() const {
-    if (rows_ < 1 || cols_ < 1)
-        return 0.0;
+    if (rows_ < 1 || cols_ < 1) return 0.0;
     double sum = 0.0;
     for (std::int32_t ri = 1; ri <= rows_; ++ri) {
         double rowSum = 0.0;
-        for (std::int32_t ci = 1; ci <= cols_; ++ci)
-            rowSum += GetElement(ri, ci);
+        for (std::int32_t ci = 1; ci <= cols_; ++ci) rowSum += GetElement(ri, ci);
         const double rowMean = rowSum / cols_;
         sum += rowMean * rowMean;
     }
@@ -124,15 +116,15 @@ TMatrix& TMatrix::VarianceCovariance(const TMatrix& source) {
     std::vector<double> means(static_cast<std::size_t>(k), 0.0);
     for (std::int32_t j = 1; j <= k; ++j) {
         double sum = 0.0;
-        for (std::int32_t r = 1; r <= n; ++r)
-            sum += src.GetElement(r, j);
+        for (std::int32_t r = 1; r <= n; ++r) sum += src.GetElement(r, j);
         means[j - 1] = sum / n;
     }
     for (std::int32_t j = 1; j <= k; ++j)
         for (std::int32_t l = 1; l <= k; ++l) {
             double sum = 0.0;
             for (std::int32_t r = 1; r <= n; ++r)
-                sum += (src.GetElement(r, j) - means[j - 1]) * (src.GetElement(r, l) - means[l - 1]);
+                sum +=
+                    (src.GetElement(r, j) - means[j - 1]) * (src.GetElement(r, l) - means[l - 1]);
             data_[ElementCount(l - 1, rows_) + (j - 1)] = sum / (n - 1);
         }
     return *this;

@@ -41,7 +41,8 @@ public:
     double Mean() const;
     double SumOfSquares() const;
     double SumOfSquaredRowMeans() const;
-    // Makes this (source.Cols() x source.Cols()) the variance-covariance matrix of source's columns.
+    // Makes this (source.Cols() x source.Cols()) the variance-covariance matrix of source's
+    // columns.
     TMatrix& VarianceCovariance(const TMatrix& source);
 
     // Storage in column-major order, for fast passes over whole columns.

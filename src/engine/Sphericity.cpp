@@ -29,22 +29,20 @@ TMatrix ColumnCovariance(const TDataView& m) {
     m.ForEachColumn([&](std::int32_t j, const double* column) {
         origins[j] = column[0];
         double sum = 0.0;
-        for (std::size_t r = 0; r < n; ++r)
-            sum += column[r] - origins[j];
+        for (std::size_t r = 0; r < n; ++r) sum += column[r] - origins[j];
         means[j] = sum / static_cast<double>(n);
     });
     std::vector<double> deviations(k);
     std::vector<double> sums(k * k, 0.0);
     for (std::size_t r = 0; r < n; ++r) {
         for (std::size_t j = 0; j < k; ++j)
-            deviations[j] = (m.At(static_cast<std::int32_t>(r), static_cast<std::int32_t>(j)) -
-                             origins[j]) -
-                            means[j];
+            deviations[j] =
+                (m.At(static_cast<std::int32_t>(r), static_cast<std::int32_t>(j)) - origins[j]) -
+                means[j];
         for (std::size_t j = 0; j < k; ++j) {
             const double a = deviations[j];
             double* target = sums.data() + j * k;
-            for (std::size_t l = j; l < k; ++l)
-                target[l] += a * deviations[l];
+            for (std::size_t l = j; l < k; ++l) target[l] += a * deviations[l];
         }
     }
     const std::int32_t size = static_cast<std::int32_t>(k);
@@ -59,12 +57,11 @@ TMatrix ColumnCovariance(const TDataView& m) {
     return covariance;
 }
 
-}  // namespace
+}   // namespace
 
 double GreenhouseGeisserEpsilon(const TDataView& m) {
     const std::int32_t k = m.Cols();
-    if (k < 3 || m.Rows() < 2)
-        return 1.0;
+    if (k < 3 || m.Rows() < 2) return 1.0;
     const TMatrix covariance = ColumnCovariance(m);
 
     // Double-centre the covariance matrix (subtract row and column means, add back the grand
@@ -75,35 +72,32 @@ double GreenhouseGeisserEpsilon(const TDataView& m) {
     std::vector<double> rowMeans(static_cast<std::size_t>(k), 0.0);
     for (std::int32_t j = 1; j <= k; ++j) {
         double sum = 0.0;
-        for (std::int32_t l = 1; l <= k; ++l)
-            sum += covariance.GetElement(j, l);
+        for (std::int32_t l = 1; l <= k; ++l) sum += covariance.GetElement(j, l);
         rowMeans[j - 1] = sum / k;
     }
     double grandMean = 0.0;
-    for (double r : rowMeans)
-        grandMean += r;
+    for (double r : rowMeans) grandMean += r;
     grandMean /= k;
     TMatrix centred(k, k);
     for (std::int32_t j = 1; j <= k; ++j)
         for (std::int32_t l = 1; l <= k; ++l)
-            centred.SetElement(j, l, covariance.GetElement(j, l) - rowMeans[j - 1] -
-                                         rowMeans[l - 1] + grandMean);
+            centred.SetElement(j, l,
+                               covariance.GetElement(j, l) - rowMeans[j - 1] - rowMeans[l - 1] +
+                                   grandMean);
 
     const double diagonalMean = centred.DiagonalMean();
     const double sumOfSquares = centred.SumOfSquares();
     const double denominator = (k - 1) * sumOfSquares;
     // No variation left: the levels differ by the same amount in every subject, so there is
     // nothing to correct.
-    if (!(denominator > 0))
-        return 1.0;
+    if (!(denominator > 0)) return 1.0;
     return static_cast<double>(k) * k * diagonalMean * diagonalMean / denominator;
 }
 
 double HuynhFeldtEpsilon(double ggEpsilon, int k1, int n) {
     const double numerator = static_cast<double>(n) * k1 * ggEpsilon - 2.0;
     const double denominator = k1 * (n - 1 - k1 * ggEpsilon);
-    if (denominator == 0 || std::isnan(numerator) || std::isnan(denominator))
-        return 1.0;
+    if (denominator == 0 || std::isnan(numerator) || std::isnan(denominator)) return 1.0;
     return std::clamp(numerator / denominator, 0.0, 1.0);
 }
 
@@ -111,15 +105,13 @@ double CorrectedFProbability(double F, double df1, double df2, double epsilon) {
     const double d1 = df1 * epsilon;
     const double d2 = df2 * epsilon;
     const double denominator = d1 * F + d2;
-    if (!(denominator > 0))
-        return 1.0;
+    if (!(denominator > 0)) return 1.0;
     return UpperFProbability(F, d1, d2);
 }
 
 TMatrix LevelSumsMatrix(const TANOVAModel& model, int factor, double shift) {
     const TDataView& source = model.Data;
-    if (source.Empty())
-        return TMatrix();
+    if (source.Empty()) return TMatrix();
     const TConditionLayout layout(model.ALevels, model.BLevels, model.CLevels);
     const int levels = layout.Levels(factor - 1);
     const std::int32_t n = source.Rows();
@@ -129,30 +121,26 @@ TMatrix LevelSumsMatrix(const TANOVAModel& model, int factor, double shift) {
     source.ForEachColumn([&](std::int32_t j, const double* column) {
         const int level = layout.LevelOf(factor - 1, j);
         double* target = out + static_cast<std::size_t>(level) * n;
-        for (std::int32_t r = 0; r < n; ++r)
-            target[r] += column[r] - shift;
+        for (std::int32_t r = 0; r < n; ++r) target[r] += column[r] - shift;
     });
     return sums;
 }
 
 bool SphericityStep(std::vector<std::string>& lines, const TANOVAModel& model, int effect,
                     TSphericityResult* result) {
-    if (!IsWithinOnly(model.DesignKind) || effect < 1 || effect > 7)
-        return false;
+    if (!IsWithinOnly(model.DesignKind) || effect < 1 || effect > 7) return false;
     const double df = model.EffectDF[effect];
     const double errorDf = model.ErrorDF[effect];
     const double ss = model.EffectSS[effect];
     const double errorSS = model.ErrorSS[effect];
     // Sums of squares are never negative; a negative one is rounding of a zero one.
-    if (!(df >= 2) || !(errorDf >= 1) || !(errorSS > 0) || !(ss > 0))
-        return false;
+    if (!(df >= 2) || !(errorDf >= 1) || !(errorSS > 0) || !(ss > 0)) return false;
     if (effect > 3) {
         lines.push_back(InteractionSphericityNote());
         return false;
     }
     const TDataView& data = model.Data;
-    if (data.Empty())
-        return false;
+    if (data.Empty()) return false;
 
     const double F = (ss / df) / (errorSS / errorDf);
     // Level sums of the differences from the first value keep every digit of values that
@@ -169,7 +157,6 @@ bool SphericityStep(std::vector<std::string>& lines, const TANOVAModel& model, i
     r.HuynhFeldtP = CorrectedFProbability(F, df, errorDf, r.HuynhFeldtEpsilon);
     lines.push_back(SphericityLine(r.GreenhouseGeisserEpsilon, r.GreenhouseGeisserP,
                                    r.HuynhFeldtEpsilon, r.HuynhFeldtP));
-    if (result)
-        *result = r;
+    if (result) *result = r;
     return true;
 }

@@ -30,7 +30,7 @@ constexpr auto ByteClasses = [] {
 
 inline TBlockChar ClassOf(char c) { return ByteClasses[static_cast<unsigned char>(c)]; }
 
-}  // namespace
+}   // namespace
 
 TBlockChar ClassifyBlockChar(char ch) { return ClassOf(ch); }
 
@@ -70,16 +70,18 @@ bool DataBlockFits(const TDataBlockSize& size) {
 
 TDataBlockLoss MeasureDataBlockLoss(std::string_view block, std::int64_t keptColumns) {
     TDataBlockLoss loss;
-    std::int64_t field = 1;     // field of the current line, from 1
-    bool fieldHasText = false;  // the current field holds a number character
+    std::int64_t field = 1;      // field of the current line, from 1
+    bool fieldHasText = false;   // the current field holds a number character
     bool lineHasText = false;
     const auto endField = [&] {
         if (fieldHasText && field > keptColumns) ++loss.CellsBeyond;
         fieldHasText = false;
     };
     const auto endLine = [&] {
-        if (field > 1) endField();
-        else if (lineHasText) ++loss.LonelyValues;
+        if (field > 1)
+            endField();
+        else if (lineHasText)
+            ++loss.LonelyValues;
         field = 1;
         fieldHasText = lineHasText = false;
     };
@@ -114,7 +116,8 @@ void ForEachDataCell(std::string_view block, char decimalSeparator, OnCell cell)
     std::string piece;
     const auto store = [&] {
         ++col;
-        std::string_view token = pieced ? std::string_view(piece) : block.substr(start, end - start);
+        std::string_view token =
+            pieced ? std::string_view(piece) : block.substr(start, end - start);
         if (decimalSeparator == ',' && token.find('.') != std::string_view::npos) {
             if (!pieced) piece.assign(token);
             std::replace(piece.begin(), piece.end(), '.', ',');
@@ -162,7 +165,7 @@ void ForEachDataCell(std::string_view block, char decimalSeparator, OnCell cell)
     endLine();
 }
 
-}  // namespace
+}   // namespace
 
 void ReadDataBlock(TSheet& sheet, std::string_view block, char decimalSeparator) {
     ReadDataBlock(sheet, block, decimalSeparator, MeasureDataBlock(block));
@@ -215,7 +218,8 @@ void AppendDataBlockText(std::string& text, const TSheet& sheet, char separator)
     std::size_t size = 0;
     for (int r = TSheet::FixedRows; r < sheet.RowCount(); ++r)
         for (int c = 1; c < sheet.ColCount(); ++c) size += sheet.Cell(c, r).size() + 1;
-    text.reserve(text.size() + size + 2 * static_cast<std::size_t>(std::max(sheet.RowCount(), 0)) + 2);
+    text.reserve(text.size() + size + 2 * static_cast<std::size_t>(std::max(sheet.RowCount(), 0)) +
+                 2);
     for (int r = TSheet::FixedRows; r < sheet.RowCount(); ++r) {
         if (r > TSheet::FixedRows) text += "\r\n";
         for (int c = 1; c < sheet.ColCount(); ++c) {
@@ -225,7 +229,7 @@ void AppendDataBlockText(std::string& text, const TSheet& sheet, char separator)
     }
 }
 
-}  // namespace
+}   // namespace
 
 std::string DataBlockText(const TSheet& sheet, char separator) {
     std::string text;

@@ -37,10 +37,10 @@ bool DataBlockFits(const TDataBlockSize& size);
 
 // What of a block the sheet does not keep, so that a conversion can say what it drops.
 struct TDataBlockLoss {
-    std::int64_t CellsBeyond = 0;      // non-empty fields past the kept columns
-    std::int64_t LonelyValues = 0;     // lines with number characters but no separator
-    std::int64_t OtherCharacters = 0;  // letters, quotes and other characters that separate
-                                       // fields; tab, ',', ';' and blank are not counted
+    std::int64_t CellsBeyond = 0;       // non-empty fields past the kept columns
+    std::int64_t LonelyValues = 0;      // lines with number characters but no separator
+    std::int64_t OtherCharacters = 0;   // letters, quotes and other characters that separate
+                                        // fields; tab, ',', ';' and blank are not counted
 };
 // keptColumns: the data columns the sheet keeps (for a native file, the design's conditions).
 TDataBlockLoss MeasureDataBlockLoss(std::string_view block, std::int64_t keptColumns);

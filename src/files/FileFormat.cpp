@@ -11,7 +11,7 @@ std::string::size_type ExtensionStart(const std::string& name) {
     if (dot == std::string::npos || dot < FileNameStart(name)) return std::string::npos;
     return dot;
 }
-}  // namespace
+}   // namespace
 
 const char* const OpenDialogFilter =
     "Native [vrz]|*.vrz|Comma delimited text [csv]|*.csv|Tab delimited text [txt]|*.txt|"

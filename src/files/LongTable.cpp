@@ -35,7 +35,8 @@ std::string RowText(const TTable& table, std::size_t row) {
 }
 
 std::string NumberText(double value, char decimalSeparator) {
-    return FormatGeneral(value, TLocaleFormat{decimalSeparator, decimalSeparator == ',' ? '.' : ','});
+    return FormatGeneral(value,
+                         TLocaleFormat{decimalSeparator, decimalSeparator == ',' ? '.' : ','});
 }
 
 // A data field as a number, or the refusal that names its row and column.
@@ -125,7 +126,7 @@ bool CheckColumns(const TTable& table, const TLongSpec& spec, std::string& error
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 int FindTableColumn(const TTable& table, const std::string& name) {
     for (int c = 0; c < table.ColumnCount(); ++c)
@@ -157,8 +158,8 @@ bool ReshapeLongTable(const TTable& table, const TLongSpec& spec, char decimalSe
             const auto column = static_cast<std::size_t>(factorColumns[f]);
             const std::string& field = table.Rows[r][column];
             if (field.empty()) {
-                error = RowText(table, r) + ", column " + table.Header[column] +
-                        ": there is no level";
+                error =
+                    RowText(table, r) + ", column " + table.Header[column] + ": there is no level";
                 return false;
             }
             rowLevels[r * nFactors + f] = levels[f].Add(field);
@@ -192,7 +193,8 @@ bool ReshapeLongTable(const TTable& table, const TLongSpec& spec, char decimalSe
         const auto column = static_cast<std::size_t>(spec.Subject);
         const std::string& field = table.Rows[r][column];
         if (field.empty()) {
-            error = RowText(table, r) + ", column " + table.Header[column] + ": there is no subject";
+            error =
+                RowText(table, r) + ", column " + table.Header[column] + ": there is no subject";
             return false;
         }
         rowSubject[r] = subjects.Add(field);
@@ -206,8 +208,9 @@ bool ReshapeLongTable(const TTable& table, const TLongSpec& spec, char decimalSe
         return false;
     }
     auto subjectName = [&](int s) {
-        return spec.Subject < 0 ? "in row " + std::to_string(table.RowLines[static_cast<std::size_t>(s)])
-                                : subjects.Names()[static_cast<std::size_t>(s)];
+        return spec.Subject < 0
+                   ? "in row " + std::to_string(table.RowLines[static_cast<std::size_t>(s)])
+                   : subjects.Names()[static_cast<std::size_t>(s)];
     };
     auto groupName = [&](int g) {
         const std::vector<int> parts = SplitIndex(g, betweenCounts);
@@ -328,8 +331,7 @@ bool ReshapeLongTable(const TTable& table, const TLongSpec& spec, char decimalSe
                 return false;
             }
             result.Columns[static_cast<std::size_t>(g) * conditions + w]
-                          [static_cast<std::size_t>(row)] =
-                NumberText(mean, decimalSeparator);
+                          [static_cast<std::size_t>(row)] = NumberText(mean, decimalSeparator);
         }
     }
     if (averaged > 0)
@@ -338,10 +340,10 @@ bool ReshapeLongTable(const TTable& table, const TLongSpec& spec, char decimalSe
                                " cells held several rows of one subject in one condition; "
                                "their values were averaged.");
     if (!dropped.empty())
-        result.Notes.push_back(std::to_string(dropped.size()) +
-                               (dropped.size() == 1 ? " subject was" : " subjects were") +
-                               " left out for lack of a value in every condition: " +
-                               JoinNames(dropped));
+        result.Notes.push_back(
+            std::to_string(dropped.size()) +
+            (dropped.size() == 1 ? " subject was" : " subjects were") +
+            " left out for lack of a value in every condition: " + JoinNames(dropped));
     return true;
 }
 

@@ -16,8 +16,8 @@ constexpr int MaxTableFactors = 3;
 // Columns are 0-based indices into the table.
 struct TLongSpec {
     int Value = -1;
-    int Subject = -1;            // -1: every row is a subject of its own (between factors only)
-    std::vector<int> Between;    // in the order chosen
+    int Subject = -1;           // -1: every row is a subject of its own (between factors only)
+    std::vector<int> Between;   // in the order chosen
     std::vector<int> Within;
     bool DropIncomplete = false;
 };
@@ -28,7 +28,7 @@ struct TTableImport {
     bool DesignKnown = false;                        // false for a wide table
     std::vector<std::vector<std::string>> Columns;   // [condition][row], texts of the sheet
     int Rows = 0;
-    std::vector<std::string> Notes;                  // averaged cells, subjects left out
+    std::vector<std::string> Notes;   // averaged cells, subjects left out
 };
 
 // The column a command-line argument names: a header name, or else a 1-based number. -1 when

@@ -43,7 +43,7 @@ bool ParseLevelCount(const std::string& field, int& levels) {
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 std::string NextHeaderField(std::string_view line, int& p) {
     if (p < 1) p = 1;
@@ -66,8 +66,8 @@ std::string ReplaceColons(std::string text) {
 std::string FactorLine(int factorIndex, const TFactor& factor, char& flag) {
     const int n = factor.Levels < 2 ? 0 : factor.Levels;
     if (factorIndex == 0 || factor.Levels >= 2) flag = factor.Within ? 'w' : 'b';
-    std::string line = "#Factor" + std::to_string(factorIndex + 1) + ":" + std::to_string(n) +
-                       ":" + FieldText(factor.Name);
+    std::string line = "#Factor" + std::to_string(factorIndex + 1) + ":" + std::to_string(n) + ":" +
+                       FieldText(factor.Name);
     for (int i = 0; i < n; ++i) {
         line += ':';
         if (static_cast<std::size_t>(i) < factor.LevelNames.size())
@@ -119,9 +119,9 @@ std::string BadLevelCountMessage(const std::string& fileName, const TNativeHeade
     static const char* const factorNames[3] = {"A", "B", "C"};
     const int f = std::clamp(header.BadLine - 2, 0, 2);
     return "Unable to open the file " + fileName + ": line " + std::to_string(header.BadLine) +
-           " gives the number of levels of factor " + factorNames[f] + " as \"" +
-           header.BadField + "\", which is not a whole number from 0 to " +
-           std::to_string(MaxFileLevels) + ". Nothing of the file was applied.";
+           " gives the number of levels of factor " + factorNames[f] + " as \"" + header.BadField +
+           "\", which is not a whole number from 0 to " + std::to_string(MaxFileLevels) +
+           ". Nothing of the file was applied.";
 }
 
 void ApplyNativeHeader(TDesign& design, const TNativeHeader& header) {

@@ -24,8 +24,7 @@ void ForEachLine(std::string_view text, int maxLines, F&& f) {
     int lines = 0;
     while (start < text.size() && lines < maxLines) {
         std::size_t end = start;
-        while (end < text.size() && !IsLineEnd(text[end]))
-            ++end;
+        while (end < text.size() && !IsLineEnd(text[end])) ++end;
         if (end > start) {
             f(text.substr(start, end - start));
             ++lines;
@@ -64,8 +63,7 @@ struct TParseState {
 
 void OnField(void* data, std::size_t length, void* user) {
     auto* state = static_cast<TParseState*>(user);
-    if (state->Record.empty())
-        state->RecordLine = state->Line;
+    if (state->Record.empty()) state->RecordLine = state->Line;
     state->Record.emplace_back(data ? static_cast<const char*>(data) : "", data ? length : 0);
 }
 
@@ -109,11 +107,9 @@ bool ParseRecords(std::string_view text, char separator, TTable& table, std::str
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = start;
-        while (end < text.size() && !IsLineEnd(text[end]))
-            ++end;
+        while (end < text.size() && !IsLineEnd(text[end])) ++end;
         if (end < text.size()) {
-            if (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
-                ++end;
+            if (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
             ++end;
         }
         const std::size_t length = end - start;
@@ -127,8 +123,7 @@ bool ParseRecords(std::string_view text, char separator, TTable& table, std::str
         start = end;
     }
     csv_fini(parser.get(), OnField, OnRecordEnd, &state);
-    for (auto& row : table.Rows)
-        row.resize(state.Widest);
+    for (auto& row : table.Rows) row.resize(state.Widest);
     return true;
 }
 
@@ -148,24 +143,23 @@ bool DetectDecimalComma(const TTable& table) {
         for (const std::string& field : table.Rows[r]) {
             if (field.find(',') != std::string::npos && TableFieldToNumber(field, true, value))
                 ++commas;
-            else if (field.find('.') != std::string::npos && TableFieldToNumber(field, false, value))
+            else if (field.find('.') != std::string::npos &&
+                     TableFieldToNumber(field, false, value))
                 ++points;
         }
     }
     return commas > 0 && points == 0;
 }
 
-}  // namespace
+}   // namespace
 
 char DetectSeparator(std::string_view text) {
     std::vector<std::array<int, 3>> counts;
     ForEachLine(text.substr(0, SampleBytes), SampleLines,
                 [&](std::string_view line) { counts.push_back(SeparatorCounts(line)); });
     // A complete last line only: the sample may cut one in two.
-    if (counts.size() > 1 && text.size() > SampleBytes)
-        counts.pop_back();
-    if (counts.empty())
-        return ',';
+    if (counts.size() > 1 && text.size() > SampleBytes) counts.pop_back();
+    if (counts.empty()) return ',';
     // The first candidate (tab, then semicolon, then comma) that every line holds equally
     // often; a comma inside a number of a semicolon file is then no rival.
     for (std::size_t k = 0; k < Candidates.size(); ++k) {
@@ -177,8 +171,7 @@ char DetectSeparator(std::string_view text) {
     // Otherwise the one seen most often.
     std::array<long, 3> totals{};
     for (const auto& c : counts)
-        for (std::size_t k = 0; k < 3; ++k)
-            totals[k] += c[k];
+        for (std::size_t k = 0; k < 3; ++k) totals[k] += c[k];
     const auto best = std::max_element(totals.begin(), totals.end());
     return *best > 0 ? Candidates[static_cast<std::size_t>(best - totals.begin())] : ',';
 }
@@ -192,8 +185,7 @@ bool ReadTable(std::string_view text, const TTableReadOptions& options, TTable& 
                std::string& error) {
     table = TTable();
     table.Separator = options.Separator ? options.Separator : DetectSeparator(text);
-    if (!ParseRecords(text, table.Separator, table, error))
-        return false;
+    if (!ParseRecords(text, table.Separator, table, error)) return false;
     if (table.Rows.empty()) {
         error = "The table holds no data: every line is empty.";
         return false;
@@ -216,23 +208,20 @@ bool ReadTable(std::string_view text, const TTableReadOptions& options, TTable& 
         table.RowLines.erase(table.RowLines.begin());
     }
     for (std::size_t c = 0; c < columns; ++c)
-        if (table.Header[c].empty())
-            table.Header[c] = "Column " + std::to_string(c + 1);
+        if (table.Header[c].empty()) table.Header[c] = "Column " + std::to_string(c + 1);
     return true;
 }
 
 bool LooksLikeTable(std::string_view text) {
     const std::string_view sample = text.substr(0, SampleBytes);
-    if (sample.find('"') != std::string_view::npos)
-        return true;
+    if (sample.find('"') != std::string_view::npos) return true;
     bool text_found = false;
     ForEachLine(sample, 1, [&](std::string_view line) {
         for (char c : line) {
             const bool numberOrSeparator = (c >= '0' && c <= '9') || c == '.' || c == '-' ||
                                            c == ',' || c == ';' || c == ' ' || c == '\t' ||
                                            c == '\b' || c == 127;
-            if (!numberOrSeparator)
-                text_found = true;
+            if (!numberOrSeparator) text_found = true;
         }
     });
     return text_found;

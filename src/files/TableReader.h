@@ -10,9 +10,9 @@
 #include <vector>
 
 struct TTableReadOptions {
-    char Separator = 0;       // ',', ';' or '\t'; 0 finds it from the text
-    int DecimalComma = -1;    // 1 decimal comma, 0 decimal point, -1 found from the text
-    int Header = -1;          // 1 the first line is a header, 0 it is data, -1 found from the text
+    char Separator = 0;      // ',', ';' or '\t'; 0 finds it from the text
+    int DecimalComma = -1;   // 1 decimal comma, 0 decimal point, -1 found from the text
+    int Header = -1;         // 1 the first line is a header, 0 it is data, -1 found from the text
 };
 
 struct TTable {

@@ -148,7 +148,7 @@ private:
     sigset_t saved_;
     bool holding_ = false;
     bool installed_[2] = {false, false};
-    struct sigaction previous_[2] {};
+    struct sigaction previous_[2]{};
 };
 
 // ".<file>." followed by the six characters that mkostemp puts in place of "XXXXXX".
@@ -193,7 +193,7 @@ void SyncFolder(const std::string& folder) {
     ::close(fd);
 }
 
-}  // namespace
+}   // namespace
 
 std::string DecodeFileText(std::string_view bytes) {
     if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
@@ -254,7 +254,8 @@ bool ResolveSaveTarget(const std::string& name, std::string& target, std::string
             reason = "its symbolic links form a loop";
             return false;
         }
-        std::vector<char> link(static_cast<std::size_t>(lst.st_size > 0 ? lst.st_size : PATH_MAX) + 1);
+        std::vector<char> link(static_cast<std::size_t>(lst.st_size > 0 ? lst.st_size : PATH_MAX) +
+                               1);
         const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
         if (n < 0 || static_cast<std::size_t>(n) >= link.size()) {
             reason = n < 0 ? SystemReason(errno) : "its symbolic link changed while it was read";
@@ -286,7 +287,7 @@ bool ResolveSaveTarget(const std::string& name, std::string& target, std::string
     // holds here instead. Checked with the effective ids, as open() would.
     if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
         reason = errno == EACCES || errno == EPERM || errno == EROFS ? "it is read-only"
-                                                                    : SystemReason(errno);
+                                                                     : SystemReason(errno);
         return false;
     }
     return true;

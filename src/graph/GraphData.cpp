@@ -54,7 +54,7 @@ bool ReadCell(const TSheet& table, int col, int row, float& value, TMessages& me
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 void TGraphData::Reset(int positionCount, int columnCount) {
     positionCount = std::clamp(positionCount, 0, MaxPositions);
@@ -122,8 +122,7 @@ bool ReadGraf(TGraphData& data, TGraphOptions& options, const TGraphSelection& s
     // A factor the design does not use counts as one level.
     const TConditionLayout layout(model.ALevels, model.BLevels, model.CLevels);
     const std::array<int, 3> levels{layout.Levels(0), layout.Levels(1), layout.Levels(2)};
-    const std::array<const std::string*, 3> factorNames{&model.AName, &model.BName,
-                                                        &model.CName};
+    const std::array<const std::string*, 3> factorNames{&model.AName, &model.BName, &model.CName};
     const bool oneFactor = model.FactorCount <= 1;
     const bool threeFactors = model.FactorCount == 3;
 

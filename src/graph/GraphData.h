@@ -18,7 +18,7 @@ class TSheet;
 // the means and columns n+1..2n the error values of the same lines.
 struct TGraphData {
     static constexpr int MaxPositions = 2000;
-    static constexpr int MaxLines = 50;              // a line factor has at most 50 levels
+    static constexpr int MaxLines = 50;   // a line factor has at most 50 levels
     static constexpr int MaxColumns = 2 * MaxLines;
     static constexpr std::size_t MaxNameLength = 255;
 
@@ -54,27 +54,27 @@ struct TGraphOptions {
     std::string Caption = "ANOVA";
     std::string VerticalCaption = "DV";
     std::string HorizontalCaption = "Level";
-    int LineThickness = 3;                    // 1..72
+    int LineThickness = 3;   // 1..72
     bool GridLines = true;
     bool ShowLegend = true;
     bool Square = false;
     bool Grayscale = false;
-    int MarkerSize = 5;                       // 0..72
+    int MarkerSize = 5;   // 0..72
     std::array<int, 8> Shapes{1, 2, 3, 4, 5, 6, 7, 8};
     std::array<bool, 8> Fills{};
     std::array<int, 8> Colors{1, 2, 3, 4, 5, 6, 5, 8};
     double RangeMin = 0;
     double RangeMax = 0;
-    double TickSpacing = 0;                   // 0: no vertical labels
+    double TickSpacing = 0;   // 0: no vertical labels
     TGraphFont GraphFont;
     TGraphFont SheetFont;
 };
 
 // The graph window's three selectors.
 struct TGraphSelection {
-    int ErrorIndex = 0;     // 0 none, 1 SD, 2 SE, 3 variance, 4 confidence interval
-    int Arrangement = 0;    // 0 AxB, 1 BxA, 2 AxC, 3 CxA, 4 BxC, 5 CxB
-    int HeldLevel = 1;      // level of the held factor in a three-factor design
+    int ErrorIndex = 0;    // 0 none, 1 SD, 2 SE, 3 variance, 4 confidence interval
+    int Arrangement = 0;   // 0 AxB, 1 BxA, 2 AxC, 3 CxA, 4 BxC, 5 CxB
+    int HeldLevel = 1;     // level of the held factor in a three-factor design
 };
 
 // Item texts of the arrangement selector, in index order.

@@ -17,11 +17,11 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "app/QtLayout.h"
 #include "app/PlatformServices.h"
-#include "results/ComputeAnova.h"
+#include "app/QtLayout.h"
 #include "engine/Anova.h"
 #include "graph/GraphData.h"
+#include "results/ComputeAnova.h"
 
 // Image area ----------------------------------------------------------------------------------
 
@@ -70,11 +70,14 @@ std::string HeldFactorName(const TANOVAModel& model, int arrangement) {
 constexpr const char* SaveFilter = "PNG|*.png|SVG|*.svg|PDF|*.pdf";
 constexpr TPictureFormat PictureFormats[] = {TPictureFormat::Png, TPictureFormat::Svg,
                                              TPictureFormat::Pdf};
-}  // namespace
+}   // namespace
 
 TGraphForm::TGraphForm(TGraphData& data, TGraphOptions& options, const TDesign& design,
                        const TSheet& descriptive, QWidget* parent)
-    : QMainWindow(parent), data_(data), options_(options), design_(design),
+    : QMainWindow(parent),
+      data_(data),
+      options_(options),
+      design_(design),
       descriptive_(descriptive) {
     setObjectName("GraphForm");
     setWindowTitle("Graphics");
@@ -140,24 +143,24 @@ void TGraphForm::CreateMenus() {
 
     FileMenu = MainMenu1->addMenu("File");
     FileMenu->setObjectName("FileMenu");
-    SaveMenu = AddMenuItem(this, FileMenu, "SaveMenu", "Save graph", QKeySequence(Qt::CTRL | Qt::Key_S),
-                       &TGraphForm::SaveBtnClick);
-    CloseMenu = AddMenuItem(this, FileMenu, "CloseMenu", "Close window", QKeySequence(Qt::CTRL | Qt::Key_W),
-                        &TGraphForm::CloseMenuClick);
+    SaveMenu = AddMenuItem(this, FileMenu, "SaveMenu", "Save graph",
+                           QKeySequence(Qt::CTRL | Qt::Key_S), &TGraphForm::SaveBtnClick);
+    CloseMenu = AddMenuItem(this, FileMenu, "CloseMenu", "Close window",
+                            QKeySequence(Qt::CTRL | Qt::Key_W), &TGraphForm::CloseMenuClick);
 
     EditMenu = MainMenu1->addMenu("Edit");
     EditMenu->setObjectName("EditMenu");
     CopyMenu = AddMenuItem(this, EditMenu, "CopyMenu", "Copy", QKeySequence(Qt::CTRL | Qt::Key_C),
-                       &TGraphForm::CopyBtnClick);
+                           &TGraphForm::CopyBtnClick);
 
     ViewMenu = MainMenu1->addMenu("View");
     ViewMenu->setObjectName("ViewMenu");
     FontMenu = AddMenuItem(this, ViewMenu, "FontMenu", "Font", QKeySequence(Qt::CTRL | Qt::Key_F),
-                       &TGraphForm::FontBtn2Click);
-    OptionsMenu = AddMenuItem(this, ViewMenu, "OptionsMenu", "Options", QKeySequence(Qt::CTRL | Qt::Key_O),
-                          &TGraphForm::SetupBtnClick);
+                           &TGraphForm::FontBtn2Click);
+    OptionsMenu = AddMenuItem(this, ViewMenu, "OptionsMenu", "Options",
+                              QKeySequence(Qt::CTRL | Qt::Key_O), &TGraphForm::SetupBtnClick);
     RefreshMenu = AddMenuItem(this, ViewMenu, "RefreshMenu", "Refresh graph",
-                          QKeySequence(Qt::CTRL | Qt::Key_R), &TGraphForm::RefreshBtnClick);
+                              QKeySequence(Qt::CTRL | Qt::Key_R), &TGraphForm::RefreshBtnClick);
     RefreshMenu->setVisible(false);
 }
 
@@ -196,13 +199,15 @@ void TGraphForm::UpdateSelectors(bool keepArrangement) {
     }
     FactorDrop->setVisible(true);
     const int count = model.FactorCount == 3 ? 6 : 2;
-    const int index =
-        keepArrangement && FactorDrop->count() == count ? std::max(0, FactorDrop->currentIndex()) : 0;
+    const int index = keepArrangement && FactorDrop->count() == count
+                          ? std::max(0, FactorDrop->currentIndex())
+                          : 0;
     {
         const QSignalBlocker blocker(FactorDrop);
         FactorDrop->clear();
         for (int i = 0; i < count; ++i)
-            FactorDrop->addItem(QString::fromStdString(ArrangementTexts()[static_cast<std::size_t>(i)]));
+            FactorDrop->addItem(
+                QString::fromStdString(ArrangementTexts()[static_cast<std::size_t>(i)]));
         FactorDrop->setCurrentIndex(index);
     }
     FactorDropChange();
@@ -219,9 +224,9 @@ bool TGraphForm::ReadGraf() {
     TGraphOptions& options = options_;
     const TGraphOptions before = options;
     const bool ownCaption = keepTyped_ && options.Caption != autoCaption_;
-    const bool ownRange = keepTyped_ && (options.RangeMin != autoMin_ ||
-                                         options.RangeMax != autoMax_ ||
-                                         options.TickSpacing != autoSpacing_);
+    const bool ownRange =
+        keepTyped_ && (options.RangeMin != autoMin_ || options.RangeMax != autoMax_ ||
+                       options.TickSpacing != autoSpacing_);
     TMessages messages;
     const bool ranged =
         ::ReadGraf(data_, options, selection, model, design_, descriptive_, messages);

@@ -67,12 +67,12 @@ std::string Extension(const std::string& fileName) {
     return {};
 }
 
-}  // namespace
+}   // namespace
 
 TRGBColor PaletteColor(int index, bool grayscale) {
-    static const TRGBColor colors[10] = {
-        {0, 0, 255},   {255, 0, 0},   {0, 128, 0},     {255, 255, 0},   {0, 255, 0},
-        {255, 0, 255}, {0, 255, 255}, {128, 128, 128}, {0, 0, 0},       {128, 0, 0}};
+    static const TRGBColor colors[10] = {{0, 0, 255}, {255, 0, 0},   {0, 128, 0},   {255, 255, 0},
+                                         {0, 255, 0}, {255, 0, 255}, {0, 255, 255}, {128, 128, 128},
+                                         {0, 0, 0},   {128, 0, 0}};
     if (index < 1 || index > 10) return ColorBlack;
     if (grayscale) {
         const int g = NearestInt((index - 1) * 255.0 / 10.0);
@@ -173,18 +173,18 @@ namespace {
 // What the drawing steps share beyond the geometry handed back in TGraphLayout.
 struct TDrawPlan {
     TLineStyles Styles;
-    TGraphFont Font;            // all graph text, black, at the picture's scale
-    TGraphFont CaptionFont;     // two points larger
-    std::vector<double> Ticks;  // values of the vertical labels, bottom first
+    TGraphFont Font;             // all graph text, black, at the picture's scale
+    TGraphFont CaptionFont;      // two points larger
+    std::vector<double> Ticks;   // values of the vertical labels, bottom first
     int TextHeight = 0;
     int CaptionWidth = 0;
-    int VerticalWidth = 0;      // of the vertical caption, 0 when there is none
-    int NamesOffset = 0;        // position names below the frame's bottom
-    int CaptionOffset = 0;      // horizontal caption below the frame's bottom
+    int VerticalWidth = 0;   // of the vertical caption, 0 when there is none
+    int NamesOffset = 0;     // position names below the frame's bottom
+    int CaptionOffset = 0;   // horizontal caption below the frame's bottom
     // The legend's rows: the top of the first, the rows per column and the columns' distance.
     int RowsTop = 0, PerColumn = 0, ColumnStep = 0, LegendRows = 0;
-    bool Heading = false;       // the line factor's name heads the legend
-    std::string More;           // "+12" for the lines the legend has no room for
+    bool Heading = false;   // the line factor's name heads the legend
+    std::string More;       // "+12" for the lines the legend has no room for
 };
 
 void DrawLine(ICanvas& canvas, int x1, int y1, int x2, int y2) {
@@ -219,8 +219,7 @@ void SetSizes(TGraphLayout& L, TDrawPlan& plan, const TGraphData& data,
 
 // The caption's band at the top, the half row height, and the bands of the position names
 // and the horizontal caption below the frame.
-void LayoutRows(IPicture& picture, TGraphLayout& L, TDrawPlan& plan,
-                const TGraphOptions& options) {
+void LayoutRows(IPicture& picture, TGraphLayout& L, TDrawPlan& plan, const TGraphOptions& options) {
     const int s = L.Pixel, g = L.Gap, t = L.Thickness, r = L.Radius, H = L.Height;
     picture.SetFont(plan.CaptionFont);
     plan.CaptionWidth = picture.TextWidth(options.Caption);
@@ -397,8 +396,8 @@ void DrawVerticalLabels(IPicture& picture, const TGraphLayout& L, const TDrawPla
     const int hh = L.HalfRow;
     int freeAbove = 1 << 30;   // the top of the last label written
     for (const double v : plan.Ticks) {
-        const int y = ClampCoordinate(static_cast<std::int64_t>(L.Bottom) -
-                                      NearestInt((v - L.Lo) * L.Scale));
+        const int y =
+            ClampCoordinate(static_cast<std::int64_t>(L.Bottom) - NearestInt((v - L.Lo) * L.Scale));
         if (options.GridLines) {
             picture.SetPenWidth(L.Pixel);
             picture.SetPenColor(ColorSilver);
@@ -550,7 +549,7 @@ void DrawPicture(IPicture& picture, const TGraphLayout& L, const TDrawPlan& plan
     picture.ClearClip();
 }
 
-}  // namespace
+}   // namespace
 
 TGraphLayout DrawGraph(IPicture& picture, const TGraphData& data, const TGraphOptions& options,
                        const TGraphDrawRequest& request) {
@@ -562,7 +561,8 @@ TGraphLayout DrawGraph(IPicture& picture, const TGraphData& data, const TGraphOp
     if (data.ColumnCount < 1 || data.PositionCount < 1) return L;
     bool errorBars = request.ErrorIndex >= 1;
     if (errorBars && data.ColumnCount % 2 != 0) {
-        L.Messages.push_back({"Error bars require even number of lines.", TMessageKind::Information});
+        L.Messages.push_back(
+            {"Error bars require even number of lines.", TMessageKind::Information});
         errorBars = false;
     }
     // The copy is the same graph at twice the size: every length, the font, the line widths
@@ -600,8 +600,8 @@ void OutputGraphPicture(IPicture& picture, const TGraphDrawRequest& request, TGr
         const std::string path = PictureFileName(request.FileName, request.Format);
         std::string error;
         if (!picture.HasPicture()) {
-            L.Messages.push_back({"The graph has no picture to save: its window has no room.",
-                                  TMessageKind::Error});
+            L.Messages.push_back(
+                {"The graph has no picture to save: its window has no room.", TMessageKind::Error});
             L.OutputFailed = true;
         } else if (!picture.SavePicture(path, request.Format, error)) {
             L.Messages.push_back({error, TMessageKind::Error});   // names the file and the reason

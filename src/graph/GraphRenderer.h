@@ -13,7 +13,7 @@
 // Line k (from 1) is drawn with marker Shape[k], filled in its colour when Fill[k], in Color[k].
 struct TLineStyles {
     static constexpr int Capacity = 2000;
-    std::vector<int> Shape;          // index 0 unused
+    std::vector<int> Shape;   // index 0 unused
     std::vector<bool> Fill;
     std::vector<TRGBColor> Color;
 };
@@ -36,7 +36,7 @@ TPictureFormat PictureFormatOf(const std::string& fileName);
 
 // What the graph window contributes to a draw.
 struct TGraphDrawRequest {
-    int ClientWidth = 0;    // size of the image area
+    int ClientWidth = 0;   // size of the image area
     int ClientHeight = 0;
     int ErrorIndex = 0;     // error bars when 1 or more
     std::string FileName;   // save when not empty, in Format under its extension
@@ -48,9 +48,9 @@ struct TGraphDrawRequest {
 
 // The geometry of the last draw, and what became of it.
 struct TGraphLayout {
-    bool Drawn = false;         // false when the table was not ready or empty
+    bool Drawn = false;   // false when the table was not ready or empty
     bool ErrorBars = false;
-    int Width = 0, Height = 0;  // picture size
+    int Width = 0, Height = 0;   // picture size
     int Thickness = 0, Gap = 0, Radius = 0, HalfRow = 0;
     int Left = 0, Top = 0, Right = 0, Bottom = 0;
     int LegendWidth = 0, SwatchLength = 0, LabelWidth = 0;
@@ -59,10 +59,10 @@ struct TGraphLayout {
     int Pixel = 1;                            // 2 for the double-size copy
     int Step = 0, Decimals = 0, Positions = 0, Lines = 0;
     double Lo = 0, Hi = 0, Scale = 1;
-    bool CopyReady = false;     // a copy was asked for and there is a picture to copy
-    bool Copied = false;        // the caller put the picture on the clipboard
-    std::string SavedAs;        // the file written, empty when none
-    bool OutputFailed = false;  // a copy or save was asked for and did not happen
+    bool CopyReady = false;      // a copy was asked for and there is a picture to copy
+    bool Copied = false;         // the caller put the picture on the clipboard
+    std::string SavedAs;         // the file written, empty when none
+    bool OutputFailed = false;   // a copy or save was asked for and did not happen
     // What the draw and the output have to tell the user, in order; the caller shows them.
     TMessages Messages;
 

@@ -85,7 +85,7 @@ void PlayCalls(QPainter& painter, const std::vector<TQtCanvas::TPaintCall>& call
     }
 }
 
-}  // namespace
+}   // namespace
 
 QFont TQtCanvas::ToQFont(const TGraphFont& font) {
     QFont qfont(QString::fromStdString(font.Name));

@@ -64,14 +64,14 @@ public:
     struct TPaintCall {
         enum class TKind { Fill, Rectangle, Ellipse, Polygon, Polyline, Line, Text, Clip, NoClip };
         TKind Kind = TKind::Fill;
-        QRect Box;                    // Fill, Rectangle, Ellipse, Clip; Text: its background
-        QPolygon Points;              // Polygon, Polyline, Line (two points)
+        QRect Box;         // Fill, Rectangle, Ellipse, Clip; Text: its background
+        QPolygon Points;   // Polygon, Polyline, Line (two points)
         QColor Pen, Brush;
         int PenWidth = 1;
-        bool Brushed = false;         // closed shapes filled, text on a background box
+        bool Brushed = false;   // closed shapes filled, text on a background box
         QString Text;
         QFont Font;
-        QPoint Baseline;              // Text: the start of its baseline
+        QPoint Baseline;   // Text: the start of its baseline
     };
 
 private:

@@ -8,10 +8,10 @@
 #include "app/CommandLine.h"
 #include "app/Document.h"
 #include "app/TableCommand.h"
-#include "results/ComputeAnova.h"
 #include "engine/Anova.h"
 #include "graph/GraphRenderer.h"
 #include "graph/QtCanvas.h"
+#include "results/ComputeAnova.h"
 #include "stats/NumberFormat.h"
 
 namespace {
@@ -27,7 +27,7 @@ void DropRuntimeDirNotice(QtMsgType type, const QMessageLogContext& context, con
     if (previousHandler) previousHandler(type, context, text);
 }
 
-}  // namespace
+}   // namespace
 
 namespace {
 
@@ -45,18 +45,18 @@ TExitStatus DrawGraphCommand(const std::vector<std::string>& args, int& argc, ch
     const auto offerSelection = [&](TDocument& opened) {
         LoadModel(opened.Design, model);
         if (model.FactorCount == 2 && selection.Arrangement > 1)
-            return UsageError(GraphCommandName,
-                              "the arrangement " + ArrangementTexts()[selection.Arrangement] +
-                                  " needs a design with three factors");
+            return UsageError(GraphCommandName, "the arrangement " +
+                                                    ArrangementTexts()[selection.Arrangement] +
+                                                    " needs a design with three factors");
         if (model.FactorCount == 3) {
             const int heldLevels[6] = {model.CLevels, model.CLevels, model.BLevels,
                                        model.BLevels, model.ALevels, model.ALevels};
             const int levels = heldLevels[selection.Arrangement];
             if (selection.HeldLevel > levels)
-                return UsageError(GraphCommandName,
-                                  "the held level " + std::to_string(selection.HeldLevel) +
-                                      " is past the held factor's " + std::to_string(levels) +
-                                      " levels");
+                return UsageError(GraphCommandName, "the held level " +
+                                                        std::to_string(selection.HeldLevel) +
+                                                        " is past the held factor's " +
+                                                        std::to_string(levels) + " levels");
         } else if (command.HeldGiven && selection.HeldLevel != 1) {
             return UsageError(GraphCommandName, "--held needs a design with three factors");
         }
@@ -89,15 +89,14 @@ TExitStatus DrawGraphCommand(const std::vector<std::string>& args, int& argc, ch
     OutputGraphPicture(canvas, request, layout);
     Platform().ShowMessages(layout.Messages);
     if (layout.SavedAs.empty()) {
-        if (!layout.OutputFailed)
-            std::cerr << "varidex: the graph has nothing to draw\n";
+        if (!layout.OutputFailed) std::cerr << "varidex: the graph has nothing to draw\n";
         return TExitStatus::Failed;
     }
     // Drawn from the untransformed data: the run did not do what was asked.
     return AnalysisOutcome(doc, command.TransformCode);
 }
 
-}  // namespace
+}   // namespace
 
 int RunGraphCommand(const std::vector<std::string>& args, int& argc, char** argv) {
     return ExitCode(RunGuarded([&] { return DrawGraphCommand(args, argc, argv); }));

@@ -64,7 +64,7 @@ QHBoxLayout* RowWithRefusal(QWidget* parent, QDoubleSpinBox* edit, QLabel*& mess
     return row;
 }
 
-}  // namespace
+}   // namespace
 
 QFont SettingsQFont(const TGraphFont& font) { return TQtCanvas::ToQFont(font); }
 
@@ -215,8 +215,8 @@ void TGraphSettingsForm::CreateLineRow(QGridLayout& lines, int k) {
     color->setObjectName(QStringLiteral("Color%1").arg(k));
     color->setRange(1, 10);
     color->setValue(DefaultColors[i]);
-    for (QWidget* control : {static_cast<QWidget*>(shape), static_cast<QWidget*>(fill),
-                             static_cast<QWidget*>(color)})
+    for (QWidget* control :
+         {static_cast<QWidget*>(shape), static_cast<QWidget*>(fill), static_cast<QWidget*>(color)})
         control->setProperty(TagProperty, k);
     lines.addWidget(shape, k + 2, 0, Qt::AlignLeft);
     lines.addWidget(fill, k + 2, 1, Qt::AlignLeft);
@@ -229,9 +229,10 @@ void TGraphSettingsForm::CreateLineRow(QGridLayout& lines, int k) {
 void TGraphSettingsForm::SetTabOrder() {
     // The range, the captions and thickness, the switches, the font, the line styles row by
     // row, OK.
-    std::vector<QWidget*> order{MinRangeEdit, MaxRangeEdit, VertSpacing, TitleEdit,
-                                VerticalLabelEdit, HorEdit, PenThickEdit, GridCheck,
-                                ShowLegendCheck, SquareCheck, FontBtn, MonochromeCheck, NodeSize};
+    std::vector<QWidget*> order{MinRangeEdit,      MaxRangeEdit, VertSpacing,  TitleEdit,
+                                VerticalLabelEdit, HorEdit,      PenThickEdit, GridCheck,
+                                ShowLegendCheck,   SquareCheck,  FontBtn,      MonochromeCheck,
+                                NodeSize};
     for (std::size_t i = 0; i < LineRows; ++i) {
         order.push_back(ShapeEdits[i]);
         order.push_back(FillChecks[i]);

@@ -19,8 +19,7 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::string_view Trim(std::string_view s)
-{
+std::string_view Trim(std::string_view s) {
     std::size_t b = 0, e = s.size();
     while (b < e && IsBlank(s[b])) ++b;
     while (e > b && IsBlank(s[e - 1])) --e;
@@ -29,32 +28,28 @@ std::string_view Trim(std::string_view s)
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
-bool SameName(std::string_view a, std::string_view b)
-{
+bool SameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
         if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
     return true;
 }
 
-std::string Joined(std::string_view a, std::string_view b, std::string_view c)
-{
+std::string Joined(std::string_view a, std::string_view b, std::string_view c) {
     std::string out;
     out.reserve(a.size() + b.size() + c.size());
     out.append(a).append(b).append(c);
     return out;
 }
 
-bool Fail(std::string* error, const std::string& reason)
-{
+bool Fail(std::string* error, const std::string& reason) {
     if (error) *error = reason;
     return false;
 }
 
-}  // namespace
+}   // namespace
 
-TIniFile::TLine TIniFile::ParseLine(std::string text)
-{
+TIniFile::TLine TIniFile::ParseLine(std::string text) {
     TLine line;
     line.Text = std::move(text);
     const std::string_view all(line.Text);
@@ -80,8 +75,7 @@ TIniFile::TLine TIniFile::ParseLine(std::string text)
     return line;
 }
 
-void TIniFile::LoadFromText(std::string_view raw)
-{
+void TIniFile::LoadFromText(std::string_view raw) {
     lines_.clear();
     lineEnd_ = "\n";
     // Byte order marks at the start (a repeated one too, so that a rewrite reads back alike).
@@ -106,8 +100,7 @@ void TIniFile::LoadFromText(std::string_view raw)
     if (start < text.size()) lines_.push_back(ParseLine(std::string(text.substr(start))));
 }
 
-bool TIniFile::LoadFromFile(const std::string& path)
-{
+bool TIniFile::LoadFromFile(const std::string& path) {
     lines_.clear();
     lineEnd_ = "\n";
     // Only a regular file is read: a fifo or a device could block or never end.
@@ -129,8 +122,7 @@ bool TIniFile::LoadFromFile(const std::string& path)
     return true;
 }
 
-std::string TIniFile::SaveToText() const
-{
+std::string TIniFile::SaveToText() const {
     std::string out;
     for (const TLine& line : lines_) {
         out += line.Text;
@@ -139,51 +131,45 @@ std::string TIniFile::SaveToText() const
     return out;
 }
 
-bool TIniFile::SaveToFile(const std::string& path, std::string* error) const
-{
+bool TIniFile::SaveToFile(const std::string& path, std::string* error) const {
     if (path.empty()) return Fail(error, "no file name");
     std::string message;
     if (WriteTextFileReplacing(path, SaveToText(), message)) return true;
     return Fail(error, message);
 }
 
-std::size_t TIniFile::FindSection(std::string_view section) const
-{
+std::size_t TIniFile::FindSection(std::string_view section) const {
     for (std::size_t i = 0; i < lines_.size(); ++i)
         if (lines_[i].Kind == TLineKind::Section && SameName(lines_[i].Name, section)) return i;
     return std::string::npos;
 }
 
-std::size_t TIniFile::SectionEnd(std::size_t header) const
-{
+std::size_t TIniFile::SectionEnd(std::size_t header) const {
     std::size_t i = header + 1;
     while (i < lines_.size() && lines_[i].Kind != TLineKind::Section) ++i;
     return i;
 }
 
-std::size_t TIniFile::FindKey(std::size_t header, std::string_view key) const
-{
+std::size_t TIniFile::FindKey(std::size_t header, std::string_view key) const {
     const std::size_t end = SectionEnd(header);
     for (std::size_t i = header + 1; i < end; ++i)
         if (lines_[i].Kind == TLineKind::Key && SameName(lines_[i].Name, key)) return i;
     return std::string::npos;
 }
 
-bool TIniFile::HasSection(std::string_view section) const
-{
+bool TIniFile::HasSection(std::string_view section) const {
     return FindSection(section) != std::string::npos;
 }
 
-std::vector<std::string> TIniFile::SectionNames() const
-{
+std::vector<std::string> TIniFile::SectionNames() const {
     std::vector<std::string> names;
     for (const TLine& line : lines_)
         if (line.Kind == TLineKind::Section) names.push_back(line.Name);
     return names;
 }
 
-std::optional<std::string> TIniFile::ReadValue(std::string_view section, std::string_view key) const
-{
+std::optional<std::string> TIniFile::ReadValue(std::string_view section,
+                                               std::string_view key) const {
     const std::size_t header = FindSection(section);
     if (header == std::string::npos) return std::nullopt;
     const std::size_t at = FindKey(header, key);
@@ -193,14 +179,12 @@ std::optional<std::string> TIniFile::ReadValue(std::string_view section, std::st
 }
 
 std::string TIniFile::ReadString(std::string_view section, std::string_view key,
-                                 const std::string& defaultValue) const
-{
+                                 const std::string& defaultValue) const {
     std::optional<std::string> value = ReadValue(section, key);
     return value ? *value : defaultValue;
 }
 
-void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value)
-{
+void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
     // The file is UTF-8 throughout: one stray byte would make the whole file read as Latin-1.
     std::string clean = IsValidUtf8(value) ? std::string(value) : Latin1ToUtf8(value);
     for (char& c : clean)
@@ -232,8 +216,7 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
                   ParseLine(Joined("", key, "=") + clean));
 }
 
-bool ParseDecimalInt(std::string_view text, int& value)
-{
+bool ParseDecimalInt(std::string_view text, int& value) {
     if (!text.empty() && text.front() == '+') {
         text.remove_prefix(1);
         // "+-5" is not a number.
@@ -249,23 +232,20 @@ bool ParseDecimalInt(std::string_view text, int& value)
     return true;
 }
 
-bool ReadBoolKey(const TIniFile& ini, std::string_view key, bool defaultValue)
-{
+bool ReadBoolKey(const TIniFile& ini, std::string_view key, bool defaultValue) {
     const std::string value = ini.ReadString("BOOL", key, "");
     if (value.empty()) return defaultValue;
     return value.front() == '1';
 }
 
-int ReadIntKey(const TIniFile& ini, std::string_view key, int defaultValue)
-{
+int ReadIntKey(const TIniFile& ini, std::string_view key, int defaultValue) {
     const std::string value = ini.ReadString("INT", key, "");
     int result = defaultValue;
     if (!value.empty()) ParseDecimalInt(value, result);
     return result;
 }
 
-std::string ReadStrKey(const TIniFile& ini, std::string_view key, const std::string& defaultValue)
-{
+std::string ReadStrKey(const TIniFile& ini, std::string_view key, const std::string& defaultValue) {
     const std::string value = ini.ReadString("STR", key, "");
     return value.empty() ? defaultValue : value;
 }

@@ -49,8 +49,8 @@ private:
     struct TLine {
         std::string Text;
         TLineKind Kind = TLineKind::Other;
-        std::string Name;          // section or key name, trimmed
-        std::size_t ValueStart = 0;  // Key: offset of the value's first character in Text
+        std::string Name;             // section or key name, trimmed
+        std::size_t ValueStart = 0;   // Key: offset of the value's first character in Text
     };
 
     static TLine ParseLine(std::string text);

@@ -21,8 +21,7 @@ constexpr int MaxFontSize = 1000;
 std::string RecentKey(int place) { return "MRU" + std::to_string(place); }
 
 // A font block: the size is looked at only when the block names a font.
-void ReadFontBlock(const TIniFile& ini, const char* section, TGraphFont& font)
-{
+void ReadFontBlock(const TIniFile& ini, const char* section, TGraphFont& font) {
     const std::string name = ini.ReadString(section, "FNTID", "");
     if (name.empty()) return;
     font.Name = name;
@@ -32,8 +31,7 @@ void ReadFontBlock(const TIniFile& ini, const char* section, TGraphFont& font)
         font.Size = size;
 }
 
-void WriteFontBlock(TIniFile& ini, const char* section, const TGraphFont& font)
-{
+void WriteFontBlock(TIniFile& ini, const char* section, const TGraphFont& font) {
     ini.WriteString(section, "FNTID", font.Name);
     ini.WriteString(section, "FNTSZ", std::to_string(font.Size));
 }
@@ -41,19 +39,17 @@ void WriteFontBlock(TIniFile& ini, const char* section, const TGraphFont& font)
 const char* Bool(bool value) { return value ? "1" : "0"; }
 
 // Creates every missing folder on the path; failures show up when the file is written.
-void MakeFolders(const std::string& path)
-{
-    for (std::size_t at = path.find('/', 1); ; at = path.find('/', at + 1)) {
+void MakeFolders(const std::string& path) {
+    for (std::size_t at = path.find('/', 1);; at = path.find('/', at + 1)) {
         const std::string part = path.substr(0, at);
         if (!part.empty()) ::mkdir(part.c_str(), 0700);
         if (at == std::string::npos) break;
     }
 }
 
-}  // namespace
+}   // namespace
 
-void CopySettingsToGraphOptions(const TSettings& settings, TGraphOptions& options)
-{
+void CopySettingsToGraphOptions(const TSettings& settings, TGraphOptions& options) {
     options.Grayscale = settings.Grayscale;
     options.GridLines = settings.GridLines;
     options.ShowLegend = settings.ShowLegend;
@@ -63,8 +59,7 @@ void CopySettingsToGraphOptions(const TSettings& settings, TGraphOptions& option
     options.GraphFont = settings.GraphFont;
 }
 
-void CopyGraphOptionsToSettings(const TGraphOptions& options, TSettings& settings)
-{
+void CopyGraphOptionsToSettings(const TGraphOptions& options, TSettings& settings) {
     settings.Grayscale = options.Grayscale;
     settings.GridLines = options.GridLines;
     settings.ShowLegend = options.ShowLegend;
@@ -74,8 +69,7 @@ void CopyGraphOptionsToSettings(const TGraphOptions& options, TSettings& setting
     settings.GraphFont = options.GraphFont;
 }
 
-bool ReadIniFile(const std::string& path, TSettings& settings)
-{
+bool ReadIniFile(const std::string& path, TSettings& settings) {
     TIniFile ini;
     if (!ini.LoadFromFile(path)) return false;
 
@@ -99,8 +93,7 @@ bool ReadIniFile(const std::string& path, TSettings& settings)
     return true;
 }
 
-bool WriteIniFile(const std::string& path, const TSettings& settings, std::string* error)
-{
+bool WriteIniFile(const std::string& path, const TSettings& settings, std::string* error) {
     std::string reason;
     TIniFile ini;
     // The file's other sections and keys are kept, so a file that is there but cannot be
@@ -116,7 +109,8 @@ bool WriteIniFile(const std::string& path, const TSettings& settings, std::strin
         ini.WriteString("BOOL", "Square", Bool(settings.Square));
         ini.WriteString("BOOL", "Extended", Bool(settings.ExtendedStatistics));
         for (int i = 1; i <= TSettings::RecentFileCount; ++i)
-            ini.WriteString("STR", RecentKey(i), settings.RecentFiles[static_cast<std::size_t>(i - 1)]);
+            ini.WriteString("STR", RecentKey(i),
+                            settings.RecentFiles[static_cast<std::size_t>(i - 1)]);
         ini.WriteString("INT", "NodeSz", std::to_string(settings.MarkerSize));
         ini.WriteString("INT", "GraphWid", std::to_string(settings.GraphWidth));
         ini.WriteString("INT", "GraphHt", std::to_string(settings.GraphHeight));
@@ -138,34 +132,31 @@ bool WriteIniFile(const std::string& path, const TSettings& settings, std::strin
     return false;
 }
 
-std::string AppDataFolderFor(const char* xdgConfigHome, const char* home)
-{
+std::string AppDataFolderFor(const char* xdgConfigHome, const char* home) {
     if (xdgConfigHome && xdgConfigHome[0] == '/') return xdgConfigHome;
     return UserHomeFolder(home) + "/.config";
 }
 
-std::string AppDataFolder()
-{
+std::string AppDataFolder() {
     return AppDataFolderFor(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
 }
 
-std::string ProgramPath()
-{
+std::string ProgramPath() {
     std::string path(PATH_MAX, '\0');
     const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
     if (n <= 0 || static_cast<std::size_t>(n) >= path.size()) return {};
     path.resize(static_cast<std::size_t>(n));
     // A program file replaced while it runs reads back as "... (deleted)".
     const std::string deleted = " (deleted)";
-    if (path.size() > deleted.size() && path.ends_with(deleted)) path.resize(path.size() - deleted.size());
+    if (path.size() > deleted.size() && path.ends_with(deleted))
+        path.resize(path.size() - deleted.size());
     return path;
 }
 
 bool IsAdministrator() { return ::geteuid() == 0; }
 
 std::string IniPathFor(bool administrator, const std::string& programPath,
-                       const std::string& appDataFolder)
-{
+                       const std::string& appDataFolder) {
     if (administrator && !programPath.empty()) {
         // The program's name with its extension, if it has one, replaced by ".ini".
         const std::size_t slash = programPath.rfind('/');
@@ -179,8 +170,7 @@ std::string IniPathFor(bool administrator, const std::string& programPath,
     return (folder == "/" ? std::string() : folder) + "/varidex.ini";
 }
 
-std::string IniPath()
-{
+std::string IniPath() {
     if (IsAdministrator()) {
         const std::string program = ProgramPath();
         if (!program.empty()) return IniPathFor(true, program, {});

@@ -16,7 +16,7 @@ struct TSettings {
     bool GridLines = true;
     bool ShowLegend = true;
     bool Square = false;
-    int MarkerSize = 5;                      // 0..72
+    int MarkerSize = 5;   // 0..72
     // Place 1 (the most recent) is RecentFiles[0]; an empty text is a free place.
     std::array<std::string, RecentFileCount> RecentFiles;
     // Window sizes in pixels: the design sizes at 96 pixels per inch.

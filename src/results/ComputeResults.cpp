@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-bool ComputeResults(TSheet& sheet, const TDesign& design, bool designUnspecified,
-                    int transformCode, std::unique_ptr<TCellBuffer>& buffer, TResults& results) {
+bool ComputeResults(TSheet& sheet, const TDesign& design, bool designUnspecified, int transformCode,
+                    std::unique_ptr<TCellBuffer>& buffer, TResults& results) {
     results.Clear();
     if (!buffer) buffer = std::make_unique<TCellBuffer>();
     TMessages cellMessages;

@@ -14,8 +14,8 @@
 // to results.Messages, in the order it was found. False when the ANOVA could not run
 // (fewer than two data columns or rows, or an empty cell); the results then hold only what was
 // written before (transform lines) and the grid keeps the previous run's values.
-bool ComputeResults(TSheet& sheet, const TDesign& design, bool designUnspecified,
-                    int transformCode, std::unique_ptr<TCellBuffer>& buffer, TResults& results);
+bool ComputeResults(TSheet& sheet, const TDesign& design, bool designUnspecified, int transformCode,
+                    std::unique_ptr<TCellBuffer>& buffer, TResults& results);
 
 // The same run on a buffer that already holds the data cells as numbers (the command-line
 // report reads the file straight into it).

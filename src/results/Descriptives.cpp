@@ -149,7 +149,7 @@ void AddNormalisedStats(TSheet& grid, int j, const TConditionSums& s, double err
     grid.SetCell(j, CIRow, FormatFixed(c.NormCI, 2));
 }
 
-}  // namespace
+}   // namespace
 
 void Skewness(const TCellBuffer* buffer, int j, double shift, double meanOffset, double sd,
               double& skew, double& zSkew) {
@@ -206,9 +206,9 @@ void DescriptiveStats(const TCellBuffer* buffer, const TDesign& design, bool des
 
     const TFirstPass pass = SumConditionsAndRows(buffer, rows, cols);
     for (int j = 1; j <= cols; ++j) {
-        TConditionResult c = ConditionStats(buffer, design, j,
-                                            pass.Sums[static_cast<std::size_t>(j - 1)], errorDf,
-                                            errorMS);
+        TConditionResult c =
+            ConditionStats(buffer, design, j, pass.Sums[static_cast<std::size_t>(j - 1)], errorDf,
+                           errorMS);
         WriteConditionColumn(grid, j, c);
         results.Conditions.push_back(std::move(c));
     }
@@ -221,6 +221,6 @@ void DescriptiveStats(const TCellBuffer* buffer, const TDesign& design, bool des
     const std::vector<TConditionSums> normalised =
         NormalisedSums(buffer, rows, cols, pass, grandOffset);
     for (int j = 1; j <= cols; ++j)
-        AddNormalisedStats(grid, j, normalised[static_cast<std::size_t>(j - 1)], errorDf,
-                           errorMS, results.Conditions[static_cast<std::size_t>(j - 1)]);
+        AddNormalisedStats(grid, j, normalised[static_cast<std::size_t>(j - 1)], errorDf, errorMS,
+                           results.Conditions[static_cast<std::size_t>(j - 1)]);
 }

@@ -65,8 +65,9 @@ void AppendSphericity(const TResults& results, TResultsMemo& memo, int width) {
                                  [](const TEffectResult& e) { return e.Extended.HasSphericity(); });
     if (!any) return;
     memo.Add("");
-    memo.Add("Sphericity (effects with a within-subject part of 2 or more df; "
-             "GG = Greenhouse-Geisser, HF = Huynh-Feldt)");
+    memo.Add(
+        "Sphericity (effects with a within-subject part of 2 or more df; "
+        "GG = Greenhouse-Geisser, HF = Huynh-Feldt)");
     std::string line = Label("Effect", width);
     Column(line, "Mauchly W", NumberWidth);
     Column(line, "chi-square", NumberWidth);
@@ -101,8 +102,9 @@ void AppendSphericity(const TResults& results, TResultsMemo& memo, int width) {
         memo.Add(line);
     }
     if (singular)
-        memo.Add("- Mauchly's test needs at least as many subjects (less groups) as "
-                 "within-subject df.");
+        memo.Add(
+            "- Mauchly's test needs at least as many subjects (less groups) as "
+            "within-subject df.");
 }
 
 void AppendPairs(const TResults& results, TResultsMemo& memo) {
@@ -116,7 +118,8 @@ void AppendPairs(const TResults& results, TResultsMemo& memo) {
     width = std::max(width, static_cast<int>(2 * longest + 2));
     memo.Add("");
     memo.Add("Pairwise comparisons (difference = first - second; Holm and Bonferroni over all " +
-             std::to_string(results.Pairs.size()) + (results.Pairs.size() == 1 ? " pair)" : " pairs)"));
+             std::to_string(results.Pairs.size()) +
+             (results.Pairs.size() == 1 ? " pair)" : " pairs)"));
     std::string line = Label("Pair", width);
     Column(line, "difference", 12);
     Column(line, "t", NumberWidth);
@@ -140,7 +143,7 @@ void AppendPairs(const TResults& results, TResultsMemo& memo) {
     }
 }
 
-}  // namespace
+}   // namespace
 
 std::string FormatExactP(double p) {
     if (std::isnan(p)) return "-";

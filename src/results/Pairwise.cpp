@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <numeric>
 #include <limits>
 #include <memory>
+#include <numeric>
 #include <vector>
 
 #include "design/ConditionLayout.h"
@@ -71,8 +71,8 @@ struct TShiftedSums {
 // minus one common shift.
 struct TPairedSums {
     double Paired = 0;
-    double D = 0, DD = 0;           // sum and sum of squares of the differences
-    double Sum1 = 0, SumSq1 = 0;    // paired values of the first condition
+    double D = 0, DD = 0;          // sum and sum of squares of the differences
+    double Sum1 = 0, SumSq1 = 0;   // paired values of the first condition
     double Sum2 = 0, SumSq2 = 0;
 };
 
@@ -96,8 +96,8 @@ TPairedSums PairedSums(const double* first, const double* second, int rows, doub
 
 // Sum and sum of squares of a complete column's values minus shift, in row order. Kept out of
 // line: inlined into the pair loop, the compiler kept the two sums in memory.
-[[gnu::noinline]] void ShiftedColumnSums(const double* column, int rows, double shift,
-                                         double& sum, double& sumSq) {
+[[gnu::noinline]] void ShiftedColumnSums(const double* column, int rows, double shift, double& sum,
+                                         double& sumSq) {
     double s = 0, ss = 0;
     for (int r = 0; r < rows; ++r) {
         const double x = column[r] - shift;
@@ -141,7 +141,7 @@ TPairedSums CompletePairedSums(const double* first, const double* second, int ro
     return s;
 }
 
-}  // namespace
+}   // namespace
 
 std::string ConditionName(const TDesign& design, int j) {
     // A column beyond the design's conditions (a sheet whose design is not yet given) reads
@@ -193,8 +193,8 @@ TTukeyBasis TukeyBasis(const std::vector<TConditionSums>& sums, double errorMS) 
     return basis;
 }
 
-std::string TukeyQText(const TTukeyBasis& basis, double n1, double n2, double meanDiff,
-                       double* q, std::string* stars) {
+std::string TukeyQText(const TTukeyBasis& basis, double n1, double n2, double meanDiff, double* q,
+                       std::string* stars) {
     if (!(n1 >= 1 && n2 >= 1 && basis.QDenom != 0 && basis.DfQ >= 5 && basis.K >= 2 &&
           basis.K <= 10))
         return {};
@@ -257,7 +257,8 @@ void PairwiseComparisons(const TCellBuffer* buffer, const TDesign& design, bool 
 
             // The difference of the full condition means, formed from the shifted sums.
             double meanDiff = 0;
-            if (si.N > 0 && sj.N > 0) meanDiff = (si.Ref - sj.Ref) + (si.Sum / si.N - sj.Sum / sj.N);
+            if (si.N > 0 && sj.N > 0)
+                meanDiff = (si.Ref - sj.Ref) + (si.Sum / si.N - sj.Sum / sj.N);
 
             const bool paired = withinOnly || SameWithinBlock(design, i, j);
             if (!withinOnly && !(si.N > 1 && sj.N > 1)) continue;
@@ -269,9 +270,9 @@ void PairwiseComparisons(const TCellBuffer* buffer, const TDesign& design, bool 
                 const double* first = columns->Column(i);
                 const double* second = columns->Column(j);
                 const bool complete = si.N == rows && sj.N == rows;
-                const TPairedSums s =
-                    complete ? CompletePairedSums(first, second, rows, si, withinOnly)
-                             : PairedSums(first, second, rows, si.Ref);
+                const TPairedSums s = complete
+                                          ? CompletePairedSums(first, second, rows, si, withinOnly)
+                                          : PairedSums(first, second, rows, si.Ref);
                 if (s.Paired <= 1) continue;
                 pair.Test = TPairTest::Paired;
                 OneSampleT(s.Paired, s.DD, std::fabs(s.D), t, p, df, &results.Messages);
@@ -337,7 +338,7 @@ std::size_t CountedPValues(const std::vector<double>& p) {
         std::count_if(p.begin(), p.end(), [](double v) { return !std::isnan(v); }));
 }
 
-}  // namespace
+}   // namespace
 
 std::vector<double> BonferroniAdjusted(const std::vector<double>& p) {
     const double m = static_cast<double>(CountedPValues(p));
@@ -354,9 +355,8 @@ std::vector<double> HolmAdjusted(const std::vector<double>& p) {
     order.reserve(p.size());
     for (std::size_t i = 0; i < p.size(); ++i)
         if (!std::isnan(p[i])) order.push_back(i);
-    std::stable_sort(order.begin(), order.end(), [&p](std::size_t a, std::size_t b) {
-        return RankedP(p[a]) < RankedP(p[b]);
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [&p](std::size_t a, std::size_t b) { return RankedP(p[a]) < RankedP(p[b]); });
     const double m = static_cast<double>(order.size());
     std::vector<double> adjusted(p);
     double running = 0.0;

@@ -35,9 +35,9 @@ double CohensD(double n1, double sumSq1, double sum1, double n2, double sumSq2, 
 // What the studentized range needs, worked out once per run over the conditions with more
 // than one value.
 struct TTukeyBasis {
-    int K = 0;              // number of means compared
-    int DfQ = 0;            // sum of (n - 1)
-    double QDenom = 0;      // sqrt(errorMS / harmonic mean of the counts); 0 when not usable
+    int K = 0;           // number of means compared
+    int DfQ = 0;         // sum of (n - 1)
+    double QDenom = 0;   // sqrt(errorMS / harmonic mean of the counts); 0 when not usable
     bool Active() const { return DfQ >= 5 && QDenom != 0; }
 };
 TTukeyBasis TukeyBasis(const std::vector<TConditionSums>& sums, double errorMS);

@@ -25,7 +25,7 @@ qsizetype CharacterCount(std::string_view text) {
     return count;
 }
 
-}  // namespace
+}   // namespace
 
 TQtResultsMemo::TQtResultsMemo(QWidget* parent) : QAbstractScrollArea(parent) {
     viewport()->setBackgroundRole(QPalette::Base);

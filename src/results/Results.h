@@ -11,8 +11,8 @@
 
 // One condition's statistics as written into the descriptive grid, unrounded.
 struct TConditionResult {
-    int Column = 0;             // data column, from 1
-    std::string Name;           // "[a1_b2]"
+    int Column = 0;     // data column, from 1
+    std::string Name;   // "[a1_b2]"
     double N = 0;
     double Mean = 0, SD = 0, SE = 0, Variance = 0, CI = 0;
     double Skew = 0, ZSkew = 0;
@@ -26,14 +26,14 @@ enum class TPairTest { Paired, Independent };
 
 // One line of the pairwise comparisons.
 struct TPairResult {
-    int First = 0, Second = 0;  // data columns, from 1; the label is the two condition names
+    int First = 0, Second = 0;   // data columns, from 1; the label is the two condition names
     TPairTest Test = TPairTest::Independent;
     double T = 0, DF = 0, P = 1;
-    double Difference = 0;      // mean of the first condition less that of the second
+    double Difference = 0;   // mean of the first condition less that of the second
     bool HasQ = false;
     double Q = 0;
-    std::string Stars;          // "", "*" or "**"
-    bool HasD = false;          // Cohen's d (fully within-subject designs only)
+    std::string Stars;   // "", "*" or "**"
+    bool HasD = false;   // Cohen's d (fully within-subject designs only)
     double D = 0;
 };
 
@@ -47,14 +47,14 @@ struct TResults {
     TSheet Grid{5, GridRows};
 
     // What the last run handed over and found.
-    int Transform = 0;          // the transform code actually applied (0 when refused)
+    int Transform = 0;   // the transform code actually applied (0 when refused)
     std::vector<TEffectResult> Effects;
     double ErrorDf = 0, ErrorMS = 0;
     bool WithinOnly = false;
     std::vector<TConditionResult> Conditions;
-    bool TukeyHeading = false;  // the heading carries the Q legend
-    int DfQ = 0;                // degrees of freedom of the studentized range
-    int MeansCompared = 0;      // k: conditions with more than one value
+    bool TukeyHeading = false;   // the heading carries the Q legend
+    int DfQ = 0;                 // degrees of freedom of the studentized range
+    int MeansCompared = 0;       // k: conditions with more than one value
     double QDenominator = 0;
     std::vector<TPairResult> Pairs;
     // Whether the pairs are recorded in Pairs (the text report alone needs only the lines).

@@ -27,7 +27,7 @@
 namespace {
 // The pixel height of a font, as the sheet routines size rows and columns by it.
 int FontPixelHeight(const QFont& font) { return QFontInfo(font).pixelSize(); }
-}  // namespace
+}   // namespace
 
 std::string ResultsFileName(const std::string& fileName) {
     const std::size_t slash = fileName.find_last_of('/');
@@ -96,25 +96,25 @@ void TResultsForm::CreateMenus() {
 
     FileMenu = MainMenu1->addMenu("File");
     FileMenu->setObjectName("FileMenu");
-    SaveMenu = AddMenuItem(this, FileMenu, "SaveMenu", "Save results", QKeySequence(Qt::CTRL | Qt::Key_S),
-                       &TResultsForm::SaveBtnClick);
-    CloseMenu = AddMenuItem(this, FileMenu, "CloseMenu", "Close window", QKeySequence(Qt::CTRL | Qt::Key_W),
-                        &TResultsForm::CloseMenuClick);
+    SaveMenu = AddMenuItem(this, FileMenu, "SaveMenu", "Save results",
+                           QKeySequence(Qt::CTRL | Qt::Key_S), &TResultsForm::SaveBtnClick);
+    CloseMenu = AddMenuItem(this, FileMenu, "CloseMenu", "Close window",
+                            QKeySequence(Qt::CTRL | Qt::Key_W), &TResultsForm::CloseMenuClick);
 
     EditMenu = MainMenu1->addMenu("Edit");
     EditMenu->setObjectName("EditMenu");
     CopyMenu = AddMenuItem(this, EditMenu, "CopyMenu", "Copy", QKeySequence(Qt::CTRL | Qt::Key_C),
-                       &TResultsForm::CopyBtnClick);
+                           &TResultsForm::CopyBtnClick);
     CopyResultsMenu = AddMenuItem(this, EditMenu, "CopyResultsMenu", "Copy results only", {},
-                              &TResultsForm::CopyResultsMenuClick);
+                                  &TResultsForm::CopyResultsMenuClick);
     CopyDescriptivesMenu =
         AddMenuItem(this, EditMenu, "CopyDescriptivesMenu", "Copy descriptives only",
-                QKeySequence(Qt::CTRL | Qt::Key_D), &TResultsForm::CopyDescriptivesMenuClick);
+                    QKeySequence(Qt::CTRL | Qt::Key_D), &TResultsForm::CopyDescriptivesMenuClick);
 
     ViewMenu = MainMenu1->addMenu("View");
     ViewMenu->setObjectName("ViewMenu");
-    GraphMenu = AddMenuItem(this, ViewMenu, "GraphMenu", "Graph", QKeySequence(Qt::CTRL | Qt::Key_G),
-                        &TResultsForm::LineGraphBtnClick);
+    GraphMenu = AddMenuItem(this, ViewMenu, "GraphMenu", "Graph",
+                            QKeySequence(Qt::CTRL | Qt::Key_G), &TResultsForm::LineGraphBtnClick);
     ExtendedMenu = AddMenuItem(this, ViewMenu, "ExtendedMenu", "Extended statistics", {},
                                &TResultsForm::ExtendedMenuClick);
     ExtendedMenu->setCheckable(true);

@@ -194,7 +194,8 @@ void WritePairs(TJsonWriter& w, const TResults& results) {
         w.BeginObject();
         w.Integer("first", p.First);
         w.Integer("second", p.Second);
-        w.String("label", ConditionNameOf(results, p.First) + "vs" + ConditionNameOf(results, p.Second));
+        w.String("label",
+                 ConditionNameOf(results, p.First) + "vs" + ConditionNameOf(results, p.Second));
         w.String("test", p.Test == TPairTest::Paired ? "paired" : "independent");
         w.Number("t", p.T);
         w.Number("df", p.DF);
@@ -213,7 +214,7 @@ void WritePairs(TJsonWriter& w, const TResults& results) {
     w.EndObject();
 }
 
-}  // namespace
+}   // namespace
 
 std::string JsonNumber(double value) {
     if (!std::isfinite(value)) return "null";

@@ -91,5 +91,5 @@ private:
     TLineSink* sink_ = nullptr;
     std::string eol_;
     std::size_t chunk_ = 0;
-    std::size_t streamed_ = 0;  // lines added to a streamed memo
+    std::size_t streamed_ = 0;   // lines added to a streamed memo
 };

@@ -21,7 +21,7 @@ void AppendLines(std::string& text, const TResultsMemo& memo, const std::string&
     }
 }
 
-}  // namespace
+}   // namespace
 
 std::string ResultsLinesText(const TResults& results, const std::string& eol) {
     std::string text;

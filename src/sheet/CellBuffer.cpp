@@ -52,7 +52,7 @@ bool PlainDecimal(std::string_view text, const TLocaleFormat& format, double& va
     return result.ec == std::errc() && result.ptr == end && std::isfinite(value);
 }
 
-}  // namespace
+}   // namespace
 
 bool TCellConverter::Convert(std::string_view text, double& value) {
     if (!PlainDecimal(text, format_, value) && !TextToNumber(text, value, format_)) return false;
@@ -76,8 +76,10 @@ bool TCellConverter::Convert(std::string_view text, double& value) {
 }
 
 void ReadCells2Buffer(TSheet& sheet, TCellBuffer& buffer, TMessages& messages) {
-    const int columns = sheet.ColCount() > TSheet::FixedCols ? sheet.ColCount() - TSheet::FixedCols : 0;
-    const int rows = sheet.RowCount() > TSheet::FixedRows ? sheet.RowCount() - TSheet::FixedRows : 0;
+    const int columns =
+        sheet.ColCount() > TSheet::FixedCols ? sheet.ColCount() - TSheet::FixedCols : 0;
+    const int rows =
+        sheet.RowCount() > TSheet::FixedRows ? sheet.RowCount() - TSheet::FixedRows : 0;
     ResetCellBuffer(buffer, columns, rows);
 
     TCellConverter converter(buffer, LocaleFormat());

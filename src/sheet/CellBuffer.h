@@ -77,7 +77,7 @@ private:
 // row. When the first value's magnitude is at least ReferenceShiftFrom, its integer part becomes
 // the Reference, and every value is read as an exact decimal and its difference from the
 // Reference worked out in exact decimal arithmetic before the one rounding to a double: a value
-// such as 1000000000000.4 keeps its decimal, which binary64 near 10^12 holds only to 1.2e-4. A text that does not convert under the locale's number format is reported in
-// messages ("Cell B2: Unable to convert the string - to a number"), emptied in the sheet and
-// stored as empty.
+// such as 1000000000000.4 keeps its decimal, which binary64 near 10^12 holds only to 1.2e-4. A text
+// that does not convert under the locale's number format is reported in messages ("Cell B2: Unable
+// to convert the string - to a number"), emptied in the sheet and stored as empty.
 void ReadCells2Buffer(TSheet& sheet, TCellBuffer& buffer, TMessages& messages);

@@ -3,8 +3,8 @@
 // for its cells this way, half of what a std::string per cell takes.
 #pragma once
 
-#include <cstdint>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <utility>

@@ -48,7 +48,7 @@ void PasteCell(TSheet& grid, int col, int row, std::string_view text, const TLoc
     grid.SetCell(col, row, std::move(kept));
 }
 
-}  // namespace
+}   // namespace
 
 void SheetKeyPress(TSheet& grid, char c, bool& cellFreshlySelected, bool& dataModified) {
     const bool accepted = IsDigit(c) || c == LocaleFormat().DecimalSeparator || c == Backspace ||
@@ -105,7 +105,8 @@ bool NextTextLine(std::string_view& rest, std::string_view& line) {
         return true;
     }
     line = rest.substr(0, end);
-    const std::size_t endLength = rest[end] == '\r' && end + 1 < rest.size() && rest[end + 1] == '\n' ? 2 : 1;
+    const std::size_t endLength =
+        rest[end] == '\r' && end + 1 < rest.size() && rest[end + 1] == '\n' ? 2 : 1;
     rest.remove_prefix(end + endLength);
     return true;
 }
@@ -143,5 +144,6 @@ void ClearRange(TSheet& grid, const TGridRect& area) {
 
 TGridRect DataArea(const TSheet& grid) {
     if (grid.ColCount() <= TSheet::FixedCols || grid.RowCount() <= TSheet::FixedRows) return {};
-    return TGridRect{TSheet::FixedCols, TSheet::FixedRows, grid.ColCount() - 1, grid.RowCount() - 1};
+    return TGridRect{TSheet::FixedCols, TSheet::FixedRows, grid.ColCount() - 1,
+                     grid.RowCount() - 1};
 }

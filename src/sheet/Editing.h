@@ -14,11 +14,11 @@
 // character, drops the last one (backspace, delete) or writes nothing (carriage return).
 void SheetKeyPress(TSheet& grid, char c, bool& cellFreshlySelected, bool& dataModified);
 
-// Pastes tab-delimited text (lines ended by CR LF, LF or CR, see NextTextLine) with its top left corner at the selection's
-// top left cell; selects all data cells first when nothing (or no data cell) is selected.
-// Each cell keeps only digits, '-', 'E', 'e', the locale's decimal separator and the control
-// characters 8, 13 and 127; a text with an exponent is converted and written in the general
-// number format (left unchanged when it does not convert); an empty text leaves the cell
+// Pastes tab-delimited text (lines ended by CR LF, LF or CR, see NextTextLine) with its top left
+// corner at the selection's top left cell; selects all data cells first when nothing (or no data
+// cell) is selected. Each cell keeps only digits, '-', 'E', 'e', the locale's decimal separator and
+// the control characters 8, 13 and 127; a text with an exponent is converted and written in the
+// general number format (left unchanged when it does not convert); an empty text leaves the cell
 // unchanged. The sheet never grows. The caller marks the data as modified.
 void PasteText(TSheet& grid, const std::string& text);
 

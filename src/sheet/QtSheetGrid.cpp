@@ -10,7 +10,7 @@
 namespace {
 // Padding between a cell's left edge and its text.
 constexpr int TextPadding = 3;
-}
+}   // namespace
 
 TQtSheetGrid::TQtSheetGrid(QWidget* parent) : QAbstractScrollArea(parent) {
     setFocusPolicy(Qt::StrongFocus);
@@ -77,13 +77,14 @@ void TQtSheetGrid::UpdateScrollBars() {
 int TQtSheetGrid::ColAtX(int x) const {
     if (x < 0 || x >= colLeft_.back()) return -1;
     return static_cast<int>(std::upper_bound(colLeft_.begin(), colLeft_.end(), x) -
-                            colLeft_.begin()) - 1;
+                            colLeft_.begin()) -
+           1;
 }
 
 int TQtSheetGrid::RowAtY(int y) const {
     if (y < 0 || y >= rowTop_.back()) return -1;
-    return static_cast<int>(std::upper_bound(rowTop_.begin(), rowTop_.end(), y) -
-                            rowTop_.begin()) - 1;
+    return static_cast<int>(std::upper_bound(rowTop_.begin(), rowTop_.end(), y) - rowTop_.begin()) -
+           1;
 }
 
 bool TQtSheetGrid::CellAt(const QPoint& pos, int& col, int& row) const {
@@ -231,7 +232,8 @@ void TQtSheetGrid::PaintRegion(QPainter& painter, int firstCol, int lastCol, int
                 painter.setPen(textColor);
                 painter.drawText(cell.adjusted(TextPadding, 0, -TextPadding, -1),
                                  Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                                 QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+                                 QString::fromUtf8(text.data(),
+                                                   static_cast<qsizetype>(text.size())));
             }
             if (selected && focused && c == curCol_ && r == curRow_) {
                 QStyleOptionFocusRect option;
@@ -370,16 +372,28 @@ void TQtSheetGrid::keyPressEvent(QKeyEvent* event) {
         curRow_ = std::clamp(curRow_, FirstDataRow(), sheet_->RowCount() - 1);
     }
     const int lastCol = sheet_->ColCount() - 1, lastRow = sheet_->RowCount() - 1;
-    const int pageRows =
-        std::max(1, (viewport()->height() - FixedHeight()) / std::max(1, sheet_->DefaultRowHeight()));
+    const int pageRows = std::max(1, (viewport()->height() - FixedHeight()) /
+                                         std::max(1, sheet_->DefaultRowHeight()));
     bool moved = true;
     switch (event->key()) {
-        case Qt::Key_Left: if (hasData) KeyMove(curCol_ - 1, curRow_, shift); break;
-        case Qt::Key_Right: if (hasData) KeyMove(curCol_ + 1, curRow_, shift); break;
-        case Qt::Key_Up: if (hasData) KeyMove(curCol_, NextVisibleRow(curRow_, -1), shift); break;
-        case Qt::Key_Down: if (hasData) KeyMove(curCol_, NextVisibleRow(curRow_, 1), shift); break;
-        case Qt::Key_PageUp: if (hasData) KeyMove(curCol_, curRow_ - pageRows, shift); break;
-        case Qt::Key_PageDown: if (hasData) KeyMove(curCol_, curRow_ + pageRows, shift); break;
+        case Qt::Key_Left:
+            if (hasData) KeyMove(curCol_ - 1, curRow_, shift);
+            break;
+        case Qt::Key_Right:
+            if (hasData) KeyMove(curCol_ + 1, curRow_, shift);
+            break;
+        case Qt::Key_Up:
+            if (hasData) KeyMove(curCol_, NextVisibleRow(curRow_, -1), shift);
+            break;
+        case Qt::Key_Down:
+            if (hasData) KeyMove(curCol_, NextVisibleRow(curRow_, 1), shift);
+            break;
+        case Qt::Key_PageUp:
+            if (hasData) KeyMove(curCol_, curRow_ - pageRows, shift);
+            break;
+        case Qt::Key_PageDown:
+            if (hasData) KeyMove(curCol_, curRow_ + pageRows, shift);
+            break;
         case Qt::Key_Home:
             if (hasData) KeyMove(FirstDataCol(), ctrl ? FirstDataRow() : curRow_, shift);
             break;
@@ -388,16 +402,22 @@ void TQtSheetGrid::keyPressEvent(QKeyEvent* event) {
             break;
         case Qt::Key_Tab:
             if (hasData) {
-                if (curCol_ < lastCol) KeyMove(curCol_ + 1, curRow_, false);
-                else if (curRow_ < lastRow) KeyMove(FirstDataCol(), NextVisibleRow(curRow_, 1), false);
-                else KeyMove(curCol_, curRow_, false);
+                if (curCol_ < lastCol)
+                    KeyMove(curCol_ + 1, curRow_, false);
+                else if (curRow_ < lastRow)
+                    KeyMove(FirstDataCol(), NextVisibleRow(curRow_, 1), false);
+                else
+                    KeyMove(curCol_, curRow_, false);
             }
             break;
         case Qt::Key_Backtab:
             if (hasData) {
-                if (curCol_ > FirstDataCol()) KeyMove(curCol_ - 1, curRow_, false);
-                else if (curRow_ > FirstDataRow()) KeyMove(lastCol, NextVisibleRow(curRow_, -1), false);
-                else KeyMove(curCol_, curRow_, false);
+                if (curCol_ > FirstDataCol())
+                    KeyMove(curCol_ - 1, curRow_, false);
+                else if (curRow_ > FirstDataRow())
+                    KeyMove(lastCol, NextVisibleRow(curRow_, -1), false);
+                else
+                    KeyMove(curCol_, curRow_, false);
             }
             break;
         case Qt::Key_Return:

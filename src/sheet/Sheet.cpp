@@ -9,7 +9,8 @@ void TSheet::Resize(int colCount, int rowCount) {
     rowCount = std::max(rowCount, 0);
     if (colCount == cols_ && rowCount == rows_) return;
     if (observer_) observer_->BeforeResize(*this, colCount, rowCount);
-    const std::size_t cellCount = static_cast<std::size_t>(colCount) * static_cast<std::size_t>(rowCount);
+    const std::size_t cellCount =
+        static_cast<std::size_t>(colCount) * static_cast<std::size_t>(rowCount);
     if (colCount == cols_) {
         // Rows are stored one after another: adding or removing rows keeps every other cell
         // where it is.

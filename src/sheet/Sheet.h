@@ -54,12 +54,12 @@ public:
 
     // Row heights: a row without its own height has DefaultRowHeight; 0 hides it.
     int DefaultRowHeight() const { return defaultRowHeight_; }
-    void SetDefaultRowHeight(int height);      // every row gets this height, as in a grid
+    void SetDefaultRowHeight(int height);   // every row gets this height, as in a grid
     int RowHeight(int row) const;
     void SetRowHeight(int row, int height);
 
     int DefaultColWidth() const { return defaultColWidth_; }
-    void SetDefaultColWidth(int width);        // every column gets this width
+    void SetDefaultColWidth(int width);   // every column gets this width
     int ColWidth(int col) const;
     void SetColWidth(int col, int width);
 
@@ -74,9 +74,9 @@ public:
 
 private:
     int cols_ = 0, rows_ = 0;
-    std::vector<TCellText> cells_;     // row by row
-    std::vector<int> rowHeights_;      // -1: default
-    std::vector<int> colWidths_;       // -1: default
+    std::vector<TCellText> cells_;   // row by row
+    std::vector<int> rowHeights_;    // -1: default
+    std::vector<int> colWidths_;     // -1: default
     int defaultRowHeight_ = 24;
     int defaultColWidth_ = 81;
     std::uint64_t revision_ = 0;

@@ -19,7 +19,7 @@ const std::string& LevelName(const TFactor& factor, int level) {
     return factor.LevelNames[static_cast<std::size_t>(level)];
 }
 
-}  // namespace
+}   // namespace
 
 std::string ColumnLetters(std::int64_t n, bool lowerCase) {
     std::string letters;
@@ -45,13 +45,13 @@ TConditionLayout LabelledLayout(const TDesign& design) {
 
 std::int64_t LabelledConditions(const TDesign& design) { return LabelledLayout(design).Count(); }
 
-}  // namespace
+}   // namespace
 
 int LabelledDataColumns(const TDesign& design, bool designUnspecified, int dataColumns) {
     if (designUnspecified) return dataColumns;
     const std::int64_t conditions = LabelledConditions(design);
     return conditions >= std::numeric_limits<int>::max() ? dataColumns
-                                                          : static_cast<int>(conditions);
+                                                         : static_cast<int>(conditions);
 }
 
 void LabelSheetHeaders(TSheet& grid, const TDesign& design, bool designUnspecified) {
@@ -164,7 +164,8 @@ void SelectAllData(TSheet& grid) {
         grid.Selection = TGridRect{};
         return;
     }
-    grid.Selection = TGridRect{FirstDataCol, FirstDataRow, grid.ColCount() - 1, grid.RowCount() - 1};
+    grid.Selection =
+        TGridRect{FirstDataCol, FirstDataRow, grid.ColCount() - 1, grid.RowCount() - 1};
 }
 
 std::string SelectionText(TSheet& grid) {

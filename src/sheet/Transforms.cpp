@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdint>
 
-
 namespace {
 
 constexpr double Pi = 3.141592653589793;
@@ -33,7 +32,7 @@ void TransformValues(std::vector<double>& values, F f) {
         if (!IsMissingValue(v)) v = f(v);
 }
 
-}  // namespace
+}   // namespace
 
 const std::array<TTransformItem, 8>& TransformItems() { return Items; }
 
@@ -113,7 +112,8 @@ bool ApplyTransform(TCellBuffer& buffer, int transformCode, std::vector<std::str
                     TransformValues(values, [](double v) { return std::log(v); });
                 } else {
                     // log(r + v) - log(r) = log1p(v / r)
-                    TransformValues(values, [reference](double v) { return std::log1p(v / reference); });
+                    TransformValues(values,
+                                    [reference](double v) { return std::log1p(v / reference); });
                     buffer.Reference = std::log(reference);
                 }
                 break;

@@ -11,11 +11,11 @@
 #include "stats/Messages.h"
 
 struct TTransformItem {
-    int Tag;                  // transform code, -3..4
-    const char* Name;         // menu item name
-    const char* Caption;      // menu caption
-    const char* ResultsLine;  // line written to the results text; empty for None
-    const char* Option;       // command-line name
+    int Tag;                   // transform code, -3..4
+    const char* Name;          // menu item name
+    const char* Caption;       // menu caption
+    const char* ResultsLine;   // line written to the results text; empty for None
+    const char* Option;        // command-line name
 };
 
 // The eight menu items in menu order (tags -3 .. 4).

@@ -27,7 +27,8 @@ void TUndoHistory::Push(TUndoStep step) {
     steps_.push_back(std::move(step));
     done_ = steps_.size();
     std::size_t oldest = 0;
-    while (cells_ > cellLimit_ && oldest + 1 < steps_.size()) cells_ -= steps_[oldest++].Cells.size();
+    while (cells_ > cellLimit_ && oldest + 1 < steps_.size())
+        cells_ -= steps_[oldest++].Cells.size();
     if (oldest > 0) {
         steps_.erase(steps_.begin(), steps_.begin() + static_cast<std::ptrdiff_t>(oldest));
         done_ = steps_.size();

@@ -78,10 +78,10 @@ private:
     void Keep(const TSheet& sheet, int col, int row);
 
     std::vector<TUndoStep> steps_;
-    std::size_t done_ = 0;           // steps_[0 .. done_) are applied
-    std::size_t cells_ = 0;          // changed cells held by all steps
+    std::size_t done_ = 0;    // steps_[0 .. done_) are applied
+    std::size_t cells_ = 0;   // changed cells held by all steps
     std::size_t cellLimit_;
-    bool typingOpen_ = false;        // the last step is a typing step that may still grow
+    bool typingOpen_ = false;   // the last step is a typing step that may still grow
 
     // The step being recorded.
     TUndoStep open_;

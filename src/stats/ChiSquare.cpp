@@ -54,7 +54,7 @@ double UpperByContinuedFraction(double a, double x) {
     return std::exp(LogPrefactor(a, x)) * h;
 }
 
-}  // namespace
+}   // namespace
 
 double UpperIncompleteGamma(double a, double x) {
     if (!(a > 0) || !(x >= 0)) return std::numeric_limits<double>::quiet_NaN();

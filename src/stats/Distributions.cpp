@@ -6,7 +6,6 @@
 #include <iterator>
 #include <limits>
 
-
 namespace {
 
 // Faults of the iterations go to the caller's list, when it keeps one; the value computed so
@@ -25,8 +24,7 @@ constexpr double NoCriticalValue = 666.0;
 // within that rounding bound cannot be told from zero and counts as zero.
 double SquaredDeviations(double n, double sumSq, double sum) {
     const double ss = sumSq - sum * sum / n;
-    if (std::isnan(ss))
-        return ss;
+    if (std::isnan(ss)) return ss;
     return ss > n * std::numeric_limits<double>::epsilon() * sumSq ? ss : 0.0;
 }
 
@@ -40,52 +38,52 @@ constexpr int TukeyRowDf[TukeyRows] = {5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 1
 // table 29, after Harter). Every entry agrees with R's qtukey(0.95, k, df) rounded to two
 // decimals.
 constexpr double Tukey05[TukeyRows][9] = {
-    {3.64, 4.60, 5.22, 5.67, 6.03, 6.33, 6.58, 6.80, 6.99},  // 5
-    {3.46, 4.34, 4.90, 5.30, 5.63, 5.90, 6.12, 6.32, 6.49},  // 6
-    {3.34, 4.16, 4.68, 5.06, 5.36, 5.61, 5.82, 6.00, 6.16},  // 7
-    {3.26, 4.04, 4.53, 4.89, 5.17, 5.40, 5.60, 5.77, 5.92},  // 8
-    {3.20, 3.95, 4.41, 4.76, 5.02, 5.24, 5.43, 5.59, 5.74},  // 9
-    {3.15, 3.88, 4.33, 4.65, 4.91, 5.12, 5.30, 5.46, 5.60},  // 10
-    {3.11, 3.82, 4.26, 4.57, 4.82, 5.03, 5.20, 5.35, 5.49},  // 11
-    {3.08, 3.77, 4.20, 4.51, 4.75, 4.95, 5.12, 5.27, 5.39},  // 12
-    {3.06, 3.73, 4.15, 4.45, 4.69, 4.88, 5.05, 5.19, 5.32},  // 13
-    {3.03, 3.70, 4.11, 4.41, 4.64, 4.83, 4.99, 5.13, 5.25},  // 14
-    {3.01, 3.67, 4.08, 4.37, 4.59, 4.78, 4.94, 5.08, 5.20},  // 15
-    {3.00, 3.65, 4.05, 4.33, 4.56, 4.74, 4.90, 5.03, 5.15},  // 16
-    {2.98, 3.63, 4.02, 4.30, 4.52, 4.70, 4.86, 4.99, 5.11},  // 17
-    {2.97, 3.61, 4.00, 4.28, 4.49, 4.67, 4.82, 4.96, 5.07},  // 18
-    {2.96, 3.59, 3.98, 4.25, 4.47, 4.65, 4.79, 4.92, 5.04},  // 19
-    {2.95, 3.58, 3.96, 4.23, 4.45, 4.62, 4.77, 4.90, 5.01},  // 20
-    {2.92, 3.53, 3.90, 4.17, 4.37, 4.54, 4.68, 4.81, 4.92},  // 24
-    {2.89, 3.49, 3.85, 4.10, 4.30, 4.46, 4.60, 4.72, 4.82},  // 30
-    {2.86, 3.44, 3.79, 4.04, 4.23, 4.39, 4.52, 4.63, 4.73},  // 40
-    {2.83, 3.40, 3.74, 3.98, 4.16, 4.31, 4.44, 4.55, 4.65},  // 60
-    {2.80, 3.36, 3.68, 3.92, 4.10, 4.24, 4.36, 4.47, 4.56},  // 120
+    {3.64, 4.60, 5.22, 5.67, 6.03, 6.33, 6.58, 6.80, 6.99},   // 5
+    {3.46, 4.34, 4.90, 5.30, 5.63, 5.90, 6.12, 6.32, 6.49},   // 6
+    {3.34, 4.16, 4.68, 5.06, 5.36, 5.61, 5.82, 6.00, 6.16},   // 7
+    {3.26, 4.04, 4.53, 4.89, 5.17, 5.40, 5.60, 5.77, 5.92},   // 8
+    {3.20, 3.95, 4.41, 4.76, 5.02, 5.24, 5.43, 5.59, 5.74},   // 9
+    {3.15, 3.88, 4.33, 4.65, 4.91, 5.12, 5.30, 5.46, 5.60},   // 10
+    {3.11, 3.82, 4.26, 4.57, 4.82, 5.03, 5.20, 5.35, 5.49},   // 11
+    {3.08, 3.77, 4.20, 4.51, 4.75, 4.95, 5.12, 5.27, 5.39},   // 12
+    {3.06, 3.73, 4.15, 4.45, 4.69, 4.88, 5.05, 5.19, 5.32},   // 13
+    {3.03, 3.70, 4.11, 4.41, 4.64, 4.83, 4.99, 5.13, 5.25},   // 14
+    {3.01, 3.67, 4.08, 4.37, 4.59, 4.78, 4.94, 5.08, 5.20},   // 15
+    {3.00, 3.65, 4.05, 4.33, 4.56, 4.74, 4.90, 5.03, 5.15},   // 16
+    {2.98, 3.63, 4.02, 4.30, 4.52, 4.70, 4.86, 4.99, 5.11},   // 17
+    {2.97, 3.61, 4.00, 4.28, 4.49, 4.67, 4.82, 4.96, 5.07},   // 18
+    {2.96, 3.59, 3.98, 4.25, 4.47, 4.65, 4.79, 4.92, 5.04},   // 19
+    {2.95, 3.58, 3.96, 4.23, 4.45, 4.62, 4.77, 4.90, 5.01},   // 20
+    {2.92, 3.53, 3.90, 4.17, 4.37, 4.54, 4.68, 4.81, 4.92},   // 24
+    {2.89, 3.49, 3.85, 4.10, 4.30, 4.46, 4.60, 4.72, 4.82},   // 30
+    {2.86, 3.44, 3.79, 4.04, 4.23, 4.39, 4.52, 4.63, 4.73},   // 40
+    {2.83, 3.40, 3.74, 3.98, 4.16, 4.31, 4.44, 4.55, 4.65},   // 60
+    {2.80, 3.36, 3.68, 3.92, 4.10, 4.24, 4.36, 4.47, 4.56},   // 120
 };
 
 // Upper 1% points q(0.99; k, df) of the same published table.
 constexpr double Tukey01[TukeyRows][9] = {
-    {5.70, 6.98, 7.80, 8.42, 8.91, 9.32, 9.67, 9.97, 10.24},  // 5
-    {5.24, 6.33, 7.03, 7.56, 7.97, 8.32, 8.61, 8.87, 9.10},   // 6
-    {4.95, 5.92, 6.54, 7.01, 7.37, 7.68, 7.94, 8.17, 8.37},   // 7
-    {4.75, 5.64, 6.20, 6.62, 6.96, 7.24, 7.47, 7.68, 7.86},   // 8
-    {4.60, 5.43, 5.96, 6.35, 6.66, 6.91, 7.13, 7.33, 7.49},   // 9
-    {4.48, 5.27, 5.77, 6.14, 6.43, 6.67, 6.87, 7.05, 7.21},   // 10
-    {4.39, 5.15, 5.62, 5.97, 6.25, 6.48, 6.67, 6.84, 6.99},   // 11
-    {4.32, 5.05, 5.50, 5.84, 6.10, 6.32, 6.51, 6.67, 6.81},   // 12
-    {4.26, 4.96, 5.40, 5.73, 5.98, 6.19, 6.37, 6.53, 6.67},   // 13
-    {4.21, 4.89, 5.32, 5.63, 5.88, 6.08, 6.26, 6.41, 6.54},   // 14
-    {4.17, 4.84, 5.25, 5.56, 5.80, 5.99, 6.16, 6.31, 6.44},   // 15
-    {4.13, 4.79, 5.19, 5.49, 5.72, 5.92, 6.08, 6.22, 6.35},   // 16
-    {4.10, 4.74, 5.14, 5.43, 5.66, 5.85, 6.01, 6.15, 6.27},   // 17
-    {4.07, 4.70, 5.09, 5.38, 5.60, 5.79, 5.94, 6.08, 6.20},   // 18
-    {4.05, 4.67, 5.05, 5.33, 5.55, 5.73, 5.89, 6.02, 6.14},   // 19
-    {4.02, 4.64, 5.02, 5.29, 5.51, 5.69, 5.84, 5.97, 6.09},   // 20
-    {3.96, 4.55, 4.91, 5.17, 5.37, 5.54, 5.69, 5.81, 5.92},   // 24
-    {3.89, 4.45, 4.80, 5.05, 5.24, 5.40, 5.54, 5.65, 5.76},   // 30
-    {3.82, 4.37, 4.70, 4.93, 5.11, 5.26, 5.39, 5.50, 5.60},   // 40
-    {3.76, 4.28, 4.59, 4.82, 4.99, 5.13, 5.25, 5.36, 5.45},   // 60
-    {3.70, 4.20, 4.50, 4.71, 4.87, 5.01, 5.12, 5.21, 5.30},   // 120
+    {5.70, 6.98, 7.80, 8.42, 8.91, 9.32, 9.67, 9.97, 10.24},   // 5
+    {5.24, 6.33, 7.03, 7.56, 7.97, 8.32, 8.61, 8.87, 9.10},    // 6
+    {4.95, 5.92, 6.54, 7.01, 7.37, 7.68, 7.94, 8.17, 8.37},    // 7
+    {4.75, 5.64, 6.20, 6.62, 6.96, 7.24, 7.47, 7.68, 7.86},    // 8
+    {4.60, 5.43, 5.96, 6.35, 6.66, 6.91, 7.13, 7.33, 7.49},    // 9
+    {4.48, 5.27, 5.77, 6.14, 6.43, 6.67, 6.87, 7.05, 7.21},    // 10
+    {4.39, 5.15, 5.62, 5.97, 6.25, 6.48, 6.67, 6.84, 6.99},    // 11
+    {4.32, 5.05, 5.50, 5.84, 6.10, 6.32, 6.51, 6.67, 6.81},    // 12
+    {4.26, 4.96, 5.40, 5.73, 5.98, 6.19, 6.37, 6.53, 6.67},    // 13
+    {4.21, 4.89, 5.32, 5.63, 5.88, 6.08, 6.26, 6.41, 6.54},    // 14
+    {4.17, 4.84, 5.25, 5.56, 5.80, 5.99, 6.16, 6.31, 6.44},    // 15
+    {4.13, 4.79, 5.19, 5.49, 5.72, 5.92, 6.08, 6.22, 6.35},    // 16
+    {4.10, 4.74, 5.14, 5.43, 5.66, 5.85, 6.01, 6.15, 6.27},    // 17
+    {4.07, 4.70, 5.09, 5.38, 5.60, 5.79, 5.94, 6.08, 6.20},    // 18
+    {4.05, 4.67, 5.05, 5.33, 5.55, 5.73, 5.89, 6.02, 6.14},    // 19
+    {4.02, 4.64, 5.02, 5.29, 5.51, 5.69, 5.84, 5.97, 6.09},    // 20
+    {3.96, 4.55, 4.91, 5.17, 5.37, 5.54, 5.69, 5.81, 5.92},    // 24
+    {3.89, 4.45, 4.80, 5.05, 5.24, 5.40, 5.54, 5.65, 5.76},    // 30
+    {3.82, 4.37, 4.70, 4.93, 5.11, 5.26, 5.39, 5.50, 5.60},    // 40
+    {3.76, 4.28, 4.59, 4.82, 4.99, 5.13, 5.25, 5.36, 5.45},    // 60
+    {3.70, 4.20, 4.50, 4.71, 4.87, 5.01, 5.12, 5.21, 5.30},    // 120
 };
 
 int TukeyRowIndex(int df) {
@@ -105,8 +103,7 @@ int TukeyRowIndex(int df) {
     else
         rowDf = 120;
     for (int i = 0; i < TukeyRows; ++i)
-        if (TukeyRowDf[i] == rowDf)
-            return i;
+        if (TukeyRowDf[i] == rowDf) return i;
     return -1;
 }
 
@@ -115,25 +112,23 @@ int TukeyRowIndex(int df) {
 // and the truncation error below that, so the sum is exact to the rounding of its first term.
 double StirlingSeries(double z) {
     static constexpr double coefficients[] = {
-        1.0 / 12.0,           -1.0 / 360.0,           1.0 / 1260.0,         -1.0 / 1680.0,
-        1.0 / 1188.0,         -691.0 / 360360.0,      1.0 / 156.0,          -3617.0 / 122400.0,
-        43867.0 / 244188.0,   -174611.0 / 125400.0,   77683.0 / 5796.0,     -236364091.0 / 1506960.0,
+        1.0 / 12.0,         -1.0 / 360.0,         1.0 / 1260.0,     -1.0 / 1680.0,
+        1.0 / 1188.0,       -691.0 / 360360.0,    1.0 / 156.0,      -3617.0 / 122400.0,
+        43867.0 / 244188.0, -174611.0 / 125400.0, 77683.0 / 5796.0, -236364091.0 / 1506960.0,
     };
     const double w = 1.0 / (z * z);
     double sum = 0.0;
-    for (int k = std::size(coefficients) - 1; k >= 0; --k)
-        sum = sum * w + coefficients[k];
+    for (int k = std::size(coefficients) - 1; k >= 0; --k) sum = sum * w + coefficients[k];
     return sum / z;
 }
 
-constexpr double LogSqrt2Pi = 0.918938533204672741780329736406;  // ½·ln 2π
+constexpr double LogSqrt2Pi = 0.918938533204672741780329736406;   // ½·ln 2π
 constexpr double StirlingSeriesFrom = 7.0;
 
 // Stirling's correction for every z > 0; below 7 from ln Γ, to a few units in the last place
 // of ln Γ(8) ≈ 8.5 (4e-15 absolute, which is all a p value sees of it).
 double StirlingCorrection(double z) {
-    if (z >= StirlingSeriesFrom)
-        return StirlingSeries(z);
+    if (z >= StirlingSeriesFrom) return StirlingSeries(z);
     return LogGamma(z) - ((z - 0.5) * std::log(z) - z + LogSqrt2Pi);
 }
 
@@ -152,8 +147,7 @@ double Deviance(double a, double d, double m) {
         for (int j = 1; j < 200; ++j) {
             term *= v2;
             const double next = s + term / (2 * j + 1);
-            if (next == s)
-                break;
+            if (next == s) break;
             s = next;
         }
         return s;
@@ -167,7 +161,7 @@ double Deviance(double a, double d, double m) {
 // y/x times that, so the prefactor and the continued fraction take λ from here.
 double ExpectationGap(double a, double b, double x, double y) {
     const double n = a + b;
-    const double nError = (a - (n - (n - a))) + (b - (n - a));  // a + b = n + nError exactly
+    const double nError = (a - (n - (n - a))) + (b - (n - a));   // a + b = n + nError exactly
     return x <= y ? -(std::fma(n, x, -a) + nError * x) : std::fma(n, y, -b) + nError * y;
 }
 
@@ -179,9 +173,8 @@ double ExpectationGap(double a, double b, double x, double y) {
 double BetaPrefactor(double a, double b, double x, double y, double lambda) {
     const double n = a + b;
     const double scale = std::sqrt(a / (2.0 * M_PI) * (b / n));
-    return scale * std::exp(StirlingCorrection(n) - StirlingCorrection(a) -
-                            StirlingCorrection(b) - Deviance(a, -lambda, n * x) -
-                            Deviance(b, lambda, n * y));
+    return scale * std::exp(StirlingCorrection(n) - StirlingCorrection(a) - StirlingCorrection(b) -
+                            Deviance(a, -lambda, n * x) - Deviance(b, lambda, n * y));
 }
 
 // Continued fraction r with I_x(a, b) = x^a y^b / B(a, b) · r, in the form of Didonato and
@@ -200,8 +193,7 @@ double BetaFraction(double a, double b, double x, double y, double lambda, TMess
     const double c1 = 1.0 / a + 1.0;
     const double yp1 = y + 1.0;
     double f = c / c1;
-    if (std::fabs(f) < tiny)
-        f = tiny;
+    if (std::fabs(f) < tiny) f = tiny;
     double C = f;
     double D = 0.0;
     double p = 1.0;
@@ -218,16 +210,13 @@ double BetaFraction(double a, double b, double x, double y, double lambda, TMess
         p = t + 1.0;
         s += 2.0;
         D = beta + alpha * D;
-        if (std::fabs(D) < tiny)
-            D = tiny;
+        if (std::fabs(D) < tiny) D = tiny;
         C = beta + alpha / C;
-        if (std::fabs(C) < tiny)
-            C = tiny;
+        if (std::fabs(C) < tiny) C = tiny;
         D = 1.0 / D;
         const double step = C * D;
         f *= step;
-        if (std::fabs(step - 1.0) <= tolerance)
-            return 1.0 / f;
+        if (std::fabs(step - 1.0) <= tolerance) return 1.0 / f;
     }
     AddStatFault(faults, "Error in Betacf function: a or b to big or itmax to small.");
     return 1.0 / f;
@@ -238,16 +227,14 @@ double BetaFraction(double a, double b, double x, double y, double lambda, TMess
 // The continued fraction is taken for the tail below the mean, I_x(a, b) directly when
 // λ ≥ 0 and 1 − I_y(b, a) otherwise.
 double IncompleteBeta(double a, double b, double x, double y, TMessages* faults) {
-    if (x == 0.0 || y == 0.0)
-        return x == 0.0 ? 0.0 : 1.0;
+    if (x == 0.0 || y == 0.0) return x == 0.0 ? 0.0 : 1.0;
     const double lambda = ExpectationGap(a, b, x, y);
     const double prefactor = BetaPrefactor(a, b, x, y, lambda);
-    if (lambda >= 0.0)
-        return prefactor * BetaFraction(a, b, x, y, lambda, faults);
+    if (lambda >= 0.0) return prefactor * BetaFraction(a, b, x, y, lambda, faults);
     return 1.0 - prefactor * BetaFraction(b, a, y, x, -lambda, faults);
 }
 
-}  // namespace
+}   // namespace
 
 // ln Γ(x) for x > 0. From 7 on, Stirling's formula with the series above; below, the
 // recurrence ln Γ(x) = ln Γ(x + k) − ln(x (x + 1) … (x + k − 1)) up to x + k ≥ 7. Accurate to a
@@ -255,10 +242,8 @@ double IncompleteBeta(double a, double b, double x, double y, TMessages* faults)
 // about 1e-15 relative above 7, 4e-15 absolute below (near the zeros at 1 and 2, where the
 // result is exactly 0, that is the bound that counts). Betai needs only the absolute error.
 double LogGamma(double x) {
-    if (!(x > 0.0))
-        return std::numeric_limits<double>::quiet_NaN();
-    if (x == 1.0 || x == 2.0)
-        return 0.0;
+    if (!(x > 0.0)) return std::numeric_limits<double>::quiet_NaN();
+    if (x == 1.0 || x == 2.0) return 0.0;
     double product = 1.0;
     double z = x;
     while (z < StirlingSeriesFrom) {
@@ -281,8 +266,7 @@ double Betacf(double a, double b, double x, TMessages* faults) {
 // taken as exact and 1 − x is formed from it (exactly for x ≥ ½); a caller whose x lies near 1
 // and who knows 1 − x better uses UpperFProbability or TwoTailedTProbability.
 double Betai(double a, double b, double x, TMessages* faults) {
-    if (a <= 0.0 || b <= 0.0)
-        return 1.0;
+    if (a <= 0.0 || b <= 0.0) return 1.0;
     if (x < 0.0 || x > 1.0) {
         // No caller builds such an x; after the report the argument is clamped, so the
         // result is that of the nearer end of [0, 1]: 0 below, 1 above.
@@ -316,43 +300,28 @@ double TCrit95(int df) {
         2.201,  2.179, 2.160, 2.145, 2.131, 2.120, 2.110, 2.101, 2.093, 2.086,
         2.080,  2.074, 2.069, 2.064, 2.060, 2.056, 2.052, 2.048, 2.045,
     };
-    if (df < 1 || df >= 1000)
-        return 1.962;
-    if (df <= 29)
-        return small[df - 1];
-    if (df <= 39)
-        return 2.042;
-    if (df <= 49)
-        return 2.021;
-    if (df <= 59)
-        return 2.009;
-    if (df <= 79)
-        return 2.000;
-    if (df <= 99)
-        return 1.990;
-    if (df <= 119)
-        return 1.984;
-    if (df <= 139)
-        return 1.980;
-    if (df <= 149)
-        return 1.977;
-    if (df <= 159)
-        return 1.976;
-    if (df <= 179)
-        return 1.975;
-    if (df <= 199)
-        return 1.973;
+    if (df < 1 || df >= 1000) return 1.962;
+    if (df <= 29) return small[df - 1];
+    if (df <= 39) return 2.042;
+    if (df <= 49) return 2.021;
+    if (df <= 59) return 2.009;
+    if (df <= 79) return 2.000;
+    if (df <= 99) return 1.990;
+    if (df <= 119) return 1.984;
+    if (df <= 139) return 1.980;
+    if (df <= 149) return 1.977;
+    if (df <= 159) return 1.976;
+    if (df <= 179) return 1.975;
+    if (df <= 199) return 1.973;
     return 1.972;
 }
 
 void TukeyQCrit(int df, int k, double& crit05, double& crit01) {
     crit05 = NoCriticalValue;
     crit01 = NoCriticalValue;
-    if (k < 2 || k > 10 || df < 5)
-        return;
+    if (k < 2 || k > 10 || df < 5) return;
     const int row = TukeyRowIndex(df);
-    if (row < 0)
-        return;
+    if (row < 0) return;
     crit05 = Tukey05[row][k - 2];
     crit01 = Tukey01[row][k - 2];
 }
@@ -363,8 +332,7 @@ void SummaryStats(double n, double sumSq, double sum, double& mean, double& vari
     variance = 0.0;
     sd = 0.0;
     se = 0.0;
-    if (n > 0.0)
-        mean = sum / n;
+    if (n > 0.0) mean = sum / n;
     if (n > 1.0) {
         variance = SquaredDeviations(n, sumSq, sum) / (n - 1.0);
         sd = std::sqrt(variance);
@@ -373,16 +341,14 @@ void SummaryStats(double n, double sumSq, double sum, double& mean, double& vari
 }
 
 double PooledCI95(int n, int df, double ms) {
-    if (n < 1)
-        return 0.0;
+    if (n < 1) return 0.0;
     return TCrit95(df) * std::sqrt(std::fabs(ms) / n);
 }
 
 void CI95Bounds(int n, double sd, double mean, double& lower, double& upper) {
     lower = 0.0;
     upper = 0.0;
-    if (n < 1)
-        return;
+    if (n < 1) return;
     const double c = TCrit95(n - 1);
     const double half = std::fabs(sd) / std::sqrt(static_cast<double>(n)) * c;
     lower = mean - half;
@@ -394,11 +360,10 @@ void OneSampleT(double n, double sumSq, double sum, double& t, double& p, double
     df = n - 1.0;
     t = 0.0;
     p = 1.0;
-    if (sumSq == 0.0 || sum == 0.0 || df == 0.0 || n == 0.0)
-        return;
+    if (sumSq == 0.0 || sum == 0.0 || df == 0.0 || n == 0.0) return;
     const double se = std::sqrt(SquaredDeviations(n, sumSq, sum) / (n * df));
     if (se == 0.0) {
-        p = -1.0;  // all values equal and not zero
+        p = -1.0;   // all values equal and not zero
         return;
     }
     t = (sum / n) / se;
@@ -410,21 +375,16 @@ void TwoSampleT(double n1, double n2, double sumSq1, double sumSq2, double sum1,
     t = 0.0;
     p = 1.0;
     df = 0.0;
-    if (n1 == 0.0 || n2 == 0.0 || n1 + n2 - 2.0 < 1.0)
-        return;
+    if (n1 == 0.0 || n2 == 0.0 || n1 + n2 - 2.0 < 1.0) return;
     const double mean1 = sum1 / n1;
     const double mean2 = sum2 / n2;
     df = n1 + n2 - 2.0;
-    if (n1 == n2 && mean1 == mean2 && sumSq1 == sumSq2 && sum1 * sum1 == sum2 * sum2)
-        return;
-    if (n1 < 1.0 || n2 == 0.0 || df == 0.0)
-        return;
+    if (n1 == n2 && mean1 == mean2 && sumSq1 == sumSq2 && sum1 * sum1 == sum2 * sum2) return;
+    if (n1 < 1.0 || n2 == 0.0 || df == 0.0) return;
     const double pooled =
         (SquaredDeviations(n1, sumSq1, sum1) + SquaredDeviations(n2, sumSq2, sum2)) / df;
     const double se = std::sqrt((1.0 / n1 + 1.0 / n2) * pooled);
-    if (se != 0.0)
-        t = (mean1 - mean2) / se;
-    if (t * t + df == 0.0 || t == 0.0)
-        return;
+    if (se != 0.0) t = (mean1 - mean2) / se;
+    if (t * t + df == 0.0 || t == 0.0) return;
     p = TwoTailedTProbability(t, std::nearbyint(df), faults);
 }

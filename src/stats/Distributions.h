@@ -20,8 +20,8 @@ double TCrit95(int df);
 // Critical values of the studentized range of k means; 666.0 in both when there is none.
 void TukeyQCrit(int df, int k, double& crit05, double& crit01);
 
-void SummaryStats(double n, double sumSq, double sum, double& mean, double& variance,
-                  double& sd, double& se);
+void SummaryStats(double n, double sumSq, double sum, double& mean, double& variance, double& sd,
+                  double& se);
 double PooledCI95(int n, int df, double ms);
 void CI95Bounds(int n, double sd, double mean, double& lower, double& upper);
 void OneSampleT(double n, double sumSq, double sum, double& t, double& p, double& df,

@@ -13,7 +13,7 @@
 
 namespace {
 TLocaleFormat locale;
-}  // namespace
+}   // namespace
 
 const TLocaleFormat& LocaleFormat() { return locale; }
 void SetLocaleFormat(const TLocaleFormat& format) { locale = format; }
@@ -34,10 +34,8 @@ constexpr int GeneralDigits = 15;
 double RoundHalfEven(double s) {
     const double lower = std::floor(s);
     const double fraction = s - lower;
-    if (fraction > 0.5)
-        return lower + 1.0;
-    if (fraction < 0.5)
-        return lower;
+    if (fraction > 0.5) return lower + 1.0;
+    if (fraction < 0.5) return lower;
     return std::fmod(lower, 2.0) == 0.0 ? lower : lower + 1.0;
 }
 
@@ -45,17 +43,14 @@ bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-}  // namespace
+}   // namespace
 
 std::string FormatGeneral(double value) { return FormatGeneral(value, LocaleFormat()); }
 
 std::string FormatGeneral(double value, const TLocaleFormat& format) {
-    if (std::isnan(value))
-        return "NaN";
-    if (std::isinf(value))
-        return value > 0 ? "Inf" : "-Inf";
-    if (value == 0.0)
-        return "0";
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value > 0 ? "Inf" : "-Inf";
+    if (value == 0.0) return "0";
 
     // d.dddddddddddddde±x with 15 significant digits, correctly rounded.
     char buffer[64];
@@ -66,16 +61,12 @@ std::string FormatGeneral(double value, const TLocaleFormat& format) {
     const std::size_t ePos = text.find('e');
     std::string digits;
     for (std::size_t i = negative ? 1 : 0; i < ePos; ++i)
-        if (IsDigit(text[i]))
-            digits += text[i];
+        if (IsDigit(text[i])) digits += text[i];
     int exponent = 0;
     for (std::size_t i = ePos + 1; i < text.size(); ++i)
-        if (IsDigit(text[i]))
-            exponent = exponent * 10 + (text[i] - '0');
-    if (text[ePos + 1] == '-')
-        exponent = -exponent;
-    while (digits.size() > 1 && digits.back() == '0')
-        digits.pop_back();
+        if (IsDigit(text[i])) exponent = exponent * 10 + (text[i] - '0');
+    if (text[ePos + 1] == '-') exponent = -exponent;
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
 
     std::string out = negative ? "-" : "";
     const int digitCount = static_cast<int>(digits.size());
@@ -117,8 +108,7 @@ void AppendFixed(std::string& out, double value, int decimals) {
     double m = 1.0;
     for (int i = 0; i < decimals; ++i) {
         m *= 10.0;
-        if (std::isinf(m))
-            break;
+        if (std::isinf(m)) break;
     }
     const double s = value * m;
     if (s > FixedLimit || s < -FixedLimit || std::isnan(s)) {
@@ -127,8 +117,7 @@ void AppendFixed(std::string& out, double value, int decimals) {
     }
 
     double r = RoundHalfEven(s);
-    if (r == 0.0 && value > 0.0)
-        r = 1.0;  // a positive value never prints as zero
+    if (r == 0.0 && value > 0.0) r = 1.0;   // a positive value never prints as zero
 
     // r is an integer of at most ten digits: write its digits, at least places + 1 of them,
     // and place the separator.
@@ -158,8 +147,7 @@ void AppendFixed(std::string& out, double value, int decimals) {
 }
 
 std::string PadText(const std::string& text, int width) {
-    if (width <= 0)
-        return std::string();
+    if (width <= 0) return std::string();
     // Counts characters, not bytes, so that a UTF-8 name is neither cut inside a character
     // nor padded short.
     std::string out;
@@ -167,8 +155,7 @@ std::string PadText(const std::string& text, int width) {
     int count = 0;
     while (pos < text.size() && count < width) {
         std::size_t len = Utf8SequenceLength(text, pos, TUtf8Rule::LeadAndContinuations);
-        if (len == 0)
-            len = 1;  // a broken sequence counts byte by byte
+        if (len == 0) len = 1;   // a broken sequence counts byte by byte
         out.append(text, pos, len);
         pos += len;
         ++count;
@@ -192,10 +179,8 @@ struct TNumberParts {
 void TrimBlanks(std::string_view text, std::size_t& begin, std::size_t& end) {
     begin = 0;
     end = text.size();
-    while (begin < end && IsBlank(text[begin]))
-        ++begin;
-    while (end > begin && IsBlank(text[end - 1]))
-        --end;
+    while (begin < end && IsBlank(text[begin])) ++begin;
+    while (end > begin && IsBlank(text[end - 1])) --end;
 }
 
 // True when [begin, end) holds a thousands separator (where it differs from the decimal
@@ -221,10 +206,8 @@ bool SplitNumber(std::string_view text, const TLocaleFormat& format, TNumberPart
     std::size_t begin = 0;
     std::size_t end = 0;
     TrimBlanks(text, begin, end);
-    if (begin == end)
-        return false;
-    if (HasRefusedSeparator(text, begin, end, format))
-        return false;
+    if (begin == end) return false;
+    if (HasRefusedSeparator(text, begin, end, format)) return false;
 
     // Optional sign, digits with at most one decimal separator, optional exponent.
     const char decimal = format.DecimalSeparator;
@@ -237,8 +220,7 @@ bool SplitNumber(std::string_view text, const TLocaleFormat& format, TNumberPart
     }
     std::size_t& intBegin = parts.IntBegin;
     intBegin = i;
-    while (i < end && IsDigit(data[i]))
-        ++i;
+    while (i < end && IsDigit(data[i])) ++i;
     std::size_t& intEnd = parts.IntEnd;
     intEnd = i;
     std::size_t& fracBegin = parts.FracBegin;
@@ -246,28 +228,22 @@ bool SplitNumber(std::string_view text, const TLocaleFormat& format, TNumberPart
     fracBegin = fracEnd = i;
     if (i < end && data[i] == decimal) {
         fracBegin = ++i;
-        while (i < end && IsDigit(data[i]))
-            ++i;
+        while (i < end && IsDigit(data[i])) ++i;
         fracEnd = i;
     }
     const std::size_t intLength = intEnd - intBegin;
     const std::size_t fracLength = fracEnd - fracBegin;
-    if (intLength == 0 && fracLength == 0)
-        return false;
-    std::size_t& expBegin = parts.ExpBegin;  // the exponent's sign and digits
+    if (intLength == 0 && fracLength == 0) return false;
+    std::size_t& expBegin = parts.ExpBegin;   // the exponent's sign and digits
     std::size_t& expEnd = parts.ExpEnd;
     expBegin = expEnd = i;
     if (i < end) {
-        if (data[i] != 'e' && data[i] != 'E')
-            return false;
+        if (data[i] != 'e' && data[i] != 'E') return false;
         expBegin = ++i;
-        if (i < end && (data[i] == '+' || data[i] == '-'))
-            ++i;
+        if (i < end && (data[i] == '+' || data[i] == '-')) ++i;
         const std::size_t digitsBegin = i;
-        while (i < end && IsDigit(data[i]))
-            ++i;
-        if (i == digitsBegin || i < end)
-            return false;
+        while (i < end && IsDigit(data[i])) ++i;
+        if (i == digitsBegin || i < end) return false;
         expEnd = i;
     }
     return true;
@@ -329,16 +305,14 @@ private:
 long long OutOfRangeMagnitude(const char* data, const TNumberParts& parts) {
     long long magnitude = 0;
     std::size_t lead = parts.IntBegin;
-    while (lead < parts.IntEnd && data[lead] == '0')
-        ++lead;
+    while (lead < parts.IntEnd && data[lead] == '0') ++lead;
     if (lead < parts.IntEnd) {
         magnitude = static_cast<long long>(parts.IntEnd - lead) - 1;
     } else {
         std::size_t fracLead = parts.FracBegin;
-        while (fracLead < parts.FracEnd && data[fracLead] == '0')
-            ++fracLead;
+        while (fracLead < parts.FracEnd && data[fracLead] == '0') ++fracLead;
         if (fracLead == parts.FracEnd)
-            magnitude = -1;  // all zeros: cannot overflow
+            magnitude = -1;   // all zeros: cannot overflow
         else
             magnitude = -static_cast<long long>(fracLead - parts.FracBegin) - 1;
     }
@@ -354,7 +328,7 @@ long long OutOfRangeMagnitude(const char* data, const TNumberParts& parts) {
     return magnitude + (exponentNegative ? -exponent : exponent);
 }
 
-}  // namespace
+}   // namespace
 
 bool TextToNumber(std::string_view text, double& value, const TLocaleFormat& format) {
     // One pass finds the parts of the number as ranges of the text; only then is the plain
@@ -362,36 +336,32 @@ bool TextToNumber(std::string_view text, double& value, const TLocaleFormat& for
     // the stack. The sheet converts millions of cells, so nothing here allocates for an
     // ordinary number.
     TNumberParts parts;
-    if (!SplitNumber(text, format, parts))
-        return false;
+    if (!SplitNumber(text, format, parts)) return false;
     const TPlainNumber plain(text.data(), parts);
 
     double parsed = 0.0;
-    const auto result = std::from_chars(plain.Begin(), plain.End(), parsed,
-                                        std::chars_format::general);
+    const auto result =
+        std::from_chars(plain.Begin(), plain.End(), parsed, std::chars_format::general);
     if (result.ec == std::errc::result_out_of_range) {
         // Too large is an error; too small to represent reads as zero. Which of the two it is
         // follows from the decimal position of the leading non-zero digit.
-        if (OutOfRangeMagnitude(text.data(), parts) >= 0)
-            return false;
+        if (OutOfRangeMagnitude(text.data(), parts) >= 0) return false;
         parsed = 0.0;
     } else if (result.ec != std::errc() || result.ptr != plain.End()) {
         return false;
     }
-    if (!std::isfinite(parsed))
-        return false;
+    if (!std::isfinite(parsed)) return false;
     value = parts.Negative ? -parsed : parsed;
     return true;
 }
 
 bool TextToDecimal(std::string_view text, TDecimal& value, const TLocaleFormat& format) {
     TNumberParts parts;
-    if (!SplitNumber(text, format, parts))
-        return false;
+    if (!SplitNumber(text, format, parts)) return false;
     const char* const data = text.data();
     constexpr int MaxDigits = 37;
     unsigned __int128 digits = 0;
-    int count = 0;        // significant digits taken, from the first non-zero one
+    int count = 0;   // significant digits taken, from the first non-zero one
     long long exponent = 0;
     auto take = [&](std::size_t begin, std::size_t end, bool fraction) {
         for (std::size_t k = begin; k < end; ++k) {
@@ -453,7 +423,8 @@ bool DecimalDifference(const TDecimal& value, std::int64_t reference, double& di
     char digitsText[48];
     char* const digitsEnd = digitsText + sizeof digitsText;
     char* first = digitsEnd;
-    unsigned __int128 m = d < 0 ? static_cast<unsigned __int128>(-d) : static_cast<unsigned __int128>(d);
+    unsigned __int128 m =
+        d < 0 ? static_cast<unsigned __int128>(-d) : static_cast<unsigned __int128>(d);
     do {
         *--first = static_cast<char>('0' + static_cast<int>(m % 10));
         m /= 10;

@@ -18,9 +18,7 @@ enum class TUtf8Rule {
 };
 
 // True for the second and later bytes of a multi-byte character (80..BF).
-constexpr bool IsUtf8Continuation(char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
+constexpr bool IsUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 // Bytes of the character that starts at text[pos] under rule: 1 for an ASCII byte, 2 to 4 for
 // a multi-byte character, 0 when the bytes there form no character (a stray continuation or

@@ -117,7 +117,8 @@ TEST(CommandArguments, ProblemsInTheOrderTheyAreFound) {
         {Report, {"--bogus", "--value"}, "--value needs a value"},
         {Report, {"a", "--value", ""}, "--value needs a value"},
         {Report, {"a", "--value", "v", "--between", "x,,y"}, "invalid value x,,y for --between"},
-        {Report, {"a", "--value", "v", "--separator", ";;"},
+        {Report,
+         {"a", "--value", "v", "--separator", ";;"},
          "invalid value ;; for --separator (, ; or tab)"},
         {Report, {"a", "--drop-incomplete"}, "the table options need --value COL"},
         {Report, {"a", "--transform", "--value", "v"}, "--transform needs a value"},
@@ -130,7 +131,8 @@ TEST(CommandArguments, ProblemsInTheOrderTheyAreFound) {
         {Graph, {"out.png", "a", "b"}, "--graph needs an output image and a data file"},
         {Graph, {"out.png", "a", "--error", "--size"}, "invalid value --size for --error"},
         {Graph, {"out.png", "a", "--held", "100"}, "invalid value 100 for --held (1..99)"},
-        {Graph, {"out.png", "a", "--size", "0x10"},
+        {Graph,
+         {"out.png", "a", "--size", "0x10"},
          "invalid value 0x10 for --size (WIDTHxHEIGHT, each 1..8000)"},
         {Graph, {"dir/.png", "a"}, "the output image dir/.png has no file name"},
         {Graph, {"out.png", "a", "--value", "v", "--within", "w"}, ""},
@@ -210,4 +212,4 @@ TEST(GraphCommandOptions, ValuesMapOntoTheGraphWindowsSelectors) {
     EXPECT_EQ(defaults.TransformCode, 0);
 }
 
-}  // namespace
+}   // namespace

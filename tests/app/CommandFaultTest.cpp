@@ -124,8 +124,11 @@ TEST_F(CommandFault, ExportOverItsOwnInputIsRefused) {
     WriteBytes(csv, csvText);
     struct TCase {
         std::string Out, In;
-    } cases[] = {{file, file}, {dir.File("soft.vrz"), file}, {file, dir.File("hard.vrz")},
-                 {dir.Path() + "/./data.vrz", file}, {csv, csv}};
+    } cases[] = {{file, file},
+                 {dir.File("soft.vrz"), file},
+                 {file, dir.File("hard.vrz")},
+                 {dir.Path() + "/./data.vrz", file},
+                 {csv, csv}};
     for (const TCase& c : cases) {
         const TRun run = RunProgram(dir, "", {"--export", c.Out, c.In});
         EXPECT_EQ(run.Status, 2) << c.Out;
@@ -147,11 +150,15 @@ TEST_F(CommandFault, ExportWarnsAboutWhatItDrops) {
     EXPECT_EQ(run.Err,
               "varidex: warning: 2 cells of " + lossy +
                   " lie in data columns beyond its design's conditions and are not in " +
-                  dir.File("out.vrz") + ".\n"
-                  "varidex: warning: 1 line of " + lossy +
+                  dir.File("out.vrz") +
+                  ".\n"
+                  "varidex: warning: 1 line of " +
+                  lossy +
                   " hold values without a separator; they are no data rows and are not in " +
-                  dir.File("out.vrz") + ".\n"
-                  "varidex: warning: " + lossy +
+                  dir.File("out.vrz") +
+                  ".\n"
+                  "varidex: warning: " +
+                  lossy +
                   " holds 1 character other than numbers and separators (letters, quotes, "
                   "exponents); they were read as separators and are not in " +
                   dir.File("out.vrz") + ".\n");
@@ -162,7 +169,8 @@ TEST_F(CommandFault, ExportWarnsAboutWhatItDrops) {
     run = RunProgram(dir, "", {"--export", dir.File("out.txt"), names});
     EXPECT_EQ(run.Status, 0);
     EXPECT_NE(run.Err.find("holds 6 characters other than numbers and separators"),
-              std::string::npos) << run.Err;
+              std::string::npos)
+        << run.Err;
 
     const std::string clean = dir.File("clean.vrz");
     WriteBytes(clean, Header + "1\t2\r\n3\t\r\n");
@@ -186,29 +194,40 @@ TEST_F(CommandFault, EveryRefusalSaysWhy) {
         int Status;
         std::string Err;
     } cases[] = {
-        {{"--report", oneRow}, 1,
+        {{"--report", oneRow},
+         1,
          "Unable to perform ANOVA - the data has 1 data row and 2 data columns; at least 2 of "
          "each are needed.\n"},
-        {{"--graph", dir.File("g.png"), oneRow}, 1,
+        {{"--graph", dir.File("g.png"), oneRow},
+         1,
          "Unable to perform ANOVA - the data has 1 data row and 2 data columns; at least 2 of "
          "each are needed.\n"},
-        {{"--report", digits}, 1,
+        {{"--report", digits},
+         1,
          "Unable to perform ANOVA - the data has 0 data rows and 2 data columns; at least 2 of "
          "each are needed. A line of a data file is a data row only when a separator (a tab, a "
          "comma, a blank) stands between its values.\n"},
-        {{"--report", tabs}, 2,
-         "Unable to open the file " + tabs + ": its 1 data lines of up to 20000000 fields are "
-         "more than the sheet can hold (at most 20000000 cells, and at most 30000012 with the "
-         "header rows and the label column; these lines need 100000005).\n"},
-        {{"--report", dir.File("folder.vrz")}, 2,
-         "Unable to open the file " + dir.File("folder.vrz") + ": it is a folder, not a data "
-         "file.\n"},
-        {{"--export", dir.File("x.csv"), dir.File("fifo.vrz")}, 2,
-         "Unable to open the file " + dir.File("fifo.vrz") + ": it is a named pipe (FIFO), not "
-         "a data file.\n"},
-        {{"--graph", dir.Path() + "/", oneRow}, 2,
+        {{"--report", tabs},
+         2,
+         "Unable to open the file " + tabs +
+             ": its 1 data lines of up to 20000000 fields are "
+             "more than the sheet can hold (at most 20000000 cells, and at most 30000012 with the "
+             "header rows and the label column; these lines need 100000005).\n"},
+        {{"--report", dir.File("folder.vrz")},
+         2,
+         "Unable to open the file " + dir.File("folder.vrz") +
+             ": it is a folder, not a data "
+             "file.\n"},
+        {{"--export", dir.File("x.csv"), dir.File("fifo.vrz")},
+         2,
+         "Unable to open the file " + dir.File("fifo.vrz") +
+             ": it is a named pipe (FIFO), not "
+             "a data file.\n"},
+        {{"--graph", dir.Path() + "/", oneRow},
+         2,
          "varidex: the output image " + dir.Path() + "/ has no file name\n"},
-        {{"--graph", dir.File(".png"), oneRow}, 2,
+        {{"--graph", dir.File(".png"), oneRow},
+         2,
          "varidex: the output image " + dir.File(".png") + " has no file name\n"},
     };
     for (const TCase& c : cases) {
@@ -225,7 +244,8 @@ TEST_F(CommandFault, EveryRefusalSaysWhy) {
 TEST_F(CommandFault, GraphWithARefusedTransformExitsWithOne) {
     const std::string negative = dir.File("negative.vrz");
     WriteBytes(negative, Header + "-1\t2\r\n3\t5\r\n4\t4\r\n");
-    TRun run = RunProgram(dir, "", {"--graph", dir.File("log.png"), negative, "--transform", "log"});
+    TRun run =
+        RunProgram(dir, "", {"--graph", dir.File("log.png"), negative, "--transform", "log"});
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Err, "No transform applied: some negative values.\n");
     EXPECT_TRUE(std::filesystem::exists(dir.File("log.png")));
@@ -239,9 +259,9 @@ TEST_F(CommandFault, OutputThatCannotBeWrittenFails) {
         EXPECT_EQ(run.Status, 2) << option;
         EXPECT_EQ(run.Err, "varidex: the output could not be written\n") << option;
     }
-    const TRun report = RunProgram(
-        dir, "", {"--report", std::string(VARIDEX_TEST_DATA) + "/results/between.vrz"},
-        "/dev/full");
+    const TRun report =
+        RunProgram(dir, "", {"--report", std::string(VARIDEX_TEST_DATA) + "/results/between.vrz"},
+                   "/dev/full");
     EXPECT_EQ(report.Status, 2);
     EXPECT_EQ(report.Err, "varidex: the report could not be written\n");
 }
@@ -249,9 +269,8 @@ TEST_F(CommandFault, OutputThatCannotBeWrittenFails) {
 // Without any display Qt would abort the desktop program; it says so and points the way.
 TEST_F(CommandFault, DesktopProgramWithoutADisplaySaysSo) {
     const std::string unset = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM";
-    for (const std::string& prefix :
-         {unset, unset + " DISPLAY=:87", unset + " QT_QPA_PLATFORM=xcb",
-          unset + " QT_QPA_PLATFORM=wayland"}) {
+    for (const std::string& prefix : {unset, unset + " DISPLAY=:87", unset + " QT_QPA_PLATFORM=xcb",
+                                      unset + " QT_QPA_PLATFORM=wayland"}) {
         const TRun run = RunProgram(dir, prefix, {});
         EXPECT_EQ(run.Status, 2) << prefix << ": " << run.Err;
         EXPECT_NE(run.Err.find(NoDisplayMessage), std::string::npos) << prefix << ": " << run.Err;
@@ -265,12 +284,18 @@ TEST(DisplayAvailable, FollowsQtsChoiceOfPlatform) {
         const char* Wayland;
         bool Available;
     } cases[] = {
-        {nullptr, nullptr, nullptr, false}, {nullptr, "", "", false},
-        {nullptr, ":0", nullptr, true},     {nullptr, nullptr, "wayland-0", true},
-        {"xcb", nullptr, "wayland-0", false}, {"xcb", ":1", nullptr, true},
-        {"wayland", ":1", nullptr, false},  {"wayland-egl", nullptr, "w", true},
-        {"wayland;xcb", ":1", nullptr, true}, {"offscreen", nullptr, nullptr, true},
-        {"vnc:size=800x600", nullptr, nullptr, true}, {"", ":0", nullptr, true},
+        {nullptr, nullptr, nullptr, false},
+        {nullptr, "", "", false},
+        {nullptr, ":0", nullptr, true},
+        {nullptr, nullptr, "wayland-0", true},
+        {"xcb", nullptr, "wayland-0", false},
+        {"xcb", ":1", nullptr, true},
+        {"wayland", ":1", nullptr, false},
+        {"wayland-egl", nullptr, "w", true},
+        {"wayland;xcb", ":1", nullptr, true},
+        {"offscreen", nullptr, nullptr, true},
+        {"vnc:size=800x600", nullptr, nullptr, true},
+        {"", ":0", nullptr, true},
     };
     for (const TCase& c : cases)
         EXPECT_EQ(DisplayAvailable(c.Platform, c.Display, c.Wayland), c.Available)
@@ -288,4 +313,4 @@ TEST(RunGuarded, TurnsExceptionsIntoOneMessageAndStatusTwo) {
     EXPECT_EQ(RunGuarded([] { return TExitStatus::AnalysisFailed; }), TExitStatus::AnalysisFailed);
 }
 
-}  // namespace
+}   // namespace

@@ -151,8 +151,7 @@ TEST(CommandLine, ProgramExportsWithoutADisplay) {
     EXPECT_EQ(ReadBytes(dir.File("out.csv")), ExampleCsv);
 
     const std::string refused = std::string("'") + VARIDEX_BINARY + "' --export '" +
-                                dir.File("x.vrz") + "' '" + dir.File("out.csv") +
-                                "' 2>/dev/null";
+                                dir.File("x.vrz") + "' '" + dir.File("out.csv") + "' 2>/dev/null";
     const int refusedStatus = std::system(refused.c_str());
     ASSERT_TRUE(WIFEXITED(refusedStatus));
     EXPECT_EQ(WEXITSTATUS(refusedStatus), 2);
@@ -163,8 +162,8 @@ TEST(CommandLine, ProgramExportsWithoutADisplay) {
 std::string LoadedLibraries(const TTempFolder& dir, const std::string& arguments) {
     const std::string log = dir.File("loaded.txt");
     const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY LD_DEBUG=files '" +
-                                std::string(VARIDEX_BINARY) + "' " + arguments +
-                                " >/dev/null 2>'" + log + "'";
+                                std::string(VARIDEX_BINARY) + "' " + arguments + " >/dev/null 2>'" +
+                                log + "'";
     const int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status)) << arguments;
     return ReadBytes(log);
@@ -190,11 +189,11 @@ TEST(CommandLine, CommandsWithoutWindowsLoadNoQtLibrary) {
         EXPECT_EQ(loaded.find("varidex-gui"), std::string::npos) << arguments;
     }
     // The graph draws with Qt: its run loads the desktop module and Qt through it.
-    const std::string graph = LoadedLibraries(
-        dir, "--graph '" + dir.File("graph.png") + "' '" VARIDEX_TEST_DATA "/graph/two.vrz'");
+    const std::string graph = LoadedLibraries(dir, "--graph '" + dir.File("graph.png") +
+                                                       "' '" VARIDEX_TEST_DATA "/graph/two.vrz'");
     EXPECT_NE(graph.find("varidex-gui.so"), std::string::npos) << graph;
     EXPECT_NE(graph.find("libQt6Gui"), std::string::npos) << graph;
     EXPECT_TRUE(std::filesystem::exists(dir.File("graph.png")));
 }
 
-}  // namespace
+}   // namespace

@@ -14,9 +14,9 @@
 #include "app/ScriptedPlatformServices.h"
 #include "files/FileFormat.h"
 #include "files/NativeFile.h"
+#include "stats/NumberFormat.h"
 #include "support/FileBytes.h"
 #include "support/SheetCells.h"
-#include "stats/NumberFormat.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -131,8 +131,7 @@ TEST_F(DocumentTest, NativeRoundTripRestoresDesignAndEveryCell) {
     ASSERT_TRUE(back.OpenTextFile(name));
     EXPECT_EQ(back.Design.Kind, TwoWithinOneBetween);
     EXPECT_EQ(back.Design.A().Name, "Drug; dose");   // colons come back as semicolons
-    EXPECT_EQ(back.Design.A().LevelNames,
-              (std::vector<std::string>{"none", "low;10", "high"}));
+    EXPECT_EQ(back.Design.A().LevelNames, (std::vector<std::string>{"none", "low;10", "high"}));
     EXPECT_EQ(back.Design.B().Name, "Week");
     EXPECT_TRUE(back.Design.C().Within);
     EXPECT_EQ(DataCells(back.Sheet), cells);
@@ -176,22 +175,26 @@ TEST_F(DocumentTest, AFailedOpenChangesNothingOfTheWindow) {
     // file that is not readable: caption, sheet, design, recent files and the unsaved state
     // all stay as they were after the file that opened last.
     const std::string good = dir.File("good.vrz");
-    WriteBytes(good, "#Version:B\r\n#Factor1:2:G:x:y:b\r\n#Factor2:0:B:b\r\n#Factor3:0:C:b\r\n"
-                     "#UNUSEDv:2\r\n1\t2\r\n3\t4\r\n");
+    WriteBytes(good,
+               "#Version:B\r\n#Factor1:2:G:x:y:b\r\n#Factor2:0:B:b\r\n#Factor3:0:C:b\r\n"
+               "#UNUSEDv:2\r\n1\t2\r\n3\t4\r\n");
     ASSERT_TRUE(doc.OpenTextFile(good));
     doc.Sheet.SetCell(1, 4, "typed");
     doc.DataModified = true;
-    const char binaryBytes[] = "\x7f" "ELF\x02\x01\x01\0\0\0\t\x03\x00>\x00\x01\r\n\xff\xfe";
+    const char binaryBytes[] =
+        "\x7f"
+        "ELF\x02\x01\x01\0\0\0\t\x03\x00>\x00\x01\r\n\xff\xfe";
     const std::string binary(binaryBytes, sizeof binaryBytes - 1);   // NULs included
     WriteBytes(dir.File("binary.vrz"), binary);
-    WriteBytes(dir.File("huge.vrz"), "#Version:B\r\n#Factor1:2:G:x:y:b\r\n#Factor2:0:B:b\r\n"
-                                     "#Factor3:0:C:b\r\n#UNUSEDv:2\r\n" +
-                                         std::string(30000, '\t') + "\r\n" +
-                                         [] {
-                                             std::string lines;
-                                             for (int i = 0; i < 1000; ++i) lines += "\t\r\n";
-                                             return lines;
-                                         }());
+    WriteBytes(
+        dir.File("huge.vrz"),
+        "#Version:B\r\n#Factor1:2:G:x:y:b\r\n#Factor2:0:B:b\r\n"
+        "#Factor3:0:C:b\r\n#UNUSEDv:2\r\n" +
+            std::string(30000, '\t') + "\r\n" + [] {
+                std::string lines;
+                for (int i = 0; i < 1000; ++i) lines += "\t\r\n";
+                return lines;
+            }());
     WriteBytes(dir.File("locked.csv"), "1,2\r\n");
     std::filesystem::permissions(dir.File("locked.csv"), std::filesystem::perms::none);
     const bool root = ::geteuid() == 0;   // root reads the file anyway
@@ -232,12 +235,16 @@ TEST_F(DocumentTest, BadLevelCountIsRefusedBeforeAnythingIsApplied) {
 
 TEST_F(DocumentTest, Latin1FileIsReadAsUtf8) {
     ASSERT_TRUE(doc.OpenTextFile(TestDataPath("latin1.vrz")));
-    EXPECT_EQ(doc.Design.A().Name, "Gr\xC3\xB6\xC3\x9F" "e");
+    EXPECT_EQ(doc.Design.A().Name,
+              "Gr\xC3\xB6\xC3\x9F"
+              "e");
     EXPECT_EQ(doc.Design.A().LevelNames[1], "gro\xC3\x9F");
     EXPECT_EQ(DataCells(doc.Sheet), (TRows{{"1", "2"}, {"3", "4"}}));
     // Saved again as UTF-8.
     ASSERT_TRUE(SaveAs(dir.File("utf8.vrz"), 1));
-    EXPECT_NE(ReadBytes(dir.File("utf8.vrz")).find("#Factor1:2:Gr\xC3\xB6\xC3\x9F" "e:klein:"),
+    EXPECT_NE(ReadBytes(dir.File("utf8.vrz"))
+                  .find("#Factor1:2:Gr\xC3\xB6\xC3\x9F"
+                        "e:klein:"),
               std::string::npos);
 }
 
@@ -321,13 +328,12 @@ TEST_F(DocumentTest, SaveTakesTheExtensionOfTheChosenFilter) {
         int Filter;
         std::string Written;
     };
-    const TCase cases[] = {
-        {"data.txt", 2, "data.csv"},
-        {"data", 1, "data.vrz"},
-        {"data.csv", 1, "data.vrz"},
-        {"data.vrz", 3, "data.txt"},
-        {"data.v1.csv", 9, "data.v1.vrz"},   // an unknown filter counts as native
-    };
+    const TCase cases[] =
+        {
+            {"data.txt", 2, "data.csv"},       {"data", 1, "data.vrz"},
+            {"data.csv", 1, "data.vrz"},       {"data.vrz", 3, "data.txt"},
+            {"data.v1.csv", 9, "data.v1.vrz"},   // an unknown filter counts as native
+        };
     for (const TCase& c : cases) {
         ASSERT_TRUE(SaveAs(dir.File(c.Typed), c.Filter)) << c.Typed;
         EXPECT_NE(ReadBytes(dir.File(c.Written)), "<missing>") << c.Written;
@@ -392,8 +398,8 @@ TEST_F(DocumentTest, FailedSaveKeepsThePreviousFileAndTheUnsavedState) {
     platform.Messages.clear();
     EXPECT_FALSE(SaveAs(dir.File("kept.vrz/inner.vrz"), 1));
     EXPECT_EQ(platform.MessageTexts(),
-              std::vector<std::string>{"Unable to save the file " +
-                                       dir.File("kept.vrz/inner.vrz") + ": Not a directory."});
+              std::vector<std::string>{"Unable to save the file " + dir.File("kept.vrz/inner.vrz") +
+                                       ": Not a directory."});
     EXPECT_EQ(ReadBytes(dir.File("kept.vrz")), previous);
     EXPECT_TRUE(doc.DataModified);
 }
@@ -635,7 +641,7 @@ TEST_F(DocumentTest, EditCommandsMarkTheData) {
     EXPECT_EQ(doc.Sheet.Selection, (TGridRect{1, 4, 8, 14}));
 }
 
-}  // namespace
+}   // namespace
 
 TEST_F(DocumentTest, UndoAndRedoTakeBackEachKindOfChange) {
     FillCells({{"1", "2"}, {"3", "4"}});
@@ -656,13 +662,18 @@ TEST_F(DocumentTest, UndoAndRedoTakeBackEachKindOfChange) {
     doc.Sheet.Selection = {1, 4, 2, 5};
     doc.DataGridKeyPress(127);
     EXPECT_EQ(DataCells(doc.Sheet)[0], (std::vector<std::string>{"", "", "9", "", "", "", "", ""}));
-    EXPECT_EQ(DataCells(doc.Sheet)[1], (std::vector<std::string>{"", "", "11", "", "", "", "", ""}));
+    EXPECT_EQ(DataCells(doc.Sheet)[1],
+              (std::vector<std::string>{"", "", "11", "", "", "", "", ""}));
     doc.Clearallcells1Click();
     EXPECT_EQ(doc.History.StepCount(), 5u);
 
     const std::vector<std::pair<std::string, std::string>> states = {
         // cells (1,4) and (2,4) after undoing each step in turn, then (1,5)
-        {"", ""}, {"15", "8"}, {"15", "2"}, {"15", "2"}, {"1", "2"}};
+        {"", ""},
+        {"15", "8"},
+        {"15", "2"},
+        {"15", "2"},
+        {"1", "2"}};
     const std::vector<std::string> cell15 = {"", "7", "7", "3", "3"};
     for (std::size_t i = 0; i < states.size(); ++i) {
         doc.DataModified = false;

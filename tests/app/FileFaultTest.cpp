@@ -12,9 +12,9 @@
 #include "app/Document.h"
 #include "app/ScriptedPlatformServices.h"
 #include "files/TextFileIO.h"
+#include "stats/NumberFormat.h"
 #include "support/FileBytes.h"
 #include "support/FileFaults.h"
-#include "stats/NumberFormat.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -122,4 +122,4 @@ TEST_F(FileFaultTest, AFileThatCannotBeReadIsReportedAndChangesNothing) {
     EXPECT_TRUE(doc.DataModified);
 }
 
-}  // namespace
+}   // namespace

@@ -1,6 +1,7 @@
 // The import dialog driven through real key and mouse events: Data > Import table... with a
 // long table, a refusal that keeps the dialog open, the wide shape, the reading options, and
 // File > Open offering the dialog for a table but not for plain numbers.
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,7 +11,6 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -117,10 +117,10 @@ TEST_F(ImportDialogTest, ARefusalKeepsTheDialogOpenAndCancelKeepsTheSheet) {
         QTest::mouseClick(dialog.findChild<QPushButton*>("CancelBtn"), Qt::LeftButton);
     };
     form->findChild<QAction*>("ImportTable1")->trigger();
-    EXPECT_EQ(platform.MessageTexts(),
-              (std::vector<std::string>{
-                  "A within-subject factor needs the column of the subject codes.",
-                  "Subject s07 has no value for Time = t3"}));
+    EXPECT_EQ(
+        platform.MessageTexts(),
+        (std::vector<std::string>{"A within-subject factor needs the column of the subject codes.",
+                                  "Subject s07 has no value for Time = t3"}));
     EXPECT_EQ(Doc().Sheet.Cell(1, 4), "9.5");
     EXPECT_FALSE(Doc().DataModified);
 }
@@ -176,4 +176,4 @@ TEST_F(ImportDialogTest, ReadingOptionsReadTheTableAgain) {
     EXPECT_EQ(Doc().Caption, "Varidex");
 }
 
-}  // namespace
+}   // namespace

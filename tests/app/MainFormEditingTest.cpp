@@ -2,6 +2,7 @@
 // Enter moving down, pasting blocks with any line end, Undo and Redo, Delete on a range, and
 // the recovery copy of unsaved data (written, offered back, removed, and a folder that cannot
 // take it).
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -12,7 +13,6 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
@@ -279,7 +279,8 @@ TEST_F(MainFormEditingTest, NoDeletesTheLeftCopyAndASheetWithoutADesignComesBack
     ClickCell(3, 5);
     Type("9");
     WaitForRecoveryCopy();
-    EXPECT_TRUE(StateFiles().filter("nodesign").size() == 1) << StateFiles().join(' ').toStdString();
+    EXPECT_TRUE(StateFiles().filter("nodesign").size() == 1)
+        << StateFiles().join(' ').toStdString();
     Crash();
 
     platform.Answers = {TAnswer::Yes};
@@ -314,8 +315,7 @@ TEST_F(MainFormEditingTest, AnUnwritableRecoveryFolderShowsOneMessageAndTypingGo
     ASSERT_EQ(platform.Messages.size(), 1u);
     EXPECT_EQ(platform.Messages[0].Kind, TMessageKind::Warning);
     EXPECT_NE(platform.Messages[0].Text.find("recovery copy"), std::string::npos);
-    EXPECT_NE(platform.Messages[0].Text.find(dir.File("blocked/varidex")),
-              std::string::npos);
+    EXPECT_NE(platform.Messages[0].Text.find(dir.File("blocked/varidex")), std::string::npos);
     EXPECT_TRUE(form->Document.DataModified);
     // Saving still works.
     const std::string saved = dir.File("kept.vrz");
@@ -325,4 +325,4 @@ TEST_F(MainFormEditingTest, AnUnwritableRecoveryFolderShowsOneMessageAndTypingGo
     EXPECT_EQ(platform.Messages.size(), 1u);
 }
 
-}  // namespace
+}   // namespace

@@ -1,21 +1,21 @@
 // The main window driven through real key, mouse and menu events: start-up state, the Design
 // and New commands, key entry and the edit commands, the recent-file menu, dropped files,
 // closing with unsaved changes, the transform menu, the about box and the file association.
+#include <gtest/gtest.h>
 #include <QAction>
-#include <QComboBox>
-#include <QMenuBar>
 #include <QActionGroup>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
@@ -63,7 +63,7 @@ protected:
         if (!recent.empty()) form->Document.RecentFiles[0] = recent;   // as from the settings
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
-        QCoreApplication::processEvents();        // the first showing's work
+        QCoreApplication::processEvents();   // the first showing's work
     }
 
     TDocument& Doc() { return form->Document; }
@@ -99,8 +99,10 @@ TEST_F(MainWindowTest, StartsWithTheInitialDesignAndAnEmptySheet) {
     EXPECT_EQ(form->windowTitle().toStdString(), "Varidex");
     EXPECT_EQ(form->ResultsBtn->text().toStdString(), "Results");
     EXPECT_EQ(form->GraphBtn->text().toStdString(), " Graph ");
-    EXPECT_EQ(Row(Sheet(), 0), (std::vector<std::string>{"a1", "a1", "a1", "a1", "a2", "a2", "a2", "a2"}));
-    EXPECT_EQ(Row(Sheet(), 2), (std::vector<std::string>{"c1", "c2", "c1", "c2", "c1", "c2", "c1", "c2"}));
+    EXPECT_EQ(Row(Sheet(), 0),
+              (std::vector<std::string>{"a1", "a1", "a1", "a1", "a2", "a2", "a2", "a2"}));
+    EXPECT_EQ(Row(Sheet(), 2),
+              (std::vector<std::string>{"c1", "c2", "c1", "c2", "c1", "c2", "c1", "c2"}));
     EXPECT_EQ(Row(Sheet(), 3), (std::vector<std::string>{"A", "B", "C", "D", "E", "F", "G", "H"}));
     EXPECT_EQ(Sheet().Cell(0, 4), "1");
     EXPECT_EQ(Sheet().Cell(0, 14), "11");
@@ -188,7 +190,8 @@ TEST_F(MainWindowTest, DesignConfirmedKeepsRowsMarksModifiedAndResetsTheCaption)
     form->DesignBtn->click();
     EXPECT_EQ(shownRows, 2);   // the sheet's data rows
     EXPECT_EQ(Sheet().RowCount(), 6);
-    EXPECT_EQ(Row(Sheet(), 4), (std::vector<std::string>{"5.1", "6.2", "7.0", "4.8", "5.9", "6.6"}));
+    EXPECT_EQ(Row(Sheet(), 4),
+              (std::vector<std::string>{"5.1", "6.2", "7.0", "4.8", "5.9", "6.6"}));
     EXPECT_TRUE(Doc().DataModified);
     EXPECT_EQ(form->windowTitle().toStdString(), "Varidex");
 }
@@ -219,7 +222,8 @@ TEST_F(MainWindowTest, NewGivesTwelveRowsAndKeepsCaptionFlagAndTexts) {
     WhenModal([this] { Dialog().OKBtn->click(); });
     QTest::keyClick(form, Qt::Key_N, Qt::ControlModifier);
     EXPECT_EQ(Sheet().RowCount(), 16);
-    EXPECT_EQ(Row(Sheet(), 4), (std::vector<std::string>{"5.1", "6.2", "7.0", "4.8", "5.9", "6.6"}));
+    EXPECT_EQ(Row(Sheet(), 4),
+              (std::vector<std::string>{"5.1", "6.2", "7.0", "4.8", "5.9", "6.6"}));
     EXPECT_EQ(form->windowTitle().toStdString(), "Varidex: example.vrz");
     EXPECT_TRUE(Doc().DataModified);
     EXPECT_TRUE(platform.Questions.empty());
@@ -345,14 +349,19 @@ TEST_F(MainWindowTest, MenusHoldEveryItemWithItsCaptionAndShortcut) {
         const char* shortcut;
     };
     const Item items[] = {
-        {"New1", "New...", "Ctrl+N"},           {"Open1", "Open...", "Ctrl+O"},
-        {"Save1", "Save", "Ctrl+S"},            {"Quit1", "E&xit", ""},
-        {"Copy1", "Copy", "Ctrl+C"},            {"Paste1", "Paste", "Ctrl+V"},
+        {"New1", "New...", "Ctrl+N"},
+        {"Open1", "Open...", "Ctrl+O"},
+        {"Save1", "Save", "Ctrl+S"},
+        {"Quit1", "E&xit", ""},
+        {"Copy1", "Copy", "Ctrl+C"},
+        {"Paste1", "Paste", "Ctrl+V"},
         {"Selectall1", "Select all cells", "Ctrl+A"},
         {"Clearallcells1", "Clear all cells...", ""},
-        {"FontMenu", "Font", ""},               {"DesignMenu", "Design", "Ctrl+D"},
+        {"FontMenu", "Font", ""},
+        {"DesignMenu", "Design", "Ctrl+D"},
         {"ImportTable1", "Import table...", ""},
-        {"ResultsMenu", "Results", "Ctrl+R"},   {"GraphMenu", "Graph", "Ctrl+G"},
+        {"ResultsMenu", "Results", "Ctrl+R"},
+        {"GraphMenu", "Graph", "Ctrl+G"},
         {"HelpMenu", "&About this software", ""},
         {"AssociatevrzfileswithVaridex1", "Associate *.vrz files with Varidex", ""},
         {"AppleAboutMenu", "About", ""},
@@ -365,7 +374,8 @@ TEST_F(MainWindowTest, MenusHoldEveryItemWithItsCaptionAndShortcut) {
     }
     std::vector<std::string> menus;
     for (QAction* menu : form->MainMenu1->actions()) menus.push_back(menu->text().toStdString());
-    EXPECT_EQ(menus, (std::vector<std::string>{"Varidex", "&File", "Edit", "View", "Data", "&Help"}));
+    EXPECT_EQ(menus,
+              (std::vector<std::string>{"Varidex", "&File", "Edit", "View", "Data", "&Help"}));
     EXPECT_EQ(form->File1->actions().size(), 4);
 }
 
@@ -378,8 +388,9 @@ TEST_F(MainWindowTest, TransformMenuHasEightRadioItems) {
         tags.push_back(item->data().toInt());
         EXPECT_TRUE(item->isCheckable());
     }
-    EXPECT_EQ(captions, (std::vector<std::string>{"-Reciprocal", "-Log", "-Sqrt", "None", "Sqrt", "Log",
-                                                  "Reciprocal", "Arcsin [for % data between 0..100]"}));
+    EXPECT_EQ(captions,
+              (std::vector<std::string>{"-Reciprocal", "-Log", "-Sqrt", "None", "Sqrt", "Log",
+                                        "Reciprocal", "Arcsin [for % data between 0..100]"}));
     EXPECT_EQ(tags, (std::vector<int>{-3, -2, -1, 0, 1, 2, 3, 4}));
     EXPECT_TRUE(form->findChild<QAction*>("None1")->isChecked());
     form->findChild<QAction*>("Log2")->trigger();
@@ -426,10 +437,12 @@ TEST_F(MainWindowTest, DroppingFilesOpensOnlyTheFirstAfterTheSaveQuestion) {
     auto drop = [this](const std::vector<std::string>& names) {
         QMimeData data;
         QList<QUrl> urls;
-        for (const std::string& name : names) urls << QUrl::fromLocalFile(QString::fromStdString(name));
+        for (const std::string& name : names)
+            urls << QUrl::fromLocalFile(QString::fromStdString(name));
         data.setUrls(urls);
         // A drop goes to the widget that accepted the drag's entry.
-        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
         QCoreApplication::sendEvent(form, &enter);
         ASSERT_TRUE(enter.isAccepted());
         QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -558,8 +571,10 @@ protected:
         hadValue = qEnvironmentVariableIsSet("XDG_DATA_HOME");
     }
     void TearDown() override {
-        if (hadValue) qputenv("XDG_DATA_HOME", saved);
-        else qunsetenv("XDG_DATA_HOME");
+        if (hadValue)
+            qputenv("XDG_DATA_HOME", saved);
+        else
+            qunsetenv("XDG_DATA_HOME");
     }
     QByteArray saved;
     bool hadValue = false;
@@ -572,9 +587,10 @@ TEST_F(FileAssociationTest, AsksAndRegistersTheFileTypeForTheUser) {
     platform.Answers = {TAnswer::No};
     form->AssociatevrzfileswithVaridex1->trigger();
     ASSERT_EQ(platform.Questions.size(), 1u);
-    EXPECT_EQ(platform.Questions[0].Text,
-              "Varidex installation:\rDo you want Varidex to automatically open .vrz files when you "
-              "double click on their icons?");
+    EXPECT_EQ(
+        platform.Questions[0].Text,
+        "Varidex installation:\rDo you want Varidex to automatically open .vrz files when you "
+        "double click on their icons?");
     EXPECT_EQ(platform.Questions[0].Buttons, TButtons::YesNo);
     EXPECT_FALSE(QDir(home).exists());
 
@@ -606,4 +622,4 @@ TEST_F(FileAssociationTest, AFolderThatCannotBeWrittenGivesTheRestrictedUserMess
                                        "currently logged in as a restricted user."});
 }
 
-}  // namespace
+}   // namespace

@@ -12,8 +12,7 @@ TEST(PlatformServices, ScriptedServicesRecordAndAnswerInOrder) {
         Platform().ShowMessage("first", TMessageKind::Information);
         EXPECT_EQ(Platform().Ask("Save changes?", TButtons::YesNoCancel, TMessageKind::Warning),
                   TAnswer::No);
-        EXPECT_EQ(Platform().Ask("again", TButtons::YesNo, TMessageKind::Warning),
-                  TAnswer::Cancel);
+        EXPECT_EQ(Platform().Ask("again", TButtons::YesNo, TMessageKind::Warning), TAnswer::Cancel);
         EXPECT_EQ(script.MessageTexts(), std::vector<std::string>{"first"});
         ASSERT_EQ(script.Questions.size(), 2u);
         TFileDialog dialog;

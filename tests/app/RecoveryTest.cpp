@@ -21,7 +21,8 @@ TEST(Recovery, FolderFollowsTheStateHome) {
         {"/s/state", "/home/ann", "/s/state/varidex"},
         {nullptr, "/home/ann", "/home/ann/.local/state/varidex"},
         {"", "/home/ann/", "/home/ann/.local/state/varidex"},
-        {"relative/state", "/home/ann", "/home/ann/.local/state/varidex"},   // not absolute: ignored
+        {"relative/state", "/home/ann",
+         "/home/ann/.local/state/varidex"},   // not absolute: ignored
     };
     for (const auto& c : cases)
         EXPECT_EQ(RecoveryFolderFor(c.State, c.Home), c.Folder) << (c.State ? c.State : "(none)");
@@ -87,4 +88,4 @@ TEST(Recovery, AFolderThatCannotBeMadeIsReported) {
     EXPECT_TRUE(FindLeftRecoveryCopies(dir.File("file/varidex")).empty());
 }
 
-}  // namespace
+}   // namespace

@@ -150,7 +150,7 @@ protected:
     }
 };
 
-}  // namespace
+}   // namespace
 
 // Reference values of the three reports: R, as in ComputeResultsTest (aov with Error strata
 // for the within and mixed designs, t.test for the pairs, qtukey for the stars).
@@ -158,7 +158,8 @@ TEST_F(ReportCommand, TextOfEachDesignFamily) {
     struct TCase {
         const char* File;
         const char* Text;
-    } cases[] = {{"between.vrz", BetweenReport}, {"within.vrz", WithinReport},
+    } cases[] = {{"between.vrz", BetweenReport},
+                 {"within.vrz", WithinReport},
                  {"mixed.vrz", MixedReport}};
     for (const TCase& c : cases) {
         const TOutcome outcome = Report({Fixture(c.File)});
@@ -247,7 +248,8 @@ TEST_F(ReportCommand, FailuresGoToStandardErrorWithTheirStatus) {
         std::string Err;   // a part of standard error
     } cases[] = {
         {{Fixture("holed.vrz")}, 1, "Unable to perform ANOVA - there are empty cells.\n"},
-        {{Fixture("nodesign.csv")}, 2,
+        {{Fixture("nodesign.csv")},
+         2,
          "You need to define the experiment design [press the 'Design' button]\n"},
         {{Fixture("missing.vrz")}, 2, "missing.vrz"},
         {{Fixture("between.vrz"), "--transform", "cube"}, 2, "unknown transform cube"},

@@ -182,7 +182,8 @@ TEST(TableCommand, ProgramDrawsTheGraphOfALongTable) {
                                 " --graph " + dir.File("g.png") + " " +
                                 Table("co2_long_comma.csv") +
                                 " --value uptake --subject Plant --between Type,Treatment"
-                                " --within conc 2>" + dir.File("err.txt");
+                                " --within conc 2>" +
+                                dir.File("err.txt");
     EXPECT_EQ(std::system(command.c_str()), 0) << ReadBytes(dir.File("err.txt"));
     EXPECT_EQ(ReadBytes(dir.File("g.png")).substr(1, 3), "PNG");
     const std::string missing = std::string(VARIDEX_BINARY) + " --graph " + dir.File("h.png") +
@@ -191,4 +192,4 @@ TEST(TableCommand, ProgramDrawsTheGraphOfALongTable) {
     EXPECT_EQ(WEXITSTATUS(std::system(missing.c_str())), 2);
 }
 
-}  // namespace
+}   // namespace

@@ -1,6 +1,7 @@
 // The design dialog: kinds show and hide the factor rows, level counts keep the level names,
 // edits go straight into the document's design, OK drops single-level factors, and the open
 // button reads a file while the dialog stays open.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,7 +11,6 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -77,14 +77,10 @@ TEST_F(DesignDialogTest, KindsSetRowsFlagsAndCounts) {
         int b, c;
     };
     const Case cases[] = {
-        {0, false, false, false, false, false, 0, 0},
-        {4, true, false, true, true, false, 2, 0},
-        {5, true, true, true, true, true, 2, 2},
-        {6, true, false, false, true, false, 2, 0},
-        {7, true, true, false, false, true, 2, 2},
-        {8, true, true, false, true, true, 2, 2},
-        {3, false, false, true, false, false, 0, 0},
-        {1, true, false, false, false, false, 2, 0},
+        {0, false, false, false, false, false, 0, 0}, {4, true, false, true, true, false, 2, 0},
+        {5, true, true, true, true, true, 2, 2},      {6, true, false, false, true, false, 2, 0},
+        {7, true, true, false, false, true, 2, 2},    {8, true, true, false, true, true, 2, 2},
+        {3, false, false, true, false, false, 0, 0},  {1, true, false, false, false, false, 2, 0},
     };
     for (const Case& c : cases) {
         dialog.DesignDrop->setCurrentIndex(c.kind);
@@ -130,7 +126,8 @@ TEST_F(DesignDialogTest, LevelCountsKeepTheUsersNames) {
     EditName(dialog.ALevelNames, 0, "low");
     EditName(dialog.ALevelNames, 1, "high");
     dialog.AVal->setValue(5);
-    EXPECT_EQ(Names(dialog.ALevelNames), (std::vector<std::string>{"low", "high", "a3", "a4", "a5"}));
+    EXPECT_EQ(Names(dialog.ALevelNames),
+              (std::vector<std::string>{"low", "high", "a3", "a4", "a5"}));
     EXPECT_EQ(design.A().LevelNames, (std::vector<std::string>{"low", "high", "a3", "a4", "a5"}));
     dialog.AVal->setValue(3);
     EXPECT_EQ(Names(dialog.ALevelNames), (std::vector<std::string>{"low", "high", "a3"}));
@@ -202,8 +199,9 @@ TEST_F(DesignDialogTest, LevelNameGridSelectsItsFirstCellOnEntry) {
 TEST_F(DesignDialogTest, OpenButtonReadsAFileWhileTheDialogStaysOpen) {
     TTempFolder dir;
     const std::string path = dir.File("groups.vrz");
-    WriteBytes(path, "#Version:B\r\n#Factor1:2:Group:young:old:b\r\n#Factor2:3:Time:t1:t2:t3:w\r\n"
-                     "#Factor3:0:C:w\r\n#UNUSEDv:2\r\n1\t2\t3\t4\t5\t6\r\n");
+    WriteBytes(path,
+               "#Version:B\r\n#Factor1:2:Group:young:old:b\r\n#Factor2:3:Time:t1:t2:t3:w\r\n"
+               "#Factor3:0:C:w\r\n#UNUSEDv:2\r\n1\t2\t3\t4\t5\t6\r\n");
     platform.DialogAnswers.push_back(TScriptedPlatformServices::TDialogAnswer{path, 1});
     bool stillOpen = false;
     QTimer::singleShot(0, [&] {
@@ -222,4 +220,4 @@ TEST_F(DesignDialogTest, OpenButtonReadsAFileWhileTheDialogStaysOpen) {
     EXPECT_EQ(document.Caption, "Varidex: groups.vrz");
 }
 
-}  // namespace
+}   // namespace

@@ -11,7 +11,7 @@ namespace {
 
 struct TLayoutCase {
     const char* Name;
-    int A, B, C;                    // level counts as given
+    int A, B, C;   // level counts as given
     int CountedA, CountedB, CountedC;
 };
 
@@ -100,4 +100,4 @@ TEST(LevelCountTest, NormalisedAsTheAnalysisUsesThem) {
     }
 }
 
-}  // namespace
+}   // namespace

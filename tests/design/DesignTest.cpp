@@ -116,13 +116,13 @@ TEST(DesignTest, ApplyKindSetsFlagsAndLevelInvariants) {
     EXPECT_TRUE(d.A().Within);
     EXPECT_TRUE(d.B().Within);
     EXPECT_FALSE(d.C().Within);
-    EXPECT_EQ(d.B().Levels, 4);  // already used: kept
+    EXPECT_EQ(d.B().Levels, 4);   // already used: kept
     EXPECT_EQ(d.C().Levels, 0);
 
     d.ApplyKind(OneWithin);
     EXPECT_EQ(d.B().Levels, 0);
     d.ApplyKind(OneWithinOneBetween);
-    EXPECT_EQ(d.B().Levels, 2);  // raised to 2 from below 2
+    EXPECT_EQ(d.B().Levels, 2);   // raised to 2 from below 2
     EXPECT_FALSE(d.A().Within);
     EXPECT_TRUE(d.B().Within);
 
@@ -195,19 +195,17 @@ TEST(KindFromFactorsTest, FlagsOfTheFallbackKindAfterReapplying) {
 
 TEST(ConditionMappingTest, LevelsOfColumns) {
     struct Case {
-        int a, b, c;  // level counts
-        int j;        // column
+        int a, b, c;   // level counts
+        int j;         // column
         int la, lb, lc;
     };
     const Case cases[] = {
-        {2, 3, 0, 5, 1, 1, 0},  // a2 b2
-        {2, 3, 0, 3, 0, 2, 0},  // a1 b3
-        {2, 3, 0, 1, 0, 0, 0},
-        {2, 3, 0, 6, 1, 2, 0},
-        {2, 2, 2, 6, 1, 0, 1},  // a2 b1 c2
-        {3, 4, 5, 60, 2, 3, 4},
-        {3, 4, 5, 27, 1, 1, 1},
-        {3, 1, 0, 3, 2, 0, 0},  // one level counts as absent
+        {2, 3, 0, 5, 1, 1, 0},   // a2 b2
+        {2, 3, 0, 3, 0, 2, 0},   // a1 b3
+        {2, 3, 0, 1, 0, 0, 0},  {2, 3, 0, 6, 1, 2, 0},
+        {2, 2, 2, 6, 1, 0, 1},   // a2 b1 c2
+        {3, 4, 5, 60, 2, 3, 4}, {3, 4, 5, 27, 1, 1, 1},
+        {3, 1, 0, 3, 2, 0, 0},   // one level counts as absent
     };
     for (const Case& c : cases) {
         TDesign d;
@@ -280,4 +278,4 @@ TEST(DesignKindTest, PredicatesFollowTheFactorsOfEachKind) {
     }
 }
 
-}  // namespace
+}   // namespace

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "EngineTestData.h"
-#include "stats/NumberFormat.h"
 #include "engine/AnovaReport.h"
+#include "stats/NumberFormat.h"
 
 namespace {
 
@@ -95,10 +95,9 @@ TEST(AnovaReport, FRatioDecimalsFollowItsSize) {
         const char* text;
     } cases[] = {
         {100.4, "100"}, {100.0, "100.0"}, {10.01, "10.0"}, {10.0, "10.00"},
-        {1.5, "1.50"},  {1.0, "1.000"},  {0.0, "0.000"},  {0.0004, "0.001"},
+        {1.5, "1.50"},  {1.0, "1.000"},   {0.0, "0.000"},  {0.0004, "0.001"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(FormatFRatio(c.F), c.text) << c.F;
+    for (const auto& c : cases) EXPECT_EQ(FormatFRatio(c.F), c.text) << c.F;
 }
 
 TEST(AnovaReport, DegreesOfFreedomRoundTiesToEven) {
@@ -122,4 +121,4 @@ TEST(AnovaReport, NumbersUseTheLocaleDecimalSeparator) {
                                 "Task F(2,9) = 22,8 p<0,000302 SS=60,67 MSe=1,33"}));
 }
 
-}  // namespace
+}   // namespace

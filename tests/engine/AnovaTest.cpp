@@ -29,22 +29,27 @@ TEST(AnovaValidation, RefusalsShowTheirMessageAndWriteNothing) {
     } cases[] = {
         {"one row", 1, 4, {4}, "ANOVA error: must have at least 2 observations and 2 levels."},
         {"one column", 4, 1, {2}, "ANOVA error: must have at least 2 observations and 2 levels."},
-        {"rows checked before levels", 1, 4, {1},
+        {"rows checked before levels",
+         1,
+         4,
+         {1},
          "ANOVA error: must have at least 2 observations and 2 levels."},
         {"A at one level", 4, 4, {1}, "ANOVA error: First factor must have at least two levels."},
         {"A absent", 4, 4, {0, 2, 2}, "ANOVA error: First factor must have at least two levels."},
         {"2x3 over 5 columns", 4, 5, {2, 3}, "Error: model describes data with 6 columns"},
         {"2x2x2 over 6 columns", 3, 6, {2, 2, 2}, "Error: model describes data with 8 columns"},
         {"C ignored without B", 3, 6, {2, 0, 3}, "Error: model describes data with 2 columns"},
-        {"product past 64 bits", 3, 6, {2000000000, 2000000000, 2000000000},
+        {"product past 64 bits",
+         3,
+         6,
+         {2000000000, 2000000000, 2000000000},
          "Error: model describes data with 8000000000000000000000000000 columns"},
     };
     for (const auto& c : cases) {
         for (int kind : {0, 4, 8}) {
             TMatrix data(c.rows, c.cols);
             for (int r = 1; r <= c.rows; ++r)
-                for (int j = 1; j <= c.cols; ++j)
-                    data.SetElement(r, j, r * j);
+                for (int j = 1; j <= c.cols; ++j) data.SetElement(r, j, r * j);
             const TEngineRun run = RunEngine(kind, {"A", "B", "C"}, c.levels, std::move(data));
             EXPECT_EQ(run.Messages, std::vector<std::string>{c.message}) << c.name;
             EXPECT_TRUE(run.Lines.empty()) << c.name;
@@ -88,7 +93,7 @@ TEST(AnovaValidation, NormalisesLevelCountsAndMeasuresLabels) {
     model.CName = "Third";
     model.ALevels = 3;
     model.BLevels = 0;
-    model.CLevels = 5;  // C without B is ignored
+    model.CLevels = 5;   // C without B is ignored
     int width = -1;
     EXPECT_TRUE(ValidateModel(model, width));
     EXPECT_EQ(model.FactorCount, 1);
@@ -103,14 +108,14 @@ TEST(AnovaValidation, NormalisesLevelCountsAndMeasuresLabels) {
     model.CLevels = 1;
     EXPECT_TRUE(ValidateModel(model, width));
     EXPECT_EQ(model.FactorCount, 2);
-    EXPECT_EQ(width, 11);  // Task*Second
+    EXPECT_EQ(width, 11);   // Task*Second
 
     TMatrix twelve(4, 12);
     model.Data = &twelve;
     model.CLevels = 2;
     EXPECT_TRUE(ValidateModel(model, width));
     EXPECT_EQ(model.FactorCount, 3);
-    EXPECT_EQ(width, 17);  // Task*Second*Third
+    EXPECT_EQ(width, 17);   // Task*Second*Third
     EXPECT_TRUE(model.Messages.empty());
 }
 
@@ -123,12 +128,10 @@ TEST(AnovaValidation, KindAndLevelCountsOutOfStepStillGiveATable) {
     for (int kind = 0; kind < 9; ++kind)
         for (const auto& levels : levelSets) {
             int k = 1;
-            for (int l : levels)
-                k *= l;
+            for (int l : levels) k *= l;
             TMatrix data(4, k);
             for (int r = 1; r <= 4; ++r)
-                for (int j = 1; j <= k; ++j)
-                    data.SetElement(r, j, value(random) / 10.0);
+                for (int j = 1; j <= k; ++j) data.SetElement(r, j, value(random) / 10.0);
             const TEngineRun run = RunEngine(kind, {"A", "B", "C"}, levels, std::move(data));
             const std::size_t effects = levels.size() == 1 ? 1 : levels.size() == 2 ? 3 : 7;
             EXPECT_TRUE(run.Messages.empty());
@@ -211,8 +214,8 @@ TEST(AnovaComputation, OneFactorNumbersAsBetweenAndWithin) {
 TEST(AnovaComputation, MixedDesignUsesSubjectsWithinGroups) {
     const TEngineRun run = RunEngine(6, {"Dose", "Time"}, {2, 3}, MatrixFromRows(DoseTimeRows()));
     const TANOVAModel& m = run.Model;
-    EXPECT_EQ(m.ErrorDF[1], 6);   // A(n-1)
-    EXPECT_EQ(m.ErrorDF[2], 12);  // A(B-1)(n-1)
+    EXPECT_EQ(m.ErrorDF[1], 6);    // A(n-1)
+    EXPECT_EQ(m.ErrorDF[2], 12);   // A(B-1)(n-1)
     EXPECT_EQ(m.ErrorDF[4], 12);
     EXPECT_EQ(m.ErrorDF[3], 0);
     EXPECT_NEAR(m.ErrorSS[1], 16.333333333333333, 1e-12);
@@ -259,7 +262,8 @@ TEST(AnovaComputation, ResultsFollowTheReport) {
 
 TEST(AnovaComputation, ZeroErrorGivesNoTest) {
     // Every cell constant: the within-cells SS is 0 although the means differ.
-    const TEngineRun cells = RunEngine(0, {"A"}, {3}, MatrixFromRows({{1, 2, 2}, {1, 2, 2}, {1, 2, 2}}));
+    const TEngineRun cells =
+        RunEngine(0, {"A"}, {3}, MatrixFromRows({{1, 2, 2}, {1, 2, 2}, {1, 2, 2}}));
     EXPECT_EQ(cells.Lines, (Lines{"ANOVA: Design 1 Between Subject Factor",
                                   "A F(2,6) = 0.000 p<1.000000 SS=2.00 MSe=0.00"}));
     EXPECT_EQ(cells.Model.ErrorSS[1], 0);
@@ -268,7 +272,8 @@ TEST(AnovaComputation, ZeroErrorGivesNoTest) {
 
     // Subjects differ by a constant in every condition: no subject-by-condition variation.
     const TEngineRun additive =
-        RunEngine(3, {"A"}, {3}, MatrixFromRows({{1, 2, 4}, {3, 4, 6}, {2, 3, 5}, {1.1, 2.1, 4.1}}));
+        RunEngine(3, {"A"}, {3},
+                  MatrixFromRows({{1, 2, 4}, {3, 4, 6}, {2, 3, 5}, {1.1, 2.1, 4.1}}));
     EXPECT_EQ(additive.Lines, (Lines{"ANOVA: Design 1 Within Subject Factor",
                                      "A F(2,6) = 0.000 p<1.000000 SS=18.67 MSe=0.00"}));
     EXPECT_EQ(additive.ErrorMS, 0);
@@ -300,13 +305,13 @@ TEST(AnovaComputation, AbsentEffectPrintsZeroNotOneUnit) {
 // Which factors a kind has within subjects, one bit per factor (1 = A, 2 = B, 4 = C).
 int WithinMask(int kind) {
     switch (kind) {
-    case 3: return 1;
-    case 4: return 3;
-    case 5: return 7;
-    case 6: return 2;
-    case 7: return 4;
-    case 8: return 6;
-    default: return 0;
+        case 3: return 1;
+        case 4: return 3;
+        case 5: return 7;
+        case 6: return 2;
+        case 7: return 4;
+        case 8: return 6;
+        default: return 0;
     }
 }
 
@@ -334,8 +339,7 @@ public:
                 v.level[2] = j % levels[2];
                 int group = 0;
                 for (int f = 0; f < 3; ++f)
-                    if (betweenMask_ & (1 << f))
-                        group = group * levels[f] + v.level[f];
+                    if (betweenMask_ & (1 << f)) group = group * levels[f] + v.level[f];
                 v.level[3] = kind <= 2 ? r * k + j : r + n * group;
                 values_.push_back(v);
             }
@@ -354,8 +358,7 @@ public:
             double contrast = 0;
             for (int g = f;; g = (g - 1) & f) {
                 contrast += Sign(f, g) * Mean(g, v);
-                if (g == 0)
-                    break;
+                if (g == 0) break;
             }
             ss += contrast * contrast;
         }
@@ -364,29 +367,25 @@ public:
     double EffectDF(int term) const {
         double df = 1;
         for (int f = 0; f < 3; ++f)
-            if (TermMask[term] & (1 << f))
-                df *= levels_[f] - 1;
+            if (TermMask[term] & (1 << f)) df *= levels_[f] - 1;
         return df;
     }
     double WithinCells() const {
         double ss = 0;
-        for (const TValue& v : values_)
-            ss += (v.x - Mean(7, v)) * (v.x - Mean(7, v));
+        for (const TValue& v : values_) ss += (v.x - Mean(7, v)) * (v.x - Mean(7, v));
         return ss;
     }
     // Error of an effect: the within-cells SS in a between design; otherwise the subjects (within
     // their groups) by the effect's within factors.
     double ErrorSS(int term) const {
-        if (kind_ <= 2)
-            return WithinCells();
+        if (kind_ <= 2) return WithinCells();
         const int e = TermMask[term] & ~betweenMask_;
         double ss = 0;
         for (const TValue& v : values_) {
             double contrast = 0;
             for (int h = e;; h = (h - 1) & e) {
                 contrast += Sign(e, h) * (Mean(h | SubjectBit, v) - Mean(h | betweenMask_, v));
-                if (h == 0)
-                    break;
+                if (h == 0) break;
             }
             ss += contrast * contrast;
         }
@@ -394,22 +393,18 @@ public:
     }
     double ErrorDF(int term) const {
         const int n = data_.Rows();
-        if (kind_ <= 2)
-            return static_cast<double>(data_.Cols()) * (n - 1);
+        if (kind_ <= 2) return static_cast<double>(data_.Cols()) * (n - 1);
         const int e = TermMask[term] & ~betweenMask_;
         double df = n - 1;
         for (int f = 0; f < 3; ++f) {
-            if (betweenMask_ & (1 << f))
-                df *= levels_[f];
-            if (e & (1 << f))
-                df *= levels_[f] - 1;
+            if (betweenMask_ & (1 << f)) df *= levels_[f];
+            if (e & (1 << f)) df *= levels_[f] - 1;
         }
         return df;
     }
     double TotalSS() const {
         double ss = 0;
-        for (const TValue& v : values_)
-            ss += (v.x - Mean(0, v)) * (v.x - Mean(0, v));
+        for (const TValue& v : values_) ss += (v.x - Mean(0, v)) * (v.x - Mean(0, v));
         return ss;
     }
     double SubjectSS() const {
@@ -428,8 +423,7 @@ private:
     static std::array<int, 4> Key(int mask, const TValue& v) {
         std::array<int, 4> key{-1, -1, -1, -1};
         for (int f = 0; f < 4; ++f)
-            if (mask & (1 << f))
-                key[f] = v.level[f];
+            if (mask & (1 << f)) key[f] = v.level[f];
         return key;
     }
     static int Sign(int whole, int part) {
@@ -452,8 +446,7 @@ private:
 std::vector<int> EffectsOfMask(int used) {
     std::vector<int> effects;
     for (int t = 1; t < 8; ++t)
-        if ((TermMask[t] & used) == TermMask[t])
-            effects.push_back(t);
+        if ((TermMask[t] & used) == TermMask[t]) effects.push_back(t);
     return effects;
 }
 
@@ -463,10 +456,10 @@ TEST(AnovaComputation, EveryKindAgreesWithDirectComputationFromMeans) {
         std::array<int, 3> levels;
         int rows;
     } cases[] = {
-        {0, {4, 1, 1}, 5}, {0, {2, 1, 1}, 3},    {1, {3, 2, 1}, 4}, {1, {2, 4, 1}, 3},
-        {2, {2, 3, 2}, 3}, {2, {3, 2, 4}, 2},    {3, {4, 1, 1}, 6}, {3, {3, 1, 1}, 2},
-        {4, {3, 3, 1}, 5}, {4, {2, 4, 1}, 4},    {5, {2, 3, 3}, 4}, {5, {3, 2, 2}, 3},
-        {6, {3, 4, 1}, 4}, {6, {2, 2, 1}, 5},    {7, {2, 2, 3}, 3}, {7, {3, 2, 2}, 4},
+        {0, {4, 1, 1}, 5}, {0, {2, 1, 1}, 3}, {1, {3, 2, 1}, 4}, {1, {2, 4, 1}, 3},
+        {2, {2, 3, 2}, 3}, {2, {3, 2, 4}, 2}, {3, {4, 1, 1}, 6}, {3, {3, 1, 1}, 2},
+        {4, {3, 3, 1}, 5}, {4, {2, 4, 1}, 4}, {5, {2, 3, 3}, 4}, {5, {3, 2, 2}, 3},
+        {6, {3, 4, 1}, 4}, {6, {2, 2, 1}, 5}, {7, {2, 2, 3}, 3}, {7, {3, 2, 2}, 4},
         {8, {2, 3, 3}, 3}, {8, {3, 2, 4}, 2},
     };
     std::mt19937 random(2024);
@@ -513,8 +506,7 @@ TEST(AnovaComputation, EveryKindAgreesWithDirectComputationFromMeans) {
         } else if (c.kind <= 5) {
             EXPECT_NEAR(effectSum + errorSum + direct.SubjectSS(), total, tolerance) << where;
             double dfSum = 0;
-            for (int t : effects)
-                dfSum += direct.ErrorDF(t);
+            for (int t : effects) dfSum += direct.ErrorDF(t);
             EXPECT_EQ(run.ErrorDf, dfSum) << where;
             EXPECT_NEAR(run.ErrorMS, errorSum / dfSum, 1e-12 * total) << where;
         } else {
@@ -523,8 +515,7 @@ TEST(AnovaComputation, EveryKindAgreesWithDirectComputationFromMeans) {
             std::map<int, bool> seen;
             for (int t : effects) {
                 const int e = TermMask[t] & WithinMask(c.kind);
-                if (!seen[e])
-                    strata += direct.ErrorSS(t);
+                if (!seen[e]) strata += direct.ErrorSS(t);
                 seen[e] = true;
             }
             EXPECT_NEAR(effectSum + strata, total, tolerance) << where;
@@ -546,8 +537,7 @@ void ExpectMatchesR(const TEngineRun& run, const std::vector<TReference>& refere
     for (const TReference& ref : reference) {
         const TEffectResult* found = nullptr;
         for (const TEffectResult& r : run.Model.Results)
-            if (r.Term == ref.term)
-                found = &r;
+            if (r.Term == ref.term) found = &r;
         ASSERT_NE(found, nullptr) << ref.term;
         EXPECT_NEAR(found->SS, ref.ss, 1e-9) << "term " << ref.term;
         EXPECT_NEAR(found->ErrorSS, ref.errorSS, 1e-8) << "term " << ref.term;
@@ -569,14 +559,14 @@ TEST(AnovaAgainstR, ThreeWithinFactors) {
                     {14, 5, 18, 4, 19, 10, 18, 6, 4, 19, 19, 7}};
     const TEngineRun run = RunEngine(5, {"A", "B", "C"}, {2, 3, 2}, MatrixFromRows(rows));
     ExpectMatchesR(run, {
-        {1, 1.02083333333, 129.8958333333, 3, 0.0235765838011, 0.887714252939},
-        {2, 59.5416666667, 36.6250000000, 6, 4.8771331058, 0.0552407049007},
-        {3, 7.52083333333, 372.395833333, 3, 0.0605874125874, 0.821450196484},
-        {4, 3.79166666667, 166.0416666667, 6, 0.0685069008783, 0.934506768357},
-        {5, 1.02083333333, 96.2291666667, 3, 0.0318250703616, 0.869778987329},
-        {6, 52.5416666667, 461.291666667, 6, 0.341703549815, 0.723535766},
-        {7, 115.791666667, 437.708333333, 6, 0.793622084722, 0.494540165053},
-    });
+                            {1, 1.02083333333, 129.8958333333, 3, 0.0235765838011, 0.887714252939},
+                            {2, 59.5416666667, 36.6250000000, 6, 4.8771331058, 0.0552407049007},
+                            {3, 7.52083333333, 372.395833333, 3, 0.0605874125874, 0.821450196484},
+                            {4, 3.79166666667, 166.0416666667, 6, 0.0685069008783, 0.934506768357},
+                            {5, 1.02083333333, 96.2291666667, 3, 0.0318250703616, 0.869778987329},
+                            {6, 52.5416666667, 461.291666667, 6, 0.341703549815, 0.723535766},
+                            {7, 115.791666667, 437.708333333, 6, 0.793622084722, 0.494540165053},
+                        });
 }
 
 TEST(AnovaAgainstR, TwoWithinOneBetween) {
@@ -586,14 +576,14 @@ TEST(AnovaAgainstR, TwoWithinOneBetween) {
                     {16, 11, 15, 10, 20, 3, 4, 17, 14, 6, 11, 5}};
     const TEngineRun run = RunEngine(8, {"A", "B", "C"}, {2, 3, 2}, MatrixFromRows(rows));
     ExpectMatchesR(run, {
-        {1, 1.0, 119.555555556, 4, 0.0334572490706, 0.86376297002},
-        {2, 15.0555555556, 112.4444444444, 8, 0.535573122530, 0.604938566944},
-        {4, 21.5, 112.4444444444, 8, 0.764822134387, 0.496653146400},
-        {3, 93.4444444444, 262.8888888889, 4, 1.42180896027, 0.299006359118},
-        {5, 169.0, 262.8888888889, 4, 2.57142857143, 0.184074031951},
-        {6, 45.0555555556, 254.4444444444, 8, 0.708296943231, 0.520936256348},
-        {7, 28.1666666667, 254.4444444444, 8, 0.442794759825, 0.657075026877},
-    });
+                            {1, 1.0, 119.555555556, 4, 0.0334572490706, 0.86376297002},
+                            {2, 15.0555555556, 112.4444444444, 8, 0.535573122530, 0.604938566944},
+                            {4, 21.5, 112.4444444444, 8, 0.764822134387, 0.496653146400},
+                            {3, 93.4444444444, 262.8888888889, 4, 1.42180896027, 0.299006359118},
+                            {5, 169.0, 262.8888888889, 4, 2.57142857143, 0.184074031951},
+                            {6, 45.0555555556, 254.4444444444, 8, 0.708296943231, 0.520936256348},
+                            {7, 28.1666666667, 254.4444444444, 8, 0.442794759825, 0.657075026877},
+                        });
 }
 
 TEST(AnovaAgainstR, OneWithinTwoBetween) {
@@ -602,15 +592,16 @@ TEST(AnovaAgainstR, OneWithinTwoBetween) {
                     {15, 3, 3, 9, 16, 3, 2, 10, 19, 15, 10, 13},
                     {12, 1, 15, 12, 6, 20, 4, 16, 2, 7, 10, 5}};
     const TEngineRun run = RunEngine(7, {"A", "B", "C"}, {2, 2, 3}, MatrixFromRows(rows));
-    ExpectMatchesR(run, {
-        {1, 6.25, 255.7777777778, 8, 0.19548218940052, 0.670101101370},
-        {2, 78.0277777778, 255.7777777778, 8, 2.44048653344918, 0.156864945772},
-        {4, 0.25, 255.7777777778, 8, 0.00781928757602, 0.931711040674},
-        {3, 1.72222222222, 682.222222222, 16, 0.0201954397394, 0.9800320619552},
-        {5, 23.16666666667, 682.222222222, 16, 0.2716612377850, 0.7655577858988},
-        {6, 18.05555555556, 682.222222222, 16, 0.2117263843648, 0.8114170597367},
-        {7, 232.16666666667, 682.222222222, 16, 2.7224755700326, 0.0960194850592},
-    });
+    ExpectMatchesR(run,
+                   {
+                       {1, 6.25, 255.7777777778, 8, 0.19548218940052, 0.670101101370},
+                       {2, 78.0277777778, 255.7777777778, 8, 2.44048653344918, 0.156864945772},
+                       {4, 0.25, 255.7777777778, 8, 0.00781928757602, 0.931711040674},
+                       {3, 1.72222222222, 682.222222222, 16, 0.0201954397394, 0.9800320619552},
+                       {5, 23.16666666667, 682.222222222, 16, 0.2716612377850, 0.7655577858988},
+                       {6, 18.05555555556, 682.222222222, 16, 0.2117263843648, 0.8114170597367},
+                       {7, 232.16666666667, 682.222222222, 16, 2.7224755700326, 0.0960194850592},
+                   });
 }
 
 TEST(AnovaAgainstR, ThreeBetweenFactors) {
@@ -621,14 +612,14 @@ TEST(AnovaAgainstR, ThreeBetweenFactors) {
     const TEngineRun run = RunEngine(2, {"A", "B", "C"}, {2, 2, 3}, MatrixFromRows(rows));
     const double w = 720.6666666667;
     ExpectMatchesR(run, {
-        {1, 6.25, w, 24, 0.2081406105458, 0.652330420787},
-        {2, 2.25, w, 24, 0.0749306197965, 0.786630659396},
-        {3, 83.3888888889, w, 24, 1.3885291396855, 0.268769841205},
-        {4, 61.3611111111, w, 24, 2.0434782608696, 0.165748600405},
-        {5, 31.5, w, 24, 0.5245143385754, 0.598472530180},
-        {6, 58.5, w, 24, 0.9740980573543, 0.391966400622},
-        {7, 20.3888888889, w, 24, 0.3395004625347, 0.715490726765},
-    });
+                            {1, 6.25, w, 24, 0.2081406105458, 0.652330420787},
+                            {2, 2.25, w, 24, 0.0749306197965, 0.786630659396},
+                            {3, 83.3888888889, w, 24, 1.3885291396855, 0.268769841205},
+                            {4, 61.3611111111, w, 24, 2.0434782608696, 0.165748600405},
+                            {5, 31.5, w, 24, 0.5245143385754, 0.598472530180},
+                            {6, 58.5, w, 24, 0.9740980573543, 0.391966400622},
+                            {7, 20.3888888889, w, 24, 0.3395004625347, 0.715490726765},
+                        });
     EXPECT_NEAR(run.ErrorMS, 30.0277777778, 1e-9);
     EXPECT_EQ(run.ErrorDf, 24);
 }
@@ -642,15 +633,13 @@ TEST(AnovaComputation, CommonOffsetLeavesTheReportUnchanged) {
         std::vector<int> levels;
         int rows;
     } cases[] = {
-        {0, {5}, 6},          {1, {3, 2}, 4},       {2, {2, 3, 2}, 3},
-        {3, {4}, 6},          {4, {3, 3}, 5},       {5, {3, 3, 3}, 4},
-        {6, {2, 3}, 5},       {7, {2, 2, 3}, 4},    {8, {2, 3, 3}, 4},
+        {0, {5}, 6},       {1, {3, 2}, 4}, {2, {2, 3, 2}, 3}, {3, {4}, 6},       {4, {3, 3}, 5},
+        {5, {3, 3, 3}, 4}, {6, {2, 3}, 5}, {7, {2, 2, 3}, 4}, {8, {2, 3, 3}, 4},
     };
     std::mt19937 random(77);
     for (const auto& c : cases) {
         int k = 1;
-        for (int l : c.levels)
-            k *= l;
+        for (int l : c.levels) k *= l;
         // Deviations of a few tenths: in sixteenths, which every offset below keeps exactly,
         // and in tenths, compared with the offset data minus the offset.
         Rows sixteenths(c.rows, std::vector<double>(k));
@@ -668,7 +657,7 @@ TEST(AnovaComputation, CommonOffsetLeavesTheReportUnchanged) {
                 for (int r = 0; r < c.rows; ++r)
                     for (int j = 0; j < k; ++j) {
                         shifted[r][j] = offset + (*deviations)[r][j];
-                        plain[r][j] = shifted[r][j] - offset;  // the deviation the offset kept
+                        plain[r][j] = shifted[r][j] - offset;   // the deviation the offset kept
                     }
                 const TEngineRun withOffset =
                     RunEngine(c.kind, {"A", "B", "C"}, c.levels, MatrixFromRows(shifted));
@@ -688,15 +677,14 @@ TEST(AnovaComputation, CommonOffsetLeavesTheReportUnchanged) {
 TEST(AnovaComputation, OffsetDataKeepTheWorkedExample) {
     Rows rows = DoseTimeRows();
     for (auto& row : rows)
-        for (double& v : row)
-            v += 1e12;
+        for (double& v : row) v += 1e12;
     const TEngineRun run = RunEngine(4, {"Dose", "Time"}, {2, 3}, MatrixFromRows(rows));
-    const TEngineRun plain =
-        RunEngine(4, {"Dose", "Time"}, {2, 3}, MatrixFromRows(DoseTimeRows()));
+    const TEngineRun plain = RunEngine(4, {"Dose", "Time"}, {2, 3}, MatrixFromRows(DoseTimeRows()));
     EXPECT_EQ(run.Lines, plain.Lines);
     ASSERT_EQ(run.Lines.size(), 10u);
-    EXPECT_EQ(run.Lines[3], " Greenhouse-Geisser{0.8000} p<0.0002083 Huynh-Feldt{1.000} p<0.0000390");
+    EXPECT_EQ(run.Lines[3],
+              " Greenhouse-Geisser{0.8000} p<0.0002083 Huynh-Feldt{1.000} p<0.0000390");
     EXPECT_NEAR(run.ErrorMS, 3.5 / 15, 1e-12);
 }
 
-}  // namespace
+}   // namespace

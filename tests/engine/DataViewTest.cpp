@@ -59,17 +59,17 @@ TRunFigures RunOn(const TDataView& data, int kind, const std::vector<int>& level
     RunANOVA(run.Lines, model, errorDf, errorMS);
     run.Figures = {Bits(errorDf), Bits(errorMS)};
     for (const TEffectResult& e : model.Results) {
-        for (double x : {e.DF, e.ErrorDF, e.SS, e.ErrorSS, e.F, e.P, e.ErrorMS,
-                         e.GreenhouseGeisserEpsilon, e.GreenhouseGeisserP, e.HuynhFeldtEpsilon,
-                         e.HuynhFeldtP, e.Extended.PartialEtaSquared,
-                         e.Extended.GeneralizedEtaSquared, e.Extended.GreenhouseGeisserEpsilon,
-                         e.Extended.HuynhFeldtEpsilon, e.Extended.Mauchly.W,
-                         e.Extended.Mauchly.ChiSquare, e.Extended.Mauchly.P})
+        for (double x :
+             {e.DF, e.ErrorDF, e.SS, e.ErrorSS, e.F, e.P, e.ErrorMS, e.GreenhouseGeisserEpsilon,
+              e.GreenhouseGeisserP, e.HuynhFeldtEpsilon, e.HuynhFeldtP,
+              e.Extended.PartialEtaSquared, e.Extended.GeneralizedEtaSquared,
+              e.Extended.GreenhouseGeisserEpsilon, e.Extended.HuynhFeldtEpsilon,
+              e.Extended.Mauchly.W, e.Extended.Mauchly.ChiSquare, e.Extended.Mauchly.P})
             run.Figures.push_back(Bits(x));
     }
     for (int t = 0; t < 8; ++t)
-        for (double x : {model.EffectSS[t], model.BetweenTerm[t], model.SubjectTerm[t],
-                         model.ErrorSS[t]})
+        for (double x :
+             {model.EffectSS[t], model.BetweenTerm[t], model.SubjectTerm[t], model.ErrorSS[t]})
             run.Figures.push_back(Bits(x));
     for (const TMessage& message : model.Messages) run.Messages.push_back(message.Text);
     return run;
@@ -149,4 +149,4 @@ TEST(DataView, EngineGivesTheSameFiguresOnTheBufferAsOnAMatrix) {
     }
 }
 
-}  // namespace
+}   // namespace

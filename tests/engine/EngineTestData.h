@@ -14,8 +14,7 @@ inline TMatrix MatrixFromRows(const std::vector<std::vector<double>>& rows) {
     const int k = n > 0 ? static_cast<int>(rows[0].size()) : 0;
     TMatrix m(n, k);
     for (int r = 0; r < n; ++r)
-        for (int c = 0; c < k; ++c)
-            m.SetElement(r + 1, c + 1, rows[r][c]);
+        for (int c = 0; c < k; ++c) m.SetElement(r + 1, c + 1, rows[r][c]);
     return m;
 }
 
@@ -48,14 +47,15 @@ inline TEngineRun RunEngine(int kind, const std::vector<std::string>& names,
 
 // Dose (2 levels) x Time (3 levels), four subjects; conditions Dose 1 with Time 1..3, then Dose 2.
 inline const std::vector<std::vector<double>>& DoseTimeRows() {
-    static const std::vector<std::vector<double>> rows{
-        {3, 4, 6, 4, 6, 9}, {2, 4, 5, 3, 5, 7}, {4, 5, 8, 5, 7, 10}, {3, 3, 5, 4, 6, 8}};
+    static const std::vector<std::vector<double>> rows{{3, 4, 6, 4, 6, 9},
+                                                       {2, 4, 5, 3, 5, 7},
+                                                       {4, 5, 8, 5, 7, 10},
+                                                       {3, 3, 5, 4, 6, 8}};
     return rows;
 }
 
 // Task with three levels, four subjects.
 inline const std::vector<std::vector<double>>& TaskRows() {
-    static const std::vector<std::vector<double>> rows{
-        {3, 5, 7}, {2, 4, 9}, {4, 6, 8}, {3, 7, 10}};
+    static const std::vector<std::vector<double>> rows{{3, 5, 7}, {2, 4, 9}, {4, 6, 8}, {3, 7, 10}};
     return rows;
 }

@@ -21,8 +21,7 @@ std::string SizeErrorOf(F f) {
 
 TMatrix FromRows(const std::vector<std::vector<double>>& rows) {
     std::vector<double> values;
-    for (const auto& r : rows)
-        values.insert(values.end(), r.begin(), r.end());
+    for (const auto& r : rows) values.insert(values.end(), r.begin(), r.end());
     return TMatrix::CreateFromArray(values, static_cast<std::int32_t>(rows.front().size()));
 }
 
@@ -48,8 +47,7 @@ TEST(MatrixTest, DefaultAndIdentity) {
 
     const TMatrix id = TMatrix::CreateIdentity(3);
     for (int i = 1; i <= 3; ++i)
-        for (int j = 1; j <= 3; ++j)
-            EXPECT_EQ(id.GetElement(i, j), i == j ? 1.0 : 0.0);
+        for (int j = 1; j <= 3; ++j) EXPECT_EQ(id.GetElement(i, j), i == j ? 1.0 : 0.0);
     EXPECT_DOUBLE_EQ(id.DiagonalMean(), 1.0);
 }
 
@@ -85,7 +83,7 @@ TEST(MatrixTest, SetSizeKeepsStorageOnlyForTheSameElementCount) {
     m.SetSize(3, 3);
     EXPECT_EQ(m.Rows(), 3);
     EXPECT_EQ(m.Cols(), 3);
-    m.SetElement(3, 3, 1.0);  // the new storage holds 9 elements
+    m.SetElement(3, 3, 1.0);   // the new storage holds 9 elements
     EXPECT_EQ(m.GetElement(3, 3), 1.0);
 }
 
@@ -96,11 +94,9 @@ TEST(MatrixTest, SetElementErrors) {
         const char* message;
     };
     const Case cases[] = {
-        {5, 1, "ri index out of range: 5"},
-        {1, 7, "ci index out of range: 7"},
-        {9, 9, "ri index out of range: 9"},  // rows are checked first
-        {0, 1, "ri index out of range: 0"},
-        {1, -2, "ci index out of range: -2"},
+        {5, 1, "ri index out of range: 5"}, {1, 7, "ci index out of range: 7"},
+        {9, 9, "ri index out of range: 9"},   // rows are checked first
+        {0, 1, "ri index out of range: 0"}, {1, -2, "ci index out of range: -2"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SizeErrorOf([&] { m.SetElement(c.ri, c.ci, 1.0); }), c.message);
@@ -157,8 +153,7 @@ TEST(MatrixTest, VarianceCovarianceOfItself) {
     m.VarianceCovariance(m);
     // Columns (1, 5) and (3, 7): every element is 8.
     for (int j = 1; j <= 2; ++j)
-        for (int l = 1; l <= 2; ++l)
-            EXPECT_DOUBLE_EQ(m.GetElement(j, l), 8.0);
+        for (int l = 1; l <= 2; ++l) EXPECT_DOUBLE_EQ(m.GetElement(j, l), 8.0);
 }
 
 TEST(MatrixTest, VarianceCovarianceErrors) {
@@ -178,4 +173,4 @@ TEST(MatrixTest, VarianceCovarianceErrors) {
     EXPECT_EQ(SizeErrorOf([&] { none.VarianceCovariance(noColumns); }), tooSmall);
 }
 
-}  // namespace
+}   // namespace

@@ -67,15 +67,14 @@ TEST(Sphericity, LevelSumsOfTheSecondFactor) {
     ASSERT_EQ(dose.Cols(), 2);
     EXPECT_EQ(dose.GetElement(1, 1), 13);
     EXPECT_EQ(dose.GetElement(1, 2), 19);
-    EXPECT_EQ(GreenhouseGeisserEpsilon(dose), 1.0);  // two levels: nothing to correct
+    EXPECT_EQ(GreenhouseGeisserEpsilon(dose), 1.0);   // two levels: nothing to correct
 }
 
 TEST(Sphericity, LevelSumsFollowTheColumnOrderOfThreeFactors) {
     // 2 x 2 x 3 design; column j holds the value j so that every sum names its columns.
     TANOVAModel model;
     TMatrix data(1, 12);
-    for (int j = 1; j <= 12; ++j)
-        data.SetElement(1, j, j);
+    for (int j = 1; j <= 12; ++j) data.SetElement(1, j, j);
     model.Data = &data;
     model.ALevels = 2;
     model.BLevels = 2;
@@ -174,7 +173,8 @@ TEST(Sphericity, OneFactorAgreesWithR) {
     EXPECT_NEAR(r.GreenhouseGeisserP, 0.41632290602, 1e-6);
     EXPECT_EQ(r.HuynhFeldtEpsilon, 1.0);
     EXPECT_NEAR(r.HuynhFeldtP, 0.437473834846, 1e-6);
-    EXPECT_EQ(run.Lines[2], " Greenhouse-Geisser{0.6720} p<0.4163229 Huynh-Feldt{1.000} p<0.4374738");
+    EXPECT_EQ(run.Lines[2],
+              " Greenhouse-Geisser{0.6720} p<0.4163229 Huynh-Feldt{1.000} p<0.4374738");
 }
 
 TEST(Sphericity, TwoFactorsAgreeWithR) {
@@ -217,8 +217,7 @@ TEST(Sphericity, WhereTheReportHasCorrectionsAndTheNote) {
     auto randomRows = [&](int n, int k) {
         Rows rows(n, std::vector<double>(k));
         for (auto& row : rows)
-            for (double& v : row)
-                v = value(random);
+            for (double& v : row) v = value(random);
         return rows;
     };
     const std::string gg = " Greenhouse-Geisser{";
@@ -229,15 +228,17 @@ TEST(Sphericity, WhereTheReportHasCorrectionsAndTheNote) {
         int corrections;
         int notes;
     } cases[] = {
-        {3, {2}, 0, 0},           // one df: nothing to correct
+        {3, {2}, 0, 0},   // one df: nothing to correct
         {3, {4}, 1, 0},
-        {4, {2, 2}, 0, 0},        // neither factor above two levels: no note either
+        {4, {2, 2}, 0, 0},   // neither factor above two levels: no note
+                             // either
         {4, {3, 2}, 1, 1},
         {4, {2, 3}, 1, 1},
-        {5, {3, 3, 3}, 3, 1},     // A, B, C corrected; only A*B gets the note
-        {5, {2, 2, 3}, 1, 0},     // only C above two levels
+        {5, {3, 3, 3}, 3, 1},   // A, B, C corrected; only
+                                // A*B gets the note
+        {5, {2, 2, 3}, 1, 0},   // only C above two levels
         {5, {2, 3, 2}, 1, 1},
-        {0, {4}, 0, 0},           // between and mixed designs never
+        {0, {4}, 0, 0},   // between and mixed designs never
         {1, {3, 3}, 0, 0},
         {6, {3, 4}, 0, 0},
         {7, {2, 3, 3}, 0, 0},
@@ -245,10 +246,9 @@ TEST(Sphericity, WhereTheReportHasCorrectionsAndTheNote) {
     };
     for (const auto& c : cases) {
         int k = 1;
-        for (int l : c.levels)
-            k *= l;
-        const TEngineRun run = RunEngine(c.kind, {"A", "B", "C"}, c.levels,
-                                         MatrixFromRows(randomRows(6, k)));
+        for (int l : c.levels) k *= l;
+        const TEngineRun run =
+            RunEngine(c.kind, {"A", "B", "C"}, c.levels, MatrixFromRows(randomRows(6, k)));
         EXPECT_EQ(CountLines(run.Lines, gg), c.corrections) << "kind " << c.kind;
         EXPECT_EQ(CountLines(run.Lines, note), c.notes) << "kind " << c.kind;
         if (c.kind == 5 && c.levels[0] == 3) {
@@ -298,4 +298,4 @@ TEST(Sphericity, NoLineWhenTheErrorOrEffectIsZero) {
     EXPECT_NEAR(result.GreenhouseGeisserEpsilon, 0.75, 1e-12);
 }
 
-}  // namespace
+}   // namespace

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "stats/NumberFormat.h"
 #include "files/DataBlock.h"
 #include "sheet/CellBuffer.h"
+#include "stats/NumberFormat.h"
 #include "support/MessageTexts.h"
 #include "support/SheetCells.h"
 
@@ -52,17 +52,22 @@ INSTANTIATE_TEST_SUITE_P(
         TReadCase{"BlankLinesAddNoRows", "1,2\r\n\r\n\r\n3,4\r\n\n", {{"1", "2"}, {"3", "4"}}},
         TReadCase{"LastLineWithoutLineEnd", "1,2\r\n3,4", {{"1", "2"}, {"3", "4"}}},
         TReadCase{"AnyLineEnd", "1\t2\n3\t4\r5\t6\r\n", {{"1", "2"}, {"3", "4"}, {"5", "6"}}},
-        TReadCase{"ShortLinesArePaddedWithEmptyCells", "1,2,3\r\n4,5", {{"1", "2", "3"},
-                                                                      {"4", "5", ""}}},
-        TReadCase{"TitleLetters", "A,B,C\r\n1,2\r\n",
+        TReadCase{"ShortLinesArePaddedWithEmptyCells",
+                  "1,2,3\r\n4,5",
+                  {{"1", "2", "3"}, {"4", "5", ""}}},
+        TReadCase{"TitleLetters",
+                  "A,B,C\r\n1,2\r\n",
                   {{"", "", "", "", "", ""}, {"1", "2", "", "", "", ""}}},
-        TReadCase{"DigitsInTitles", "cond1,cond2",
-                  {{"", "", "", "", "1", "", "", "", "", "2"}}},
+        TReadCase{"DigitsInTitles", "cond1,cond2", {{"", "", "", "", "1", "", "", "", "", "2"}}},
         TReadCase{"DecimalCommaWithSemicolons", "1,5;2,5", {{"1", "5", "2", "5"}}},
         TReadCase{"TwoBlanksMakeAnEmptyCell", "1  2", {{"1", "", "2"}}},
-        TReadCase{"MultiByteCharacterSeparatesOnce", "1\xC3\xA9" "2", {{"1", "2"}}},
-        TReadCase{"EmptyRowsOfSeparators", "1\t2\r\n\t\r\n\t\r\n", {{"1", "2"}, {"", ""},
-                                                                   {"", ""}}},
+        TReadCase{"MultiByteCharacterSeparatesOnce",
+                  "1\xC3\xA9"
+                  "2",
+                  {{"1", "2"}}},
+        TReadCase{"EmptyRowsOfSeparators",
+                  "1\t2\r\n\t\r\n\t\r\n",
+                  {{"1", "2"}, {"", ""}, {"", ""}}},
         TReadCase{"NothingAtAll", "", {}}),
     [](const testing::TestParamInfo<TReadCase>& info) { return std::string(info.param.Name); });
 
@@ -97,7 +102,7 @@ TEST(ReadDataBlock, CharacterClasses) {
 
 TEST(DataBlockFits, RefusesSheetsBeyondTheCellLimit) {
     EXPECT_TRUE(DataBlockFits({1000, 1000}));
-    EXPECT_TRUE(DataBlockFits({9999, 2000}));   // 2000 columns of 9999 rows
+    EXPECT_TRUE(DataBlockFits({9999, 2000}));      // 2000 columns of 9999 rows
     EXPECT_TRUE(DataBlockFits({10'000'000, 2}));   // ten million rows of two conditions
     EXPECT_FALSE(DataBlockFits({MaxDataBlockCells / 2 + 1, 2}));
     EXPECT_FALSE(DataBlockFits({1, std::int64_t{1} << 40}));
@@ -155,16 +160,13 @@ TEST_P(DataFileTextCases, SeparatorAndDecimalMark) {
 
 INSTANTIATE_TEST_SUITE_P(
     Locales, DataFileTextCases,
-    testing::Values(
-        TFileTextCase{"PointCsv", TFileFormat::CommaDelimited, '.', "2.5,3\r\n1,\r\n"},
-        TFileTextCase{"PointTxt", TFileFormat::TabDelimited, '.', "2.5\t3\r\n1\t\r\n"},
-        TFileTextCase{"PointNative", TFileFormat::Native, '.', "2.5\t3\r\n1\t\r\n"},
-        TFileTextCase{"CommaCsv", TFileFormat::CommaDelimited, ',', "2.5,3\r\n1,\r\n"},
-        TFileTextCase{"CommaTxt", TFileFormat::TabDelimited, ',', "2.5,3\r\n1,\r\n"},
-        TFileTextCase{"CommaNative", TFileFormat::Native, ',', "2.5,3\r\n1,\r\n"}),
-    [](const testing::TestParamInfo<TFileTextCase>& info) {
-        return std::string(info.param.Name);
-    });
+    testing::Values(TFileTextCase{"PointCsv", TFileFormat::CommaDelimited, '.', "2.5,3\r\n1,\r\n"},
+                    TFileTextCase{"PointTxt", TFileFormat::TabDelimited, '.', "2.5\t3\r\n1\t\r\n"},
+                    TFileTextCase{"PointNative", TFileFormat::Native, '.', "2.5\t3\r\n1\t\r\n"},
+                    TFileTextCase{"CommaCsv", TFileFormat::CommaDelimited, ',', "2.5,3\r\n1,\r\n"},
+                    TFileTextCase{"CommaTxt", TFileFormat::TabDelimited, ',', "2.5,3\r\n1,\r\n"},
+                    TFileTextCase{"CommaNative", TFileFormat::Native, ',', "2.5,3\r\n1,\r\n"}),
+    [](const testing::TestParamInfo<TFileTextCase>& info) { return std::string(info.param.Name); });
 
 TEST(DataBlock, WrittenBlockReadsBackToTheSameCellsInBothLocales) {
     for (const char decimal : {'.', ','}) {
@@ -190,17 +192,23 @@ TEST(ReadDataBlockValues, GivesTheBufferOfTheSheetWay) {
     struct TCase {
         const char* Name;
         std::string Text;
-        int Columns;           // the data columns the design labels
-        char Decimal;          // the locale's decimal separator
+        int Columns;    // the data columns the design labels
+        char Decimal;   // the locale's decimal separator
     };
     const TCase cases[] = {
         {"plain", "1.5\t2\t3\r\n4\t5\t6\r\n", 3, '.'},
         {"ragged lines and empty fields", "1\t\t3\r\n4\r\n\r\n7\t8\n9\t\n", 3, '.'},
         {"texts that do not convert", "1-2\t-\t..\r\n.5\t-.5\t5.\r\n", 3, '.'},
-        {"design narrower than the file: cut-off fields are not read", "1\t2\t-\r\n4\t5\t-x\r\n", 2, '.'},
+        {"design narrower than the file: cut-off fields are not read", "1\t2\t-\r\n4\t5\t-x\r\n", 2,
+         '.'},
         {"design wider than the file", "1\t2\r\n3\t4\r\n", 4, '.'},
         {"decimal comma", "1.5\t2,5\t3\r\n", 3, ','},
-        {"multi-byte separators", "1\xC2\xA0" "2\xE2\x80\xAF" "3\r\n4\xC3\xA9" "5\t6", 3, '.'},
+        {"multi-byte separators",
+         "1\xC2\xA0"
+         "2\xE2\x80\xAF"
+         "3\r\n4\xC3\xA9"
+         "5\t6",
+         3, '.'},
         {"no data line", "just words\r\n", 2, '.'},
         // The first value of a million or more fixes the reference that every value is kept
         // relative to, in exact decimal arithmetic.
@@ -248,4 +256,4 @@ TEST(ReadDataBlockValues, GivesTheBufferOfTheSheetWay) {
     }
 }
 
-}  // namespace
+}   // namespace

@@ -56,9 +56,9 @@ TEST(LongTable, MixedDesignBetweenFirstLevelsByFirstAppearance) {
     EXPECT_EQ(result.Rows, 2);
     // drug/t2, drug/t1, ctl/t2, ctl/t1; subjects s3, s4 and s1, s2.
     EXPECT_EQ(result.Columns, (TColumns{{"7", "9"}, {"6.5", "8"}, {"5", "6"}, {"1", "3"}}));
-    EXPECT_EQ(result.Notes, (std::vector<std::string>{
-                                "1 of 8 cells held several rows of one subject in one "
-                                "condition; their values were averaged."}));
+    EXPECT_EQ(result.Notes,
+              (std::vector<std::string>{"1 of 8 cells held several rows of one subject in one "
+                                        "condition; their values were averaged."}));
 
     // The sheet's decimal comma.
     ASSERT_TRUE(ReshapeLongTable(table, spec, ',', result, error));
@@ -73,10 +73,14 @@ TEST(LongTable, EveryCombinationGivesItsKind) {
         int Kind;
     };
     const TCase cases[] = {
-        {{"a"}, {}, OneBetween},           {{"a", "b"}, {}, TwoBetween},
-        {{"a", "b", "c"}, {}, ThreeBetween}, {{}, {"a"}, OneWithin},
-        {{}, {"a", "b"}, TwoWithin},        {{}, {"a", "b", "c"}, ThreeWithin},
-        {{"a"}, {"b"}, OneWithinOneBetween}, {{"a", "b"}, {"c"}, OneWithinTwoBetween},
+        {{"a"}, {}, OneBetween},
+        {{"a", "b"}, {}, TwoBetween},
+        {{"a", "b", "c"}, {}, ThreeBetween},
+        {{}, {"a"}, OneWithin},
+        {{}, {"a", "b"}, TwoWithin},
+        {{}, {"a", "b", "c"}, ThreeWithin},
+        {{"a"}, {"b"}, OneWithinOneBetween},
+        {{"a", "b"}, {"c"}, OneWithinTwoBetween},
         {{"a"}, {"b", "c"}, TwoWithinOneBetween},
     };
     for (const TCase& c : cases) {
@@ -92,8 +96,8 @@ TEST(LongTable, EveryCombinationGivesItsKind) {
                         for (std::size_t f = 0; f < c.Between.size(); ++f)
                             subject += std::to_string(levels[c.Between[f][0] - 'a']);
                         text += subject + "," + std::to_string(a) + "x," + std::to_string(b) +
-                                "y," + std::to_string(k) + "z," +
-                                std::to_string(s + a + b + k) + "\n";
+                                "y," + std::to_string(k) + "z," + std::to_string(s + a + b + k) +
+                                "\n";
                     }
         const TTable table = Read(text);
         TLongSpec spec;
@@ -173,44 +177,72 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         TRefusal{"MissingCondition",
                  "id,Time,v\ns01,t1,1\ns01,t2,2\ns01,t3,3\ns07,t1,4\ns07,t2,5\n",
-                 {2, 0, {}, {1}, false}, "Subject s07 has no value for Time = t3"},
+                 {2, 0, {}, {1}, false},
+                 "Subject s07 has no value for Time = t3"},
         TRefusal{"MissingConditionOfTwoFactors",
                  "id,Time,Side,v\ns1,t1,l,1\ns1,t1,r,1\ns1,t2,l,1\ns1,t2,r,1\n"
                  "s2,t1,l,1\ns2,t1,r,1\ns2,t2,r,1\n",
-                 {3, 0, {}, {1, 2}, false}, "Subject s2 has no value for Time = t2, Side = l"},
-        TRefusal{"UnequalGroups", UnequalGroups, {2, 0, {1}, {}, false},
+                 {3, 0, {}, {1, 2}, false},
+                 "Subject s2 has no value for Time = t2, Side = l"},
+        TRefusal{"UnequalGroups",
+                 UnequalGroups,
+                 {2, 0, {1}, {}, false},
                  "Group ctl has 8 subjects, drug has 7: the design needs equal numbers"},
         TRefusal{"DroppingLeavesUnequalGroups",
                  "id,g,t,v\na,x,1,1\na,x,2,1\nb,y,1,1\nb,y,2,1\nc,x,1,1\nd,y,1,1\nd,y,2,1\n",
                  {3, 0, {1}, {2}, true},
                  "Group x has 1 subject, y has 2: the design needs equal numbers"},
-        TRefusal{"EmptyGroupOfTwoFactors", "id,a,b,v\n1,x,p,1\n2,x,q,1\n3,y,p,1\n",
+        TRefusal{"EmptyGroupOfTwoFactors",
+                 "id,a,b,v\n1,x,p,1\n2,x,q,1\n3,y,p,1\n",
                  {3, 0, {1, 2}, {}, false},
                  "Group x/p has 1 subject, y/q has 0: the design needs equal numbers"},
-        TRefusal{"ValueNotANumber", "id,t,rt\ns1,a,1\ns1,b,12a\n", {2, 0, {}, {1}, false},
+        TRefusal{"ValueNotANumber",
+                 "id,t,rt\ns1,a,1\ns1,b,12a\n",
+                 {2, 0, {}, {1}, false},
                  "Row 3, column rt: \"12a\" is not a number"},
-        TRefusal{"ValueMissing", "id,t,rt\ns1,a,1\n\ns1,b,\n", {2, 0, {}, {1}, false},
+        TRefusal{"ValueMissing",
+                 "id,t,rt\ns1,a,1\n\ns1,b,\n",
+                 {2, 0, {}, {1}, false},
                  "Row 4, column rt: there is no value"},
-        TRefusal{"OneLevel", "id,t,v\ns1,a,1\ns2,a,2\n", {2, 0, {}, {1}, false},
+        TRefusal{"OneLevel",
+                 "id,t,v\ns1,a,1\ns2,a,2\n",
+                 {2, 0, {}, {1}, false},
                  "Factor t has 1 level: a factor needs 2 to 50 levels"},
-        TRefusal{"FiftyOneLevels", "t,v\n" + Repeat("L", 51, ",1\n"), {1, -1, {0}, {}, false},
+        TRefusal{"FiftyOneLevels",
+                 "t,v\n" + Repeat("L", 51, ",1\n"),
+                 {1, -1, {0}, {}, false},
                  "Factor t has 51 levels: a factor needs 2 to 50 levels"},
-        TRefusal{"SubjectInTwoGroups", "id,g,v\ns1,ctl,1\ns2,drug,2\ns1,drug,3\n",
-                 {2, 0, {1}, {}, false}, "Subject s1 appears in two groups: ctl and drug"},
-        TRefusal{"WithinWithoutSubject", "t,v\na,1\nb,2\n", {1, -1, {}, {0}, false},
+        TRefusal{"SubjectInTwoGroups",
+                 "id,g,v\ns1,ctl,1\ns2,drug,2\ns1,drug,3\n",
+                 {2, 0, {1}, {}, false},
+                 "Subject s1 appears in two groups: ctl and drug"},
+        TRefusal{"WithinWithoutSubject",
+                 "t,v\na,1\nb,2\n",
+                 {1, -1, {}, {0}, false},
                  "A within-subject factor needs the column of the subject codes."},
-        TRefusal{"NoFactor", "id,v\ns1,1\n", {1, 0, {}, {}, false},
+        TRefusal{"NoFactor",
+                 "id,v\ns1,1\n",
+                 {1, 0, {}, {}, false},
                  "Choose one to three factor columns (0 chosen)."},
-        TRefusal{"FourFactors", "a,b,c,d,v\n1,1,1,1,1\n", {4, -1, {0, 1, 2, 3}, {}, false},
+        TRefusal{"FourFactors",
+                 "a,b,c,d,v\n1,1,1,1,1\n",
+                 {4, -1, {0, 1, 2, 3}, {}, false},
                  "Choose one to three factor columns (4 chosen)."},
-        TRefusal{"ColumnTwice", "id,t,v\ns1,a,1\n", {2, 0, {1}, {1}, false},
+        TRefusal{"ColumnTwice",
+                 "id,t,v\ns1,a,1\n",
+                 {2, 0, {1}, {1}, false},
                  "The column t is chosen for two roles."},
-        TRefusal{"SumPastTheLargestDouble", "id,t,v\ns1,a,1e308\ns1,a,1e308\ns1,b,1\n",
+        TRefusal{"SumPastTheLargestDouble",
+                 "id,t,v\ns1,a,1e308\ns1,a,1e308\ns1,b,1\n",
                  {2, 0, {}, {1}, false},
                  "The values of subject s1 in column v are too large to average"},
-        TRefusal{"EmptyLevel", "id,t,v\ns1,,1\n", {2, 0, {}, {1}, false},
+        TRefusal{"EmptyLevel",
+                 "id,t,v\ns1,,1\n",
+                 {2, 0, {}, {1}, false},
                  "Row 2, column t: there is no level"},
-        TRefusal{"EmptySubject", "id,t,v\n,a,1\ns2,b,1\n", {2, 0, {}, {1}, false},
+        TRefusal{"EmptySubject",
+                 "id,t,v\n,a,1\ns2,b,1\n",
+                 {2, 0, {}, {1}, false},
                  "Row 2, column id: there is no subject"}),
     [](const testing::TestParamInfo<TRefusal>& info) { return std::string(info.param.Name); });
 
@@ -248,4 +280,4 @@ TEST(WideTable, ChosenColumnsInOrder) {
     EXPECT_EQ(sheet.Cell(1, 5), "");
 }
 
-}  // namespace
+}   // namespace

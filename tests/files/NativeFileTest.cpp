@@ -14,8 +14,8 @@ TEST(NextHeaderField, WalksTheFieldsOfALine) {
     int p = 0;   // below 1 counts as 1
     std::vector<std::string> fields;
     for (int i = 0; i < 8; ++i) fields.push_back(NextHeaderField(line, p));
-    EXPECT_EQ(fields, (std::vector<std::string>{"#Factor1", "2", "Group", "young", "old", "b",
-                                                "", ""}));
+    EXPECT_EQ(fields,
+              (std::vector<std::string>{"#Factor1", "2", "Group", "young", "old", "b", "", ""}));
     EXPECT_EQ(p, static_cast<int>(line.size()) + 1);
 
     p = 10;
@@ -132,9 +132,9 @@ TEST(ParseNativeHeader, ReadsEveryLineEndStyleAlike) {
 }
 
 TEST(ParseNativeHeader, FlagIsWithinOnlyWhenExactlyW) {
-    const TNativeHeader h =
-        ParseNativeHeader("#Version:B\r\n#Factor1:2:A:a1:a2:W\r\n#Factor2:2:B:b1:b2:w \r\n"
-                          "#Factor3:2:C:c1:c2:w\r\n#UNUSEDv:2\r\n");
+    const TNativeHeader h = ParseNativeHeader(
+        "#Version:B\r\n#Factor1:2:A:a1:a2:W\r\n#Factor2:2:B:b1:b2:w \r\n"
+        "#Factor3:2:C:c1:c2:w\r\n#UNUSEDv:2\r\n");
     ASSERT_EQ(h.Status, TNativeHeader::Ok);
     EXPECT_FALSE(h.Factors[0].Within);
     EXPECT_FALSE(h.Factors[1].Within);
@@ -156,10 +156,20 @@ struct TCountCase {
 
 TEST(ParseNativeHeader, LevelCountMustBeAWholeNumberFrom0To50) {
     const TCountCase cases[] = {
-        {"0", true, 0},    {"1", true, 1},    {"2", true, 2},     {"50", true, 50},
-        {"07", true, 7},   {"51", false, 0},  {"-1", false, 0},   {"", false, 0},
-        {"2.5", false, 0}, {" 2", false, 0},  {"+2", false, 0},   {"abc", false, 0},
-        {"99999999999999999999", false, 0},   {"0x10", false, 0},
+        {"0", true, 0},
+        {"1", true, 1},
+        {"2", true, 2},
+        {"50", true, 50},
+        {"07", true, 7},
+        {"51", false, 0},
+        {"-1", false, 0},
+        {"", false, 0},
+        {"2.5", false, 0},
+        {" 2", false, 0},
+        {"+2", false, 0},
+        {"abc", false, 0},
+        {"99999999999999999999", false, 0},
+        {"0x10", false, 0},
     };
     for (const TCountCase& c : cases) {
         // The bad count sits on factor B's line (line 3).
@@ -206,8 +216,7 @@ TDesignFields FieldsOf(const TDesign& d) {
     for (const TFactor& factor : d.Factors) {
         f.Levels.push_back(factor.Levels);
         f.Names.push_back(factor.Name);
-        f.LevelNames.push_back(factor.Levels >= 2 ? factor.LevelNames
-                                                  : std::vector<std::string>{});
+        f.LevelNames.push_back(factor.Levels >= 2 ? factor.LevelNames : std::vector<std::string>{});
         f.Within.push_back(factor.Within);
     }
     return f;
@@ -240,13 +249,10 @@ TEST(ApplyNativeHeader, FollowsTheDialogsLevelRules) {
         int WantA, WantB, WantC;
     };
     const TCase cases[] = {
-        {2, 3, 4, 2, 3, 4},
-        {2, 3, 0, 2, 3, 0},
-        {2, 0, 3, 2, 0, 0},   // C is never used without B
+        {2, 3, 4, 2, 3, 4}, {2, 3, 0, 2, 3, 0}, {2, 0, 3, 2, 0, 0},   // C is never used without B
         {0, 0, 0, 2, 0, 0},   // A always has at least two levels
         {1, 2, 2, 2, 2, 2},   // A is raised to 2; B and C stay as read
-        {4, 1, 0, 4, 1, 0},
-        {2, 2, 1, 2, 2, 1},
+        {4, 1, 0, 4, 1, 0}, {2, 2, 1, 2, 2, 1},
     };
     for (const TCase& c : cases) {
         TNativeHeader h;
@@ -276,7 +282,9 @@ TEST(FileFormat, ExtensionsAndNames) {
     EXPECT_EQ(FormatFromExtension("a.b/c.TxT"), TFileFormat::TabDelimited);
     EXPECT_EQ(FormatFromExtension("a.vrz/data"), TFileFormat::Unknown);
     EXPECT_EQ(FormatFromExtension("data.vrz.bak"), TFileFormat::Unknown);
-    EXPECT_EQ(FileExtension("/x.y/NAME.ÄB"), ".\xC3\x84" "b");   // only A..Z are lowered
+    EXPECT_EQ(FileExtension("/x.y/NAME.ÄB"),
+              ".\xC3\x84"
+              "b");   // only A..Z are lowered
     EXPECT_EQ(ChangeFileExt("/x/data.txt", ".csv"), "/x/data.csv");
     EXPECT_EQ(ChangeFileExt("/x.y/data", ".vrz"), "/x.y/data.vrz");
     EXPECT_EQ(ChangeFileExt("data.tar.gz", ".vrz"), "data.tar.vrz");
@@ -288,4 +296,4 @@ TEST(FileFormat, ExtensionsAndNames) {
     EXPECT_EQ(FormatFromFilterIndex(7), TFileFormat::Native);
 }
 
-}  // namespace
+}   // namespace

@@ -1,6 +1,6 @@
 // Decoding of file bytes and the file reader and writer, including writes that fail.
-#include <gtest/gtest.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -30,27 +30,39 @@ TEST(IsValidUtf8, AcceptsWellFormedAndRefusesTheRest) {
     const TCase cases[] = {
         {"", true},
         {"plain ASCII 1.5", true},
-        {"Gr\xC3\xB6\xC3\x9F" "e", true},            // Größe
-        {"\xE2\x82\xAC", true},                      // euro sign
-        {"\xF0\x9F\x98\x80", true},                  // an emoji
-        {"Gr\xF6\xDF" "e", false},                   // Latin-1 Größe
-        {"\xC3", false},                             // cut short
+        {"Gr\xC3\xB6\xC3\x9F"
+         "e",
+         true},                       // Größe
+        {"\xE2\x82\xAC", true},       // euro sign
+        {"\xF0\x9F\x98\x80", true},   // an emoji
+        {"Gr\xF6\xDF"
+         "e",
+         false},           // Latin-1 Größe
+        {"\xC3", false},   // cut short
         {"\xE2\x82", false},
-        {"\xC0\xAF", false},                         // overlong '/'
-        {"\xE0\x80\xAF", false},                     // overlong
-        {"\xED\xA0\x80", false},                     // surrogate
-        {"\xF4\x90\x80\x80", false},                 // above U+10FFFF
-        {"\x80", false},                             // stray continuation byte
+        {"\xC0\xAF", false},           // overlong '/'
+        {"\xE0\x80\xAF", false},       // overlong
+        {"\xED\xA0\x80", false},       // surrogate
+        {"\xF4\x90\x80\x80", false},   // above U+10FFFF
+        {"\x80", false},               // stray continuation byte
         {"\xFF", false},
     };
     for (const TCase& c : cases) EXPECT_EQ(IsValidUtf8(c.Bytes), c.Valid) << c.Bytes;
 }
 
 TEST(DecodeFileText, KeepsUtf8ConvertsLatin1AndDropsTheByteOrderMark) {
-    EXPECT_EQ(DecodeFileText("Gr\xC3\xB6\xC3\x9F" "e"), "Gr\xC3\xB6\xC3\x9F" "e");
-    EXPECT_EQ(DecodeFileText("Gr\xF6\xDF" "e"), "Gr\xC3\xB6\xC3\x9F" "e");
+    EXPECT_EQ(DecodeFileText("Gr\xC3\xB6\xC3\x9F"
+                             "e"),
+              "Gr\xC3\xB6\xC3\x9F"
+              "e");
+    EXPECT_EQ(DecodeFileText("Gr\xF6\xDF"
+                             "e"),
+              "Gr\xC3\xB6\xC3\x9F"
+              "e");
     EXPECT_EQ(DecodeFileText("\xA0\xFF"), "\xC2\xA0\xC3\xBF");
-    EXPECT_EQ(DecodeFileText("\xEF\xBB\xBF" "1,2"), "1,2");
+    EXPECT_EQ(DecodeFileText("\xEF\xBB\xBF"
+                             "1,2"),
+              "1,2");
     EXPECT_EQ(DecodeFileText("1\r\n"), "1\r\n");
 }
 
@@ -130,9 +142,8 @@ TEST(WriteTextFileReplacing, UnwritablePlacesGiveTheSystemsReason) {
     const TCase cases[] = {
         {dir.File("plain/data.vrz"),
          "Unable to save the file " + dir.File("plain/data.vrz") + ": Not a directory."},
-        {dir.File("nowhere/data.vrz"),
-         "Unable to save the file " + dir.File("nowhere/data.vrz") +
-             ": No such file or directory."},
+        {dir.File("nowhere/data.vrz"), "Unable to save the file " + dir.File("nowhere/data.vrz") +
+                                           ": No such file or directory."},
         {dir.File("folder.csv"),
          "Unable to save the file " + dir.File("folder.csv") + ": Is a directory."},
         {"/dev/null", "Unable to save the file /dev/null: it is not a regular file."},
@@ -356,11 +367,11 @@ TEST(WriteTextFileReplacing, RemovesStaleTemporaryFilesOfItsTarget) {
         times[1].tv_sec -= ageSeconds;
         ASSERT_EQ(::utimes(dir.File(name).c_str(), times), 0);
     };
-    make(".data.csv.a1B2c3", 3600);     // left by a killed run: removed
-    make(".data.csv.Zz9Yy8", -3600);    // newer than this program: a save in progress
-    make(".data.csv.bak", 3600);        // not a temporary name
+    make(".data.csv.a1B2c3", 3600);    // left by a killed run: removed
+    make(".data.csv.Zz9Yy8", -3600);   // newer than this program: a save in progress
+    make(".data.csv.bak", 3600);       // not a temporary name
     make(".data.csv.a1B2c3x", 3600);
-    make(".other.csv.a1B2c3", 3600);    // another target's
+    make(".other.csv.a1B2c3", 3600);   // another target's
     std::string error;
     ASSERT_TRUE(WriteTextFileReplacing(dir.File("data.csv"), "1,2\r\n", error)) << error;
     EXPECT_EQ(FolderNames(dir.Path()),
@@ -401,4 +412,4 @@ int FolderEntries(const std::string& folder) {
     return n;
 }
 
-}  // namespace
+}   // namespace

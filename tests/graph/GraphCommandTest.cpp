@@ -76,7 +76,7 @@ bool PngSize(const std::string& path, unsigned& width, unsigned& height) {
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 TEST_F(GraphCommand, WritesThePngOfTheGraphWindowsImageArea) {
     const std::string out = Path("means.png");

@@ -59,7 +59,7 @@ TSheet NumberedTable(int conditions) {
     return table;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(ReadGraf, OneFactorPlotsOneLineNamedAfterTheFactor) {
     TMessages messages;
@@ -110,8 +110,8 @@ TEST(ReadGraf, ArrangementsReadTheRightConditionAndNameTheGraph) {
         SCOPED_TRACE("arrangement " + std::to_string(c.Arrangement));
         TGraphData data;
         TGraphOptions options;
-        ASSERT_TRUE(ReadGraf(data, options, {2, c.Arrangement, c.Held}, f.Model, f.Design,
-                             table, messages));
+        ASSERT_TRUE(ReadGraf(data, options, {2, c.Arrangement, c.Held}, f.Model, f.Design, table,
+                             messages));
         EXPECT_EQ(data.PositionCount, c.Positions);
         EXPECT_EQ(data.ColumnCount, 2 * c.Lines);
         EXPECT_EQ(data.LineName(c.L), c.LineName);

@@ -1,18 +1,18 @@
 // The graph window over an analysed document: the selectors for one-, two- and three-factor
 // designs, the graph drawn into the image area, redrawing on resize and on selector changes,
 // copying, saving, the font and the settings dialog.
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
-#include <QStyle>
-#include <QStyleOptionSpinBox>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <QXmlStreamReader>
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
@@ -186,7 +186,7 @@ TEST_F(GraphWindowTest, ThreeFactorsLimitTheHeldLevel) {
         int limit;
         const char* caption;   // with held level 1
     } cases[] = {
-        {0, 4, "Sex*Age at d1"},  {1, 4, "Sex*Age at d1"},  {2, 3, "Sex*Dose at young"},
+        {0, 4, "Sex*Age at d1"},     {1, 4, "Sex*Age at d1"}, {2, 3, "Sex*Dose at young"},
         {3, 3, "Sex*Dose at young"}, {4, 2, "Age*Dose at f"}, {5, 2, "Age*Dose at f"},
     };
     for (const auto& c : cases) {
@@ -333,8 +333,9 @@ TEST_F(GraphWindowTest, HeldLevelIsLabelledWithTheHeldFactor) {
     QStyleOptionSpinBox option;
     option.initFrom(form.Factor3Edit);
     option.subControls = QStyle::SC_All;
-    const QRect field = form.Factor3Edit->style()->subControlRect(
-        QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxEditField, form.Factor3Edit);
+    const QRect field =
+        form.Factor3Edit->style()->subControlRect(QStyle::CC_SpinBox, &option,
+                                                  QStyle::SC_SpinBoxEditField, form.Factor3Edit);
     EXPECT_GE(field.width(), form.Factor3Edit->fontMetrics().horizontalAdvance("50"));
 
     // Two factors: no held factor, no label.
@@ -440,4 +441,4 @@ TEST_F(GraphWindowTest, FontAndOptionsGoThroughTheSettingsDialog) {
     EXPECT_FALSE(settings.isVisible());
 }
 
-}  // namespace
+}   // namespace

@@ -58,7 +58,7 @@ std::vector<TBox> TextBoxes(const TRecordingCanvas& canvas) {
     return boxes;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(GraphLayout, NoTextTouchesAnotherOrTheFrameAtAnySize) {
     const TShape shapes[] = {
@@ -69,9 +69,7 @@ TEST(GraphLayout, NoTextTouchesAnotherOrTheFrameAtAnySize) {
         {"two factors of 50 levels", 50, 50, "A*B", "B"},
         {"three factors of 50 levels", 50, 50, "A*B at c50", "B"},
     };
-    const struct {
-        int Width, Height;
-    } sizes[] = {{400, 300}, {1056, 512}, {2400, 1200}};
+    const struct { int Width, Height; } sizes[] = {{400, 300}, {1056, 512}, {2400, 1200}};
     for (const TShape& shape : shapes) {
         for (const auto& size : sizes) {
             for (const bool copy : {false, true}) {

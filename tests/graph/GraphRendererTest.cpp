@@ -70,7 +70,7 @@ std::vector<std::string> NumberTexts(const TRecordingCanvas& canvas) {
     return out;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(GraphRenderer, LayoutOfTheStandardPicture) {
     TRecordingCanvas canvas;
@@ -133,7 +133,7 @@ TEST(GraphRenderer, LegendEntries) {
     EXPECT_EQ(ellipses[0].Brush, ColorWhite);
     EXPECT_FALSE(ellipses[0].BrushClear);
     const auto rects = canvas.Of("Rectangle");
-    EXPECT_EQ(rects[1].Points, Box(740, 77, 748, 85));       // line 2: square at ym = 81
+    EXPECT_EQ(rects[1].Points, Box(740, 77, 748, 85));   // line 2: square at ym = 81
     EXPECT_EQ(rects[1].Pen, (TRGBColor{255, 0, 0}));
 }
 
@@ -238,10 +238,9 @@ TEST(GraphRenderer, EqualRangeEndsUseScaleOne) {
     ASSERT_EQ(polylines.size(), 2u);
     // Line 2 (2, 5, 4): y = bottom - (value - 3).
     const int bottom = L.Bottom;
-    EXPECT_EQ(polylines[1].Points, (std::vector<TCanvasPoint>{
-                                       {L.Left, bottom + 1},
-                                       {L.Left + L.Step, bottom - 2},
-                                       {L.Left + 2 * L.Step, bottom - 1}}));
+    EXPECT_EQ(polylines[1].Points, (std::vector<TCanvasPoint>{{L.Left, bottom + 1},
+                                                              {L.Left + L.Step, bottom - 2},
+                                                              {L.Left + 2 * L.Step, bottom - 1}}));
     // No spacing: no labels and no horizontal grid lines.
     EXPECT_TRUE(NumberTexts(canvas).empty());
     for (const auto& line : canvas.Of("Line"))
@@ -257,8 +256,7 @@ TEST(GraphRenderer, StraightRunDropsItsMiddlePoint) {
     EXPECT_EQ(polylines[0].Pen, (TRGBColor{0, 0, 255}));
     EXPECT_EQ(polylines[0].PenWidth, 3);
     // 2 * 82 = 164, 5 * 82 = 410, 4 * 82 = 328.
-    EXPECT_EQ(polylines[1].Points,
-              (std::vector<TCanvasPoint>{{59, 369}, {388, 123}, {717, 205}}));
+    EXPECT_EQ(polylines[1].Points, (std::vector<TCanvasPoint>{{59, 369}, {388, 123}, {717, 205}}));
     EXPECT_EQ(polylines[1].Pen, (TRGBColor{255, 0, 0}));
 }
 
@@ -342,9 +340,12 @@ TEST(GraphRenderer, ErrorBarsSpanTheMeanPlusAndMinusTheValue) {
          {std::vector<TCanvasPoint>{{59, 410}, {59, 492}},
           std::vector<TCanvasPoint>{{55, 410}, {63, 410}},
           std::vector<TCanvasPoint>{{55, 492}, {63, 492}}})
-        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const TCanvasCall& c) {
+        EXPECT_TRUE(std::any_of(
+            lines.begin(), lines.end(),
+            [&](const TCanvasCall& c) {
             return c.Points == expected && c.Pen == TRGBColor{0, 0, 255};
-        })) << expected[0].X << "," << expected[0].Y;
+            }))
+            << expected[0].X << "," << expected[0].Y;
     // Bars come after the lines and before the markers.
     std::size_t lastPolyline = 0, barIndex = 0, firstMarker = 0;
     for (std::size_t i = 0; i < canvas.Calls.size(); ++i) {
@@ -375,9 +376,9 @@ TEST(GraphRenderer, OddColumnCountTurnsBarsOff) {
 }
 
 TEST(GraphRenderer, PaletteAndGreyLevels) {
-    const TRGBColor colors[10] = {{0, 0, 255},   {255, 0, 0},     {0, 128, 0}, {255, 255, 0},
-                                  {0, 255, 0},   {255, 0, 255},   {0, 255, 255},
-                                  {128, 128, 128}, {0, 0, 0},     {128, 0, 0}};
+    const TRGBColor colors[10] = {{0, 0, 255}, {255, 0, 0},   {0, 128, 0},   {255, 255, 0},
+                                  {0, 255, 0}, {255, 0, 255}, {0, 255, 255}, {128, 128, 128},
+                                  {0, 0, 0},   {128, 0, 0}};
     const int greys[10] = {0, 26, 51, 76, 102, 128, 153, 178, 204, 230};
     for (int i = 1; i <= 10; ++i) {
         EXPECT_EQ(PaletteColor(i, false), colors[i - 1]) << i;
@@ -501,10 +502,11 @@ TEST(GraphRenderer, SavingReplacesTheExtension) {
         const char* Name;
         TPictureFormat Format;
     };
-    const TFormatCase formats[] = {{"a.svg", TPictureFormat::Svg}, {"a.SVG", TPictureFormat::Svg},
-                                   {"a.pdf", TPictureFormat::Pdf}, {"a.Pdf", TPictureFormat::Pdf},
-                                   {"a.png", TPictureFormat::Png}, {"a.jpg", TPictureFormat::Png},
-                                   {"a", TPictureFormat::Png}, {"svg.d/a", TPictureFormat::Png}};
+    const TFormatCase formats[] = {
+        {"a.svg", TPictureFormat::Svg}, {"a.SVG", TPictureFormat::Svg},
+        {"a.pdf", TPictureFormat::Pdf}, {"a.Pdf", TPictureFormat::Pdf},
+        {"a.png", TPictureFormat::Png}, {"a.jpg", TPictureFormat::Png},
+        {"a", TPictureFormat::Png},     {"svg.d/a", TPictureFormat::Png}};
     for (const TFormatCase& c : formats) EXPECT_EQ(PictureFormatOf(c.Name), c.Format) << c.Name;
 
     TRecordingCanvas canvas;

@@ -14,10 +14,10 @@
 
 #include "app/Document.h"
 #include "app/ScriptedPlatformServices.h"
-#include "results/ComputeAnova.h"
 #include "engine/Anova.h"
 #include "graph/GraphRenderer.h"
 #include "graph/QtCanvas.h"
+#include "results/ComputeAnova.h"
 #include "support/FileBytes.h"
 #include "support/TempFolder.h"
 
@@ -53,7 +53,7 @@ TGraphOptions Unmarked() {
 
 QColor PixelAt(const QImage& image, TCanvasPoint p) { return image.pixelColor(p.X, p.Y); }
 
-}  // namespace
+}   // namespace
 
 TEST(QtCanvas, SavedPngHasTheSizeAndTheLineColours) {
     TScriptedPlatformServices script;
@@ -165,8 +165,8 @@ TEST(QtCanvas, CommandLineGraphMatchesTheRenderer) {
     TGraphData graph;
     TGraphOptions options;
     TMessages messages;
-    ASSERT_TRUE(ReadGraf(graph, options, TGraphSelection{}, model, doc.Design, doc.Results.Grid,
-                         messages));
+    ASSERT_TRUE(
+        ReadGraf(graph, options, TGraphSelection{}, model, doc.Design, doc.Results.Grid, messages));
     // "AxB" at Time early: lines low, mid, high over placebo and active; means 2, 8 / 4, 10 /
     // 6, 12 (column j holds j, j + 1, j + 2).
     EXPECT_EQ(options.Caption, "Drug*Dose at early");

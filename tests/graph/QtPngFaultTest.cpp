@@ -81,4 +81,4 @@ TEST(QtPngFaults, UnwritablePlacesAndAFullDeviceKeepThePreviousPicture) {
     EXPECT_EQ(FolderNames(dir.Path()), "folder.png\ngraph.png\nplain\n");
 }
 
-}  // namespace
+}   // namespace

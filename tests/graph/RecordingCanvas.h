@@ -9,9 +9,9 @@
 #include "graph/Canvas.h"
 
 struct TCanvasCall {
-    std::string Op;                      // "FillRect", "Rectangle", "Ellipse", "Polygon",
-                                         // "Polyline", "Line", "Text", "Clip", "NoClip"
-    std::vector<TCanvasPoint> Points;    // boxes as (left, top), (right, bottom)
+    std::string Op;                     // "FillRect", "Rectangle", "Ellipse", "Polygon",
+                                        // "Polyline", "Line", "Text", "Clip", "NoClip"
+    std::vector<TCanvasPoint> Points;   // boxes as (left, top), (right, bottom)
     std::string Text;
     TRGBColor Pen;
     int PenWidth = 0;
@@ -68,9 +68,7 @@ public:
     }
     void SetClip(int l, int t, int r, int b) override { Box("Clip", l, t, r, b); }
     void ClearClip() override { Add("NoClip", {}); }
-    void TextOut(int x, int y, const std::string& text) override {
-        Add("Text", {{x, y}}, text);
-    }
+    void TextOut(int x, int y, const std::string& text) override { Add("Text", {{x, y}}, text); }
     int TextWidth(const std::string& text) override {
         return static_cast<int>(text.size()) * font_.Size / 2;
     }
@@ -102,8 +100,8 @@ public:
 private:
     void Box(const char* op, int l, int t, int r, int b) { Add(op, {{l, t}, {r, b}}); }
     void Add(const char* op, std::vector<TCanvasPoint> points, std::string text = {}) {
-        Calls.push_back({op, std::move(points), std::move(text), pen_, penWidth_, brush_, clear_,
-                         font_});
+        Calls.push_back(
+            {op, std::move(points), std::move(text), pen_, penWidth_, brush_, clear_, font_});
     }
 
     int width_ = 0, height_ = 0;

@@ -2,6 +2,7 @@
 // number of lines, live redrawing of the graph on every change, the range that waits for the
 // next redraw, the font dialogs, and the program's reading and writing of the settings file
 // with the main window's recent files, the windows' sizes and the sheet font.
+#include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -14,7 +15,6 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include <array>
 #include <filesystem>
@@ -118,8 +118,7 @@ TEST_F(SettingsDialogTest, SetNumLinesEnablesTheRowsOfTheLines) {
         form.SetNumLines(c.lines);
         for (int k = 1; k <= 8; ++k) {
             const bool on = k <= c.enabledRows;
-            EXPECT_EQ(RowEnabled(k), std::vector<bool>(3, on))
-                << c.lines << " lines, row " << k;
+            EXPECT_EQ(RowEnabled(k), std::vector<bool>(3, on)) << c.lines << " lines, row " << k;
         }
         // The controls above the rows stay enabled.
         EXPECT_TRUE(form.MonochromeCheck->isEnabled());
@@ -352,11 +351,11 @@ TEST_F(SettingsFileTest, NoFileKeepsEveryDefault) {
 
 TEST_F(SettingsFileTest, ReadTakesTheFileValuesAndTheirDefaults) {
     WriteBytes(IniFile(),
-              "[BOOL]\nMonochrome=1\nGrid=0\nLegend=yes\nSquare=\n"
-              "[STR]\nMRU1=/data/study1.vrz\nMRU2=\nMRU3=/data/study3.vrz\n"
-              "[INT]\nGridWid=700\nGridHt=500\nGraphWid=300\n"
-              "[GRID]\nFNTID=DejaVu Sans\nFNTSZ=12\n"
-              "[GRAPH]\nFNTSZ=20\n");
+               "[BOOL]\nMonochrome=1\nGrid=0\nLegend=yes\nSquare=\n"
+               "[STR]\nMRU1=/data/study1.vrz\nMRU2=\nMRU3=/data/study3.vrz\n"
+               "[INT]\nGridWid=700\nGridHt=500\nGraphWid=300\n"
+               "[GRID]\nFNTID=DejaVu Sans\nFNTSZ=12\n"
+               "[GRAPH]\nFNTSZ=20\n");
     windows.ReadSettings();
     EXPECT_TRUE(form.MonochromeCheck->isChecked());
     EXPECT_FALSE(form.GridCheck->isChecked());
@@ -394,9 +393,11 @@ TEST_F(SettingsFileTest, WriteStoresEveryKeyInOrder) {
     EXPECT_EQ(ReadBytes(IniFile()),
               "[BOOL]\nMonochrome=1\nGrid=0\nLegend=1\nSquare=0\nExtended=0\n"
               "[STR]\nMRU1=/data/a.vrz\nMRU2=/data/b.vrz\nMRU3=\nMRU4=\nMRU5=\n"
-              "[INT]\nNodeSz=7\n" + graphSize + "GridWid=900\nGridHt=700\nResultsWid=983\nResultsHt=628\n"
-              "[GRID]\nFNTID=Arial\nFNTSZ=12\n"
-              "[GRAPH]\nFNTID=DejaVu Serif\nFNTSZ=14\n");
+              "[INT]\nNodeSz=7\n" +
+                  graphSize +
+                  "GridWid=900\nGridHt=700\nResultsWid=983\nResultsHt=628\n"
+                  "[GRID]\nFNTID=Arial\nFNTSZ=12\n"
+                  "[GRAPH]\nFNTID=DejaVu Serif\nFNTSZ=14\n");
 }
 
 TEST_F(SettingsFileTest, WriteFailureLeavesNoFileAndSaysSo) {
@@ -439,7 +440,8 @@ TEST_F(ProgramSettingsTest, SettingsWrittenAtExitAreReadAtTheNextStart) {
     EXPECT_NE(text.find("NodeSz=9\n"), std::string::npos) << text;
     EXPECT_NE(text.find("Square=1\n"), std::string::npos) << text;
     EXPECT_NE(text.find("GridWid=820\nGridHt=610\nResultsWid=640\nResultsHt=520\n"),
-              std::string::npos) << text;
+              std::string::npos)
+        << text;
     EXPECT_NE(text.find("GraphWid=700\nGraphHt=450\n"), std::string::npos) << text;
 
     auto windows = Start();
@@ -499,7 +501,8 @@ TEST_F(ProgramSettingsTest, ResultsAndGraphCommandsShowTheirWindows) {
     main.ResultsBtn->click();
     TResultsForm& results = *windows->ResultsForm;
     EXPECT_TRUE(results.isVisible());
-    EXPECT_TRUE(results.Memo1->toPlainText().startsWith("ANOVA: Design 1 Between Subject Factor\n"));
+    EXPECT_TRUE(
+        results.Memo1->toPlainText().startsWith("ANOVA: Design 1 Between Subject Factor\n"));
     EXPECT_EQ(results.DescriptiveGrid->Sheet()->Cell(3, 4), "10.50");
     EXPECT_FALSE(windows->GraphForm->isVisible());
 
@@ -572,4 +575,4 @@ TEST_F(ProgramSettingsTest, EachProgramOwnsItsGraphStateAndItsDialogs) {
     EXPECT_FALSE(std::filesystem::exists(IniFile()));   // no program closed
 }
 
-}  // namespace
+}   // namespace

@@ -11,60 +11,61 @@
 #include "support/FileFaults.h"
 #include "support/TempFolder.h"
 
-TEST(IniFile, RewriteKeepsOrderCommentsAndForeignContent)
-{
+TEST(IniFile, RewriteKeepsOrderCommentsAndForeignContent) {
     TIniFile ini;
-    ini.LoadFromText("; written by hand\n"
-                     "[INT]\n"
-                     "GridHt = 480\n"
-                     "Other=x\n"
-                     "\n"
-                     "; the fonts follow\n"
-                     "[Foreign]\n"
-                     "a=1\n"
-                     "garbage line\n"
-                     "[bool]\n"
-                     "grid=1\n");
-    ini.WriteString("INT", "GridHt", "480");      // unchanged: line kept byte for byte
-    ini.WriteString("INT", "GridWid", "640");     // new key: after the section's last key
-    ini.WriteString("BOOL", "Grid", "0");         // other letter case: same key, spelling kept
+    ini.LoadFromText(
+        "; written by hand\n"
+        "[INT]\n"
+        "GridHt = 480\n"
+        "Other=x\n"
+        "\n"
+        "; the fonts follow\n"
+        "[Foreign]\n"
+        "a=1\n"
+        "garbage line\n"
+        "[bool]\n"
+        "grid=1\n");
+    ini.WriteString("INT", "GridHt", "480");    // unchanged: line kept byte for byte
+    ini.WriteString("INT", "GridWid", "640");   // new key: after the section's last key
+    ini.WriteString("BOOL", "Grid", "0");       // other letter case: same key, spelling kept
     ini.WriteString("BOOL", "Square", "1");
     ini.WriteString("GRAPH", "FNTID", "Arial");   // new section: at the end
     ini.WriteString("INT", "Other", "y z");
-    EXPECT_EQ(ini.SaveToText(), "; written by hand\n"
-                                "[INT]\n"
-                                "GridHt = 480\n"
-                                "Other=y z\n"
-                                "GridWid=640\n"
-                                "\n"
-                                "; the fonts follow\n"
-                                "[Foreign]\n"
-                                "a=1\n"
-                                "garbage line\n"
-                                "[bool]\n"
-                                "grid=0\n"
-                                "Square=1\n"
-                                "[GRAPH]\n"
-                                "FNTID=Arial\n");
+    EXPECT_EQ(ini.SaveToText(),
+              "; written by hand\n"
+              "[INT]\n"
+              "GridHt = 480\n"
+              "Other=y z\n"
+              "GridWid=640\n"
+              "\n"
+              "; the fonts follow\n"
+              "[Foreign]\n"
+              "a=1\n"
+              "garbage line\n"
+              "[bool]\n"
+              "grid=0\n"
+              "Square=1\n"
+              "[GRAPH]\n"
+              "FNTID=Arial\n");
     EXPECT_EQ(ini.SectionNames(), (std::vector<std::string>{"INT", "Foreign", "bool", "GRAPH"}));
 }
 
-TEST(IniFile, ReadsTrimmedValuesFromTheFirstSectionAndKeyOfAName)
-{
+TEST(IniFile, ReadsTrimmedValuesFromTheFirstSectionAndKeyOfAName) {
     TIniFile ini;
-    ini.LoadFromText("top=no section\n"
-                     "[S]\n"
-                     "k =  v w  \n"
-                     "k=second\n"
-                     ";k=comment\n"
-                     "=nameless\n"
-                     "[ s ]\n"
-                     "j=later section\n"
-                     "[T]\n"
-                     "empty=\n");
+    ini.LoadFromText(
+        "top=no section\n"
+        "[S]\n"
+        "k =  v w  \n"
+        "k=second\n"
+        ";k=comment\n"
+        "=nameless\n"
+        "[ s ]\n"
+        "j=later section\n"
+        "[T]\n"
+        "empty=\n");
     EXPECT_EQ(ini.ReadValue("S", "k"), "v w");
     EXPECT_EQ(ini.ReadValue("s", "K"), "v w");
-    EXPECT_EQ(ini.ReadValue("S", "j"), std::nullopt);     // only the first [S] is looked at
+    EXPECT_EQ(ini.ReadValue("S", "j"), std::nullopt);   // only the first [S] is looked at
     EXPECT_EQ(ini.ReadValue("T", "empty"), "");
     EXPECT_EQ(ini.ReadValue("T", "k"), std::nullopt);
     EXPECT_EQ(ini.ReadValue("U", "k"), std::nullopt);
@@ -74,20 +75,33 @@ TEST(IniFile, ReadsTrimmedValuesFromTheFirstSectionAndKeyOfAName)
     EXPECT_NE(ini.SaveToText().find("k =  new\nk=second\n"), std::string::npos);
 }
 
-TEST(IniFile, ValueReaders)
-{
+TEST(IniFile, ValueReaders) {
     struct Case {
         const char* value;   // nullptr: key missing
         bool asBool;         // with default true
         int asInt;           // with default -99
     };
     const Case cases[] = {
-        {nullptr, true, -99}, {"", true, -99},    {"1", true, 1},      {"10", true, 10},
-        {"0", false, 0},      {"true", false, -99}, {"yes", false, -99}, {"  7 ", false, 7},
-        {"-12", false, -12},  {"+3", false, 3},   {"12a", true, -99},  {"3.5", false, -99},
-        {"0x10", false, -99}, {"- 4", false, -99}, {"+-4", false, -99}, {"+", false, -99},
-        {"2147483647", false, 2147483647}, {"-2147483648", false, -2147483647 - 1},
-        {"2147483648", false, -99}, {"99999999999999999999", false, -99},
+        {nullptr, true, -99},
+        {"", true, -99},
+        {"1", true, 1},
+        {"10", true, 10},
+        {"0", false, 0},
+        {"true", false, -99},
+        {"yes", false, -99},
+        {"  7 ", false, 7},
+        {"-12", false, -12},
+        {"+3", false, 3},
+        {"12a", true, -99},
+        {"3.5", false, -99},
+        {"0x10", false, -99},
+        {"- 4", false, -99},
+        {"+-4", false, -99},
+        {"+", false, -99},
+        {"2147483647", false, 2147483647},
+        {"-2147483648", false, -2147483647 - 1},
+        {"2147483648", false, -99},
+        {"99999999999999999999", false, -99},
     };
     for (const Case& c : cases) {
         std::string text = "[BOOL]\n[INT]\n[STR]\n";
@@ -113,8 +127,7 @@ TEST(IniFile, ValueReaders)
     EXPECT_EQ(ReadStrKey(ini, "k", "d"), "d");
 }
 
-TEST(IniFile, LineEndsAreKeptAndEveryKindIsRead)
-{
+TEST(IniFile, LineEndsAreKeptAndEveryKindIsRead) {
     TIniFile crlf;
     crlf.LoadFromText("[A]\r\nx=1\r\n\r\n[B]\r\ny=2");
     EXPECT_EQ(crlf.ReadValue("A", "x"), "1");
@@ -132,8 +145,7 @@ TEST(IniFile, LineEndsAreKeptAndEveryKindIsRead)
     EXPECT_EQ(fresh.SaveToText(), "[A]\nx=1\n");
 }
 
-TEST(IniFile, LineBreaksInAValueCannotAddLines)
-{
+TEST(IniFile, LineBreaksInAValueCannotAddLines) {
     TIniFile ini;
     ini.WriteString("STR", "MRU1", "/a\nb\r[INT]\r\nNodeSz=9");
     TIniFile back;
@@ -142,8 +154,7 @@ TEST(IniFile, LineBreaksInAValueCannotAddLines)
     EXPECT_EQ(back.ReadValue("STR", "MRU1"), "/a b [INT]  NodeSz=9");
 }
 
-TEST(IniFile, ReadsUtf8OrLatin1AndWritesUtf8)
-{
+TEST(IniFile, ReadsUtf8OrLatin1AndWritesUtf8) {
     TIniFile utf8;
     utf8.LoadFromText("\xEF\xBB\xBF[STR]\nMRU1=/home/j\xC3\xBCrgen/\xE2\x82\xAC.vrz\n");
     EXPECT_EQ(utf8.ReadValue("STR", "MRU1"), "/home/j\xC3\xBCrgen/\xE2\x82\xAC.vrz");
@@ -178,18 +189,34 @@ TEST(IniFile, ReadsUtf8OrLatin1AndWritesUtf8)
 
 // The file is fuzzed: any bytes must load, and what is written must read back, also after
 // the text went through a save and a load.
-TEST(IniFile, ArbitraryBytesLoadAndWrittenValuesReadBack)
-{
+TEST(IniFile, ArbitraryBytesLoadAndWrittenValuesReadBack) {
     std::mt19937 random(20240607);
-    const std::string pieces[] = {"[", "]", "=", "\n", "\r", "\r\n", " ", "\t", ";", "#", "BOOL",
-                                  "Grid", "INT", "\xEF\xBB\xBF", "\xFF", "\xC3", std::string(1, '\0'),
+    const std::string pieces[] = {"[",
+                                  "]",
+                                  "=",
+                                  "\n",
+                                  "\r",
+                                  "\r\n",
+                                  " ",
+                                  "\t",
+                                  ";",
+                                  "#",
+                                  "BOOL",
+                                  "Grid",
+                                  "INT",
+                                  "\xEF\xBB\xBF",
+                                  "\xFF",
+                                  "\xC3",
+                                  std::string(1, '\0'),
                                   "x"};
     for (int round = 0; round < 400; ++round) {
         std::string text;
         const int length = static_cast<int>(random() % 60);
         for (int i = 0; i < length; ++i) {
-            if (random() % 4 == 0) text += static_cast<char>(random() % 256);
-            else text += pieces[random() % std::size(pieces)];
+            if (random() % 4 == 0)
+                text += static_cast<char>(random() % 256);
+            else
+                text += pieces[random() % std::size(pieces)];
         }
         TIniFile ini;
         ini.LoadFromText(text);
@@ -207,8 +234,7 @@ TEST(IniFile, ArbitraryBytesLoadAndWrittenValuesReadBack)
     }
 }
 
-TEST(IniFile, SaveReplacesTheFileWholeAndKeepsItsMode)
-{
+TEST(IniFile, SaveReplacesTheFileWholeAndKeepsItsMode) {
     TTempFolder folder;
     const std::string path = folder.File("varidex.ini");
     WriteBytes(path, "[A]\nx=1\n");
@@ -235,8 +261,7 @@ TEST(IniFile, SaveReplacesTheFileWholeAndKeepsItsMode)
     EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
 
-TEST(IniFile, SaveToAnUnusableTargetFailsAndDestroysNothing)
-{
+TEST(IniFile, SaveToAnUnusableTargetFailsAndDestroysNothing) {
     TTempFolder folder;
     const std::string regular = folder.File("plain");
     WriteBytes(regular, "keep me");
@@ -248,8 +273,8 @@ TEST(IniFile, SaveToAnUnusableTargetFailsAndDestroysNothing)
 
     TIniFile ini;
     ini.WriteString("A", "x", "1");
-    for (const std::string& target : {regular + "/varidex.ini", dir, fifo,
-                                      folder.File("missing/varidex.ini"), std::string()}) {
+    for (const std::string& target :
+         {regular + "/varidex.ini", dir, fifo, folder.File("missing/varidex.ini"), std::string()}) {
         std::string error;
         EXPECT_FALSE(ini.SaveToFile(target, &error)) << target;
         EXPECT_FALSE(error.empty()) << target;
@@ -262,8 +287,7 @@ TEST(IniFile, SaveToAnUnusableTargetFailsAndDestroysNothing)
     EXPECT_EQ(FolderNames(folder.Path()), "dir\nfifo\nplain\n");   // no temporary file left
 }
 
-TEST(IniFile, LoadReadsOnlyRegularFiles)
-{
+TEST(IniFile, LoadReadsOnlyRegularFiles) {
     TTempFolder folder;
     const std::string fifo = folder.File("fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);

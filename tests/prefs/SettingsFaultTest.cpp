@@ -52,4 +52,4 @@ TEST(SettingsFaults, AFullDeviceOrADeviceTargetLosesNothingAndIsReported) {
     EXPECT_NE(ReadBytes(path).find("MRU1=/data/study.vrz"), std::string::npos);
 }
 
-}  // namespace
+}   // namespace

@@ -14,8 +14,7 @@
 namespace {
 
 // Settings with no field at its built-in value.
-TSettings Unusual()
-{
+TSettings Unusual() {
     TSettings s;
     s.Grayscale = true;
     s.GridLines = false;
@@ -37,8 +36,7 @@ TSettings Unusual()
     return s;
 }
 
-void ExpectSameStored(const TSettings& a, const TSettings& b)
-{
+void ExpectSameStored(const TSettings& a, const TSettings& b) {
     EXPECT_EQ(a.Grayscale, b.Grayscale);
     EXPECT_EQ(a.GridLines, b.GridLines);
     EXPECT_EQ(a.ShowLegend, b.ShowLegend);
@@ -54,8 +52,7 @@ void ExpectSameStored(const TSettings& a, const TSettings& b)
     EXPECT_EQ(a.ExtendedStatistics, b.ExtendedStatistics);
 }
 
-TSettings ReadText(const std::string& text, const TSettings& start = TSettings())
-{
+TSettings ReadText(const std::string& text, const TSettings& start = TSettings()) {
     TTempFolder folder;
     const std::string path = folder.File("varidex.ini");
     WriteBytes(path, text);
@@ -64,10 +61,9 @@ TSettings ReadText(const std::string& text, const TSettings& start = TSettings()
     return s;
 }
 
-}  // namespace
+}   // namespace
 
-TEST(Settings, NewFileHoldsEveryKeyInOrder)
-{
+TEST(Settings, NewFileHoldsEveryKeyInOrder) {
     TTempFolder folder;
     const std::string path = folder.File("varidex.ini");
     TSettings s;
@@ -76,36 +72,36 @@ TEST(Settings, NewFileHoldsEveryKeyInOrder)
     s.MainHeight = 480;
     ASSERT_TRUE(WriteIniFile(path, s));
     // The graph window's size is there although nothing but its built-in size is known.
-    EXPECT_EQ(ReadBytes(path), "[BOOL]\n"
-                               "Monochrome=0\n"
-                               "Grid=1\n"
-                               "Legend=1\n"
-                               "Square=0\n"
-                               "Extended=0\n"
-                               "[STR]\n"
-                               "MRU1=/home/ann/study1.vrz\n"
-                               "MRU2=\n"
-                               "MRU3=\n"
-                               "MRU4=\n"
-                               "MRU5=\n"
-                               "[INT]\n"
-                               "NodeSz=5\n"
-                               "GraphWid=1056\n"
-                               "GraphHt=568\n"
-                               "GridWid=640\n"
-                               "GridHt=480\n"
-                               "ResultsWid=983\n"
-                               "ResultsHt=628\n"
-                               "[GRID]\n"
-                               "FNTID=Arial\n"
-                               "FNTSZ=12\n"
-                               "[GRAPH]\n"
-                               "FNTID=Arial\n"
-                               "FNTSZ=12\n");
+    EXPECT_EQ(ReadBytes(path),
+              "[BOOL]\n"
+              "Monochrome=0\n"
+              "Grid=1\n"
+              "Legend=1\n"
+              "Square=0\n"
+              "Extended=0\n"
+              "[STR]\n"
+              "MRU1=/home/ann/study1.vrz\n"
+              "MRU2=\n"
+              "MRU3=\n"
+              "MRU4=\n"
+              "MRU5=\n"
+              "[INT]\n"
+              "NodeSz=5\n"
+              "GraphWid=1056\n"
+              "GraphHt=568\n"
+              "GridWid=640\n"
+              "GridHt=480\n"
+              "ResultsWid=983\n"
+              "ResultsHt=628\n"
+              "[GRID]\n"
+              "FNTID=Arial\n"
+              "FNTSZ=12\n"
+              "[GRAPH]\n"
+              "FNTID=Arial\n"
+              "FNTSZ=12\n");
 }
 
-TEST(Settings, EveryKeyReadsBack)
-{
+TEST(Settings, EveryKeyReadsBack) {
     TTempFolder folder;
     const std::string path = folder.File("varidex.ini");
     const TSettings written = Unusual();
@@ -131,8 +127,7 @@ TEST(Settings, EveryKeyReadsBack)
     ExpectSameStored(again, defaults);
 }
 
-TEST(Settings, NoFileKeepsEveryValueAnEmptyFileGivesTheFileDefaults)
-{
+TEST(Settings, NoFileKeepsEveryValueAnEmptyFileGivesTheFileDefaults) {
     TTempFolder folder;
     TSettings s = Unusual();
     EXPECT_FALSE(ReadIniFile(folder.File("none.ini"), s));
@@ -154,8 +149,7 @@ TEST(Settings, NoFileKeepsEveryValueAnEmptyFileGivesTheFileDefaults)
     EXPECT_EQ(fromEmpty.GraphFont, Unusual().GraphFont);
 }
 
-TEST(Settings, MarkerSizeIsThreeWithAFileWithoutItAndFiveWithNoFile)
-{
+TEST(Settings, MarkerSizeIsThreeWithAFileWithoutItAndFiveWithNoFile) {
     TTempFolder folder;
     TSettings none;
     EXPECT_FALSE(ReadIniFile(folder.File("none.ini"), none));
@@ -168,14 +162,13 @@ TEST(Settings, MarkerSizeIsThreeWithAFileWithoutItAndFiveWithNoFile)
     EXPECT_EQ(ReadText("[INT]\nNodeSz=-4\n").MarkerSize, 0);
 }
 
-TEST(Settings, SwitchValues)
-{
+TEST(Settings, SwitchValues) {
     const struct {
         const char* text;
         bool grid;
     } cases[] = {
-        {"Grid=0", false}, {"Grid=", true},  {"Grid=yes", false}, {"Grid=1", true},
-        {"Grid=10", true}, {"Grid=true", false}, {"", true},      {"grid = 0", false},
+        {"Grid=0", false}, {"Grid=", true},      {"Grid=yes", false}, {"Grid=1", true},
+        {"Grid=10", true}, {"Grid=true", false}, {"", true},          {"grid = 0", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -185,8 +178,7 @@ TEST(Settings, SwitchValues)
     }
 }
 
-TEST(Settings, FontBlocks)
-{
+TEST(Settings, FontBlocks) {
     TSettings start;
     start.GraphFont.Name = "Courier";
     start.GraphFont.Size = 9;
@@ -221,10 +213,10 @@ TEST(Settings, FontBlocks)
     }
 }
 
-TEST(Settings, DamagedIntegersGiveTheDefaultAndTheRestIsStillRead)
-{
-    const TSettings s = ReadText("[INT]\nNodeSz=7.5\nGridWid=12x\nGridHt=99999999999\n"
-                                 "[BOOL]\nMonochrome=1\n[STR]\nMRU2=/b.vrz\n");
+TEST(Settings, DamagedIntegersGiveTheDefaultAndTheRestIsStillRead) {
+    const TSettings s = ReadText(
+        "[INT]\nNodeSz=7.5\nGridWid=12x\nGridHt=99999999999\n"
+        "[BOOL]\nMonochrome=1\n[STR]\nMRU2=/b.vrz\n");
     EXPECT_EQ(s.MarkerSize, 3);
     EXPECT_EQ(s.MainWidth, 640);
     EXPECT_EQ(s.MainHeight, 480);
@@ -232,57 +224,57 @@ TEST(Settings, DamagedIntegersGiveTheDefaultAndTheRestIsStillRead)
     EXPECT_EQ(s.RecentFiles, (std::array<std::string, 5>{"", "/b.vrz", "", "", ""}));
 }
 
-TEST(Settings, RewriteKeepsForeignSectionsKeysAndOrder)
-{
+TEST(Settings, RewriteKeepsForeignSectionsKeysAndOrder) {
     TTempFolder folder;
     const std::string path = folder.File("varidex.ini");
-    WriteBytes(path, "[Plugin]\r\n"
-                     "Path=/opt/x\r\n"
-                     "[INT]\r\n"
-                     "GridHt=100\r\n"
-                     "Extra=7\r\n"
-                     "GridWid=200\r\n"
-                     "\r\n"
-                     "[BOOL]\r\n"
-                     "Square=1\r\n");
+    WriteBytes(path,
+               "[Plugin]\r\n"
+               "Path=/opt/x\r\n"
+               "[INT]\r\n"
+               "GridHt=100\r\n"
+               "Extra=7\r\n"
+               "GridWid=200\r\n"
+               "\r\n"
+               "[BOOL]\r\n"
+               "Square=1\r\n");
     TSettings s;
     s.MainWidth = 640;
     s.MainHeight = 480;
     ASSERT_TRUE(WriteIniFile(path, s));
-    EXPECT_EQ(ReadBytes(path), "[Plugin]\r\n"
-                               "Path=/opt/x\r\n"
-                               "[INT]\r\n"
-                               "GridHt=480\r\n"
-                               "Extra=7\r\n"
-                               "GridWid=640\r\n"
-                               "NodeSz=5\r\n"
-                               "GraphWid=1056\r\n"
-                               "GraphHt=568\r\n"
-                               "ResultsWid=983\r\n"
-                               "ResultsHt=628\r\n"
-                               "\r\n"
-                               "[BOOL]\r\n"
-                               "Square=0\r\n"
-                               "Monochrome=0\r\n"
-                               "Grid=1\r\n"
-                               "Legend=1\r\n"
-                               "Extended=0\r\n"
-                               "[STR]\r\n"
-                               "MRU1=\r\n"
-                               "MRU2=\r\n"
-                               "MRU3=\r\n"
-                               "MRU4=\r\n"
-                               "MRU5=\r\n"
-                               "[GRID]\r\n"
-                               "FNTID=Arial\r\n"
-                               "FNTSZ=12\r\n"
-                               "[GRAPH]\r\n"
-                               "FNTID=Arial\r\n"
-                               "FNTSZ=12\r\n");
+    EXPECT_EQ(ReadBytes(path),
+              "[Plugin]\r\n"
+              "Path=/opt/x\r\n"
+              "[INT]\r\n"
+              "GridHt=480\r\n"
+              "Extra=7\r\n"
+              "GridWid=640\r\n"
+              "NodeSz=5\r\n"
+              "GraphWid=1056\r\n"
+              "GraphHt=568\r\n"
+              "ResultsWid=983\r\n"
+              "ResultsHt=628\r\n"
+              "\r\n"
+              "[BOOL]\r\n"
+              "Square=0\r\n"
+              "Monochrome=0\r\n"
+              "Grid=1\r\n"
+              "Legend=1\r\n"
+              "Extended=0\r\n"
+              "[STR]\r\n"
+              "MRU1=\r\n"
+              "MRU2=\r\n"
+              "MRU3=\r\n"
+              "MRU4=\r\n"
+              "MRU5=\r\n"
+              "[GRID]\r\n"
+              "FNTID=Arial\r\n"
+              "FNTSZ=12\r\n"
+              "[GRAPH]\r\n"
+              "FNTID=Arial\r\n"
+              "FNTSZ=12\r\n");
 }
 
-TEST(Settings, AFileThatCannotBeWrittenIsReportedAndNothingIsLost)
-{
+TEST(Settings, AFileThatCannotBeWrittenIsReportedAndNothingIsLost) {
     TTempFolder folder;
     const std::string regular = folder.File("plain");
     WriteBytes(regular, "[Mine]\nkeep=1\n");
@@ -302,8 +294,7 @@ TEST(Settings, AFileThatCannotBeWrittenIsReportedAndNothingIsLost)
     EXPECT_EQ(FolderNames(folder.Path()), "plain\nvaridex.ini\n");
 }
 
-TEST(Settings, AFileFarTooLargeIsNeitherReadNorReplaced)
-{
+TEST(Settings, AFileFarTooLargeIsNeitherReadNorReplaced) {
     TTempFolder folder;
     const std::string path = folder.File("big.ini");
     std::string text = "[INT]\nNodeSz=9\n";
@@ -324,8 +315,7 @@ TEST(Settings, AFileFarTooLargeIsNeitherReadNorReplaced)
     EXPECT_EQ(ReadBytes(path), big);
 }
 
-TEST(Settings, GraphOptionsMapping)
-{
+TEST(Settings, GraphOptionsMapping) {
     const TSettings s = Unusual();
     TGraphOptions options;
     options.Caption = "kept";
@@ -350,8 +340,7 @@ TEST(Settings, GraphOptionsMapping)
     ExpectSameStored(back, s);
 }
 
-TEST(Settings, Location)
-{
+TEST(Settings, Location) {
     const struct {
         bool admin;
         const char* program;
@@ -383,8 +372,7 @@ TEST(Settings, Location)
     }
 }
 
-TEST(Settings, UserLocationIsCreatedWhenMissing)
-{
+TEST(Settings, UserLocationIsCreatedWhenMissing) {
     if (::geteuid() == 0) GTEST_SKIP() << "administrators keep the file beside the program";
     TTempFolder folder;
     const std::string config = folder.File("a/b");
@@ -395,17 +383,19 @@ TEST(Settings, UserLocationIsCreatedWhenMissing)
     struct stat st {};
     EXPECT_EQ(::stat(config.c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
-    if (old) ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-    else ::unsetenv("XDG_CONFIG_HOME");
+    if (old)
+        ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
 }
 
-TEST(Settings, ExtendedStatisticsKeyComesAfterTheOtherSwitches)
-{
+TEST(Settings, ExtendedStatisticsKeyComesAfterTheOtherSwitches) {
     // A file of an earlier version has no such key: it reads as before, the switch off, and
     // the next write adds the key at the end of its section, keeping the rest in place.
     TTempFolder folder;
     const std::string path = folder.File("varidex.ini");
-    const std::string old = "[BOOL]\nMonochrome=1\nGrid=1\nLegend=0\nSquare=1\n[STR]\nMRU1=/a.vrz\n";
+    const std::string old =
+        "[BOOL]\nMonochrome=1\nGrid=1\nLegend=0\nSquare=1\n[STR]\nMRU1=/a.vrz\n";
     WriteBytes(path, old);
     TSettings s;
     s.ExtendedStatistics = true;
@@ -416,7 +406,9 @@ TEST(Settings, ExtendedStatisticsKeyComesAfterTheOtherSwitches)
     s.ExtendedStatistics = true;
     ASSERT_TRUE(WriteIniFile(path, s));
     const std::string text = ReadBytes(path);
-    EXPECT_EQ(text.rfind("[BOOL]\nMonochrome=1\nGrid=1\nLegend=0\nSquare=1\nExtended=1\n[STR]\n", 0), 0u)
+    EXPECT_EQ(text.rfind("[BOOL]\nMonochrome=1\nGrid=1\nLegend=0\nSquare=1\nExtended=1\n[STR]\n",
+                         0),
+              0u)
         << text;
     TSettings again;
     ASSERT_TRUE(ReadIniFile(path, again));

@@ -15,10 +15,7 @@ TEST(LoadModel, FactorCountFollowsTheLevelCounts) {
         int FactorCount, BLevels, CLevels;
     } cases[] = {
         {3, 0, 4, 1, 1, 1},   // C without B is ignored
-        {3, 1, 0, 1, 1, 1},
-        {2, 3, 0, 2, 3, 1},
-        {2, 3, 1, 2, 3, 1},
-        {2, 3, 4, 3, 3, 4},
+        {3, 1, 0, 1, 1, 1}, {2, 3, 0, 2, 3, 1}, {2, 3, 1, 2, 3, 1}, {2, 3, 4, 3, 3, 4},
     };
     for (const TCase& c : cases) {
         TDesign design;
@@ -56,8 +53,8 @@ TEST(ComputeANOVA, RefusesTooSmallBuffersSilently) {
 }
 
 TEST(ComputeANOVA, EmptyOrInfiniteCellsStopWithTheMessage) {
-    for (double hole : {std::numeric_limits<double>::quiet_NaN(),
-                        -std::numeric_limits<double>::infinity()}) {
+    for (double hole :
+         {std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity()}) {
         TMessages messages;
         TCellBuffer buffer = MakeBuffer(BetweenRows());
         buffer.Values[7] = hole;
@@ -79,9 +76,9 @@ TEST(ComputeANOVA, AppendsTheReportAndHandsBackTheErrorTerm) {
     double df = 0, ms = 0;
     std::vector<TEffectResult> effects;
     ASSERT_TRUE(ComputeANOVA(&buffer, BetweenDesign(), memo, messages, df, ms, &effects));
-    EXPECT_EQ(memo.Lines(), (std::vector<std::string>{
-                              "before", "ANOVA: Design 1 Between Subject Factor",
-                              "A F(2,9) = 25.9 p<0.000184 SS=73.50 MSe=1.42"}));
+    EXPECT_EQ(memo.Lines(),
+              (std::vector<std::string>{"before", "ANOVA: Design 1 Between Subject Factor",
+                                        "A F(2,9) = 25.9 p<0.000184 SS=73.50 MSe=1.42"}));
     EXPECT_EQ(df, 9);
     EXPECT_NEAR(ms, 17.0 / 12, 1e-12);
     ASSERT_EQ(effects.size(), 1u);

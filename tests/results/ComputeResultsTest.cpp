@@ -2,9 +2,9 @@
 // worked data sets (one between factor, one within factor, one of each).
 #include <gtest/gtest.h>
 
-#include "support/MessageTexts.h"
 #include "results/ComputeResults.h"
 #include "results/ResultsTestSupport.h"
+#include "support/MessageTexts.h"
 
 using namespace results_test;
 
@@ -29,7 +29,7 @@ TRun Analyse(TSheet sheet, const TDesign& design, int transform = 0, bool unspec
 
 const std::string TukeyHeading = "PAIRWISE COMPARISONS [Q=TukeyHSD: *=p<0.05 **=p<0.01]";
 
-}  // namespace
+}   // namespace
 
 // ANOVA lines: R, summary(aov(y ~ g)) gives F = 25.94118, p = 0.0001836, MSe = 1.4166667.
 // t and p of the pairs: R, t.test(low, mid, var.equal = TRUE): t = -2.7998, p = 0.031173.
@@ -39,9 +39,7 @@ TEST(ComputeResults, OneBetweenFactorExample) {
     EXPECT_TRUE(run.Messages.empty());
     EXPECT_EQ(run.Results.Memo.Lines(),
               (TLines{"ANOVA: Design 1 Between Subject Factor",
-                      "A F(2,9) = 25.9 p<0.000184 SS=73.50 MSe=1.42",
-                      "",
-                      TukeyHeading,
+                      "A F(2,9) = 25.9 p<0.000184 SS=73.50 MSe=1.42", "", TukeyHeading,
                       "[low]vs[mid] t(6)=2.80  p< 0.0312  Q=3.7808",
                       "[low]vs[high] t(6)=6.57  p< 0.0006  Q=10.0820**",
                       "[mid]vs[high] t(6)=4.67  p< 0.0034  Q=6.3013**"}));
@@ -85,8 +83,7 @@ TEST(ComputeResults, OneWithinFactorExample) {
     EXPECT_EQ(run.Results.Memo.Lines(),
               (TLines{"ANOVA: Design 1 Within Subject Factor",
                       "A F(2,8) = 60.1 p<0.000015 SS=58.13 MSe=0.48",
-                      " Greenhouse-Geisser{0.5544} p<0.0008978 Huynh-Feldt{0.613} p<0.0005221",
-                      "",
+                      " Greenhouse-Geisser{0.5544} p<0.0008978 Huynh-Feldt{0.613} p<0.0005221", "",
                       TukeyHeading,
                       "[low]vs[mid] t(4)=4.47  p< 0.0111   Q=6.4327**  CohensD = 1.8257",
                       "[low]vs[high] t(4)=24.00  p< 0.0001   Q=15.4384**  CohensD = 3.0480",
@@ -121,23 +118,18 @@ TEST(ComputeResults, OneWithinFactorExample) {
 TEST(ComputeResults, MixedDesignExample) {
     TRun run = Analyse(MakeSheet(MixedRows()), MixedDesign());
     ASSERT_TRUE(run.Ok);
-    EXPECT_EQ(run.Results.Memo.Lines(),
-              (TLines{"ANOVA: Design 2 Factors 1 Within, 1 Between",
-                      "A   F(1,6) = 16.3 p<0.006792 SS=49.00 MSe=3.00",
-                      "B   F(1,6) = 75.0 p<0.000131 SS=25.00 MSe=0.33",
-                      "A*B F(1,6) = 3.00 p<0.133975 SS=1.00 MSe=0.33",
-                      "18.000000: 2.000000: 2.000000: -2.000000",
-                      "Eta A = 0.710145",
-                      "Eta B = 0.555556",
-                      "Eta A*B = 0.047619",
-                      "",
-                      "PAIRWISE COMPARISONS",
-                      "[a1_b1]vs[a1_b2] PAIRED t(3)=4.90  p< 0.0163 ",
-                      "[a1_b1]vs[a2_b1] t(6)=3.29  p< 0.0167",
-                      "[a1_b1]vs[a2_b2] t(6)=6.57  p< 0.0006",
-                      "[a1_b2]vs[a2_b1] t(6)=1.10  p< 0.3153",
-                      "[a1_b2]vs[a2_b2] t(6)=4.38  p< 0.0047",
-                      "[a2_b1]vs[a2_b2] PAIRED t(3)=7.35  p< 0.0052 "}));
+    EXPECT_EQ(
+        run.Results.Memo.Lines(),
+        (TLines{"ANOVA: Design 2 Factors 1 Within, 1 Between",
+                "A   F(1,6) = 16.3 p<0.006792 SS=49.00 MSe=3.00",
+                "B   F(1,6) = 75.0 p<0.000131 SS=25.00 MSe=0.33",
+                "A*B F(1,6) = 3.00 p<0.133975 SS=1.00 MSe=0.33",
+                "18.000000: 2.000000: 2.000000: -2.000000", "Eta A = 0.710145", "Eta B = 0.555556",
+                "Eta A*B = 0.047619", "", "PAIRWISE COMPARISONS",
+                "[a1_b1]vs[a1_b2] PAIRED t(3)=4.90  p< 0.0163 ",
+                "[a1_b1]vs[a2_b1] t(6)=3.29  p< 0.0167", "[a1_b1]vs[a2_b2] t(6)=6.57  p< 0.0006",
+                "[a1_b2]vs[a2_b1] t(6)=1.10  p< 0.3153", "[a1_b2]vs[a2_b2] t(6)=4.38  p< 0.0047",
+                "[a2_b1]vs[a2_b2] PAIRED t(3)=7.35  p< 0.0052 "}));
     EXPECT_EQ(StatRows(run.Results.Grid), (TTable{{"5.50", "7.50", "8.50", "11.50"},
                                                   {"1.29", "1.29", "1.29", "1.29"},
                                                   {"0.65", "0.65", "0.65", "0.65"},
@@ -251,8 +243,10 @@ TEST(ComputeResults, SymmetricConditionsHaveZeroSkewness) {
                        MakeDesign(OneWithinOneBetween, {{"a1", "a2"}, {"b1", "b2", "b3"}}));
     ASSERT_TRUE(run.Ok);
     const auto stats = StatRows(run.Results.Grid);
-    EXPECT_EQ(stats[6], (std::vector<std::string>{"0.000", "0.000", "0.000", "1.764", "0.000", "1.952"}));
-    EXPECT_EQ(stats[7], (std::vector<std::string>{"0.000", "0.000", "0.000", "1.440", "0.000", "1.594"}));
+    EXPECT_EQ(stats[6],
+              (std::vector<std::string>{"0.000", "0.000", "0.000", "1.764", "0.000", "1.952"}));
+    EXPECT_EQ(stats[7],
+              (std::vector<std::string>{"0.000", "0.000", "0.000", "1.440", "0.000", "1.594"}));
     for (int j : {0, 1, 2, 4}) {
         EXPECT_EQ(run.Results.Conditions[j].Skew, 0.0) << "column " << j + 1;
         EXPECT_EQ(run.Results.Conditions[j].ZSkew, 0.0) << "column " << j + 1;

@@ -44,7 +44,7 @@ TResults SingularRun(TDesign& design) {
     return results;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(ExtendedReport, ExactPValues) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -124,7 +124,8 @@ TEST(ExtendedReport, NothingWithoutEffectsOrPairs) {
     EXPECT_EQ(text.find("Sphericity"), std::string::npos);
     EXPECT_NE(text.find("over all 3 pairs)\r\n"), std::string::npos);
     // R: summary(aov(y ~ g)): SS 73.5, error SS 12.75: partial eta^2 = 73.5 / 86.25.
-    EXPECT_NE(text.find("A           2      9     25.9412   1.836e-04       0.852174           0.852174"),
+    EXPECT_NE(text.find(
+                  "A           2      9     25.9412   1.836e-04       0.852174           0.852174"),
               std::string::npos)
         << text;
 }

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <limits>
 
-#include "support/MessageTexts.h"
 #include "results/Descriptives.h"
 #include "results/Pairwise.h"
 #include "results/ResultsTestSupport.h"
+#include "support/MessageTexts.h"
 
 using namespace results_test;
 
@@ -37,12 +37,14 @@ TPairRun Pairs(const TRows& rows, const TDesign& design, double errorDf, double 
 
 const std::string TukeyHeading = "PAIRWISE COMPARISONS [Q=TukeyHSD: *=p<0.05 **=p<0.01]";
 
-}  // namespace
+}   // namespace
 
 TEST(Pairwise, ConditionNamesFollowTheLevelsOfEachColumn) {
     const TDesign one = MakeDesign(OneBetween, {{"a1", "a2"}});
-    const TDesign three = MakeDesign(ThreeBetween, {{"a1", "a2"}, {"b1", "b2"}, {"c1", "c2", "c3"}});
-    const TDesign mixed = MakeDesign(TwoWithinOneBetween, {{"young", "old"}, {"t1", "t2"}, {"x", "y"}});
+    const TDesign three =
+        MakeDesign(ThreeBetween, {{"a1", "a2"}, {"b1", "b2"}, {"c1", "c2", "c3"}});
+    const TDesign mixed =
+        MakeDesign(TwoWithinOneBetween, {{"young", "old"}, {"t1", "t2"}, {"x", "y"}});
     struct TCase {
         const TDesign* Design;
         int Column;

@@ -2,7 +2,6 @@
 // exactly that amount and changes no other printed statistic, test or effect size.
 #include <gtest/gtest.h>
 
-
 #include "results/ComputeResults.h"
 #include "results/Descriptives.h"
 #include "results/ResultsTestSupport.h"
@@ -28,7 +27,7 @@ TResults Describe(const TFamily& family, double offset) {
     return results;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(Precision, OffsetsChangeOnlyTheMeans) {
     // A skewed set with quarter values as well, so that the shift has fractions to keep.
@@ -73,7 +72,7 @@ TEST(Precision, WholeRunWithOffsetsPrintsTheSameReport) {
     };
     for (const TFamily& family : families) {
         auto run = [&](double offset) {
-                    TSheet sheet = MakeSheet(family.Rows, offset);
+            TSheet sheet = MakeSheet(family.Rows, offset);
             TResults results;
             std::unique_ptr<TCellBuffer> buffer;
             EXPECT_TRUE(ComputeResults(sheet, family.Design, false, 0, buffer, results));
@@ -135,7 +134,7 @@ TEST(Precision, LongDecimalsGiveTheExactSumsOfSquares) {
                     std::snprintf(text, sizeof text, "%lld.%02d", base + k / 100, k % 100);
                     rows[static_cast<std::size_t>(i)].push_back(text);
                 }
-                    TSheet sheet = MakeSheet(rows);
+            TSheet sheet = MakeSheet(rows);
             TResults results;
             std::unique_ptr<TCellBuffer> buffer;
             ASSERT_TRUE(ComputeResults(sheet, MakeDesign(OneBetween, {{"g1", "g2", "g3", "g4"}}),

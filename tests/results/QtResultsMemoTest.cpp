@@ -1,10 +1,10 @@
 // The results text area: lines drawn from the memo's buffer, selection by mouse and keys,
 // copying through the platform services, scrolling a long report, and a new memo replacing the
 // old view.
+#include <gtest/gtest.h>
 #include <QImage>
 #include <QScrollBar>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <string>
 
@@ -35,7 +35,7 @@ protected:
     TResultsMemo memo;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(ResultsMemoView, ShowsTheMemoLinesAndTheirText) {
     EXPECT_EQ(view.LineCount(), 0);
@@ -47,7 +47,8 @@ TEST_F(ResultsMemoView, ShowsTheMemoLinesAndTheirText) {
     EXPECT_EQ(view.LineCount(), 3);
     EXPECT_EQ(view.LineText(2), QString::fromUtf8("[niño]vs[straße] t(6)=4.67"));
     EXPECT_EQ(view.toPlainText(),
-              QString::fromUtf8("ANOVA: Design 1 Between Subject Factor\n\n[niño]vs[straße] t(6)=4.67"));
+              QString::fromUtf8(
+                  "ANOVA: Design 1 Between Subject Factor\n\n[niño]vs[straße] t(6)=4.67"));
     EXPECT_TRUE(view.isReadOnly());
     EXPECT_FALSE(view.grab().isNull());
 }
@@ -84,7 +85,8 @@ TEST_F(ResultsMemoView, MouseSelectionIsCopiedWithTheKeys) {
 }
 
 TEST_F(ResultsMemoView, LongReportsScrollByPageAndToTheEnds) {
-    for (int i = 0; i < 200000; ++i) memo.Add("[a" + std::to_string(i) + "]vs[b] t(99)=0.83  p< 0.4065");
+    for (int i = 0; i < 200000; ++i)
+        memo.Add("[a" + std::to_string(i) + "]vs[b] t(99)=0.83  p< 0.4065");
     view.resize(150, 200);   // narrower than the lines
     view.SetMemo(&memo);
     EXPECT_EQ(view.LineCount(), 200000);

@@ -39,4 +39,4 @@ TEST(QtResultsSaveFaults, AFullDeviceKeepsThePreviousFile) {
     EXPECT_EQ(FolderNames(dir.Path()), "results.txt\n");
 }
 
-}  // namespace
+}   // namespace

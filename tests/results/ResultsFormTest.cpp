@@ -1,10 +1,10 @@
 // The results window over a document: an analysis run shown in the memo and the descriptive
 // grid, the three copy commands, saving the results text, and a run that stops on an empty cell.
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -142,8 +142,7 @@ TEST_F(ResultsWindowTest, CopyCommands) {
 
     // Copy results only: the memo lines alone.
     form.CopyResultsMenu->trigger();
-    EXPECT_EQ(SplitLines(platform.Clipboard),
-              doc.Results.Memo.Lines());
+    EXPECT_EQ(SplitLines(platform.Clipboard), doc.Results.Memo.Lines());
 
     // Copy descriptives only: 8 rows of 3 values, no header rows and no labels.
     form.CopyDescriptivesMenu->trigger();
@@ -166,8 +165,7 @@ TEST_F(ResultsWindowTest, SaveWritesResultsTextAndAddsExtension) {
     const std::string expected = ResultsText(doc.Results) + "\r\n";
 
     // A name without an extension gets ".txt".
-    platform.DialogAnswers.push_back(TScriptedPlatformServices::TDialogAnswer{
-        dir.File("report")});
+    platform.DialogAnswers.push_back(TScriptedPlatformServices::TDialogAnswer{dir.File("report")});
     form.SaveMenu->trigger();
     ASSERT_EQ(platform.Dialogs.size(), 1u);
     EXPECT_EQ(platform.Dialogs[0].Filter, "Text files|*.txt");
@@ -201,8 +199,8 @@ TEST_F(ResultsWindowTest, SaveThatCannotBeWrittenIsReported) {
         platform.DialogAnswers.push_back(TScriptedPlatformServices::TDialogAnswer{target});
         form.SaveMenu->trigger();
         ASSERT_EQ(platform.Messages.size(), 1u) << target;
-        EXPECT_EQ(platform.Messages[0].Text.rfind(
-                      "Cannot save the results as \"" + target + "\": ", 0),
+        EXPECT_EQ(platform.Messages[0].Text.rfind("Cannot save the results as \"" + target + "\": ",
+                                                  0),
                   0u)
             << platform.Messages[0].Text;
         EXPECT_EQ(platform.Messages[0].Kind, TMessageKind::Error);
@@ -322,14 +320,11 @@ TEST(ResultsFileNameTest, ExtensionIsAddedOnlyWhenMissing) {
         const char* typed;
         const char* saved;
     } cases[] = {
-        {"/tmp/report", "/tmp/report.txt"},
-        {"/tmp/report.txt", "/tmp/report.txt"},
-        {"/tmp/report.csv", "/tmp/report.csv"},
-        {"/tmp/v1.2/report", "/tmp/v1.2/report.txt"},
-        {"/tmp/.hidden", "/tmp/.hidden.txt"},
-        {"report", "report.txt"},
+        {"/tmp/report", "/tmp/report.txt"},     {"/tmp/report.txt", "/tmp/report.txt"},
+        {"/tmp/report.csv", "/tmp/report.csv"}, {"/tmp/v1.2/report", "/tmp/v1.2/report.txt"},
+        {"/tmp/.hidden", "/tmp/.hidden.txt"},   {"report", "report.txt"},
     };
     for (const auto& c : cases) EXPECT_EQ(ResultsFileName(c.typed), c.saved) << c.typed;
 }
 
-}  // namespace
+}   // namespace

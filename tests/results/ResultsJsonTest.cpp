@@ -19,10 +19,10 @@ TEST(ResultsJson, StringsAreEscapedAndKeptValidUtf8) {
         {"a\"b\\c", "\"a\\\"b\\\\c\""},
         {"tab\there\nline\r", "\"tab\\there\\nline\\r\""},
         {std::string("\x01\x1f", 2), "\"\\u0001\\u001f\""},
-        {"caf\xC3\xA9", "\"caf\xC3\xA9\""},                // valid UTF-8 passes through
-        {"caf\xE9", "\"caf\xEF\xBF\xBD\""},                 // a Latin-1 byte becomes U+FFFD
-        {"\xE2\x82", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},       // a cut sequence
-        {"\xC0\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},       // an overlong form
+        {"caf\xC3\xA9", "\"caf\xC3\xA9\""},             // valid UTF-8 passes through
+        {"caf\xE9", "\"caf\xEF\xBF\xBD\""},             // a Latin-1 byte becomes U+FFFD
+        {"\xE2\x82", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},   // a cut sequence
+        {"\xC0\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},   // an overlong form
     };
     for (const TCase& c : cases) EXPECT_EQ(JsonString(c.In), c.Out);
 }

@@ -80,16 +80,19 @@ inline const TRows& MixedRows() {
     static const TRows rows = {{5, 7, 8, 12}, {6, 9, 9, 11}, {4, 6, 7, 10}, {7, 8, 10, 13}};
     return rows;
 }
-inline TDesign MixedDesign() { return MakeDesign(OneWithinOneBetween, {{"a1", "a2"}, {"b1", "b2"}}); }
+inline TDesign MixedDesign() {
+    return MakeDesign(OneWithinOneBetween, {{"a1", "a2"}, {"b1", "b2"}});
+}
 
 // Rows 4..11 of the descriptive grid, column by column: result[row - 4][col - 1].
 inline std::vector<std::vector<std::string>> StatRows(const TSheet& grid) {
     std::vector<std::vector<std::string>> out;
     for (int row = 4; row < 12; ++row) {
         out.emplace_back();
-        for (int col = 1; col < grid.ColCount(); ++col) out.back().emplace_back(grid.Cell(col, row));
+        for (int col = 1; col < grid.ColCount(); ++col)
+            out.back().emplace_back(grid.Cell(col, row));
     }
     return out;
 }
 
-}  // namespace results_test
+}   // namespace results_test

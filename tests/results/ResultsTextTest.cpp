@@ -36,7 +36,7 @@ const char* const BetweenDescriptives =
     "0.000\t0.855\t0.000\r\n"
     "0.000\t0.698\t0.000\r\n";
 
-}  // namespace
+}   // namespace
 
 TEST(ResultsText, CopyGivesResultsThenEveryGridRow) {
     const TResults results = BetweenRun();

@@ -2,17 +2,17 @@
 
 #include <bit>
 #include <chrono>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
 
-#include "support/MessageTexts.h"
 #include "sheet/CellBuffer.h"
 #include "sheet/Sheet.h"
 #include "stats/NumberFormat.h"
+#include "support/MessageTexts.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ TSheet SheetWithRows(const std::vector<std::vector<std::string>>& rows) {
     return sheet;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(IsMissingValue, NonFiniteOnly) {
     EXPECT_TRUE(IsMissingValue(std::numeric_limits<double>::quiet_NaN()));
@@ -39,8 +39,9 @@ TEST(IsMissingValue, NonFiniteOnly) {
     EXPECT_TRUE(IsMissingValue(std::numeric_limits<double>::infinity()));
     EXPECT_TRUE(IsMissingValue(-std::numeric_limits<double>::infinity()));
     EXPECT_TRUE(IsMissingValue(std::log(0.0)));
-    for (double x : {0.0, -0.0, 1.0, -2.5, std::numeric_limits<double>::max(),
-                     std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::lowest()})
+    for (double x :
+         {0.0, -0.0, 1.0, -2.5, std::numeric_limits<double>::max(),
+          std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::lowest()})
         EXPECT_FALSE(IsMissingValue(x)) << x;
 }
 
@@ -85,14 +86,10 @@ TEST(ReadCells2Buffer, LocaleConversion) {
         bool Converts;
         double Value;
     } cases[] = {
-        {',', '.', "2,5", true, 2.5},
-        {',', '.', "2.5", false, 0},
-        {',', ' ', "2.5", false, 0},
-        {'.', ',', "2.5", true, 2.5},
-        {'.', ',', "2,5", false, 0},
-        {'.', ',', "1,000", false, 0},
-        {'.', ',', " -3.25e1 ", true, -32.5},
-        {'.', ',', "1..2", false, 0},
+        {',', '.', "2,5", true, 2.5},         {',', '.', "2.5", false, 0},
+        {',', ' ', "2.5", false, 0},          {'.', ',', "2.5", true, 2.5},
+        {'.', ',', "2,5", false, 0},          {'.', ',', "1,000", false, 0},
+        {'.', ',', " -3.25e1 ", true, -32.5}, {'.', ',', "1..2", false, 0},
         {'.', ',', "1e", false, 0},
     };
     for (const auto& c : cases) {
@@ -102,15 +99,17 @@ TEST(ReadCells2Buffer, LocaleConversion) {
         TCellBuffer buffer;
         ReadCells2Buffer(sheet, buffer, messages);
         double value = 0;
-        EXPECT_EQ(GetCellValue(&buffer, 1, 1, value), c.Converts) << c.Text << " with " << c.Decimal;
+        EXPECT_EQ(GetCellValue(&buffer, 1, 1, value), c.Converts)
+            << c.Text << " with " << c.Decimal;
         if (c.Converts) {
             EXPECT_EQ(value, c.Value) << c.Text;
             EXPECT_TRUE(messages.empty()) << c.Text;
             EXPECT_EQ(sheet.Cell(1, 4), c.Text);
         } else {
             EXPECT_EQ(MessageTexts(messages),
-                      std::vector<std::string>{std::string("Cell A1: Unable to convert the string ") +
-                                               c.Text + " to a number"});
+                      std::vector<std::string>{
+                          std::string("Cell A1: Unable to convert the string ") + c.Text +
+                          " to a number"});
             EXPECT_EQ(sheet.Cell(1, 4), "");
         }
     }
@@ -157,17 +156,20 @@ TEST(GetCellValue, PresentOnlyInsideTheBufferAndWhenFinite) {
     TCellBuffer buffer;
     buffer.DataColumns = 2;
     buffer.DataRows = 3;
-    buffer.Values = {1, 2, 3, std::log(0.0), std::numeric_limits<double>::quiet_NaN(),
+    buffer.Values = {1,
+                     2,
+                     3,
+                     std::log(0.0),
+                     std::numeric_limits<double>::quiet_NaN(),
                      std::numeric_limits<double>::infinity()};
     const struct {
         int I, J;
         bool Present;
         double Value;
     } cases[] = {
-        {1, 1, true, 1}, {1, 2, true, 2}, {2, 1, true, 3},
-        {2, 2, false, 0},   // log 0
-        {3, 1, false, 0},   // NaN
-        {3, 2, false, 0},   // +inf
+        {1, 1, true, 1},  {1, 2, true, 2},  {2, 1, true, 3},  {2, 2, false, 0},   // log 0
+        {3, 1, false, 0},                                                         // NaN
+        {3, 2, false, 0},                                                         // +inf
         {4, 1, false, 0}, {0, 1, false, 0}, {1, 0, false, 0}, {1, 3, false, 0}, {-1, -1, false, 0},
     };
     for (const auto& c : cases) {
@@ -186,16 +188,17 @@ TEST(GetCellValue, PresentOnlyInsideTheBufferAndWhenFinite) {
 // Ordinary data keep reference 0 and the values exactly as the number parser reads them.
 TEST(ReadCells2Buffer, LargeValuesAreStoredAsExactDecimalDifferences) {
     TMessages messages;
-    TSheet sheet = SheetWithRows({{"", "1000000000000.4"},
-                                  {"1000000000000.3", "999999999999.95"},
-                                  {"1.0000000000017e12", "-5"},
-                                  {"1000000000000.4e0", "123456789012345678901234567890123456789012"}});
+    TSheet sheet =
+        SheetWithRows({{"", "1000000000000.4"},
+                       {"1000000000000.3", "999999999999.95"},
+                       {"1.0000000000017e12", "-5"},
+                       {"1000000000000.4e0", "123456789012345678901234567890123456789012"}});
     TCellBuffer buffer;
     ReadCells2Buffer(sheet, buffer, messages);
     EXPECT_EQ(buffer.Reference, 1e12);
     ASSERT_EQ(buffer.Values.size(), 8u);
     EXPECT_TRUE(std::isnan(buffer.Values[0]));
-    EXPECT_EQ(buffer.Values[1], 0.4);          // not 0.4000244140625
+    EXPECT_EQ(buffer.Values[1], 0.4);   // not 0.4000244140625
     EXPECT_EQ(buffer.Values[2], 0.3);
     EXPECT_EQ(buffer.Values[3], -0.05);
     EXPECT_EQ(buffer.Values[4], 1.7);
@@ -220,12 +223,38 @@ TEST(ReadCells2Buffer, LargeValuesAreStoredAsExactDecimalDifferences) {
 // TextToNumber gives (or be refused as it refuses it), in a point and in a comma locale.
 TEST(TCellConverter, ReadsEveryTextAsTextToNumberDoes) {
     const std::string manyDigits = "0." + std::string(30, '3') + "7";
-    const std::string tiny = "0." + std::string(400, '0') + "1";       // below the smallest double
-    const std::string huge = "1" + std::string(400, '0');              // beyond the largest
-    const std::vector<std::string> texts{
-        "0", "-0", "5", "-5", "007.50", "12.25", "-0.1", "0.1", "0.9007199254740993", "999999.9999999",
-        "123456.789012345678", manyDigits, tiny, huge, "-" + huge, "5.", ".5", "-.5", "-",
-        ".", "1.2.3", "1-2", "--1", "1e5", " 7 ", "1,5", "1.5,", "+3", "2\x7f", "\b1"};
+    const std::string tiny = "0." + std::string(400, '0') + "1";   // below the smallest double
+    const std::string huge = "1" + std::string(400, '0');          // beyond the largest
+    const std::vector<std::string> texts{"0",
+                                         "-0",
+                                         "5",
+                                         "-5",
+                                         "007.50",
+                                         "12.25",
+                                         "-0.1",
+                                         "0.1",
+                                         "0.9007199254740993",
+                                         "999999.9999999",
+                                         "123456.789012345678",
+                                         manyDigits,
+                                         tiny,
+                                         huge,
+                                         "-" + huge,
+                                         "5.",
+                                         ".5",
+                                         "-.5",
+                                         "-",
+                                         ".",
+                                         "1.2.3",
+                                         "1-2",
+                                         "--1",
+                                         "1e5",
+                                         " 7 ",
+                                         "1,5",
+                                         "1.5,",
+                                         "+3",
+                                         "2\x7f",
+                                         "\b1"};
     for (const char decimal : {'.', ','}) {
         TLocaleFormat format;
         format.DecimalSeparator = decimal;
@@ -238,7 +267,8 @@ TEST(TCellConverter, ReadsEveryTextAsTextToNumberDoes) {
             double value = 0;
             ASSERT_EQ(converter.Convert(text, value), converts) << decimal << " " << text;
             if (converts)
-                EXPECT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(expected))
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(value),
+                          std::bit_cast<std::uint64_t>(expected))
                     << decimal << " " << text;
         }
     }

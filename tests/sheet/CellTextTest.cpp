@@ -47,5 +47,6 @@ TEST(CellText, ReassigningSwitchesBetweenTheForms) {
     // A vector of cells regrowing moves the heap texts without copying or losing them.
     std::vector<TCellText> cells;
     for (int i = 0; i < 100; ++i) cells.emplace_back(std::to_string(i) + longText);
-    for (int i = 0; i < 100; ++i) EXPECT_EQ(cells[static_cast<std::size_t>(i)].View(), std::to_string(i) + longText);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(cells[static_cast<std::size_t>(i)].View(), std::to_string(i) + longText);
 }

@@ -41,7 +41,7 @@ std::vector<std::string> DataRow(const TSheet& grid, int row) {
     return texts;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(SheetKeyPress, Sequences) {
     const struct {
@@ -80,12 +80,11 @@ TEST(SheetKeyPress, CommaLocale) {
 
 TEST(SheetKeyPress, ActsOnlyOnOneDataCell) {
     const TGridRect selections[] = {
-        {1, 4, 2, 4},     // a range
-        {1, 4, 1, 5},
-        {},               // none
-        {0, 5, 0, 5},     // label column
-        {3, 2, 3, 2},     // header row
-        {20, 5, 20, 5},   // outside the sheet
+        {1, 4, 2, 4},         // a range
+        {1, 4, 1, 5},   {},   // none
+        {0, 5, 0, 5},         // label column
+        {3, 2, 3, 2},         // header row
+        {20, 5, 20, 5},       // outside the sheet
     };
     for (const TGridRect& s : selections) {
         TSheet grid(9, 15);
@@ -111,29 +110,95 @@ TEST(PasteText, Cases) {
         // Expected texts of data rows 4..6 of a sheet with 3 data columns and 3 data rows.
         std::vector<std::vector<std::string>> Rows;
     } cases[] = {
-        {"letters and blanks fall away", {1, 4, 1, 4}, "a1 2.5", {{"12.5", "o", "o"}, {"o", "o", "o"}, {"o", "o", "o"}}},
-        {"exponent is written out", {2, 4, 2, 4}, "1.5E3", {{"o", "1500", "o"}, {"o", "o", "o"}, {"o", "o", "o"}}},
-        {"small exponent", {1, 4, 1, 4}, "2.5e-3\t-1E2", {{"0.0025", "-100", "o"}, {"o", "o", "o"}, {"o", "o", "o"}}},
-        {"lone E leaves the cell", {1, 4, 1, 4}, "E\t5", {{"o", "5", "o"}, {"o", "o", "o"}, {"o", "o", "o"}}},
-        {"bad exponent leaves the cell", {1, 4, 1, 4}, "1e2e3", {{"o", "o", "o"}, {"o", "o", "o"}, {"o", "o", "o"}}},
-        {"overflow leaves the cell", {1, 4, 1, 4}, "1e999", {{"o", "o", "o"}, {"o", "o", "o"}, {"o", "o", "o"}}},
-        {"empty kept text leaves the cell", {1, 4, 1, 4}, "abc\t\t3", {{"o", "o", "3"}, {"o", "o", "o"}, {"o", "o", "o"}}},
-        {"cells right of the sheet are dropped", {3, 4, 3, 4}, "1\t2\t3", {{"o", "o", "1"}, {"o", "o", "o"}, {"o", "o", "o"}}},
-        {"rows below the sheet are dropped", {1, 5, 1, 5}, "1\r\n2\r\n3\r\n4\r\n", {{"o", "o", "o"}, {"1", "o", "o"}, {"2", "o", "o"}}},
-        {"line feed alone ends a line", {1, 4, 1, 4}, "20\n13", {{"20", "o", "o"}, {"13", "o", "o"}, {"o", "o", "o"}}},
-        {"carriage return alone ends a line", {1, 4, 1, 4}, "20\r13\r", {{"20", "o", "o"}, {"13", "o", "o"}, {"o", "o", "o"}}},
-        {"mixed line ends", {1, 4, 1, 4}, "1\t2\n3\r\n4\r", {{"1", "2", "o"}, {"3", "o", "o"}, {"4", "o", "o"}}},
-        {"final line feed adds no row", {1, 5, 1, 5}, "1\n2\n", {{"o", "o", "o"}, {"1", "o", "o"}, {"2", "o", "o"}}},
-        {"LF block at the last row", {2, 6, 2, 6}, "5\t6\n7\t8\n", {{"o", "o", "o"}, {"o", "o", "o"}, {"o", "5", "6"}}},
-        {"empty LF line uses a row", {1, 4, 1, 4}, "1\n\n2\n", {{"1", "o", "o"}, {"o", "o", "o"}, {"2", "o", "o"}}},
-        {"empty line uses a row", {1, 4, 1, 4}, "1\r\n\r\n2\r\n", {{"1", "o", "o"}, {"o", "o", "o"}, {"2", "o", "o"}}},
-        {"trailing line end adds no row", {2, 4, 2, 4}, "1\t2\r\n3\t4\r\n", {{"o", "1", "2"}, {"o", "3", "4"}, {"o", "o", "o"}}},
-        {"range selection pastes at its top left", {2, 5, 3, 6}, "9", {{"o", "o", "o"}, {"o", "9", "o"}, {"o", "o", "o"}}},
-        {"no selection pastes at the first data cell", {}, "8\t7", {{"8", "7", "o"}, {"o", "o", "o"}, {"o", "o", "o"}}},
-        {"header selection pastes at the first data cell", {2, 1, 2, 1}, "6", {{"6", "o", "o"}, {"o", "o", "o"}, {"o", "o", "o"}}},
+        {"letters and blanks fall away",
+         {1, 4, 1, 4},
+         "a1 2.5",
+         {{"12.5", "o", "o"}, {"o", "o", "o"}, {"o", "o", "o"}}},
+        {"exponent is written out",
+         {2, 4, 2, 4},
+         "1.5E3",
+         {{"o", "1500", "o"}, {"o", "o", "o"}, {"o", "o", "o"}}},
+        {"small exponent",
+         {1, 4, 1, 4},
+         "2.5e-3\t-1E2",
+         {{"0.0025", "-100", "o"}, {"o", "o", "o"}, {"o", "o", "o"}}},
+        {"lone E leaves the cell",
+         {1, 4, 1, 4},
+         "E\t5",
+         {{"o", "5", "o"}, {"o", "o", "o"}, {"o", "o", "o"}}},
+        {"bad exponent leaves the cell",
+         {1, 4, 1, 4},
+         "1e2e3",
+         {{"o", "o", "o"}, {"o", "o", "o"}, {"o", "o", "o"}}},
+        {"overflow leaves the cell",
+         {1, 4, 1, 4},
+         "1e999",
+         {{"o", "o", "o"}, {"o", "o", "o"}, {"o", "o", "o"}}},
+        {"empty kept text leaves the cell",
+         {1, 4, 1, 4},
+         "abc\t\t3",
+         {{"o", "o", "3"}, {"o", "o", "o"}, {"o", "o", "o"}}},
+        {"cells right of the sheet are dropped",
+         {3, 4, 3, 4},
+         "1\t2\t3",
+         {{"o", "o", "1"}, {"o", "o", "o"}, {"o", "o", "o"}}},
+        {"rows below the sheet are dropped",
+         {1, 5, 1, 5},
+         "1\r\n2\r\n3\r\n4\r\n",
+         {{"o", "o", "o"}, {"1", "o", "o"}, {"2", "o", "o"}}},
+        {"line feed alone ends a line",
+         {1, 4, 1, 4},
+         "20\n13",
+         {{"20", "o", "o"}, {"13", "o", "o"}, {"o", "o", "o"}}},
+        {"carriage return alone ends a line",
+         {1, 4, 1, 4},
+         "20\r13\r",
+         {{"20", "o", "o"}, {"13", "o", "o"}, {"o", "o", "o"}}},
+        {"mixed line ends",
+         {1, 4, 1, 4},
+         "1\t2\n3\r\n4\r",
+         {{"1", "2", "o"}, {"3", "o", "o"}, {"4", "o", "o"}}},
+        {"final line feed adds no row",
+         {1, 5, 1, 5},
+         "1\n2\n",
+         {{"o", "o", "o"}, {"1", "o", "o"}, {"2", "o", "o"}}},
+        {"LF block at the last row",
+         {2, 6, 2, 6},
+         "5\t6\n7\t8\n",
+         {{"o", "o", "o"}, {"o", "o", "o"}, {"o", "5", "6"}}},
+        {"empty LF line uses a row",
+         {1, 4, 1, 4},
+         "1\n\n2\n",
+         {{"1", "o", "o"}, {"o", "o", "o"}, {"2", "o", "o"}}},
+        {"empty line uses a row",
+         {1, 4, 1, 4},
+         "1\r\n\r\n2\r\n",
+         {{"1", "o", "o"}, {"o", "o", "o"}, {"2", "o", "o"}}},
+        {"trailing line end adds no row",
+         {2, 4, 2, 4},
+         "1\t2\r\n3\t4\r\n",
+         {{"o", "1", "2"}, {"o", "3", "4"}, {"o", "o", "o"}}},
+        {"range selection pastes at its top left",
+         {2, 5, 3, 6},
+         "9",
+         {{"o", "o", "o"}, {"o", "9", "o"}, {"o", "o", "o"}}},
+        {"no selection pastes at the first data cell",
+         {},
+         "8\t7",
+         {{"8", "7", "o"}, {"o", "o", "o"}, {"o", "o", "o"}}},
+        {"header selection pastes at the first data cell",
+         {2, 1, 2, 1},
+         "6",
+         {{"6", "o", "o"}, {"o", "o", "o"}, {"o", "o", "o"}}},
         {"empty clipboard", {1, 4, 1, 4}, "", {{"o", "o", "o"}, {"o", "o", "o"}, {"o", "o", "o"}}},
-        {"a comma is not this locale's separator", {1, 4, 1, 4}, "1,5", {{"15", "o", "o"}, {"o", "o", "o"}, {"o", "o", "o"}}},
-        {"currency and thousands", {1, 4, 1, 4}, "$1,234.50", {{"1234.50", "o", "o"}, {"o", "o", "o"}, {"o", "o", "o"}}},
+        {"a comma is not this locale's separator",
+         {1, 4, 1, 4},
+         "1,5",
+         {{"15", "o", "o"}, {"o", "o", "o"}, {"o", "o", "o"}}},
+        {"currency and thousands",
+         {1, 4, 1, 4},
+         "$1,234.50",
+         {{"1234.50", "o", "o"}, {"o", "o", "o"}, {"o", "o", "o"}}},
     };
     for (const auto& c : cases) {
         TSheet grid(4, 7);
@@ -141,7 +206,8 @@ TEST(PasteText, Cases) {
             for (int col = 0; col < 4; ++col) grid.SetCell(col, r, r >= 4 && col >= 1 ? "o" : "h");
         grid.Selection = c.Selection;
         PasteText(grid, c.Text);
-        for (int r = 0; r < 3; ++r) EXPECT_EQ(DataRow(grid, r + 4), c.Rows[r]) << c.Name << " row " << r;
+        for (int r = 0; r < 3; ++r)
+            EXPECT_EQ(DataRow(grid, r + 4), c.Rows[r]) << c.Name << " row " << r;
         for (int r = 0; r < 7; ++r) EXPECT_EQ(grid.Cell(0, r), "h") << c.Name;
         for (int r = 0; r < 4; ++r)
             for (int col = 0; col < 4; ++col) EXPECT_EQ(grid.Cell(col, r), "h") << c.Name;

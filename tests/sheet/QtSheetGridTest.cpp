@@ -1,8 +1,8 @@
 // The sheet grid widget: frozen headers, hidden rows, mouse selection kept in the sheet's
 // selection rectangle, keys handed to the owner, and large sheets.
+#include <gtest/gtest.h>
 #include <QScrollBar>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
@@ -92,21 +92,21 @@ TEST_F(SheetGridTest, ArrowsAndTabMoveTheCurrentCellInsideTheData) {
     };
     Click(8, 4);
     const Step steps[] = {
-        {Qt::Key_Right, {}, 8, 4},             // already at the last column
-        {Qt::Key_Up, {}, 8, 4},                // never into the header rows
-        {Qt::Key_Tab, {}, 1, 5},               // Tab at the row's end wraps to the next row
+        {Qt::Key_Right, {}, 8, 4},   // already at the last column
+        {Qt::Key_Up, {}, 8, 4},      // never into the header rows
+        {Qt::Key_Tab, {}, 1, 5},     // Tab at the row's end wraps to the next row
         {Qt::Key_Backtab, Qt::ShiftModifier, 8, 4},
         {Qt::Key_Left, {}, 7, 4},
         {Qt::Key_Down, {}, 7, 5},
         {Qt::Key_Home, {}, 1, 5},
-        {Qt::Key_Left, {}, 1, 5},              // never into the label column
+        {Qt::Key_Left, {}, 1, 5},   // never into the label column
         {Qt::Key_End, Qt::ControlModifier, 8, 14},
         {Qt::Key_Down, {}, 8, 14},
-        {Qt::Key_Return, {}, 8, 14},           // Enter on the last row stays there
+        {Qt::Key_Return, {}, 8, 14},                  // Enter on the last row stays there
         {Qt::Key_Return, Qt::ShiftModifier, 8, 13},   // Shift+Enter moves up
         {Qt::Key_Enter, Qt::KeypadModifier, 8, 14},   // keypad Enter moves down
         {Qt::Key_Home, Qt::ControlModifier, 1, 4},
-        {Qt::Key_Return, Qt::ShiftModifier, 1, 4},    // never into the header rows
+        {Qt::Key_Return, Qt::ShiftModifier, 1, 4},   // never into the header rows
         {Qt::Key_Return, {}, 1, 5},
     };
     for (const Step& step : steps) {
@@ -213,4 +213,4 @@ TEST(SheetGridLargeTest, PaintsAndNavigatesAVeryLargeSheet) {
     EXPECT_EQ(grid.verticalScrollBar()->value(), 0);
 }
 
-}  // namespace
+}   // namespace

@@ -23,7 +23,7 @@ std::vector<std::string> Row(const TSheet& grid, int row) {
     return texts;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(ColumnLetters, BijectiveBase26) {
     const struct {
@@ -31,8 +31,8 @@ TEST(ColumnLetters, BijectiveBase26) {
         const char* Upper;
         const char* Lower;
     } cases[] = {
-        {1, "A", "a"},     {2, "B", "b"},     {26, "Z", "z"},      {27, "AA", "aa"},
-        {52, "AZ", "az"},  {53, "BA", "ba"},  {702, "ZZ", "zz"},   {703, "AAA", "aaa"},
+        {1, "A", "a"},         {2, "B", "b"},           {26, "Z", "z"},    {27, "AA", "aa"},
+        {52, "AZ", "az"},      {53, "BA", "ba"},        {702, "ZZ", "zz"}, {703, "AAA", "aaa"},
         {18278, "ZZZ", "zzz"}, {18279, "AAAA", "aaaa"},
     };
     for (const auto& c : cases) {
@@ -73,12 +73,12 @@ TEST(LabelSheetHeaders, TwoWithinOneBetweenBlocks) {
     LabelSheetHeaders(grid, design, false);
 
     ASSERT_EQ(grid.ColCount(), 13);
-    EXPECT_EQ(Row(grid, 3), (std::vector<std::string>{"Aa", "Ba", "Ca", "Da", "Ea", "Fa", "Gb", "Hb",
-                                                      "Ib", "Jb", "Kb", "Lb"}));
-    EXPECT_EQ(Row(grid, 2), (std::vector<std::string>{"c1", "c2", "c1", "c2", "c1", "c2", "c1", "c2",
-                                                      "c1", "c2", "c1", "c2"}));
-    EXPECT_EQ(Row(grid, 1), (std::vector<std::string>{"b1", "b1", "b2", "b2", "b3", "b3", "b1", "b1",
-                                                      "b2", "b2", "b3", "b3"}));
+    EXPECT_EQ(Row(grid, 3), (std::vector<std::string>{"Aa", "Ba", "Ca", "Da", "Ea", "Fa", "Gb",
+                                                      "Hb", "Ib", "Jb", "Kb", "Lb"}));
+    EXPECT_EQ(Row(grid, 2), (std::vector<std::string>{"c1", "c2", "c1", "c2", "c1", "c2", "c1",
+                                                      "c2", "c1", "c2", "c1", "c2"}));
+    EXPECT_EQ(Row(grid, 1), (std::vector<std::string>{"b1", "b1", "b2", "b2", "b3", "b3", "b1",
+                                                      "b1", "b2", "b2", "b3", "b3"}));
     EXPECT_EQ(grid.Cell(7, 0), "a2");
     EXPECT_EQ(grid.Cell(0, 2), "C");
     EXPECT_GT(grid.RowHeight(1), 0);
@@ -198,8 +198,8 @@ TEST(SelectionStatus, Examples) {
     EXPECT_EQ(grid.Selection, (TGridRect{1, 4, 3, 8}));
 
     // A header cell, the label column or no selection at all: the selection goes, panel 1 stays.
-    for (TGridRect header : {TGridRect{2, 0, 2, 0}, TGridRect{0, 5, 2, 5}, TGridRect{1, 3, 1, 6},
-                             TGridRect{}}) {
+    for (TGridRect header :
+         {TGridRect{2, 0, 2, 0}, TGridRect{0, 5, 2, 5}, TGridRect{1, 3, 1, 6}, TGridRect{}}) {
         std::string left = "x", right = "kept";
         grid.Selection = header;
         SelectionStatus(grid, left, right);
@@ -216,16 +216,16 @@ TEST(SheetSizing, FitColumnsAndRowHeight) {
     EXPECT_EQ(grid.DefaultRowHeight(), 28);
     SetSheetRowHeight(grid, -20, 144);   // a negative height means pixels too
     EXPECT_EQ(grid.DefaultRowHeight(), 38);
-    SetSheetRowHeight(grid, 11, 120);    // 13.75 rounds to 14
+    SetSheetRowHeight(grid, 11, 120);   // 13.75 rounds to 14
     EXPECT_EQ(grid.DefaultRowHeight(), 22);
 
     FitSheetColumns(grid, 1207, 20);
     EXPECT_EQ(grid.ColWidth(0), 126);
-    EXPECT_EQ(grid.ColWidth(1), 135);    // (1207 - 126) div 8
+    EXPECT_EQ(grid.ColWidth(1), 135);   // (1207 - 126) div 8
     EXPECT_EQ(grid.ColWidth(8), 135);
     EXPECT_EQ(grid.DefaultColWidth(), 135);
 
-    FitSheetColumns(grid, 500, -20);     // too narrow: never below the label column
+    FitSheetColumns(grid, 500, -20);   // too narrow: never below the label column
     EXPECT_EQ(grid.ColWidth(0), 126);
     EXPECT_EQ(grid.ColWidth(3), 126);
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "support/MessageTexts.h"
 #include "sheet/Transforms.h"
+#include "support/MessageTexts.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ void ExpectValues(const std::vector<double>& actual, const std::vector<double>& 
     }
 }
 
-}  // namespace
+}   // namespace
 
 TEST(TransformItems, MenuOrderCaptionsAndLines) {
     const auto& items = TransformItems();
@@ -59,8 +59,8 @@ TEST(TransformItems, MenuOrderCaptionsAndLines) {
 
 TEST(TransformFromName, CommandLineNames) {
     const std::pair<const char*, int> names[] = {
-        {"none", 0}, {"sqrt", 1}, {"log", 2}, {"reciprocal", 3}, {"arcsin", 4},
-        {"-sqrt", -1}, {"-log", -2}, {"-reciprocal", -3},
+        {"none", 0},   {"sqrt", 1},   {"log", 2},   {"reciprocal", 3},
+        {"arcsin", 4}, {"-sqrt", -1}, {"-log", -2}, {"-reciprocal", -3},
     };
     for (auto [name, expected] : names) {
         int code = 99;
@@ -87,10 +87,16 @@ TEST(ApplyTransform, ValuesAndResultsLines) {
         {"-sqrt", -1, {1, 4, 9}, {3, std::sqrt(6.0), 1}, "Transform applied: INVERSE SQUARE ROOT"},
         {"reciprocal with 0", 3, {0, 3}, {1, 0.25}, "Transform applied: RECIPROCAL"},
         {"reciprocal above 0", 3, {2, 4}, {0.5, 0.25}, "Transform applied: RECIPROCAL"},
-        {"log", 2, {1, std::exp(2.0), 0, 5},
+        {"log",
+         2,
+         {1, std::exp(2.0), 0, 5},
          {0, 2, -std::numeric_limits<double>::infinity(), std::log(5.0)},
          "Transform applied: LOGARITHM"},
-        {"-log", -2, {0, 2, 4}, {std::log(5.0), std::log(3.0), 0}, "Transform applied: INVERSE LOGARITHM"},
+        {"-log",
+         -2,
+         {0, 2, 4},
+         {std::log(5.0), std::log(3.0), 0},
+         "Transform applied: INVERSE LOGARITHM"},
         {"-reciprocal", -3, {0, 1, 3}, {0.25, 1.0 / 3, 1}, "Transform applied: INVERSE RECIPROCAL"},
         {"arcsin percent", 4, {0, 50, 100}, {0, 0.5, 1}, "Transform applied: ARCSIN"},
         {"arcsin proportion", 4, {0, 0.5, 1}, {0, 0.5, 1}, "Transform applied: ARCSIN"},

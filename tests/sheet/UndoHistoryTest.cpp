@@ -48,7 +48,7 @@ TEST(UndoHistory, TypingIsOneStepPerValue) {
     history.RecordTyping(1, 4, "", "1", false);
     history.RecordTyping(1, 4, "1", "15", true);
     history.RecordTyping(1, 5, "", "7", false);
-    history.RecordTyping(1, 5, "7", "7", true);     // no change: nothing recorded
+    history.RecordTyping(1, 5, "7", "7", true);   // no change: nothing recorded
     EXPECT_EQ(history.StepCount(), 2u);
     sheet.SetCell(1, 4, "15");
     sheet.SetCell(1, 5, "7");
@@ -142,4 +142,4 @@ TEST(UndoHistory, ClearingAFullLargeSheetHoldsNoCopyOfIt) {
     EXPECT_EQ(history.CellCount(), 1u);
 }
 
-}  // namespace
+}   // namespace

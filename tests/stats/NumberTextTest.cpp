@@ -38,7 +38,7 @@ TEST(FormatFixedTest, FixedDecimals) {
     };
     const Case cases[] = {
         {3.14159, 2, "3.14"},
-        {2.5, 0, "2"},            // ties to even on the scaled value
+        {2.5, 0, "2"},   // ties to even on the scaled value
         {3.5, 0, "4"},
         {-2.5, 0, "-2"},
         {0.125, 2, "0.12"},       // 12.5 exactly
@@ -49,14 +49,14 @@ TEST(FormatFixedTest, FixedDecimals) {
         {0.4, 0, "1"},
         {0, 4, "0.0000"},
         {-0.0, 2, "0.00"},
-        {-0.00001, 4, "0.0000"},  // no minus sign on a zero
+        {-0.00001, 4, "0.0000"},   // no minus sign on a zero
         {-1, 4, "-1.0000"},
         {-0.6, 0, "-1"},
         {12, 0, "12"},
-        {12.75, -3, "13"},        // no decimals below zero
-        {0.05, 1, "0.1"},         // 0.5 scaled: 0.05 is a little above 0.05 in binary
+        {12.75, -3, "13"},   // no decimals below zero
+        {0.05, 1, "0.1"},    // 0.5 scaled: 0.05 is a little above 0.05 in binary
         {1234.5678, 3, "1234.568"},
-        {-0.045, 2, "-0.04"},     // -4.5 exactly after scaling: ties to even
+        {-0.045, 2, "-0.04"},   // -4.5 exactly after scaling: ties to even
         {2147483647, 0, "2147483647"},
         {-2147483647, 0, "-2147483647"},
         {214748.3647, 4, "214748.3647"},
@@ -79,12 +79,12 @@ TEST(FormatFixedTest, PastTheLimitUsesGeneralFormat) {
         const char* expected;
     };
     const Case cases[] = {
-        {30000000, 2, "30000000"},      // s = 3000000000
+        {30000000, 2, "30000000"},   // s = 3000000000
         {2147483648.0, 0, "2147483648"},
         {-2147483648.0, 0, "-2147483648"},
         {300000.12345, 4, "300000.12345"},
         {0.5, 12, "0.5"},
-        {1.0, 400, "1"},                // the scale overflows to infinity
+        {1.0, 400, "1"},   // the scale overflows to infinity
         {1e20, 2, "1E20"},
         {Inf, 2, "Inf"},
         {-Inf, 0, "-Inf"},
@@ -117,11 +117,11 @@ TEST(FormatGeneralTest, SignificantDigitsAndNotation) {
         {-0.0, "0"},
         {1, "1"},
         {-2.5, "-2.5"},
-        {0.1 + 0.2, "0.3"},                          // 15 digits hide the binary error
+        {0.1 + 0.2, "0.3"},   // 15 digits hide the binary error
         {1.0 / 3, "0.333333333333333"},
         {123456789012345.0, "123456789012345"},
-        {99999999999999.99, "100000000000000"},      // rounds up within plain range
-        {999999999999999.9, "1E15"},                 // rounds up into exponent range
+        {99999999999999.99, "100000000000000"},   // rounds up within plain range
+        {999999999999999.9, "1E15"},              // rounds up into exponent range
         {1e15, "1E15"},
         {1234567890123456.0, "1.23456789012346E15"},
         {-1e100, "-1E100"},
@@ -141,8 +141,8 @@ TEST(FormatGeneralTest, SignificantDigitsAndNotation) {
 }
 
 TEST(FormatGeneralTest, RoundTripsThroughTheParser) {
-    const double values[] = {1.0 / 3, -2.0 / 7, 1e-5, 6.02214076e23, 123.456, -9.87654321e-12,
-                             314159.265358979, 1e15, 5e-324};
+    const double values[] = {1.0 / 3,         -2.0 / 7,         1e-5, 6.02214076e23, 123.456,
+                             -9.87654321e-12, 314159.265358979, 1e15, 5e-324};
     for (const TLocaleFormat& format : {PointLocale, CommaLocale})
         for (double v : values) {
             const std::string text = FormatGeneral(v, format);
@@ -168,7 +168,11 @@ TEST(PadTextTest, TruncatesAndPads) {
         // Characters, not bytes: a UTF-8 letter is never cut and counts as one column.
         {"\xC3\xA9t\xC3\xA9", 5, "\xC3\xA9t\xC3\xA9  "},
         {"\xC3\xA9t\xC3\xA9", 1, "\xC3\xA9"},
-        {"\xE2\x82\xAC" "5", 2, "\xE2\x82\xAC" "5"},
+        {"\xE2\x82\xAC"
+         "5",
+         2,
+         "\xE2\x82\xAC"
+         "5"},
         // A broken sequence counts byte by byte and is never read past the end.
         {"a\xC3", 3, "a\xC3 "},
         {"\xF0\x9F", 1, "\xF0"},
@@ -191,7 +195,8 @@ void CheckParse(const ParseCase& c, const TLocaleFormat& format) {
         EXPECT_EQ(value, c.value) << "[" << c.text << "]";
     }
     if (!ok) {
-        EXPECT_EQ(value, -12345.0) << "a failed conversion leaves the value alone: [" << c.text << "]";
+        EXPECT_EQ(value, -12345.0)
+            << "a failed conversion leaves the value alone: [" << c.text << "]";
     }
 }
 
@@ -207,9 +212,9 @@ TEST(TextToNumberTest, PointLocale) {
         {"1e+2", true, 100},
         {"0001.2500", true, 1.25},
         {"12345678901234567890", true, 12345678901234567890.0},
-        {"1e-400", true, 0},          // below the smallest double: zero
+        {"1e-400", true, 0},   // below the smallest double: zero
         {"0.0000e999999999", true, 0},
-        {"1e400", false, 0},          // overflow
+        {"1e400", false, 0},   // overflow
         {"9e99999999999999999999", false, 0},
         {"", false, 0},
         {"   ", false, 0},
@@ -220,7 +225,7 @@ TEST(TextToNumberTest, PointLocale) {
         {"1e+", false, 0},
         {"e5", false, 0},
         {"1.2.3", false, 0},
-        {"1,5", false, 0},            // thousands separator
+        {"1,5", false, 0},   // thousands separator
         {"1,000", false, 0},
         {"--1", false, 0},
         {"+-1", false, 0},
@@ -238,22 +243,16 @@ TEST(TextToNumberTest, PointLocale) {
         {"\xEF\xBC\x91", false, 0},   // a full-width digit one
         {"1e5.5", false, 0},
     };
-    for (const ParseCase& c : cases)
-        CheckParse(c, PointLocale);
+    for (const ParseCase& c : cases) CheckParse(c, PointLocale);
 }
 
 TEST(TextToNumberTest, CommaLocale) {
     const ParseCase cases[] = {
-        {"1,5", true, 1.5},
-        {"-0,25e1", true, -2.5},
-        {",5", true, 0.5},
-        {"3", true, 3},
-        {"1.5", false, 0},            // a point with a comma decimal separator
-        {"1.000,5", false, 0},
-        {"1,5,0", false, 0},
+        {"1,5", true, 1.5},    {"-0,25e1", true, -2.5}, {",5", true, 0.5},
+        {"3", true, 3},        {"1.5", false, 0},   // a point with a comma decimal separator
+        {"1.000,5", false, 0}, {"1,5,0", false, 0},
     };
-    for (const ParseCase& c : cases)
-        CheckParse(c, CommaLocale);
+    for (const ParseCase& c : cases) CheckParse(c, CommaLocale);
 }
 
 TEST(TextToNumberTest, SeparatorVariants) {
@@ -309,4 +308,4 @@ TEST(TextToNumberTest, RandomTextsNeverCrashOrYieldNonFinite) {
     EXPECT_GT(accepted, 0);
 }
 
-}  // namespace
+}   // namespace

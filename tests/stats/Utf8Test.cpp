@@ -21,9 +21,9 @@ const TSequenceCase SequenceCases[] = {
     {"DEL", "\x7F", 1, 1},
     {"two bytes, lowest", "\xC2\x80", 2, 2},
     {"two bytes, highest", "\xDF\xBF", 2, 2},
-    {"three bytes", "\xE2\x82\xAC", 3, 3},                    // euro sign
+    {"three bytes", "\xE2\x82\xAC", 3, 3},   // euro sign
     {"three bytes, lowest", "\xE0\xA0\x80", 3, 3},
-    {"four bytes", "\xF0\x9F\x98\x80", 4, 4},                 // an emoji
+    {"four bytes", "\xF0\x9F\x98\x80", 4, 4},   // an emoji
     {"four bytes, U+10FFFF", "\xF4\x8F\xBF\xBF", 4, 4},
     {"stray continuation", "\x80", 0, 0},
     {"overlong lead C0", "\xC0\xAF", 0, 0},
@@ -38,9 +38,18 @@ const TSequenceCase SequenceCases[] = {
     {"lead FF", "\xFF", 0, 0},
     {"cut short by the end", "\xE2\x82", 0, 0},
     {"lead alone", "\xC3", 0, 0},
-    {"continuation missing", "\xC3" "A", 0, 0},
-    {"third byte not a continuation", "\xE2\x82" "A", 0, 0},
-    {"Latin-1 letter before ASCII", "\xF6" "e", 0, 0},
+    {"continuation missing",
+     "\xC3"
+     "A",
+     0, 0},
+    {"third byte not a continuation",
+     "\xE2\x82"
+     "A",
+     0, 0},
+    {"Latin-1 letter before ASCII",
+     "\xF6"
+     "e",
+     0, 0},
 };
 
 TEST(Utf8SequenceLengthTest, AcceptsAndRefusesUnderEachRule) {
@@ -56,7 +65,9 @@ TEST(Utf8SequenceLengthTest, AcceptsAndRefusesUnderEachRule) {
 }
 
 TEST(Utf8SequenceLengthTest, ReadsAtAPositionAndNeverPastTheEnd) {
-    const std::string text = "a\xC3\xA9" "b\xE2\x82";   // a é b, then a cut-short euro sign
+    const std::string text =
+        "a\xC3\xA9"
+        "b\xE2\x82";   // a é b, then a cut-short euro sign
     EXPECT_EQ(Utf8SequenceLength(text, 0), 1u);
     EXPECT_EQ(Utf8SequenceLength(text, 1), 2u);
     EXPECT_EQ(Utf8SequenceLength(text, 2), 0u);   // inside the é
@@ -75,4 +86,4 @@ TEST(Utf8ContinuationTest, MarksTheBytesThatContinueACharacter) {
         EXPECT_EQ(IsUtf8Continuation(static_cast<char>(b)), b >= 0x80 && b <= 0xBF) << b;
 }
 
-}  // namespace
+}   // namespace

@@ -42,7 +42,8 @@ public:
 
 private:
     void SkipBlanks() {
-        while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\n' || s_[i_] == '\r' || s_[i_] == '\t'))
+        while (i_ < s_.size() &&
+               (s_[i_] == ' ' || s_[i_] == '\n' || s_[i_] == '\r' || s_[i_] == '\t'))
             ++i_;
     }
     bool Literal(const char* word) {
@@ -102,7 +103,10 @@ private:
                 out.Members.emplace(key, std::move(value));
                 SkipBlanks();
                 if (i_ >= s_.size()) return false;
-                if (s_[i_] == ',') { ++i_; continue; }
+                if (s_[i_] == ',') {
+                    ++i_;
+                    continue;
+                }
                 if (s_[i_] == '}') return ++i_, true;
                 return false;
             }
@@ -118,7 +122,10 @@ private:
                 out.Items.push_back(std::move(value));
                 SkipBlanks();
                 if (i_ >= s_.size()) return false;
-                if (s_[i_] == ',') { ++i_; continue; }
+                if (s_[i_] == ',') {
+                    ++i_;
+                    continue;
+                }
                 if (s_[i_] == ']') return ++i_, true;
                 return false;
             }
@@ -127,9 +134,19 @@ private:
             out.Type = TJson::String;
             return ParseString(out.Text);
         }
-        if (Literal("true")) { out.Type = TJson::Bool; out.Boolean = true; return true; }
-        if (Literal("false")) { out.Type = TJson::Bool; return true; }
-        if (Literal("null")) { out.Type = TJson::Null; return true; }
+        if (Literal("true")) {
+            out.Type = TJson::Bool;
+            out.Boolean = true;
+            return true;
+        }
+        if (Literal("false")) {
+            out.Type = TJson::Bool;
+            return true;
+        }
+        if (Literal("null")) {
+            out.Type = TJson::Null;
+            return true;
+        }
         // A number in JSON's grammar: -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
         const std::size_t start = i_;
         if (s_[i_] == '-') ++i_;
@@ -138,9 +155,14 @@ private:
             while (i_ < s_.size() && s_[i_] >= '0' && s_[i_] <= '9') ++i_;
             return i_ - from;
         };
-        if (i_ < s_.size() && s_[i_] == '0') ++i_;
-        else if (digits() == 0) return false;
-        if (i_ < s_.size() && s_[i_] == '.') { ++i_; if (digits() == 0) return false; }
+        if (i_ < s_.size() && s_[i_] == '0')
+            ++i_;
+        else if (digits() == 0)
+            return false;
+        if (i_ < s_.size() && s_[i_] == '.') {
+            ++i_;
+            if (digits() == 0) return false;
+        }
         if (i_ < s_.size() && (s_[i_] == 'e' || s_[i_] == 'E')) {
             ++i_;
             if (i_ < s_.size() && (s_[i_] == '+' || s_[i_] == '-')) ++i_;
@@ -157,4 +179,4 @@ private:
 
 inline bool ParseJson(const std::string& text, TJson& out) { return TJsonReader(text).Parse(out); }
 
-}  // namespace results_test
+}   // namespace results_test
