@@ -10,25 +10,9 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "support/CommandRun.h"
 
 namespace {
-
-struct TRun {
-    int Status;
-    std::string Out, Err;
-};
-
-TRun RunTool(const std::vector<std::string>& args) {
-    TRun run{};
-    bool handled = false;
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    run.Status = RunCommandLine(args, handled);
-    run.Out = testing::internal::GetCapturedStdout();
-    run.Err = testing::internal::GetCapturedStderr();
-    SetLocaleFormat(TLocaleFormat{});
-    return run;
-}
 
 // The synopsis line --help prints for the command, without its indent.
 std::string HelpSynopsis(const std::string& command) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "stats/NumberFormat.h"
+#include "support/CommandRun.h"
 #include "support/FileBytes.h"
 #include "support/TempFolder.h"
 
@@ -22,23 +23,6 @@ std::string TestDataPath(const std::string& name) {
 }
 
 const std::string ExampleCsv = "5.1,6.2,7.0,4.8,5.9,6.6\r\n5.3,,7.4,4.4,6.1,6.9\r\n";
-
-struct TRun {
-    int Status;
-    bool Handled;
-    std::string Out, Err;
-};
-
-TRun RunTool(const std::vector<std::string>& args) {
-    TRun run{};
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    run.Status = RunCommandLine(args, run.Handled);
-    run.Out = testing::internal::GetCapturedStdout();
-    run.Err = testing::internal::GetCapturedStderr();
-    SetLocaleFormat(TLocaleFormat{});
-    return run;
-}
 
 TEST(CommandLine, NoOptionsLeaveTheDesktopProgramToRun) {
     for (const std::vector<std::string>& args :

@@ -14,27 +14,11 @@
 #include <vector>
 
 #include "stats/NumberFormat.h"
+#include "support/CommandRun.h"
 #include "support/FileBytes.h"
 #include "support/TempFolder.h"
 
 namespace {
-
-struct TRun {
-    int Status;
-    std::string Out, Err;
-};
-
-TRun RunTool(const std::vector<std::string>& args) {
-    TRun run{};
-    bool handled = false;
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    run.Status = RunCommandLine(args, handled);
-    run.Out = testing::internal::GetCapturedStdout();
-    run.Err = testing::internal::GetCapturedStderr();
-    SetLocaleFormat(TLocaleFormat{});
-    return run;
-}
 
 std::string Table(const std::string& name) {
     return std::string(VARIDEX_TEST_DATA) + "/tables/" + name;
