@@ -18,7 +18,6 @@ constexpr std::int64_t MaxFuzzCells = 200'000;
 }   // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    InstallSilentPlatform();
     if (size == 0) return 0;
     const char decimal = (data[0] & 1) ? ',' : '.';
     const TFileFormat format =

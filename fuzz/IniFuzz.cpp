@@ -35,7 +35,6 @@ std::string Trimmed(std::string_view text) {
 }   // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    InstallSilentPlatform();
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     // The first line of the input, if any, is also used as a value to write.
     const std::string_view value = bytes.substr(0, bytes.find('\n') == std::string_view::npos

@@ -22,7 +22,6 @@ constexpr std::int64_t MaxFuzzCells = 200'000;
 }   // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    InstallSilentPlatform();
     const std::string text =
         DecodeFileText(std::string_view(reinterpret_cast<const char*>(data), size));
     const TNativeHeader header = ParseNativeHeader(text);

@@ -13,7 +13,6 @@
 #include <cstring>
 #include <string>
 
-#include "app/PlatformServices.h"
 #include "fuzz/FuzzSupport.h"
 #include "stats/NumberFormat.h"
 
@@ -98,7 +97,6 @@ constexpr char ThousandSeparators[] = {',', '.', ' ', '\'', '\0', 'x'};
 }   // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    InstallSilentPlatform();
     if (size == 0) return 0;
     TLocaleFormat format;
     format.DecimalSeparator = (data[0] & 1) ? ',' : '.';

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 
-#include "app/PlatformServices.h"
 #include "fuzz/FuzzSupport.h"
 #include "sheet/Editing.h"
 #include "sheet/Sheet.h"
@@ -20,7 +19,6 @@ bool AllowedInPastedCell(char c, char decimal) {
 }   // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    InstallSilentPlatform();
     if (size < 5) return 0;
     const int cols = 1 + data[0] % 12;   // a sheet without data columns is possible
     const int rows = 4 + data[1] % 12;   // as is one without data rows

@@ -90,7 +90,6 @@ int RunTool(const std::vector<std::string>& args, std::string& output) {
 }   // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    InstallSilentPlatform();   // the budget check below derives design kinds, which may warn
     if (size == 0) return 0;
     const unsigned choice = data[0];
     const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);

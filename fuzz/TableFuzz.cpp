@@ -11,7 +11,6 @@
 #include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    InstallSilentPlatform();
     if (size < 4) return 0;
     static const char separators[] = {0, ',', ';', '\t'};
     const std::uint8_t flags = data[0];

@@ -113,7 +113,7 @@ namespace {
 // What of FILE's data cells an export cannot carry: data columns past a native file's design,
 // values on lines without a separator, and characters other than numbers and separators.
 // Nothing is measured for a file that cannot be read or has a bad header; opening it says so.
-TDataBlockLoss ExportLoss(const std::string& file) {
+TDataBlockLoss ExportLoss(const std::string& file, IPlatformServices& platform) {
     std::string text, error;
     const TFileFormat format = FormatFromExtension(file);
     if (format == TFileFormat::Unknown || !ReadTextFile(file, text, error)) return {};
@@ -128,7 +128,7 @@ TDataBlockLoss ExportLoss(const std::string& file) {
         ApplyNativeHeader(design, header);
         TMessages messages;
         design.Kind = KindFromFactors(design, messages);
-        Platform().ShowMessages(messages);
+        platform.ShowMessages(messages);
         kept = ConditionCount(design);
     }
     return MeasureDataBlockLoss(block, kept);
@@ -168,12 +168,12 @@ TExitStatus RunExport(const std::vector<std::string>& args) {
                   << " itself; nothing was written. Export to another file.\n";
         return TExitStatus::Failed;
     }
+    TCommandPlatformServices services;
     // A long table is reshaped, not converted cell by cell: nothing of it is dropped unsaid.
-    const TDataBlockLoss loss = exported.Table.Used ? TDataBlockLoss{} : ExportLoss(file);
+    const TDataBlockLoss loss = exported.Table.Used ? TDataBlockLoss{} : ExportLoss(file, services);
 
     ReadLocaleFormat();
-    TCommandPlatformServices services;
-    TDocument doc;
+    TDocument doc(services);
     if (!OpenDataForCommand(doc, file, exported.Table)) return TExitStatus::Failed;
     services.SaveName = out;
     services.SaveFilterIndex = exported.Format == TFileFormat::Native           ? 1
@@ -241,10 +241,6 @@ int RunCommand(const std::vector<std::string>& args, bool& handled, int argc, ch
 
 }   // namespace
 
-TCommandPlatformServices::TCommandPlatformServices() : previous_(&Platform()) { SetPlatform(this); }
-
-TCommandPlatformServices::~TCommandPlatformServices() { SetPlatform(previous_); }
-
 void TCommandPlatformServices::ShowMessage(const std::string& text, TMessageKind kind) {
     ++MessageCount;
     Messages.push_back(text);
@@ -265,10 +261,10 @@ bool TCommandPlatformServices::RunSaveDialog(TFileDialog& dialog) {
 bool OpenFileForCommand(TDocument& doc, const std::string& file, bool valuesOnly) {
     if (!IsExistingFile(file)) {
         const std::string kind = OtherFileKind(file);
-        Platform().ShowMessage(kind.empty() ? "No such data file: " + file
-                                            : "Unable to open the file " + file + ": it is " +
-                                                  kind + ", not a data file.",
-                               TMessageKind::Error);
+        doc.Platform().ShowMessage(kind.empty() ? "No such data file: " + file
+                                                : "Unable to open the file " + file + ": it is " +
+                                                      kind + ", not a data file.",
+                                   TMessageKind::Error);
         return false;
     }
     return valuesOnly ? doc.OpenTextFileValues(file) : doc.OpenTextFile(file);

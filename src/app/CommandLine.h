@@ -44,11 +44,6 @@ TExitStatus UsageError(const std::string& command, const std::string& problem);
 // dialog that returns the name and filter index set here.
 class TCommandPlatformServices : public TConsolePlatformServices {
 public:
-    TCommandPlatformServices();
-    ~TCommandPlatformServices() override;
-    TCommandPlatformServices(const TCommandPlatformServices&) = delete;
-    TCommandPlatformServices& operator=(const TCommandPlatformServices&) = delete;
-
     std::string SaveName;
     int SaveFilterIndex = 1;
     int MessageCount = 0;
@@ -57,9 +52,6 @@ public:
     void ShowMessage(const std::string& text, TMessageKind kind) override;
     TAnswer Ask(const std::string& text, TButtons buttons, TMessageKind kind) override;
     bool RunSaveDialog(TFileDialog& dialog) override;
-
-private:
-    IPlatformServices* previous_;
 };
 
 // Reads the decimal and thousands separators of the user's locale into LocaleFormat().

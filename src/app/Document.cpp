@@ -34,7 +34,8 @@ std::string TooLargeMessage(const std::string& name, const TDataBlockSize& size)
 }
 }   // namespace
 
-TDocument::TDocument(IDocumentView* view) : view_(view ? view : &noView_) {
+TDocument::TDocument(IPlatformServices& platform, IDocumentView* view)
+    : platform_(platform), view_(view ? view : &noView_) {
     // The sheet starts labelled with the initial design. The view is not told: it may still
     // be under construction.
     LabelSheetHeaders(Sheet, Design, DesignUnspecified);
@@ -58,7 +59,7 @@ void TDocument::SetDesignButtonCaption(const std::string& caption) {
 void TDocument::ANOVABtnLabelUpdate() {
     TMessages messages;
     const int kind = KindFromFactors(Design, messages);
-    Platform().ShowMessages(messages);
+    platform_.ShowMessages(messages);
     Design.ApplyKind(kind);
     view_->DesignChanged();
     SetDesignButtonCaption(DesignCaptionOf(Design.Kind));
@@ -75,7 +76,7 @@ bool TDocument::ComputeResults() {
     const std::uint64_t revision = Sheet.Revision();
     const bool ran =
         ::ComputeResults(Sheet, Design, DesignUnspecified, TransformCode, Buffer, Results);
-    Platform().ShowMessages(Results.Messages);
+    platform_.ShowMessages(Results.Messages);
     // Unreadable cells have been emptied in the sheet.
     if (Sheet.Revision() != revision) view_->SheetChanged();
     return ran;
@@ -85,7 +86,7 @@ bool TDocument::ComputeResultsFromValues() {
     if (!Buffer) Buffer = std::make_unique<TCellBuffer>();
     const bool ran =
         ::ComputeResultsFromBuffer(Design, DesignUnspecified, TransformCode, *Buffer, Results);
-    Platform().ShowMessages(Results.Messages);
+    platform_.ShowMessages(Results.Messages);
     return ran;
 }
 
@@ -136,7 +137,7 @@ void TDocument::NewBtnClick() {
 
 bool TDocument::CheckSave2Close() {
     if (!DataModified) return true;
-    switch (Platform().Ask("Save changes?", TButtons::YesNoCancel, TMessageKind::Warning)) {
+    switch (platform_.Ask("Save changes?", TButtons::YesNoCancel, TMessageKind::Warning)) {
         case TAnswer::Cancel: return false;
         case TAnswer::Yes: return Save1Click();
         default: return true;
@@ -159,7 +160,7 @@ bool TDocument::OpenTextFile(const std::string& name, bool valuesOnly) {
     if (!IsExistingFile(name)) return false;
     const TFileFormat format = FormatFromExtension(name);
     if (format == TFileFormat::Unknown) {
-        Platform().ShowMessage(UnknownExtensionMessage + name, TMessageKind::Error);
+        platform_.ShowMessage(UnknownExtensionMessage + name, TMessageKind::Error);
         return false;
     }
     return ReadDataFile(name, format, valuesOnly ? TOpenAs::Values : TOpenAs::File);
@@ -176,7 +177,7 @@ bool TDocument::ReadDataFile(const std::string& name, TFileFormat format, TOpenA
     // user's data, so neither the caption nor the unsaved state may change.
     std::string text, error;
     if (!ReadTextFile(name, text, error)) {
-        Platform().ShowMessage(error, TMessageKind::Error);
+        platform_.ShowMessage(error, TMessageKind::Error);
         return false;
     }
     // A table with a header line or quoted fields goes to the import dialog, when the view has
@@ -195,18 +196,18 @@ bool TDocument::ReadDataFile(const std::string& name, TFileFormat format, TOpenA
     if (format == TFileFormat::Native) {
         header = ParseNativeHeader(text);
         if (header.Status == TNativeHeader::WrongVersion) {
-            Platform().ShowMessage(VersionMessage, TMessageKind::Error);
+            platform_.ShowMessage(VersionMessage, TMessageKind::Error);
             return false;
         }
         if (header.Status == TNativeHeader::BadLevelCount) {
-            Platform().ShowMessage(BadLevelCountMessage(name, header), TMessageKind::Error);
+            platform_.ShowMessage(BadLevelCountMessage(name, header), TMessageKind::Error);
             return false;
         }
         block.remove_prefix(header.DataStart);
     }
     const TDataBlockSize size = MeasureDataBlock(block);
     if (!DataBlockFits(size)) {
-        Platform().ShowMessage(TooLargeMessage(name, size), TMessageKind::Error);
+        platform_.ShowMessage(TooLargeMessage(name, size), TMessageKind::Error);
         return false;
     }
 
@@ -227,12 +228,12 @@ bool TDocument::ReadDataFile(const std::string& name, TFileFormat format, TOpenA
                                 LabelledDataColumns(fileDesign, false,
                                                     static_cast<int>(size.Widest)),
                                 *Buffer, cellMessages);
-            Platform().ShowMessages(cellMessages);
+            platform_.ShowMessages(cellMessages);
         }
     } catch (const std::bad_alloc&) {
-        Platform().ShowMessage("Unable to open the file " + name +
-                                   ": there is not enough memory for its data.",
-                               TMessageKind::Error);
+        platform_.ShowMessage("Unable to open the file " + name +
+                                  ": there is not enough memory for its data.",
+                              TMessageKind::Error);
         UpdateLabels();
         return false;
     }
@@ -255,7 +256,7 @@ bool TDocument::ReadDataFile(const std::string& name, TFileFormat format, TOpenA
     view_->FitColumns();
     view_->DataChanged();
     if (DesignUnspecified && !recovered)
-        Platform().ShowMessage(DefineDesignMessage, TMessageKind::Information);
+        platform_.ShowMessage(DefineDesignMessage, TMessageKind::Information);
     return true;
 }
 
@@ -266,7 +267,7 @@ void TDocument::OpenBtnClick() {
     dialog.FilterIndex = OpenDialogFilterIndex;
     dialog.FileName = OpenDialogFileName;
     dialog.DefaultExt = ".vrz";
-    if (!Platform().RunOpenDialog(dialog)) return;
+    if (!platform_.RunOpenDialog(dialog)) return;
     OpenDialogFileName = dialog.FileName;
     OpenDialogFilterIndex = dialog.FilterIndex;
     if (IsExistingFile(dialog.FileName)) OpenTextFile(dialog.FileName);
@@ -278,7 +279,7 @@ bool TDocument::Save1Click() {
     dialog.FilterIndex = SaveDialogFilterIndex;
     dialog.FileName = SaveDialogFileName;
     dialog.DefaultExt = ".vrz";
-    if (!Platform().RunSaveDialog(dialog)) return false;
+    if (!platform_.RunSaveDialog(dialog)) return false;
     SaveDialogFileName = dialog.FileName;
     SaveDialogFilterIndex = dialog.FilterIndex;
     return SaveAs(dialog.FileName, FormatFromFilterIndex(dialog.FilterIndex));
@@ -286,18 +287,18 @@ bool TDocument::Save1Click() {
 
 bool TDocument::SaveAs(const std::string& dialogName, TFileFormat format) {
     if (format != TFileFormat::Native) {
-        if (Platform().Ask(ExportQuestion, TButtons::YesCancel, TMessageKind::Warning) !=
+        if (platform_.Ask(ExportQuestion, TButtons::YesCancel, TMessageKind::Warning) !=
             TAnswer::Yes)
             return false;
     } else if (DesignUnspecified) {
-        Platform().ShowMessage(NativeSaveRefusedMessage, TMessageKind::Error);
+        platform_.ShowMessage(NativeSaveRefusedMessage, TMessageKind::Error);
         return false;
     }
     const std::string name = ChangeFileExt(dialogName, FormatExtension(format));
     // The dialog asked only about the name it showed; a different file that the format's
     // extension points to is not replaced without a question of its own.
     if (name != dialogName && IsExistingFile(name) &&
-        Platform().Ask(ReplaceQuestion(name), TButtons::YesNo, TMessageKind::Warning) !=
+        platform_.Ask(ReplaceQuestion(name), TButtons::YesNo, TMessageKind::Warning) !=
             TAnswer::Yes)
         return false;
     AddMRU(name);
@@ -309,7 +310,7 @@ bool TDocument::SaveAs(const std::string& dialogName, TFileFormat format) {
                      format == TFileFormat::Native ? NativeHeaderText(Design) : std::string());
     std::string error;
     if (!WriteTextFileReplacing(name, text, error)) {
-        Platform().ShowMessage(error, TMessageKind::Error);
+        platform_.ShowMessage(error, TMessageKind::Error);
         return false;
     }
     if (format == TFileFormat::Native) {
@@ -329,10 +330,10 @@ void TDocument::ImportTableClick() {
     dialog.FilterIndex = 1;
     dialog.FileName = OpenDialogFileName;
     dialog.DefaultExt = ".csv";
-    if (!Platform().RunOpenDialog(dialog)) return;
+    if (!platform_.RunOpenDialog(dialog)) return;
     std::string text, error;
     if (!ReadTextFile(dialog.FileName, text, error)) {
-        Platform().ShowMessage(error, TMessageKind::Error);
+        platform_.ShowMessage(error, TMessageKind::Error);
         return;
     }
     view_->RunImportDialog(dialog.FileName, text);
@@ -356,8 +357,8 @@ void TDocument::ImportTable(const std::string& name, const TTableImport& table) 
     History.Clear();
     view_->DataChanged();
     for (const std::string& note : table.Notes)
-        Platform().ShowMessage(note, TMessageKind::Information);
-    if (DesignUnspecified) Platform().ShowMessage(DefineDesignMessage, TMessageKind::Information);
+        platform_.ShowMessage(note, TMessageKind::Information);
+    if (DesignUnspecified) platform_.ShowMessage(DefineDesignMessage, TMessageKind::Information);
 }
 
 // ---- Recent and dropped files ----
@@ -459,12 +460,12 @@ void TDocument::ShowRestoredDesign(const TSheetFrame& frame) {
 }
 
 void TDocument::Copy1Click() {
-    Platform().SetClipboardText(SelectionText(Sheet));
+    platform_.SetClipboardText(SelectionText(Sheet));
     view_->SheetChanged();   // an empty selection became all data cells
 }
 
 void TDocument::Paste1Click() {
-    const std::string text = Platform().ClipboardText();
+    const std::string text = platform_.ClipboardText();
     // The paste starts where PasteText starts it; the cells it may write are kept for Undo.
     if (!(Sheet.Selection.Left >= TSheet::FixedCols && Sheet.Selection.Top >= TSheet::FixedRows &&
           Sheet.Selection.Left < Sheet.ColCount() && Sheet.Selection.Top < Sheet.RowCount()))

@@ -17,6 +17,8 @@
 #include "sheet/Sheet.h"
 #include "sheet/UndoHistory.h"
 
+class IPlatformServices;
+
 // What the document asks of the window that shows it. Every method has a do-nothing
 // default so that a headless document needs no view.
 class IDocumentView {
@@ -49,8 +51,12 @@ class TDocument {
 public:
     static constexpr int RecentFileCount = 5;
 
-    explicit TDocument(IDocumentView* view = nullptr);
+    // The document asks its questions, shows its messages and uses the clipboard through
+    // platform, which must outlive it.
+    explicit TDocument(IPlatformServices& platform, IDocumentView* view = nullptr);
     void SetView(IDocumentView* view);
+    // The services the document was given, for the windows and commands that act on it.
+    IPlatformServices& Platform() const { return platform_; }
 
     TSheet Sheet{9, 15};
     TDesign Design;
@@ -144,6 +150,7 @@ private:
     bool SaveAs(const std::string& dialogName, TFileFormat format);
     bool OpenTextFile(const std::string& name, bool valuesOnly);
 
+    IPlatformServices& platform_;
     IDocumentView* view_;
     IDocumentView noView_;
 };

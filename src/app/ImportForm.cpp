@@ -40,8 +40,11 @@ bool IsNumberColumn(const TTable& table, int column) {
 }   // namespace
 
 TImportForm::TImportForm(const std::string& fileName, std::string text, char decimalSeparator,
-                         QWidget* parent)
-    : QDialog(parent), text_(std::move(text)), decimalSeparator_(decimalSeparator) {
+                         IPlatformServices& platform, QWidget* parent)
+    : QDialog(parent),
+      platform_(platform),
+      text_(std::move(text)),
+      decimalSeparator_(decimalSeparator) {
     setObjectName("ImportForm");
     setWindowTitle("Import table: " + Q(FileNameOnly(fileName)));
 
@@ -243,7 +246,7 @@ void TImportForm::ShapeChanged() {
 
 bool TImportForm::TakeTable() {
     if (!readOk_) {
-        Platform().ShowMessage(SummaryLabel->text().toStdString(), TMessageKind::Error);
+        platform_.ShowMessage(SummaryLabel->text().toStdString(), TMessageKind::Error);
         return false;
     }
     std::string error;
@@ -266,7 +269,7 @@ bool TImportForm::TakeTable() {
         spec.DropIncomplete = DropIncompleteCheck->isChecked();
         ok = ReshapeLongTable(table_, spec, decimalSeparator_, Result, error);
     }
-    if (!ok) Platform().ShowMessage(error, TMessageKind::Error);
+    if (!ok) platform_.ShowMessage(error, TMessageKind::Error);
     return ok;
 }
 

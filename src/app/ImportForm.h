@@ -19,13 +19,14 @@ class QListWidget;
 class QRadioButton;
 class QTableWidget;
 class QWidget;
+class IPlatformServices;
 
 class TImportForm : public QDialog {
     Q_OBJECT
 public:
     // text is the file's decoded content; decimalSeparator the sheet's decimal mark.
     TImportForm(const std::string& fileName, std::string text, char decimalSeparator,
-                QWidget* parent = nullptr);
+                IPlatformServices& platform, QWidget* parent = nullptr);
 
     static constexpr int PreviewRows = 20;
 
@@ -63,6 +64,7 @@ private:
     void FillColumns();
     void ShapeChanged();
 
+    IPlatformServices& platform_;
     std::string text_;
     char decimalSeparator_;
     TTable table_;

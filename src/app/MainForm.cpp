@@ -59,7 +59,8 @@ QString MenuCaption(const std::string& text) {
 }
 }   // namespace
 
-TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
+TMainForm::TMainForm(IPlatformServices& platform, QWidget* parent)
+    : QMainWindow(parent), Document(platform) {
     setObjectName("MainForm");
     setWindowTitle("Varidex");
     setAcceptDrops(true);
@@ -373,11 +374,12 @@ void TMainForm::HelpMenuClick() {
 }
 
 void TMainForm::AssociatevrzfileswithVaridex1Click() {
-    const TAnswer answer = Platform().Ask(
+    const TAnswer answer = Document.Platform().Ask(
         "Varidex installation:\rDo you want Varidex to automatically open .vrz files when you "
         "double click on their icons?",
         TButtons::YesNo, TMessageKind::Confirmation);
-    if (answer != TAnswer::No) RegisterFileType(".vrz", "Varidex", "Varidex", "varidex");
+    if (answer != TAnswer::No && !RegisterFileType(".vrz", "Varidex", "Varidex", "varidex"))
+        Document.Platform().ShowMessage(RestrictedUserMessage, TMessageKind::Error);
 }
 
 void TMainForm::MRUClick(QAction* item) {
@@ -416,7 +418,7 @@ void TMainForm::RecentFilesChanged() {
 
 TMainForm::TImportOffer TMainForm::RunImportDialog(const std::string& name,
                                                    const std::string& text) {
-    TImportForm form(name, text, LocaleFormat().DecimalSeparator, this);
+    TImportForm form(name, text, LocaleFormat().DecimalSeparator, Document.Platform(), this);
     if (OnImportDialog)
         OnImportDialog(form);
     else
@@ -468,9 +470,10 @@ void TMainForm::SaveRecoveryCopy() {
     // stand in the way of the typing it protects.
     if (recoveryFailureShown_) return;
     recoveryFailureShown_ = true;
-    Platform().ShowMessage("The recovery copy of the unsaved data could not be written. " + error +
-                               " Your data in this window is not affected; save it to keep it.",
-                           TMessageKind::Warning);
+    Document.Platform().ShowMessage(
+        "The recovery copy of the unsaved data could not be written. " + error +
+            " Your data in this window is not affected; save it to keep it.",
+        TMessageKind::Warning);
 }
 
 void TMainForm::RemoveRecoveryCopy() {
@@ -484,7 +487,7 @@ void TMainForm::OfferRecoveryCopy() {
     const std::vector<TLeftRecoveryCopy> copies = FindLeftRecoveryCopies(folder);
     if (copies.empty()) return;
     const TLeftRecoveryCopy& copy = copies.front();
-    const TAnswer answer = Platform().Ask(
+    const TAnswer answer = Document.Platform().Ask(
         "Varidex ended without saving changes to its data. Restore the unsaved data?",
         TButtons::YesNo, TMessageKind::Confirmation);
     if (answer == TAnswer::Yes) {

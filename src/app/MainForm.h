@@ -30,7 +30,8 @@ class QTimer;
 class TMainForm : public QMainWindow, public IDocumentView {
     Q_OBJECT
 public:
-    explicit TMainForm(QWidget* parent = nullptr);
+    // The window's document asks, tells and copies through platform, which outlives it.
+    explicit TMainForm(IPlatformServices& platform, QWidget* parent = nullptr);
     ~TMainForm() override;
 
     TDocument Document;

@@ -2,18 +2,6 @@
 
 #include <iostream>
 
-namespace {
-TConsolePlatformServices& ConsoleServices() {
-    static TConsolePlatformServices services;
-    return services;
-}
-IPlatformServices* installed = nullptr;
-}   // namespace
-
-IPlatformServices& Platform() { return installed ? *installed : ConsoleServices(); }
-
-void SetPlatform(IPlatformServices* services) { installed = services; }
-
 void TConsolePlatformServices::ShowMessage(const std::string& text, TMessageKind) {
     std::cerr << text << '\n';
 }

@@ -1,7 +1,7 @@
-// The services that the core and the windows ask of the desktop: message boxes, questions,
-// file dialogs and the clipboard. The program installs a Qt implementation, the command line
-// one that writes to standard error, and the tests a scripted one, so that nothing in the
-// core ever opens a modal box by itself.
+// The services that the document and the windows ask of the desktop: message boxes, questions,
+// file dialogs and the clipboard. The desktop program makes a Qt implementation, the command
+// line one that writes to standard error, and the tests a scripted one, and each hands its own
+// to the document and the windows it creates; nothing in the core opens a modal box.
 #pragma once
 
 #include <string>
@@ -51,13 +51,8 @@ public:
     }
 };
 
-// The services in use. Until a program or test installs its own, messages go to standard
-// error, questions are answered Cancel and the clipboard is private to the process.
-IPlatformServices& Platform();
-// Installs services (not owned); nullptr restores the standard-error services.
-void SetPlatform(IPlatformServices* services);
-
-// Writes messages to standard error, one per line; questions get a fixed answer.
+// Writes messages to standard error, one per line; questions get a fixed answer, dialogs are
+// cancelled and the clipboard is private to the object.
 class TConsolePlatformServices : public IPlatformServices {
 public:
     TAnswer Answer = TAnswer::Cancel;

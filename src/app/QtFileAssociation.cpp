@@ -7,14 +7,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-#include "app/PlatformServices.h"
 #include "files/TextFileIO.h"
 
 namespace {
-const char RestrictedUserMessage[] =
-    "Only administrators can change file associations. You are currently logged in as a "
-    "restricted user.";
-
 // Writes a whole file through the replace-on-success writer, so that a failed write leaves
 // the previous file as it was.
 bool WriteWholeFile(const QString& path, const QByteArray& content) {
@@ -120,10 +115,7 @@ bool RegisterFileType(const std::string& extension, const std::string& typeName,
             ok = WriteWholeFile(folder + "/icons/hicolor/scalable/apps/" + iconName + ".svg",
                                 svg.readAll());
     }
-    if (!ok) {
-        Platform().ShowMessage(RestrictedUserMessage, TMessageKind::Error);
-        return false;
-    }
+    if (!ok) return false;
     RunToolIfPresent("update-mime-database", {folder + "/mime"});
     RunToolIfPresent("update-desktop-database", {folder + "/applications"});
     return true;

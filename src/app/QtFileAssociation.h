@@ -8,13 +8,18 @@
 #include <QString>
 #include <string>
 
+// What the user is told when the registration could not be written.
+inline constexpr char RestrictedUserMessage[] =
+    "Only administrators can change file associations. You are currently logged in as a "
+    "restricted user.";
+
 // The MIME type of the native data files.
 inline constexpr char VaridexMimeType[] = "application/x-varidex";
 
 // Registers files with the extension (the dots in it are ignored, one is put in front) as the
 // type typeName with the description, shown with the named icon and opened by this program.
-// On failure shows "Only administrators can change file associations. ..." and returns false;
-// what was written before the failure stays.
+// False when a file could not be written (the caller says RestrictedUserMessage); what was
+// written before the failure stays.
 bool RegisterFileType(const std::string& extension, const std::string& typeName,
                       const std::string& description, const std::string& icon);
 

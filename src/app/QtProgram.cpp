@@ -33,17 +33,26 @@ class TVaridexApplication : public QApplication {
 public:
     using QApplication::QApplication;
 
+    // Where the report goes; until set, to standard error.
+    IPlatformServices* Services = nullptr;
+
     bool notify(QObject* receiver, QEvent* event) override {
         try {
             return QApplication::notify(receiver, event);
         } catch (const std::bad_alloc&) {
-            Platform().ShowMessage("There is not enough memory for this command; it was stopped.",
-                                   TMessageKind::Error);
+            Report("There is not enough memory for this command; it was stopped.");
         } catch (const std::exception& error) {
-            Platform().ShowMessage(std::string("The command was stopped: ") + error.what(),
-                                   TMessageKind::Error);
+            Report(std::string("The command was stopped: ") + error.what());
         }
         return false;
+    }
+
+private:
+    void Report(const std::string& text) {
+        if (Services)
+            Services->ShowMessage(text, TMessageKind::Error);
+        else
+            std::cerr << text << '\n';
     }
 };
 
@@ -86,20 +95,21 @@ QSize NormalSize(const QWidget& window) {
 }
 }   // namespace
 
-TProgramWindows::TProgramWindows(const std::vector<std::string>& arguments,
+TProgramWindows::TProgramWindows(IPlatformServices& platform,
+                                 const std::vector<std::string>& arguments,
                                  std::string settingsPath)
-    : SettingsPath(std::move(settingsPath)) {
-    MainForm = std::make_unique<TMainForm>();
+    : Platform(platform), SettingsPath(std::move(settingsPath)) {
+    MainForm = std::make_unique<TMainForm>(Platform);
     TDocument& document = MainForm->Document;
     // The results and graph windows are windows of their own, not kept above the main window.
-    ResultsForm = std::make_unique<TResultsForm>(document.Results);
+    ResultsForm = std::make_unique<TResultsForm>(document.Results, Platform);
     AboutForm = new TAboutForm(MainForm.get());
     MainForm->SetAboutBox(AboutForm);
     // Creating the design dialog labels the sheet with its initial design.
     ANOVAForm = new TANOVAForm(document, MainForm.get());
     MainForm->SetDesignDialog(ANOVAForm);
     GraphForm = std::make_unique<TGraphForm>(GraphData, GraphOptions, document.Design,
-                                             document.Results.Grid);
+                                             document.Results.Grid, Platform);
     ResultsForm->OnResultsChanged = [this] { GraphForm->ResultsChanged(); };
     ResultsForm->OnShowGraph = [this] { GraphForm->ShowGraph(); };
     GraphSettingsForm = new TGraphSettingsForm(GraphOptions, GraphForm.get());
@@ -200,7 +210,7 @@ int RunDesktopProgram(int argc, char** argv) {
     qInstallMessageHandler(previousHandler);
     QApplication::setApplicationName("Varidex");
     TQtPlatformServices services;
-    SetPlatform(&services);
+    app.Services = &services;
     ReadLocaleNumberFormat();
 
     std::vector<std::string> arguments;
@@ -208,10 +218,10 @@ int RunDesktopProgram(int argc, char** argv) {
     for (qsizetype i = 1; i < args.size(); ++i) arguments.push_back(args[i].toStdString());
     int status = 0;
     {
-        TProgramWindows windows(arguments, IniPath());
+        TProgramWindows windows(services, arguments, IniPath());
         windows.MainForm->show();
         status = QApplication::exec();
     }
-    SetPlatform(nullptr);
+    app.Services = nullptr;
     return status;
 }

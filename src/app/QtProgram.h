@@ -11,6 +11,7 @@
 
 #include "graph/GraphData.h"
 
+class IPlatformServices;
 class TMainForm;
 class TResultsForm;
 class TAboutForm;
@@ -20,12 +21,14 @@ class TGraphSettingsForm;
 
 class TProgramWindows {
 public:
-    // Creates the windows and runs the start-up steps that follow their creation: the settings
+    // Creates the windows, which show their boxes and dialogs and use the clipboard through
+    // platform (it must outlive them), and runs the start-up steps that follow: the settings
     // are read from settingsPath (empty: no settings file is read or written), then the file
     // named by the first argument is opened, or else the design button and the recent-file
     // menu are brought up to date. The main window is not shown yet; its first showing
     // reopens the most recent file.
-    TProgramWindows(const std::vector<std::string>& arguments, std::string settingsPath);
+    TProgramWindows(IPlatformServices& platform, const std::vector<std::string>& arguments,
+                    std::string settingsPath);
     ~TProgramWindows();
     TProgramWindows(const TProgramWindows&) = delete;
     TProgramWindows& operator=(const TProgramWindows&) = delete;
@@ -40,6 +43,8 @@ public:
     // reason is on standard error).
     bool WriteSettings();
 
+    // The message boxes, questions, file dialogs and clipboard of every window.
+    IPlatformServices& Platform;
     // Where the settings are read and written; empty: nowhere.
     const std::string SettingsPath;
     // The graph window's table and the settings that the graph window, its settings dialog

@@ -40,7 +40,7 @@ TExitStatus RunReport(const std::vector<std::string>& args, std::ostream& out) {
 
     ReadLocaleFormat();
     TCommandPlatformServices services;
-    TDocument doc;
+    TDocument doc(services);
     // Neither report keeps what it does not print: the text streams its lines (nothing is
     // written before the analysis has got past the ANOVA, whose failure leaves a few lines at
     // most in the buffer) and records no pairs; the JSON keeps the records and no lines. The

@@ -1,11 +1,5 @@
 #include "app/ScriptedPlatformServices.h"
 
-TScriptedPlatformServices::TScriptedPlatformServices() : previous_(&Platform()) {
-    SetPlatform(this);
-}
-
-TScriptedPlatformServices::~TScriptedPlatformServices() { SetPlatform(previous_); }
-
 std::vector<std::string> TScriptedPlatformServices::MessageTexts() const {
     std::vector<std::string> texts;
     for (const auto& m : Messages) texts.push_back(m.Text);

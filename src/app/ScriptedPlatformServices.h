@@ -1,6 +1,6 @@
 // Platform services for tests: records every message and question, answers questions and
-// file dialogs from queues, and keeps the clipboard in memory. Installs itself on
-// construction and restores the previous services when destroyed.
+// file dialogs from queues, and keeps the clipboard in memory. A test hands it to the document
+// or the windows it creates.
 #pragma once
 
 #include <deque>
@@ -26,8 +26,7 @@ public:
         int FilterIndex = 1;
     };
 
-    TScriptedPlatformServices();
-    ~TScriptedPlatformServices() override;
+    TScriptedPlatformServices() = default;
     TScriptedPlatformServices(const TScriptedPlatformServices&) = delete;
     TScriptedPlatformServices& operator=(const TScriptedPlatformServices&) = delete;
 
@@ -55,5 +54,4 @@ public:
 
 private:
     bool RunDialog(TFileDialog& dialog);
-    IPlatformServices* previous_;
 };

@@ -13,11 +13,12 @@
 namespace {
 
 // The column named by arg, or -1 with the message shown.
-int ColumnOf(const TTable& table, const std::string& name, const std::string& option) {
+int ColumnOf(const TTable& table, const std::string& name, const std::string& option,
+             IPlatformServices& platform) {
     const int column = FindTableColumn(table, name);
     if (column < 0)
-        Platform().ShowMessage("The table has no column " + name + " (" + option + ").",
-                               TMessageKind::Error);
+        platform.ShowMessage("The table has no column " + name + " (" + option + ").",
+                             TMessageKind::Error);
     return column;
 }
 
@@ -26,13 +27,14 @@ int ColumnOf(const TTable& table, const std::string& name, const std::string& op
 bool OpenDataForCommand(TDocument& doc, const std::string& file,
                         const TTableCommandOptions& options, bool valuesOnly) {
     if (!options.Used) return OpenFileForCommand(doc, file, valuesOnly);
+    IPlatformServices& platform = doc.Platform();
     if (!IsExistingFile(file)) {
-        Platform().ShowMessage("No such data file: " + file, TMessageKind::Error);
+        platform.ShowMessage("No such data file: " + file, TMessageKind::Error);
         return false;
     }
     std::string text, error;
     if (!ReadTextFile(file, text, error)) {
-        Platform().ShowMessage(error, TMessageKind::Error);
+        platform.ShowMessage(error, TMessageKind::Error);
         return false;
     }
     TTableReadOptions readOptions;
@@ -40,28 +42,28 @@ bool OpenDataForCommand(TDocument& doc, const std::string& file,
     if (options.DecimalComma) readOptions.DecimalComma = 1;
     TTable table;
     if (!ReadTable(text, readOptions, table, error)) {
-        Platform().ShowMessage(error, TMessageKind::Error);
+        platform.ShowMessage(error, TMessageKind::Error);
         return false;
     }
     TLongSpec spec;
     spec.DropIncomplete = options.DropIncomplete;
-    spec.Value = ColumnOf(table, options.Value, "--value");
+    spec.Value = ColumnOf(table, options.Value, "--value", platform);
     if (spec.Value < 0) return false;
     if (!options.Subject.empty()) {
-        spec.Subject = ColumnOf(table, options.Subject, "--subject");
+        spec.Subject = ColumnOf(table, options.Subject, "--subject", platform);
         if (spec.Subject < 0) return false;
     }
     for (const std::string& name : options.Between) {
-        spec.Between.push_back(ColumnOf(table, name, "--between"));
+        spec.Between.push_back(ColumnOf(table, name, "--between", platform));
         if (spec.Between.back() < 0) return false;
     }
     for (const std::string& name : options.Within) {
-        spec.Within.push_back(ColumnOf(table, name, "--within"));
+        spec.Within.push_back(ColumnOf(table, name, "--within", platform));
         if (spec.Within.back() < 0) return false;
     }
     TTableImport result;
     if (!ReshapeLongTable(table, spec, LocaleFormat().DecimalSeparator, result, error)) {
-        Platform().ShowMessage(error, TMessageKind::Error);
+        platform.ShowMessage(error, TMessageKind::Error);
         return false;
     }
     doc.ImportTable(file, result);
@@ -84,7 +86,8 @@ TExitStatus OpenAndAnalyse(TDocument& doc, const TCommandPlatformServices& servi
     const int messagesBefore = services.MessageCount;
     if (!(valuesOnly ? doc.ComputeResultsFromValues() : doc.ComputeResults())) {
         if (services.MessageCount == messagesBefore)
-            Platform().ShowMessage(AnalysisNotRunMessage(doc.Buffer.get()), TMessageKind::Error);
+            doc.Platform().ShowMessage(AnalysisNotRunMessage(doc.Buffer.get()),
+                                       TMessageKind::Error);
         return TExitStatus::AnalysisFailed;
     }
     return TExitStatus::Succeeded;

@@ -73,8 +73,9 @@ constexpr TPictureFormat PictureFormats[] = {TPictureFormat::Png, TPictureFormat
 }   // namespace
 
 TGraphForm::TGraphForm(TGraphData& data, TGraphOptions& options, const TDesign& design,
-                       const TSheet& descriptive, QWidget* parent)
+                       const TSheet& descriptive, IPlatformServices& platform, QWidget* parent)
     : QMainWindow(parent),
+      platform_(platform),
       data_(data),
       options_(options),
       design_(design),
@@ -230,7 +231,7 @@ bool TGraphForm::ReadGraf() {
     TMessages messages;
     const bool ranged =
         ::ReadGraf(data_, options, selection, model, design_, descriptive_, messages);
-    Platform().ShowMessages(messages);
+    platform_.ShowMessages(messages);
     if (data_.Ready) {
         autoCaption_ = options.Caption;
         autoMin_ = options.RangeMin;
@@ -260,15 +261,15 @@ void TGraphForm::DrawGraph(const std::string& fileName, bool copy, TPictureForma
         lastDraw_ = ::DrawGraph(aside, data_, options_, request);
         OutputGraphPicture(aside, request, lastDraw_);
         if (lastDraw_.CopyReady) {
-            Platform().SetClipboardPicture(aside.ToImage(), aside.ToSvg());
+            platform_.SetClipboardPicture(aside.ToImage(), aside.ToSvg());
             lastDraw_.Copied = true;
         }
-        Platform().ShowMessages(lastDraw_.Messages);
+        platform_.ShowMessages(lastDraw_.Messages);
         return;
     }
     lastDraw_ = ::DrawGraph(canvas_, data_, options_, request);
     OutputGraphPicture(canvas_, request, lastDraw_);
-    Platform().ShowMessages(lastDraw_.Messages);
+    platform_.ShowMessages(lastDraw_.Messages);
     // A draw that did not happen leaves the previous picture in place.
     if (lastDraw_.Drawn) Image1->SetPicture(canvas_.Image());
 }
@@ -299,7 +300,7 @@ void TGraphForm::SaveBtnClick() {
     dialog.Filter = SaveFilter;
     dialog.FilterIndex = SaveDialogFilterIndex;
     dialog.FileName = SaveDialogFileName;
-    if (!Platform().RunSaveDialog(dialog) || dialog.FileName.empty()) return;
+    if (!platform_.RunSaveDialog(dialog) || dialog.FileName.empty()) return;
     // The file gets the extension of the type chosen, PNG when the choice is unknown.
     const int index = dialog.FilterIndex >= 1 && dialog.FilterIndex <= 3 ? dialog.FilterIndex : 1;
     const TPictureFormat format = PictureFormats[index - 1];

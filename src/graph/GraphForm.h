@@ -23,6 +23,7 @@ class QMenu;
 class QMenuBar;
 class QPushButton;
 class QSpinBox;
+class IPlatformServices;
 class TSheet;
 struct TDesign;
 struct TGraphData;
@@ -53,9 +54,10 @@ public:
     // data and options: the plotted table and the graph settings, which the window rebuilds
     // and draws (not owned; they outlive the window). design: the current design (the design
     // dialog's); descriptive: the results window's descriptive grid. Both are read at every
-    // rebuild of the graph.
+    // rebuild of the graph. platform: the save dialog, the boxes and the clipboard, which
+    // outlive the window.
     TGraphForm(TGraphData& data, TGraphOptions& options, const TDesign& design,
-               const TSheet& descriptive, QWidget* parent = nullptr);
+               const TSheet& descriptive, IPlatformServices& platform, QWidget* parent = nullptr);
 
     // The graph settings dialog, which the program puts beside this window (unset: the
     // buttons do nothing): choosing the graph font, true when one was chosen; and showing the
@@ -122,6 +124,7 @@ private:
     // Re-reads the table with the selectors as they are, keeping what the user typed.
     void Reread();
 
+    IPlatformServices& platform_;
     TGraphData& data_;
     TGraphOptions& options_;
     const TDesign& design_;

@@ -38,7 +38,7 @@ TExitStatus DrawGraphCommand(const std::vector<std::string>& args, int& argc, ch
 
     ReadLocaleFormat();
     TCommandPlatformServices services;
-    TDocument doc;
+    TDocument doc(services);
     TANOVAModel model;
     TGraphSelection& selection = command.Selection;
     // The selectors the graph window would offer for this design.
@@ -71,7 +71,7 @@ TExitStatus DrawGraphCommand(const std::vector<std::string>& args, int& argc, ch
     TGraphOptions options;
     TMessages messages;
     ReadGraf(data, options, selection, model, doc.Design, doc.Results.Grid, messages);
-    Platform().ShowMessages(messages);
+    services.ShowMessages(messages);
     if (!data.Ready) return TExitStatus::AnalysisFailed;
 
     // The drawing needs fonts but no display.
@@ -87,7 +87,7 @@ TExitStatus DrawGraphCommand(const std::vector<std::string>& args, int& argc, ch
     request.Format = PictureFormatOf(command.Out);
     TGraphLayout layout = DrawGraph(canvas, data, options, request);
     OutputGraphPicture(canvas, request, layout);
-    Platform().ShowMessages(layout.Messages);
+    services.ShowMessages(layout.Messages);
     if (layout.SavedAs.empty()) {
         if (!layout.OutputFailed) std::cerr << "varidex: the graph has nothing to draw\n";
         return TExitStatus::Failed;

@@ -27,7 +27,8 @@ qsizetype CharacterCount(std::string_view text) {
 
 }   // namespace
 
-TQtResultsMemo::TQtResultsMemo(QWidget* parent) : QAbstractScrollArea(parent) {
+TQtResultsMemo::TQtResultsMemo(IPlatformServices& platform, QWidget* parent)
+    : QAbstractScrollArea(parent), platform_(platform) {
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
     viewport()->setCursor(Qt::IBeamCursor);
@@ -118,7 +119,7 @@ void TQtResultsMemo::selectAll() {
 }
 
 void TQtResultsMemo::Copy() const {
-    if (HasSelection()) Platform().SetClipboardText(SelectedText().toStdString());
+    if (HasSelection()) platform_.SetClipboardText(SelectedText().toStdString());
 }
 
 int TQtResultsMemo::LineHeight() const { return std::max(1, QFontMetrics(font()).lineSpacing()); }

@@ -9,12 +9,14 @@
 #include <QString>
 #include <string_view>
 
+class IPlatformServices;
 class TResultsMemo;
 
 class TQtResultsMemo : public QAbstractScrollArea {
     Q_OBJECT
 public:
-    explicit TQtResultsMemo(QWidget* parent = nullptr);
+    // platform receives the copied text; it outlives the view.
+    explicit TQtResultsMemo(IPlatformServices& platform, QWidget* parent = nullptr);
 
     // Shows the lines of memo (nullptr: none), followed by those of tail when given, from the
     // top, without a selection. The view reads the memos whenever it paints; call again after
@@ -71,6 +73,7 @@ private:
     // Line i of the memo and then of the tail, as kept (UTF-8).
     std::string_view LineView(qsizetype line) const;
 
+    IPlatformServices& platform_;
     const TResultsMemo* memo_ = nullptr;
     const TResultsMemo* tail_ = nullptr;
     qsizetype longestLine_ = -1;   // the line with the most characters (-1: none)

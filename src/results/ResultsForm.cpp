@@ -38,8 +38,8 @@ std::string ResultsFileName(const std::string& fileName) {
     return fileName;
 }
 
-TResultsForm::TResultsForm(TResults& results, QWidget* parent)
-    : QMainWindow(parent), Results(results) {
+TResultsForm::TResultsForm(TResults& results, IPlatformServices& platform, QWidget* parent)
+    : QMainWindow(parent), Results(results), platform_(platform) {
     setObjectName("ResultsForm");
     setWindowTitle("Results");
     CreateWidgets();
@@ -56,7 +56,7 @@ void TResultsForm::CreateWidgets() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    Memo1 = new TQtResultsMemo(Panel1);
+    Memo1 = new TQtResultsMemo(platform_, Panel1);
     Memo1->setObjectName("Memo1");
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -205,14 +205,14 @@ void TResultsForm::ShowStatus() {
 
 void TResultsForm::SaveBtnClick() {
     if (Results.Memo.Empty()) {
-        Platform().ShowMessage("No text to save.", TMessageKind::Information);
+        platform_.ShowMessage("No text to save.", TMessageKind::Information);
         return;
     }
     TFileDialog dialog;
     dialog.Title = "Save results";
     dialog.Filter = "Text files|*.txt";
     dialog.FileName = SaveDialogFileName;
-    if (!Platform().RunSaveDialog(dialog) || dialog.FileName.empty()) return;
+    if (!platform_.RunSaveDialog(dialog) || dialog.FileName.empty()) return;
     SaveDialogFileName = dialog.FileName;
 
     const std::string path = ResultsFileName(dialog.FileName);
@@ -226,25 +226,25 @@ void TResultsForm::SaveBtnClick() {
         const std::string prefix = "Unable to save the file " + path + ": ";
         const std::string reason =
             error.rfind(prefix, 0) == 0 ? error.substr(prefix.size()) : error;
-        Platform().ShowMessage("Cannot save the results as \"" + path + "\": " + reason,
-                               TMessageKind::Error);
+        platform_.ShowMessage("Cannot save the results as \"" + path + "\": " + reason,
+                              TMessageKind::Error);
     }
 }
 
 void TResultsForm::CloseMenuClick() { close(); }
 
 void TResultsForm::CopyBtnClick() {
-    Platform().SetClipboardText(ResultsText(Results) + ExtendedText());
+    platform_.SetClipboardText(ResultsText(Results) + ExtendedText());
 }
 
 void TResultsForm::CopyResultsMenuClick() {
     Memo1->selectAll();
-    Platform().SetClipboardText(ResultsLinesText(Results) + ExtendedText());
+    platform_.SetClipboardText(ResultsLinesText(Results) + ExtendedText());
 }
 
 void TResultsForm::CopyDescriptivesMenuClick() {
     SelectAllData(Results.Grid);
-    Platform().SetClipboardText(SelectionText(Results.Grid));
+    platform_.SetClipboardText(SelectionText(Results.Grid));
     DescriptiveGrid->SheetChanged();
 }
 

@@ -16,6 +16,7 @@ class QMenu;
 class QMenuBar;
 class QStatusBar;
 class QWidget;
+class IPlatformServices;
 class TDocument;
 class TQtResultsMemo;
 class TQtSheetGrid;
@@ -23,8 +24,9 @@ class TQtSheetGrid;
 class TResultsForm : public QMainWindow {
     Q_OBJECT
 public:
-    // results: the results of the last analysis run (the document's), not owned.
-    explicit TResultsForm(TResults& results, QWidget* parent = nullptr);
+    // results: the results of the last analysis run (the document's), not owned; platform:
+    // the dialogs, boxes and clipboard the window uses, which outlive it.
+    TResultsForm(TResults& results, IPlatformServices& platform, QWidget* parent = nullptr);
 
     // The last run: the results text and the descriptive grid.
     TResults& Results;
@@ -94,6 +96,7 @@ private:
     void ShowMemo();
     std::string ExtendedText() const;
 
+    IPlatformServices& platform_;
     std::string statusText0_, statusText1_;
     bool centred_ = false;
     // The extended statistics section of the last run, while the menu item is checked.

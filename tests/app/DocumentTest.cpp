@@ -47,7 +47,7 @@ public:
 
 class DocumentTest : public testing::Test {
 protected:
-    DocumentTest() : doc(&view) {
+    DocumentTest() : doc(platform, &view) {
         view.Doc = &doc;
         SetLocaleFormat(TLocaleFormat{});
     }
@@ -127,7 +127,7 @@ TEST_F(DocumentTest, NativeRoundTripRestoresDesignAndEveryCell) {
     EXPECT_FALSE(doc.DataModified);
     EXPECT_EQ(doc.Caption, "Varidex: run.vrz");
 
-    TDocument back;
+    TDocument back{platform};
     ASSERT_TRUE(back.OpenTextFile(name));
     EXPECT_EQ(back.Design.Kind, TwoWithinOneBetween);
     EXPECT_EQ(back.Design.A().Name, "Drug; dose");   // colons come back as semicolons
@@ -149,7 +149,7 @@ TEST_F(DocumentTest, CommaLocaleWritesPointsAndReadsCommasBack) {
     const std::string bytes = ReadBytes(name);
     EXPECT_NE(bytes.find("#UNUSEDv:2\r\n2.5,3\r\n-0.75,\r\n"), std::string::npos) << bytes;
 
-    TDocument back;
+    TDocument back{platform};
     ASSERT_TRUE(back.OpenTextFile(name));
     EXPECT_EQ(DataCells(back.Sheet)[0], (std::vector<std::string>{"2,5", "3"}));
     EXPECT_EQ(DataCells(back.Sheet)[1], (std::vector<std::string>{"-0,75", ""}));
@@ -316,7 +316,7 @@ TEST_F(DocumentTest, ExportThenImportGivesTheSameCells) {
     const std::string expected = "1.5\t2\t\t4\t\t\t\t\r\n5\t6\t7\t8\t\t\t\t\r\n\t\t\t\t\t\t\t\r\n";
     EXPECT_EQ(ReadBytes(dir.File("out.txt")).substr(0, expected.size()), expected);
 
-    TDocument back;
+    TDocument back{platform};
     ASSERT_TRUE(back.OpenTextFile(dir.File("out.txt")));
     EXPECT_EQ(DataCells(back.Sheet), DataCells(doc.Sheet));
     EXPECT_TRUE(back.DesignUnspecified);

@@ -45,7 +45,7 @@ protected:
     }
 
     TScriptedPlatformServices platform;
-    TDocument doc;
+    TDocument doc{platform};
     TTempFolder dir;
 };
 

@@ -42,7 +42,8 @@ void ClickOk(TImportForm& form) {
 class ImportDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        windows = std::make_unique<TProgramWindows>(std::vector<std::string>{}, std::string());
+        windows =
+            std::make_unique<TProgramWindows>(platform, std::vector<std::string>{}, std::string());
         form = windows->MainForm.get();
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form));

@@ -55,7 +55,8 @@ protected:
     }
 
     void Start() {
-        windows = std::make_unique<TProgramWindows>(std::vector<std::string>{}, std::string());
+        windows =
+            std::make_unique<TProgramWindows>(platform, std::vector<std::string>{}, std::string());
         form = windows->MainForm.get();
         form->RecoveryTimer->setInterval(5);
         form->show();
@@ -244,7 +245,7 @@ TEST_F(MainFormEditingTest, RecoveryCopyIsOfferedBackAfterACrash) {
     EXPECT_TRUE(std::filesystem::exists(own));
 
     // A running program's copy is not offered to a second one.
-    TProgramWindows second({}, {});
+    TProgramWindows second(platform, {}, {});
     second.MainForm->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(second.MainForm.get()));
     QCoreApplication::processEvents();

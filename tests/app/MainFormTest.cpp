@@ -58,7 +58,7 @@ protected:
 
     // Creates the windows as the program does at start-up, and shows the main window.
     void Start(const std::vector<std::string>& arguments = {}, const std::string& recent = {}) {
-        windows = std::make_unique<TProgramWindows>(arguments, std::string());
+        windows = std::make_unique<TProgramWindows>(platform, arguments, std::string());
         form = windows->MainForm.get();
         if (!recent.empty()) form->Document.RecentFiles[0] = recent;   // as from the settings
         form->show();
@@ -149,7 +149,8 @@ TEST_F(MainWindowTest, OpensTheFileNamedOnTheCommandLine) {
 TEST_F(MainWindowTest, ARecentFileReplacesATextFileNamedOnTheCommandLine) {
     const std::string text = WriteFile(dir, "plain.csv", "1,2\r\n3,4\r\n");
     const std::string recent = WriteFile(dir, "example.vrz", ExampleFile);
-    windows = std::make_unique<TProgramWindows>(std::vector<std::string>{text}, std::string());
+    windows =
+        std::make_unique<TProgramWindows>(platform, std::vector<std::string>{text}, std::string());
     form = windows->MainForm.get();
     EXPECT_EQ(form->windowTitle().toStdString(), "Varidex: plain.csv");
     EXPECT_EQ(form->DesignBtn->text().toStdString(), "Design: not specified");

@@ -37,7 +37,7 @@ void EditName(QTableWidget* grid, int column, const char* text) {
 class DesignDialogTest : public ::testing::Test {
 protected:
     TScriptedPlatformServices platform;
-    TDocument document;
+    TDocument document{platform};
     TANOVAForm dialog{document};
     TDesign& design = document.Design;
 

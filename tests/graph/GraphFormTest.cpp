@@ -90,10 +90,10 @@ protected:
 
     TScriptedPlatformServices platform;
     TTempFolder dir;
-    TDocument doc;
+    TDocument doc{platform};
     TGraphData graphData;
     TGraphOptions graphOptions;
-    TGraphForm form{graphData, graphOptions, doc.Design, doc.Results.Grid};
+    TGraphForm form{graphData, graphOptions, doc.Design, doc.Results.Grid, platform};
 };
 
 TEST_F(GraphWindowTest, WindowLayoutAndMenus) {
@@ -344,7 +344,7 @@ TEST_F(GraphWindowTest, HeldLevelIsLabelledWithTheHeldFactor) {
 }
 
 TEST_F(GraphWindowTest, ResultsRunRefreshesAnOpenGraphAndKeepsWhatTheUserTyped) {
-    TResultsForm results(doc.Results);
+    TResultsForm results(doc.Results, platform);
     results.OnResultsChanged = [this] { form.ResultsChanged(); };
     ASSERT_TRUE(doc.OpenTextFile(DataFolder + "dose.vrz"));
     ASSERT_TRUE(results.ComputeResults(doc));

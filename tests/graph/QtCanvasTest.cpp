@@ -157,7 +157,7 @@ TEST(QtCanvas, CommandLineGraphMatchesTheRenderer) {
     ASSERT_EQ(written.size(), QSize(700, 420));
 
     TScriptedPlatformServices script;
-    TDocument doc;
+    TDocument doc{script};
     ASSERT_TRUE(doc.OpenTextFile(data.toStdString()));
     ASSERT_TRUE(doc.ComputeResults());
     TANOVAModel model;

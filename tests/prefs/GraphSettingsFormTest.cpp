@@ -171,10 +171,10 @@ protected:
 
     const QImage& Picture() const { return graph.Image1->Picture(); }
 
-    TDocument doc;
+    TDocument doc{platform};
     TGraphData graphData;
     TGraphOptions graphOptions;
-    TGraphForm graph{graphData, graphOptions, doc.Design, doc.Results.Grid};
+    TGraphForm graph{graphData, graphOptions, doc.Design, doc.Results.Grid, platform};
     TGraphSettingsForm form{graphOptions, &graph};
 };
 
@@ -329,7 +329,7 @@ TEST_F(SettingsWithGraphTest, FontButtonChangesTheGraphFont) {
 // The settings file with the program's windows, which read it at once (there is none yet).
 class SettingsFileTest : public SettingsTestBase {
 protected:
-    TProgramWindows windows{{}, IniFile()};
+    TProgramWindows windows{platform, {}, IniFile()};
     TMainForm& main = *windows.MainForm;
     TDocument& doc = main.Document;
     TGraphForm& graph = *windows.GraphForm;
@@ -401,7 +401,7 @@ TEST_F(SettingsFileTest, WriteStoresEveryKeyInOrder) {
 }
 
 TEST_F(SettingsFileTest, WriteFailureLeavesNoFileAndSaysSo) {
-    TProgramWindows elsewhere({}, dir.File("missing/folder/varidex.ini"));
+    TProgramWindows elsewhere(platform, {}, dir.File("missing/folder/varidex.ini"));
     EXPECT_FALSE(elsewhere.WriteSettings());
     EXPECT_FALSE(std::filesystem::exists(dir.File("missing")));
     EXPECT_TRUE(platform.Messages.empty());
@@ -412,7 +412,7 @@ TEST_F(SettingsFileTest, WriteFailureLeavesNoFileAndSaysSo) {
 class ProgramSettingsTest : public SettingsTestBase {
 protected:
     std::unique_ptr<TProgramWindows> Start(const std::vector<std::string>& arguments = {}) {
-        auto windows = std::make_unique<TProgramWindows>(arguments, IniFile());
+        auto windows = std::make_unique<TProgramWindows>(platform, arguments, IniFile());
         windows->MainForm->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(windows->MainForm.get()));
         QCoreApplication::processEvents();   // the first showing's work

@@ -31,7 +31,7 @@ protected:
     }
 
     TScriptedPlatformServices platform;
-    TQtResultsMemo view;
+    TQtResultsMemo view{platform};
     TResultsMemo memo;
 };
 

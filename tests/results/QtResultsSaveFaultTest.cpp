@@ -15,8 +15,8 @@ namespace {
 
 TEST(QtResultsSaveFaults, AFullDeviceKeepsThePreviousFile) {
     TScriptedPlatformServices platform;
-    TDocument doc;
-    TResultsForm form{doc.Results};
+    TDocument doc{platform};
+    TResultsForm form{doc.Results, platform};
     ASSERT_TRUE(doc.OpenTextFile(std::string(VARIDEX_TEST_DATA) + "/windows/dose.vrz"));
     ASSERT_TRUE(form.ComputeResults(doc));
     platform.Messages.clear();

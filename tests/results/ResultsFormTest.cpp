@@ -47,8 +47,8 @@ protected:
 
     TScriptedPlatformServices platform;
     TTempFolder dir;
-    TDocument doc;
-    TResultsForm form{doc.Results};
+    TDocument doc{platform};
+    TResultsForm form{doc.Results, platform};
 };
 
 TEST_F(ResultsWindowTest, WindowLayoutAndMenus) {
