@@ -244,7 +244,8 @@ void PairwiseComparisons(const TCellBuffer* buffer, const TDesign& design, bool 
         static_cast<std::size_t>(cols) * static_cast<std::size_t>(cols > 0 ? cols - 1 : 0) / 2;
     results.Memo.Reserve(pairCount, 2 * names[static_cast<std::size_t>(cols)].size() + 50);
     if (results.KeepPairs) results.Pairs.reserve(results.Pairs.size() + pairCount);
-    std::string line;   // one buffer for every line: no allocation per pair
+    std::string line;                   // one buffer for every line: no allocation per pair
+    TTProbabilityCache probabilities;   // the pairs share one df or a few
 
     for (int i = 1; i < cols; ++i) {
         const TConditionSums& si = sums[static_cast<std::size_t>(i - 1)];
@@ -275,7 +276,8 @@ void PairwiseComparisons(const TCellBuffer* buffer, const TDesign& design, bool 
                                           : PairedSums(first, second, rows, si.Ref);
                 if (s.Paired <= 1) continue;
                 pair.Test = TPairTest::Paired;
-                OneSampleT(s.Paired, s.DD, std::fabs(s.D), t, p, df, &results.Messages);
+                OneSampleT(s.Paired, s.DD, std::fabs(s.D), t, p, df, &results.Messages,
+                           &probabilities);
                 const std::string qText =
                     TukeyQText(basis, si.N, sj.N, meanDiff, &pair.Q, &pair.Stars);
                 pair.HasQ = !qText.empty();
@@ -304,7 +306,7 @@ void PairwiseComparisons(const TCellBuffer* buffer, const TDesign& design, bool 
                     TukeyQText(basis, si.N, sj.N, meanDiff, &pair.Q, &pair.Stars);
                 pair.HasQ = !qText.empty();
                 TwoSampleT(all1.N, all2.N, all1.SumSq, all2.SumSq, all1.Sum, all2.Sum, t, p, df,
-                           &results.Messages);
+                           &results.Messages, &probabilities);
                 t = std::fabs(t);
                 AppendTTest(line, " t(", df, t, p);
                 line.append(qText);
