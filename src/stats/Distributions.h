@@ -1,7 +1,8 @@
 // Probability functions shared by the ANOVA engine and the results: the incomplete beta
 // function behind every p value, table look-ups of critical values, summary statistics and
-// t tests. All functions are pure; where an iteration fails they append "Stat Unit Error: …" to
-// the caller's message list (when one is given) and return the value reached.
+// t tests. All functions are pure (TTProbabilityCache only keeps constants it has made); where
+// an iteration fails they append "Stat Unit Error: …" to the caller's message list (when one is
+// given) and return the value reached.
 #pragma once
 
 #include <unordered_map>
