@@ -7,7 +7,7 @@
 # (CPU and wall time, peak memory; bench/versus_floor.sh) and R's aov with
 # the design's Error() strata, stopped after R_TIMEOUT seconds (default 120), and the same F
 # tests the multivariate way (lm + anova.mlm), which R can fit where aov's strata do not fit
-# in memory.
+# in memory. Last, bench/versus_r.sh: R's aov fit alone on (a) beside the report process.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -76,3 +76,8 @@ for set in a b c d; do
 done
 
 python3 bench/table.py "$data/steps.json" "$results" "$r_timeout"
+
+# The goal figure against R: aov's fit alone on (a), already in memory, beside the report
+# process, in one run of both.
+echo
+bench/versus_r.sh "$data"

@@ -1,6 +1,7 @@
 #include "results/Pairwise.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -94,40 +95,53 @@ TPairedSums PairedSums(const double* first, const double* second, int rows, doub
     return s;
 }
 
-// Sum and sum of squares of a complete column's values minus shift, in row order. Kept out of
-// line: inlined into the pair loop, the compiler kept the two sums in memory.
-[[gnu::noinline]] void ShiftedColumnSums(const double* column, int rows, double shift, double& sum,
-                                         double& sumSq) {
-    double s = 0, ss = 0;
-    for (int r = 0; r < rows; ++r) {
-        const double x = column[r] - shift;
-        s += x;
-        ss += x * x;
-    }
-    sum = s;
-    sumSq = ss;
-}
-
-// The same sums for two conditions that both have a value in every row: no test per value,
-// and the differences accumulated in two interleaved halves so that the additions do not wait
-// on each other. The first side's sums are those of the first pass (taken from the same shift
-// in the same order); the second side's are taken only when asked for.
+// The sums of two conditions that both have a value in every row, in one pass: no test per
+// value, and the differences accumulated in two interleaved halves so that the additions do not
+// wait on each other. With side sums (for Cohen's d) the first side's are those of the first
+// pass; the second side's are taken of its values minus the first side's shift, in row order as
+// the first pass takes them, in the same loop. When both conditions have the same shift they
+// are the second condition's first-pass sums, bit for bit, and the loop needs only the
+// differences.
 TPairedSums CompletePairedSums(const double* first, const double* second, int rows,
-                               const TConditionSums& si, bool withSideSums) {
-    double d0 = 0, d1 = 0, dd0 = 0, dd1 = 0;
+                               const TConditionSums& si, const TConditionSums& sj,
+                               bool withSideSums) {
+    const bool secondSums = withSideSums && std::bit_cast<std::uint64_t>(si.Ref) !=
+                                                std::bit_cast<std::uint64_t>(sj.Ref);
+    const double shift = si.Ref;
+    double d0 = 0, d1 = 0, dd0 = 0, dd1 = 0, s2 = 0, ss2 = 0;
     int r = 0;
-    for (; r + 1 < rows; r += 2) {
-        const double a = first[r] - second[r];
-        const double b = first[r + 1] - second[r + 1];
-        d0 += a;
-        dd0 += a * a;
-        d1 += b;
-        dd1 += b * b;
+    if (secondSums) {
+        for (; r + 1 < rows; r += 2) {
+            const double a = first[r] - second[r];
+            const double b = first[r + 1] - second[r + 1];
+            const double x = second[r] - shift;
+            const double y = second[r + 1] - shift;
+            d0 += a;
+            dd0 += a * a;
+            d1 += b;
+            dd1 += b * b;
+            s2 += x;
+            ss2 += x * x;
+            s2 += y;
+            ss2 += y * y;
+        }
+    } else {
+        for (; r + 1 < rows; r += 2) {
+            const double a = first[r] - second[r];
+            const double b = first[r + 1] - second[r + 1];
+            d0 += a;
+            dd0 += a * a;
+            d1 += b;
+            dd1 += b * b;
+        }
     }
     if (r < rows) {
         const double a = first[r] - second[r];
+        const double x = second[r] - shift;
         d0 += a;
         dd0 += a * a;
+        s2 += x;
+        ss2 += x * x;
     }
     TPairedSums s;
     s.Paired = rows;
@@ -136,7 +150,8 @@ TPairedSums CompletePairedSums(const double* first, const double* second, int ro
     if (withSideSums) {
         s.Sum1 = si.Sum;
         s.SumSq1 = si.SumSq;
-        ShiftedColumnSums(second, rows, si.Ref, s.Sum2, s.SumSq2);
+        s.Sum2 = secondSums ? s2 : sj.Sum;
+        s.SumSq2 = secondSums ? ss2 : sj.SumSq;
     }
     return s;
 }
@@ -165,13 +180,22 @@ double PooledSD(double n1, double sd1, double n2, double sd2) {
     return std::sqrt(((n1 - 1) * sd1 * sd1 + (n2 - 1) * sd2 * sd2) / (n1 + n2));
 }
 
-double CohensD(double n1, double sumSq1, double sum1, double n2, double sumSq2, double sum2) {
-    double mean1, var1, sd1, se1, mean2, var2, sd2, se2;
-    SummaryStats(n1, sumSq1, sum1, mean1, var1, sd1, se1);
-    SummaryStats(n2, sumSq2, sum2, mean2, var2, sd2, se2);
-    const double pooled = PooledSD(n1, sd1, n2, sd2);
+TCohensDSide CohensDSide(double n, double sumSq, double sum) {
+    TCohensDSide side;
+    double variance, se;
+    side.N = n;
+    SummaryStats(n, sumSq, sum, side.Mean, variance, side.SD, se);
+    return side;
+}
+
+double CohensD(const TCohensDSide& first, const TCohensDSide& second) {
+    const double pooled = PooledSD(first.N, first.SD, second.N, second.SD);
     if (!(pooled > 0)) return 0;
-    return std::fabs(mean1 - mean2) / pooled;
+    return std::fabs(first.Mean - second.Mean) / pooled;
+}
+
+double CohensD(double n1, double sumSq1, double sum1, double n2, double sumSq2, double sum2) {
+    return CohensD(CohensDSide(n1, sumSq1, sum1), CohensDSide(n2, sumSq2, sum2));
 }
 
 TTukeyBasis TukeyBasis(const std::vector<TConditionSums>& sums, double errorMS) {
@@ -244,11 +268,14 @@ void PairwiseComparisons(const TCellBuffer* buffer, const TDesign& design, bool 
         static_cast<std::size_t>(cols) * static_cast<std::size_t>(cols > 0 ? cols - 1 : 0) / 2;
     results.Memo.Reserve(pairCount, 2 * names[static_cast<std::size_t>(cols)].size() + 50);
     if (results.KeepPairs) results.Pairs.reserve(results.Pairs.size() + pairCount);
-    std::string line;   // one buffer for every line: no allocation per pair
+    std::string line;                   // one buffer for every line: no allocation per pair
+    TTProbabilityCache probabilities;   // the pairs share one df or a few
 
     for (int i = 1; i < cols; ++i) {
         const TConditionSums& si = sums[static_cast<std::size_t>(i - 1)];
         const TShiftedSums all1{si.N, si.Sum, si.SumSq};
+        // The first side of Cohen's d when both conditions are complete: the same for every j.
+        const TCohensDSide completeSide = CohensDSide(si.N, si.SumSq, si.Sum);
         for (int j = i + 1; j <= cols; ++j) {
             const TConditionSums& sj = sums[static_cast<std::size_t>(j - 1)];
             TPairResult pair;
@@ -270,18 +297,21 @@ void PairwiseComparisons(const TCellBuffer* buffer, const TDesign& design, bool 
                 const double* first = columns->Column(i);
                 const double* second = columns->Column(j);
                 const bool complete = si.N == rows && sj.N == rows;
-                const TPairedSums s = complete
-                                          ? CompletePairedSums(first, second, rows, si, withinOnly)
-                                          : PairedSums(first, second, rows, si.Ref);
+                const TPairedSums s =
+                    complete ? CompletePairedSums(first, second, rows, si, sj, withinOnly)
+                             : PairedSums(first, second, rows, si.Ref);
                 if (s.Paired <= 1) continue;
                 pair.Test = TPairTest::Paired;
-                OneSampleT(s.Paired, s.DD, std::fabs(s.D), t, p, df, &results.Messages);
+                OneSampleT(s.Paired, s.DD, std::fabs(s.D), t, p, df, &results.Messages,
+                           &probabilities);
                 const std::string qText =
                     TukeyQText(basis, si.N, sj.N, meanDiff, &pair.Q, &pair.Stars);
                 pair.HasQ = !qText.empty();
                 if (withinOnly) {
                     pair.HasD = true;
-                    pair.D = CohensD(s.Paired, s.SumSq1, s.Sum1, s.Paired, s.SumSq2, s.Sum2);
+                    pair.D =
+                        CohensD(complete ? completeSide : CohensDSide(s.Paired, s.SumSq1, s.Sum1),
+                                CohensDSide(s.Paired, s.SumSq2, s.Sum2));
                     AppendTTest(line, " t(", df, t, p);
                     line.append(" ").append(qText).append("  CohensD = ");
                     AppendFixed(line, pair.D, 4);
@@ -304,7 +334,7 @@ void PairwiseComparisons(const TCellBuffer* buffer, const TDesign& design, bool 
                     TukeyQText(basis, si.N, sj.N, meanDiff, &pair.Q, &pair.Stars);
                 pair.HasQ = !qText.empty();
                 TwoSampleT(all1.N, all2.N, all1.SumSq, all2.SumSq, all1.Sum, all2.Sum, t, p, df,
-                           &results.Messages);
+                           &results.Messages, &probabilities);
                 t = std::fabs(t);
                 AppendTTest(line, " t(", df, t, p);
                 line.append(qText);

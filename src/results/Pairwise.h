@@ -31,6 +31,13 @@ double PooledSD(double n1, double sd1, double n2, double sd2);
 // |mean1 - mean2| / PooledSD from each side's count, sum of squares and sum (taken of values
 // shifted by one common amount); 0 when the pooled SD is 0.
 double CohensD(double n1, double sumSq1, double sum1, double n2, double sumSq2, double sum2);
+// The same in two steps, so that a side shared by many pairs is worked out once: the count,
+// mean and SD of one side (SummaryStats of its sums), and d from two sides.
+struct TCohensDSide {
+    double N = 0, Mean = 0, SD = 0;
+};
+TCohensDSide CohensDSide(double n, double sumSq, double sum);
+double CohensD(const TCohensDSide& first, const TCohensDSide& second);
 
 // What the studentized range needs, worked out once per run over the conditions with more
 // than one value.

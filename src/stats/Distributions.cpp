@@ -159,10 +159,9 @@ double Deviance(double a, double d, double m) {
 // the smaller of x and y with one rounding (fma, with the rounding of a + b carried along).
 // Near x = 1 every formula in x alone is as sensitive to the last bit of x as the tail is to
 // y/x times that, so the prefactor and the continued fraction take λ from here.
-double ExpectationGap(double a, double b, double x, double y) {
-    const double n = a + b;
-    const double nError = (a - (n - (n - a))) + (b - (n - a));   // a + b = n + nError exactly
-    return x <= y ? -(std::fma(n, x, -a) + nError * x) : std::fma(n, y, -b) + nError * y;
+double ExpectationGap(const TBetaConstants& c, double x, double y) {
+    return x <= y ? -(std::fma(c.N, x, -c.A) + c.NError * x)
+                  : std::fma(c.N, y, -c.B) + c.NError * y;
 }
 
 // x^a y^b / B(a, b) (y = 1 − x), the factor in front of the continued fraction. Written as
@@ -170,11 +169,11 @@ double ExpectationGap(double a, double b, double x, double y) {
 // (n = a + b, S Stirling's correction), so that no term is much larger than the result: the
 // direct form ln Γ(a + b) − ln Γ(a) − ln Γ(b) + a·ln x + b·ln y loses the digits of
 // ln Γ(10^6) ≈ 1.3e7 (about 1e-9 of every p value at a million degrees of freedom).
-double BetaPrefactor(double a, double b, double x, double y, double lambda) {
-    const double n = a + b;
-    const double scale = std::sqrt(a / (2.0 * M_PI) * (b / n));
-    return scale * std::exp(StirlingCorrection(n) - StirlingCorrection(a) - StirlingCorrection(b) -
-                            Deviance(a, -lambda, n * x) - Deviance(b, lambda, n * y));
+// The factors that depend on a and b alone, √(ab / (2πn)) and S(n) − S(a) − S(b), come from
+// BetaConstants.
+double BetaPrefactor(const TBetaConstants& c, double x, double y, double lambda) {
+    return c.Scale *
+           std::exp(c.Stirling - Deviance(c.A, -lambda, c.N * x) - Deviance(c.B, lambda, c.N * y));
 }
 
 // Continued fraction r with I_x(a, b) = x^a y^b / B(a, b) · r, in the form of Didonato and
@@ -226,13 +225,16 @@ double BetaFraction(double a, double b, double x, double y, double lambda, TMess
 // to full relative precision (the tail of an F ratio or a t value) does not lose it to 1 − x.
 // The continued fraction is taken for the tail below the mean, I_x(a, b) directly when
 // λ ≥ 0 and 1 − I_y(b, a) otherwise.
-double IncompleteBeta(double a, double b, double x, double y, TMessages* faults) {
+double IncompleteBeta(const TBetaConstants& c, double x, double y, TMessages* faults) {
     if (x == 0.0 || y == 0.0) return x == 0.0 ? 0.0 : 1.0;
-    const double lambda = ExpectationGap(a, b, x, y);
-    const double prefactor = BetaPrefactor(a, b, x, y, lambda);
-    if (lambda >= 0.0) return prefactor * BetaFraction(a, b, x, y, lambda, faults);
-    return 1.0 - prefactor * BetaFraction(b, a, y, x, -lambda, faults);
+    const double lambda = ExpectationGap(c, x, y);
+    const double prefactor = BetaPrefactor(c, x, y, lambda);
+    if (lambda >= 0.0) return prefactor * BetaFraction(c.A, c.B, x, y, lambda, faults);
+    return 1.0 - prefactor * BetaFraction(c.B, c.A, y, x, -lambda, faults);
 }
+
+// The constants of the incomplete beta for Student's t with df degrees of freedom.
+TBetaConstants TConstants(double df) { return BetaConstants(df / 2, 0.5); }
 
 }   // namespace
 
@@ -257,7 +259,19 @@ double LogGamma(double x) {
 // The continued fraction of I_x(a, b) = x^a (1 − x)^b / (a·B(a, b)) · Betacf(a, b, x); see
 // BetaFraction above.
 double Betacf(double a, double b, double x, TMessages* faults) {
-    return a * BetaFraction(a, b, x, 1.0 - x, ExpectationGap(a, b, x, 1.0 - x), faults);
+    return a *
+           BetaFraction(a, b, x, 1.0 - x, ExpectationGap(BetaConstants(a, b), x, 1.0 - x), faults);
+}
+
+TBetaConstants BetaConstants(double a, double b) {
+    TBetaConstants c;
+    c.A = a;
+    c.B = b;
+    c.N = a + b;
+    c.NError = (a - (c.N - (c.N - a))) + (b - (c.N - a));   // a + b = N + NError exactly
+    c.Scale = std::sqrt(a / (2.0 * M_PI) * (b / c.N));
+    c.Stirling = StirlingCorrection(c.N) - StirlingCorrection(a) - StirlingCorrection(b);
+    return c;
 }
 
 // The regularised incomplete beta function, accurate to about 3e-13 relative in the tail that
@@ -273,7 +287,7 @@ double Betai(double a, double b, double x, TMessages* faults) {
         AddStatFault(faults, "Error in Betai function: p<0 or p>1.");
         return x < 0.0 ? 0.0 : 1.0;
     }
-    return IncompleteBeta(a, b, x, 1.0 - x, faults);
+    return IncompleteBeta(BetaConstants(a, b), x, 1.0 - x, faults);
 }
 
 // Betai(df2/2, df1/2, x) with x = df2 / (df2 + df1·F) and 1 − x = df1·F / (df2 + df1·F) each
@@ -283,7 +297,8 @@ double UpperFProbability(double F, double df1, double df2, TMessages* faults) {
     const double denominator = df2 + df1 * F;
     if (!(F > 0.0) || std::isinf(F) || !(df1 > 0.0) || !(df2 > 0.0))
         return Betai(df2 / 2, df1 / 2, df2 / denominator, faults);
-    return IncompleteBeta(df2 / 2, df1 / 2, df2 / denominator, df1 * F / denominator, faults);
+    return IncompleteBeta(BetaConstants(df2 / 2, df1 / 2), df2 / denominator, df1 * F / denominator,
+                          faults);
 }
 
 double TwoTailedTProbability(double t, double df, TMessages* faults) {
@@ -291,7 +306,22 @@ double TwoTailedTProbability(double t, double df, TMessages* faults) {
     const double denominator = df + t2;
     if (!(t2 > 0.0) || std::isinf(t2) || !(df > 0.0))
         return Betai(df / 2, 0.5, df / denominator, faults);
-    return IncompleteBeta(df / 2, 0.5, df / denominator, t2 / denominator, faults);
+    return IncompleteBeta(TConstants(df), df / denominator, t2 / denominator, faults);
+}
+
+double TTProbabilityCache::TwoTailed(double t, double df, TMessages* faults) {
+    const double t2 = t * t;
+    const double denominator = df + t2;
+    // The cases that never reach the continued fraction, and a df that cannot be a key.
+    if (!(t2 > 0.0) || std::isinf(t2) || !(df > 0.0) || std::isinf(df))
+        return TwoTailedTProbability(t, df, faults);
+    if (!last_ || lastDf_ != df) {
+        auto [entry, added] = byDf_.try_emplace(df);
+        if (added) entry->second = TConstants(df);
+        last_ = &entry->second;
+        lastDf_ = df;
+    }
+    return IncompleteBeta(*last_, df / denominator, t2 / denominator, faults);
 }
 
 double TCrit95(int df) {
@@ -356,7 +386,7 @@ void CI95Bounds(int n, double sd, double mean, double& lower, double& upper) {
 }
 
 void OneSampleT(double n, double sumSq, double sum, double& t, double& p, double& df,
-                TMessages* faults) {
+                TMessages* faults, TTProbabilityCache* probabilities) {
     df = n - 1.0;
     t = 0.0;
     p = 1.0;
@@ -367,11 +397,13 @@ void OneSampleT(double n, double sumSq, double sum, double& t, double& p, double
         return;
     }
     t = (sum / n) / se;
-    p = TwoTailedTProbability(t, df, faults);
+    p = probabilities ? probabilities->TwoTailed(t, df, faults)
+                      : TwoTailedTProbability(t, df, faults);
 }
 
 void TwoSampleT(double n1, double n2, double sumSq1, double sumSq2, double sum1, double sum2,
-                double& t, double& p, double& df, TMessages* faults) {
+                double& t, double& p, double& df, TMessages* faults,
+                TTProbabilityCache* probabilities) {
     t = 0.0;
     p = 1.0;
     df = 0.0;
@@ -386,5 +418,7 @@ void TwoSampleT(double n1, double n2, double sumSq1, double sumSq2, double sum1,
     const double se = std::sqrt((1.0 / n1 + 1.0 / n2) * pooled);
     if (se != 0.0) t = (mean1 - mean2) / se;
     if (t * t + df == 0.0 || t == 0.0) return;
-    p = TwoTailedTProbability(t, std::nearbyint(df), faults);
+    const double roundedDf = std::nearbyint(df);
+    p = probabilities ? probabilities->TwoTailed(t, roundedDf, faults)
+                      : TwoTailedTProbability(t, roundedDf, faults);
 }

@@ -265,3 +265,50 @@ TEST(Pairwise, DifferenceIsFirstLessSecond) {
         EXPECT_NEAR(w.Results.Pairs[2].Difference, -2.8, 1e-9);
     }
 }
+
+// Cohen's d of complete conditions is formed from sums taken of both sides' values minus the
+// first condition's first value, in row order. The pair loop gets them three ways: the first
+// side from the first pass, the second side in the loop that sums the differences, or, when both
+// conditions start with the same value, from the second condition's first pass. Each way must
+// give the d of the plain computation bit for bit (the JSON report prints d to full precision).
+// Odd and even row counts (the loop takes two rows a step), values near 1000 and near zero.
+TEST(Pairwise, CohensDOfCompleteConditionsIsThatOfTheShiftedSums) {
+    const TDesign design = MakeDesign(OneWithin, {{"a1", "a2", "a3", "a4", "a5"}});
+    const TRows base = {
+        {3.1, 2.7, 3.1, 5.9, -0.3}, {4.4, 3.9, 2.2, 6.1, 0.7}, {2.9, 3.3, 4.8, 7.4, 0.1},
+        {5.2, 2.1, 3.7, 6.6, -1.1}, {3.8, 4.6, 2.9, 5.3, 0.2}, {4.1, 3.0, 4.4, 8.2, -0.6},
+        {3.3, 3.8, 3.5, 6.9, 0.4},
+    };
+    for (const double offset : {0.0, 1000.3}) {
+        for (const std::size_t rowCount : {std::size_t{7}, std::size_t{6}}) {
+            TRows rows(base.begin(), base.begin() + static_cast<std::ptrdiff_t>(rowCount));
+            for (auto& row : rows)
+                for (double& v : row) v += offset;
+            const TPairRun run = Pairs(rows, design, 0, 0.0);
+            ASSERT_EQ(run.Results.Pairs.size(), 10u);
+            for (const TPairResult& pair : run.Results.Pairs) {
+                const std::size_t i = static_cast<std::size_t>(pair.First - 1);
+                const std::size_t j = static_cast<std::size_t>(pair.Second - 1);
+                const double shift = rows[0][i];
+                double sum1 = 0, sumSq1 = 0, sum2 = 0, sumSq2 = 0;
+                for (const auto& row : rows) {
+                    const double x = row[i] - shift, y = row[j] - shift;
+                    sum1 += x;
+                    sumSq1 += x * x;
+                    sum2 += y;
+                    sumSq2 += y * y;
+                }
+                const double n = static_cast<double>(rows.size());
+                ASSERT_TRUE(pair.HasD);
+                EXPECT_EQ(pair.D, CohensD(n, sumSq1, sum1, n, sumSq2, sum2))
+                    << "offset " << offset << ", " << rowCount << " rows, pair " << pair.First
+                    << " " << pair.Second;
+            }
+        }
+    }
+    // R, for the seven rows without offset, conditions 1 and 2:
+    // x <- c(3.1, 4.4, 2.9, 5.2, 3.8, 4.1, 3.3); y <- c(2.7, 3.9, 3.3, 2.1, 4.6, 3.0, 3.8)
+    // abs(mean(x) - mean(y)) / sqrt((6 * var(x) + 6 * var(y)) / 14) = 0.637325755058146
+    const TPairRun run = Pairs(base, design, 0, 0.0);
+    EXPECT_NEAR(run.Results.Pairs[0].D, 0.637325755058146, 1e-12);
+}

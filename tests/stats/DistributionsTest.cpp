@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "stats/Distributions.h"
 
@@ -487,6 +488,77 @@ TEST(BetaiTest, TailFunctionsKeepBetaisEnds) {
     EXPECT_EQ(TwoTailedTProbability(0.0, 10, &faults), 1.0);
     EXPECT_EQ(TwoTailedTProbability(std::numeric_limits<double>::infinity(), 10, &faults), 0.0);
     EXPECT_TRUE(faults.empty());
+}
+
+// The pairwise t tests take their p values through TTProbabilityCache, which makes the
+// incomplete beta's constants once per df. Its p values must be those of TwoTailedTProbability
+// bit for bit, and both must be the bits the program printed before the constants were kept
+// (the JSON report prints every p to full precision). x = df / (df + t²) lies within 1e-16 of 1
+// at t = 1e-8 and near 0 at t = 1e8; df from 1 to 1e9 and one sphericity-corrected df.
+// The expected values are those of the program as it was (printf("%a")); R agrees with each to
+// the precision of the grid tests above (2 * pt(-t, df): for df = 29, 0.921032, 0.325582,
+// 0.0183253, 6.59986e-11, 2.3538e-212).
+TEST(BetaiTest, CachedPerDfConstantsGiveTheSameBits) {
+    const double ts[6] = {1e-8, 0.1, 1.0, 2.5, 10, 1e8};
+    struct Row {
+        double df;
+        double p[6];
+    };
+    const Row rows[] = {
+        {1,
+         {0x1.ffffffc950955p-1, 0x1.df835890bf95ap-1, 0x1.0000000000009p-1, 0x1.f01a6a50f0dfbp-3,
+          0x1.03e53b7a0352bp-4, 0x1.b57b55b2347b8p-28}},
+        {4,
+         {0x1.ffffffbf93536p-1, 0x1.d9ae06c113ap-1, 0x1.7edfe518ce634p-2, 0x1.1179cbe6f3558p-4,
+          0x1.26a6d9703a4dfp-11, 0x1.3789ae03e7d52p-104}},
+        {29,
+         {0x1.ffffffbc0ce8bp-1, 0x1.d791908741a42p-1, 0x1.4d655d5ac8ecp-2, 0x1.2c3e10a7c64efp-6,
+          0x1.2243d8bac3d0ap-34, 0x1.fb2336718043bp-704}},
+        {99,
+         {0x1.ffffffbba2956p-1, 0x1.d751e0a3ba1f6p-1, 0x1.476c24dd7f2cep-2, 0x1.cccd9cefc3e33p-7,
+          0x1.f881dac4a765fp-54, 0.0}},
+        {1e4,
+         {0x1.ffffffbb76c58p-1, 0x1.d737a258f445p-1, 0x1.44f36383f0aaep-2, 0x1.977a2ea4e8388p-7,
+          0x1.7bc0f41f01203p-76, 0.0}},
+        {1e9,
+         {0x1.ffffffbb76554p-1, 0x1.d7375f15df06dp-1, 0x1.44ed0bbbf352ep-2, 0x1.96f4e5d59dfc9p-7,
+          0x1.26c78fc70c4bp-76, 0.0}},
+        {7.5,
+         {0x1.ffffffbdb3e8p-1, 0x1.d88ee97925583p-1, 0x1.64d6e63618b64p-2, 0x1.3e03fb76a3cd5p-5,
+          0x1.c07ce0c8a0c16p-17, 0x1.b0efa729f7668p-191}},
+    };
+    // One cache for all: df by df (the last df's entry) and then t by t (df changes with every
+    // call, so entries made earlier are found again).
+    TTProbabilityCache cache;
+    TMessages faults, cachedFaults;
+    auto check = [&](const Row& row, int k, double sign) {
+        const double t = sign * ts[k];
+        SCOPED_TRACE(testing::Message() << "t = " << t << ", df = " << row.df);
+        const double direct = TwoTailedTProbability(t, row.df, &faults);
+        EXPECT_EQ(cache.TwoTailed(t, row.df, &cachedFaults), direct);
+        EXPECT_EQ(direct, row.p[k]);
+    };
+    for (const Row& row : rows)
+        for (int k = 0; k < 6; ++k) check(row, k, 1.0);
+    for (int k = 0; k < 6; ++k)
+        for (const Row& row : rows) check(row, k, -1.0);
+    EXPECT_TRUE(faults.empty());
+    EXPECT_TRUE(cachedFaults.empty());
+
+    // The ends take the uncached path and give its values: t = 0, an infinite t, df = 0.
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::pair<double, double> ends[] = {{0.0, 10.0}, {inf, 10.0}, {2.0, 0.0}, {2.0, inf}};
+    for (const auto& [t, df] : ends)
+        EXPECT_EQ(cache.TwoTailed(t, df), TwoTailedTProbability(t, df)) << t << ", " << df;
+
+    // The t tests give the same p with a cache as without one.
+    double t1, p1, df1, t2, p2, df2;
+    OneSampleT(6, 40.5, 12.5, t1, p1, df1);
+    OneSampleT(6, 40.5, 12.5, t2, p2, df2, nullptr, &cache);
+    EXPECT_EQ(p2, p1);
+    TwoSampleT(5, 7, 30, 60, 8, 21, t1, p1, df1);
+    TwoSampleT(5, 7, 30, 60, 8, 21, t2, p2, df2, nullptr, &cache);
+    EXPECT_EQ(p2, p1);
 }
 
 TEST(TCrit95Test, TableAndRanges) {
