@@ -6,10 +6,13 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
-tools/ensure-packages.sh $(cat tools/packages.txt)
 dir=build
-args=(-DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON)
+# The plain build also compiles the benchmarks (not run here: bench/run.sh runs them), so that
+# a change that breaks them is seen at once.
+args=(-DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DVARIDEX_BENCH=ON)
+packages=(libbenchmark-dev)
 if [ "${1:-}" = "--sanitize" ]; then
+    packages=()
     dir=build-sanitize
     # -O1 with line tables only: the tests are quick, compiling is what takes the time, and
     # the reports still name file and line.
@@ -19,6 +22,7 @@ if [ "${1:-}" = "--sanitize" ]; then
     export LSAN_OPTIONS=suppressions=$root/.ci/lsan.supp:print_suppressions=0
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 fi
+tools/ensure-packages.sh $(cat tools/packages.txt) "${packages[@]}"
 cmake -S . -B "$dir" -G Ninja "${args[@]}" >/dev/null
 cmake --build "$dir"
 export QT_QPA_PLATFORM=offscreen
