@@ -66,13 +66,6 @@ private:
     TGraphFont font_;
 };
 
-// Messages of the core go nowhere during timing; a refused analysis is detected by its result.
-class TQuietPlatform : public TConsolePlatformServices {
-public:
-    void ShowMessage(const std::string& text, TMessageKind) override { Last = text; }
-    std::string Last;
-};
-
 // Opens a native file as the main window does: read, header, size, data block, labels.
 bool OpenNative(const std::string& path, TSheet& sheet, TDesign& design) {
     std::string text, error;
@@ -82,7 +75,8 @@ bool OpenNative(const std::string& path, TSheet& sheet, TDesign& design) {
     const std::string_view block = std::string_view(text).substr(header.DataStart);
     if (!DataBlockFits(MeasureDataBlock(block))) return false;
     ApplyNativeHeader(design, header);
-    design.Kind = KindFromFactors(design);
+    TMessages messages;   // a refused analysis is detected by its result
+    design.Kind = KindFromFactors(design, messages);
     ReadDataBlock(sheet, block, LocaleFormat().DecimalSeparator);
     LabelSheetHeaders(sheet, design, false);
     return true;
@@ -255,8 +249,6 @@ int main(int argc, char** argv) {
                      argv[0]);
         return 2;
     }
-    static TQuietPlatform platform;
-    SetPlatform(&platform);
 
     using Step = void (*)(benchmark::State&, const TBenchDataSet*);
     const std::pair<const char*, Step> steps[] = {
