@@ -24,8 +24,8 @@ int ColumnOf(const TTable& table, const std::string& name, const std::string& op
 }   // namespace
 
 bool OpenDataForCommand(TDocument& doc, const std::string& file,
-                        const TTableCommandOptions& options, bool valuesOnly) {
-    if (!options.Used) return OpenFileForCommand(doc, file, valuesOnly);
+                        const TTableCommandOptions& options, TOpenFor purpose) {
+    if (!options.Used) return OpenFileForCommand(doc, file, purpose);
     if (!IsExistingFile(file)) {
         Platform().ShowMessage("No such data file: " + file, TMessageKind::Error);
         return false;
@@ -73,7 +73,8 @@ TExitStatus OpenAndAnalyse(TDocument& doc, const TCommandPlatformServices& servi
                            int transformCode,
                            const std::function<TExitStatus(TDocument&)>& prepare) {
     const bool valuesOnly = !options.Used;
-    if (!OpenDataForCommand(doc, file, options, valuesOnly)) return TExitStatus::Failed;
+    if (!OpenDataForCommand(doc, file, options, valuesOnly ? TOpenFor::Values : TOpenFor::Sheet))
+        return TExitStatus::Failed;
     // A text file has no design; opening it has already said so.
     if (doc.DesignUnspecified) return TExitStatus::Failed;
     if (prepare) {
