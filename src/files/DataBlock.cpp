@@ -42,18 +42,21 @@ TDataBlockSize MeasureDataBlock(std::string_view block) {
 }
 
 void TDataBlockMeasure::Add(std::string_view part) {
-    // Separators are counted without a branch (they alternate with numbers every few bytes);
-    // only a line end, a byte in thousands, takes one.
-    static constexpr auto separatorCount = [] {
-        std::array<std::uint8_t, 256> counts{};
-        for (int c = 0; c < 256; ++c) counts[c] = ByteClasses[c] == TBlockChar::Separator;
-        return counts;
+    // One look-up a byte: bit 0 counts a separator without a branch (separators alternate with
+    // numbers every few bytes), bit 1 marks a line end, a byte in thousands.
+    static constexpr auto weights = [] {
+        std::array<std::uint8_t, 256> w{};
+        for (int c = 0; c < 256; ++c)
+            w[c] = ByteClasses[c] == TBlockChar::Separator ? 1
+                   : ByteClasses[c] == TBlockChar::LineEnd ? 2
+                                                           : 0;
+        return w;
     }();
     std::int64_t separators = separators_;
     for (const char c : part) {
-        const auto byte = static_cast<unsigned char>(c);
-        separators += separatorCount[byte];
-        if (ByteClasses[byte] == TBlockChar::LineEnd && separators > 0) {
+        const unsigned weight = weights[static_cast<unsigned char>(c)];
+        separators += weight & 1;
+        if ((weight & 2) && separators > 0) [[unlikely]] {
             size_.Widest = std::max(size_.Widest, separators + 1);
             ++size_.Lines;
             separators = 0;
