@@ -235,13 +235,19 @@ bool TDocument::ReadDataFile(const std::string& name, TFileFormat format, TOpenA
 
     // The data goes in before anything else changes: a sheet that cannot be made large enough
     // for it stays as it was (the sheet allocates before it changes any cell), and so do the
-    // caption, the design, the recent files and the unsaved state. (Only a read that fails
+    // caption, the design, the recent files and the unsaved state. Only a read that fails
     // after the same file was read through twice, or memory that runs out for the texts of
-    // cells longer than 15 bytes, could stop the reading half-way.)
+    // cells longer than 15 bytes, can stop the reading half-way; the sheet then holds part of
+    // the file, and it is marked unsaved so that closing asks before what it held is lost.
     const bool withDesign = native && as != TOpenAs::RecoveredWithoutDesign;
+    bool sheetChanged = false;
     const auto readFailed = [&](const std::string& message) {
         Platform().ShowMessage(message, TMessageKind::Error);
         UpdateLabels();
+        if (sheetChanged) {
+            DataModified = true;
+            view_->DataChanged();
+        }
         return false;
     };
     try {
@@ -252,6 +258,7 @@ bool TDocument::ReadDataFile(const std::string& name, TFileFormat format, TOpenA
             unreadBlock_->Size = size;
         } else if (as != TOpenAs::Values) {
             TSheetBlockReader reader(Sheet, LocaleFormat().DecimalSeparator, size);
+            sheetChanged = true;
             const bool read = file->ReadParts(
                 blockStart, [&](std::string_view part) { reader.Add(part); }, error);
             reader.Finish();
