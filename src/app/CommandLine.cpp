@@ -1,7 +1,9 @@
 #include "app/CommandLine.h"
 
 #include <clocale>
+#include <cstdint>
 #include <iostream>
+#include <limits>
 
 #include "app/CommandArguments.h"
 #include "app/CommandGuard.h"
@@ -114,16 +116,18 @@ namespace {
 // values on lines without a separator, and characters other than numbers and separators.
 // Nothing is measured for a file that cannot be read or has a bad header; opening it says so.
 TDataBlockLoss ExportLoss(const std::string& file, IPlatformServices& platform) {
-    std::string text, error;
+    TTextFileParts text;
+    std::string error;
     const TFileFormat format = FormatFromExtension(file);
-    if (format == TFileFormat::Unknown || !ReadTextFile(file, text, error)) return {};
-    std::string_view block = text;
-    TDataBlockSize size = MeasureDataBlock(block);
-    std::int64_t kept = size.Widest;
+    if (format == TFileFormat::Unknown ||
+        !text.Open(file, 0, format == TFileFormat::Native ? NativeHeaderLines : 0, error))
+        return {};
+    std::size_t blockStart = 0;
+    std::int64_t kept = -1;   // every column, the widest line's
     if (format == TFileFormat::Native) {
-        const TNativeHeader header = ParseNativeHeader(text);
+        const TNativeHeader header = ParseNativeHeader(text.Start());
         if (header.Status != TNativeHeader::Ok) return {};
-        block.remove_prefix(header.DataStart);
+        blockStart = header.DataStart;
         TDesign design;
         ApplyNativeHeader(design, header);
         TMessages messages;
@@ -131,7 +135,11 @@ TDataBlockLoss ExportLoss(const std::string& file, IPlatformServices& platform) 
         platform.ShowMessages(messages);
         kept = ConditionCount(design);
     }
-    return MeasureDataBlockLoss(block, kept);
+    TDataBlockLossMeasure loss(kept >= 0 ? kept : std::numeric_limits<std::int64_t>::max());
+    if (!text.ReadParts(
+            blockStart, [&](std::string_view part) { loss.Add(part); }, error))
+        return {};
+    return loss.Finish();
 }
 
 void WarnAboutExportLoss(const TDataBlockLoss& loss, const std::string& file,
@@ -174,7 +182,9 @@ TExitStatus RunExport(const std::vector<std::string>& args) {
 
     ReadLocaleFormat();
     TDocument doc(services);
-    if (!OpenDataForCommand(doc, file, exported.Table)) return TExitStatus::Failed;
+    // The cells go from the file straight into the saved one, without a sheet of them.
+    if (!OpenDataForCommand(doc, file, exported.Table, TOpenFor::Export))
+        return TExitStatus::Failed;
     services.SaveName = out;
     services.SaveFilterIndex = exported.Format == TFileFormat::Native           ? 1
                                : exported.Format == TFileFormat::CommaDelimited ? 2
@@ -258,7 +268,7 @@ bool TCommandPlatformServices::RunSaveDialog(TFileDialog& dialog) {
     return true;
 }
 
-bool OpenFileForCommand(TDocument& doc, const std::string& file, bool valuesOnly) {
+bool OpenFileForCommand(TDocument& doc, const std::string& file, TOpenFor purpose) {
     if (!IsExistingFile(file)) {
         const std::string kind = OtherFileKind(file);
         doc.Platform().ShowMessage(kind.empty() ? "No such data file: " + file
@@ -267,7 +277,12 @@ bool OpenFileForCommand(TDocument& doc, const std::string& file, bool valuesOnly
                                    TMessageKind::Error);
         return false;
     }
-    return valuesOnly ? doc.OpenTextFileValues(file) : doc.OpenTextFile(file);
+    switch (purpose) {
+        case TOpenFor::Values: return doc.OpenTextFileValues(file);
+        case TOpenFor::Export: return doc.OpenTextFileForExport(file);
+        case TOpenFor::Sheet: break;
+    }
+    return doc.OpenTextFile(file);
 }
 
 int RunCommandLine(int argc, char** argv, bool& handled) {

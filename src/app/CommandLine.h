@@ -57,7 +57,11 @@ public:
 // Reads the decimal and thousands separators of the user's locale into LocaleFormat().
 void ReadLocaleFormat();
 
+// What a command opens a data file for: the sheet (as File > Open), the numbers alone for an
+// analysis (TDocument::OpenTextFileValues), or a save alone (TDocument::OpenTextFileForExport).
+enum class TOpenFor { Sheet, Values, Export };
+
 // Opens a data file into doc as File > Open does. Reports on standard error and returns false
-// when there is no such file or the file was refused. valuesOnly reads the data cells straight
-// into the document's cell buffer (TDocument::OpenTextFileValues), for an analysis alone.
-bool OpenFileForCommand(TDocument& doc, const std::string& file, bool valuesOnly = false);
+// when there is no such file or the file was refused.
+bool OpenFileForCommand(TDocument& doc, const std::string& file,
+                        TOpenFor purpose = TOpenFor::Sheet);

@@ -152,18 +152,24 @@ bool TDocument::Quit1Click() {
 
 // ---- Data files ----
 
-bool TDocument::OpenTextFile(const std::string& name) { return OpenTextFile(name, false); }
+bool TDocument::OpenTextFile(const std::string& name) { return OpenTextFile(name, TOpenAs::File); }
 
-bool TDocument::OpenTextFileValues(const std::string& name) { return OpenTextFile(name, true); }
+bool TDocument::OpenTextFileValues(const std::string& name) {
+    return OpenTextFile(name, TOpenAs::Values);
+}
 
-bool TDocument::OpenTextFile(const std::string& name, bool valuesOnly) {
+bool TDocument::OpenTextFileForExport(const std::string& name) {
+    return OpenTextFile(name, TOpenAs::Export);
+}
+
+bool TDocument::OpenTextFile(const std::string& name, TOpenAs as) {
     if (!IsExistingFile(name)) return false;
     const TFileFormat format = FormatFromExtension(name);
     if (format == TFileFormat::Unknown) {
         platform_.ShowMessage(UnknownExtensionMessage + name, TMessageKind::Error);
         return false;
     }
-    return ReadDataFile(name, format, valuesOnly ? TOpenAs::Values : TOpenAs::File);
+    return ReadDataFile(name, format, as);
 }
 
 bool TDocument::OpenRecoveryCopy(const std::string& name, bool designUnspecified) {
@@ -175,14 +181,25 @@ bool TDocument::OpenRecoveryCopy(const std::string& name, bool designUnspecified
 bool TDocument::ReadDataFile(const std::string& name, TFileFormat format, TOpenAs as) {
     // A file that cannot be read leaves the window as it was: the sheet still holds the
     // user's data, so neither the caption nor the unsaved state may change.
-    std::string text, error;
-    if (!ReadTextFile(name, text, error)) {
+    // The file is read in parts, more than once, instead of being held whole beside the sheet
+    // made of it (a hundred megabytes of text beside three hundred of cells): opening it learns
+    // its decoding and keeps its start (a native file's header, the sample that tells a table),
+    // the next read measures the data block and the last one reads it into the sheet in place.
+    const bool native = format == TFileFormat::Native;
+    auto file = std::make_unique<TTextFileParts>();
+    std::string error;
+    if (!file->Open(name, TableSampleBytes, native ? NativeHeaderLines : 0, error)) {
         platform_.ShowMessage(error, TMessageKind::Error);
         return false;
     }
     // A table with a header line or quoted fields goes to the import dialog, when the view has
     // one; plain numbers are read as they always were.
-    if (format != TFileFormat::Native && LooksLikeTable(text)) {
+    if (!native && LooksLikeTable(file->Start())) {
+        std::string text;
+        if (!ReadTextFile(name, text, error)) {
+            platform_.ShowMessage(error, TMessageKind::Error);
+            return false;
+        }
         switch (view_->RunImportDialog(name, text)) {
             case IDocumentView::TImportOffer::Imported: return true;
             case IDocumentView::TImportOffer::Cancelled: return false;
@@ -191,10 +208,10 @@ bool TDocument::ReadDataFile(const std::string& name, TFileFormat format, TOpenA
     }
     // Everything is checked before anything of the file is applied, so that a refused file
     // leaves the design and the sheet as they were.
-    std::string_view block = text;
+    std::size_t blockStart = 0;
     TNativeHeader header;
-    if (format == TFileFormat::Native) {
-        header = ParseNativeHeader(text);
+    if (native) {
+        header = ParseNativeHeader(file->Start());
         if (header.Status == TNativeHeader::WrongVersion) {
             platform_.ShowMessage(VersionMessage, TMessageKind::Error);
             return false;
@@ -203,40 +220,71 @@ bool TDocument::ReadDataFile(const std::string& name, TFileFormat format, TOpenA
             platform_.ShowMessage(BadLevelCountMessage(name, header), TMessageKind::Error);
             return false;
         }
-        block.remove_prefix(header.DataStart);
+        blockStart = header.DataStart;
     }
-    const TDataBlockSize size = MeasureDataBlock(block);
+    TDataBlockMeasure measure;
+    if (!file->ReadParts(
+            blockStart, [&](std::string_view part) { measure.Add(part); }, error)) {
+        platform_.ShowMessage(error, TMessageKind::Error);
+        return false;
+    }
+    const TDataBlockSize size = measure.Finish();
     if (!DataBlockFits(size)) {
         platform_.ShowMessage(TooLargeMessage(name, size), TMessageKind::Error);
         return false;
     }
 
     // The data goes in before anything else changes: a sheet that cannot be made large enough
-    // for it stays as it was (the resize allocates before it moves any cell), and so do the
-    // caption, the design, the recent files and the unsaved state.
-    const bool withDesign = format == TFileFormat::Native && as != TOpenAs::RecoveredWithoutDesign;
+    // for it stays as it was (the sheet allocates before it changes any cell), and so do the
+    // caption, the design, the recent files and the unsaved state. Only a read that fails
+    // after the same file was read through twice, or memory that runs out for the texts of
+    // cells longer than 15 bytes, can stop the reading half-way; the sheet then holds part of
+    // the file, and it is marked unsaved so that closing asks before what it held is lost.
+    const bool withDesign = native && as != TOpenAs::RecoveredWithoutDesign;
+    bool sheetChanged = false;
+    const auto readFailed = [&](const std::string& message) {
+        platform_.ShowMessage(message, TMessageKind::Error);
+        UpdateLabels();
+        if (sheetChanged) {
+            DataModified = true;
+            view_->DataChanged();
+        }
+        return false;
+    };
     try {
-        if (as != TOpenAs::Values) {
-            ReadDataBlock(Sheet, block, LocaleFormat().DecimalSeparator, size);
+        if (as == TOpenAs::Export) {
+            unreadBlock_ = std::make_unique<TUnreadBlock>();
+            unreadBlock_->File = std::move(file);
+            unreadBlock_->Start = blockStart;
+            unreadBlock_->Size = size;
+        } else if (as != TOpenAs::Values) {
+            TSheetBlockReader reader(Sheet, LocaleFormat().DecimalSeparator, size);
+            sheetChanged = true;
+            const bool read = file->ReadParts(
+                blockStart, [&](std::string_view part) { reader.Add(part); }, error);
+            reader.Finish();
+            if (!read) return readFailed(error);
         } else if (withDesign) {
             // The numbers alone, in the data columns of the file's design.
             TDesign fileDesign = Design;
             ApplyNativeHeader(fileDesign, header);
             if (!Buffer) Buffer = std::make_unique<TCellBuffer>();
             TMessages cellMessages;
-            ReadDataBlockValues(block, LocaleFormat().DecimalSeparator, size,
-                                LabelledDataColumns(fileDesign, false,
-                                                    static_cast<int>(size.Widest)),
-                                *Buffer, cellMessages);
+            TValuesBlockReader reader(LocaleFormat().DecimalSeparator, size,
+                                      LabelledDataColumns(fileDesign, false,
+                                                          static_cast<int>(size.Widest)),
+                                      *Buffer, cellMessages);
+            const bool read = file->ReadParts(
+                blockStart, [&](std::string_view part) { reader.Add(part); }, error);
+            reader.Finish();
+            if (!read) return readFailed(error);
             platform_.ShowMessages(cellMessages);
         }
     } catch (const std::bad_alloc&) {
-        platform_.ShowMessage("Unable to open the file " + name +
-                                  ": there is not enough memory for its data.",
-                              TMessageKind::Error);
-        UpdateLabels();
-        return false;
+        return readFailed("Unable to open the file " + name +
+                          ": there is not enough memory for its data.");
     }
+    if (as != TOpenAs::Export) unreadBlock_.reset();
     // A recovered copy is unsaved data of no file: it keeps the program's caption, stays out
     // of the recent files and still needs saving.
     const bool recovered = as == TOpenAs::Recovered || as == TOpenAs::RecoveredWithoutDesign;
@@ -302,16 +350,23 @@ bool TDocument::SaveAs(const std::string& dialogName, TFileFormat format) {
             TAnswer::Yes)
         return false;
     AddMRU(name);
-    if (Sheet.ColCount() <= TSheet::FixedCols || Sheet.RowCount() <= TSheet::FixedRows)
-        return false;
-
-    const std::string text =
-        DataFileText(Sheet, format, LocaleFormat().DecimalSeparator,
-                     format == TFileFormat::Native ? NativeHeaderText(Design) : std::string());
     std::string error;
-    if (!WriteTextFileReplacing(name, text, error)) {
-        platform_.ShowMessage(error, TMessageKind::Error);
-        return false;
+    if (unreadBlock_) {
+        if (!WriteUnreadBlock(name, format, error)) {
+            if (error.empty()) return false;
+            platform_.ShowMessage(error, TMessageKind::Error);
+            return false;
+        }
+    } else {
+        if (Sheet.ColCount() <= TSheet::FixedCols || Sheet.RowCount() <= TSheet::FixedRows)
+            return false;
+        const std::string text =
+            DataFileText(Sheet, format, LocaleFormat().DecimalSeparator,
+                         format == TFileFormat::Native ? NativeHeaderText(Design) : std::string());
+        if (!WriteTextFileReplacing(name, text, error)) {
+            platform_.ShowMessage(error, TMessageKind::Error);
+            return false;
+        }
     }
     if (format == TFileFormat::Native) {
         SetCaption(std::string(AppCaption) + ": " + FileNameOnly(name));
@@ -319,6 +374,35 @@ bool TDocument::SaveAs(const std::string& dialogName, TFileFormat format) {
         view_->DataChanged();
     }
     return true;
+}
+
+bool TDocument::WriteUnreadBlock(const std::string& name, TFileFormat format,
+                                 std::string& error) const {
+    const TUnreadBlock& block = *unreadBlock_;
+    // The sheet that opening the file would have made: a row per line of the block, and the
+    // columns that labelling it with the design leaves.
+    const int columns =
+        LabelledDataColumns(Design, DesignUnspecified, static_cast<int>(block.Size.Widest));
+    if (columns < 1 || block.Size.Lines < 1) return false;   // no data cells: nothing written
+    const std::string header =
+        format == TFileFormat::Native ? NativeHeaderText(Design) : std::string();
+    return WriteTextFileReplacing(
+        name,
+        [&](const TTextWriter& write) {
+        TDataBlockTextWriter writer(format, LocaleFormat().DecimalSeparator, block.Size, columns,
+                                    header, write);
+        bool written = true;
+        std::string readError;
+        if (!block.File->ReadParts(
+                block.Start, [&](std::string_view part) { written = written && writer.Add(part); },
+                readError)) {
+            while (!readError.empty() && readError.back() == '.') readError.pop_back();
+            return readError;
+        }
+        if (written) writer.Finish();
+        return std::string();
+        },
+        error);
 }
 
 // ---- Tables ----
@@ -341,6 +425,7 @@ void TDocument::ImportTableClick() {
 
 void TDocument::ImportTable(const std::string& name, const TTableImport& table) {
     FillSheet(Sheet, table);
+    unreadBlock_.reset();
     SetCaption(std::string(AppCaption) + ": " + FileNameOnly(name));
     if (table.DesignKnown) {
         Design = table.Design;

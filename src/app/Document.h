@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "design/Design.h"
+#include "files/DataBlock.h"
 #include "files/FileFormat.h"
 #include "files/LongTable.h"
+#include "files/TextFileIO.h"
 #include "results/Results.h"
 #include "sheet/CellBuffer.h"
 #include "sheet/Sheet.h"
@@ -101,6 +103,11 @@ public:
     // straight into Buffer as numbers instead of into the sheet (which keeps no texts of
     // them); a file without a design reads no cells.
     bool OpenTextFileValues(const std::string& name);
+    // For an export alone (the command-line export): opens the file as OpenTextFile does, with
+    // the same checks and messages, but leaves its data cells in the file; the next save copies
+    // them from there, writing the bytes that a save of the opened sheet would write (the sheet
+    // keeps no texts of them).
+    bool OpenTextFileForExport(const std::string& name);
     void OpenBtnClick();
     bool Save1Click();
     // Opens a recovery copy (a native file) as unsaved data: the caption stays "Varidex", the
@@ -137,8 +144,9 @@ public:
     TUndoHistory History;
 
 private:
-    // File: into the sheet; Values: the data cells straight into Buffer (OpenTextFileValues).
-    enum class TOpenAs { File, Values, Recovered, RecoveredWithoutDesign };
+    // File: into the sheet; Values: the data cells straight into Buffer (OpenTextFileValues);
+    // Export: the data cells left in the file (OpenTextFileForExport).
+    enum class TOpenAs { File, Values, Export, Recovered, RecoveredWithoutDesign };
     bool ReadDataFile(const std::string& name, TFileFormat format, TOpenAs as);
     TSheetFrame CurrentFrame() const;
     // Undo or Redo (step) of the history, and what the window shows after it.
@@ -148,7 +156,17 @@ private:
     void SetCaption(const std::string& caption);
     void SetDesignButtonCaption(const std::string& caption);
     bool SaveAs(const std::string& dialogName, TFileFormat format);
-    bool OpenTextFile(const std::string& name, bool valuesOnly);
+    bool OpenTextFile(const std::string& name, TOpenAs as);
+    // Writes the data block left in its file by OpenTextFileForExport to name.
+    bool WriteUnreadBlock(const std::string& name, TFileFormat format, std::string& error) const;
+
+    // The data block that OpenTextFileForExport left in its file.
+    struct TUnreadBlock {
+        std::unique_ptr<TTextFileParts> File;
+        std::size_t Start = 0;   // where the block starts in the decoded text
+        TDataBlockSize Size;
+    };
+    std::unique_ptr<TUnreadBlock> unreadBlock_;
 
     IPlatformServices& platform_;
     IDocumentView* view_;

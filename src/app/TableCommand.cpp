@@ -25,8 +25,8 @@ int ColumnOf(const TTable& table, const std::string& name, const std::string& op
 }   // namespace
 
 bool OpenDataForCommand(TDocument& doc, const std::string& file,
-                        const TTableCommandOptions& options, bool valuesOnly) {
-    if (!options.Used) return OpenFileForCommand(doc, file, valuesOnly);
+                        const TTableCommandOptions& options, TOpenFor purpose) {
+    if (!options.Used) return OpenFileForCommand(doc, file, purpose);
     IPlatformServices& platform = doc.Platform();
     if (!IsExistingFile(file)) {
         platform.ShowMessage("No such data file: " + file, TMessageKind::Error);
@@ -75,7 +75,8 @@ TExitStatus OpenAndAnalyse(TDocument& doc, const TCommandPlatformServices& servi
                            int transformCode,
                            const std::function<TExitStatus(TDocument&)>& prepare) {
     const bool valuesOnly = !options.Used;
-    if (!OpenDataForCommand(doc, file, options, valuesOnly)) return TExitStatus::Failed;
+    if (!OpenDataForCommand(doc, file, options, valuesOnly ? TOpenFor::Values : TOpenFor::Sheet))
+        return TExitStatus::Failed;
     // A text file has no design; opening it has already said so.
     if (doc.DesignUnspecified) return TExitStatus::Failed;
     if (prepare) {

@@ -23,12 +23,12 @@ struct TTableCommandOptions {
     bool DecimalComma = false;
 };
 
-// Opens file into doc: as a long table when options.Used, else as File > Open does (into the
-// cell buffer alone when valuesOnly, see TDocument::OpenTextFileValues). Messages
+// Opens file into doc: as a long table when options.Used (into the sheet, whatever the
+// purpose), else as File > Open does, for the purpose (see OpenFileForCommand). Messages
 // (refusals, averaged cells, subjects left out) go to the platform's message output; false
 // when the file cannot be read or reshaped.
 bool OpenDataForCommand(TDocument& doc, const std::string& file,
-                        const TTableCommandOptions& options, bool valuesOnly = false);
+                        const TTableCommandOptions& options, TOpenFor purpose = TOpenFor::Sheet);
 
 // Opens file into doc for an analysis and runs the analysis of the Results command with the
 // transform: a long table is reshaped into the sheet, any other data file goes straight into

@@ -5,6 +5,7 @@
 #include <climits>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "sheet/SheetRoutines.h"
 #include "stats/NumberFormat.h"
@@ -35,25 +36,38 @@ inline TBlockChar ClassOf(char c) { return ByteClasses[static_cast<unsigned char
 TBlockChar ClassifyBlockChar(char ch) { return ClassOf(ch); }
 
 TDataBlockSize MeasureDataBlock(std::string_view block) {
-    TDataBlockSize size;
-    std::int64_t separators = 0;
-    const auto endLine = [&] {
-        if (separators > 0) {
-            size.Widest = std::max(size.Widest, separators + 1);
-            ++size.Lines;
+    TDataBlockMeasure measure;
+    measure.Add(block);
+    return measure.Finish();
+}
+
+void TDataBlockMeasure::Add(std::string_view part) {
+    // One look-up a byte: bit 0 counts a separator without a branch (separators alternate with
+    // numbers every few bytes), bit 1 marks a line end, a byte in thousands.
+    static constexpr auto weights = [] {
+        std::array<std::uint8_t, 256> w{};
+        for (int c = 0; c < 256; ++c)
+            w[c] = ByteClasses[c] == TBlockChar::Separator ? 1
+                   : ByteClasses[c] == TBlockChar::LineEnd ? 2
+                                                           : 0;
+        return w;
+    }();
+    std::int64_t separators = separators_;
+    for (const char c : part) {
+        const unsigned weight = weights[static_cast<unsigned char>(c)];
+        separators += weight & 1;
+        if ((weight & 2) && separators > 0) [[unlikely]] {
+            size_.Widest = std::max(size_.Widest, separators + 1);
+            ++size_.Lines;
             separators = 0;
         }
-    };
-    for (const char c : block) {
-        switch (ClassOf(c)) {
-            case TBlockChar::Separator: ++separators; break;
-            case TBlockChar::LineEnd: endLine(); break;
-            case TBlockChar::Number:
-            case TBlockChar::Continuation: break;
-        }
     }
-    endLine();   // the end of the text ends the last line
-    return size;
+    separators_ = separators;
+}
+
+TDataBlockSize TDataBlockMeasure::Finish() {
+    Add("\n");   // the end of the text ends the last line
+    return size_;
 }
 
 std::int64_t SheetCellsForBlock(const TDataBlockSize& size) {
@@ -69,103 +83,110 @@ bool DataBlockFits(const TDataBlockSize& size) {
 }
 
 TDataBlockLoss MeasureDataBlockLoss(std::string_view block, std::int64_t keptColumns) {
-    TDataBlockLoss loss;
-    std::int64_t field = 1;      // field of the current line, from 1
-    bool fieldHasText = false;   // the current field holds a number character
-    bool lineHasText = false;
-    const auto endField = [&] {
-        if (fieldHasText && field > keptColumns) ++loss.CellsBeyond;
-        fieldHasText = false;
-    };
-    const auto endLine = [&] {
-        if (field > 1)
-            endField();
-        else if (lineHasText)
-            ++loss.LonelyValues;
-        field = 1;
-        fieldHasText = lineHasText = false;
-    };
-    for (const char c : block) {
+    TDataBlockLossMeasure measure(keptColumns);
+    measure.Add(block);
+    return measure.Finish();
+}
+
+void TDataBlockLossMeasure::EndField() {
+    if (fieldHasText_ && field_ > kept_) ++loss_.CellsBeyond;
+    fieldHasText_ = false;
+}
+
+void TDataBlockLossMeasure::EndLine() {
+    if (field_ > 1)
+        EndField();
+    else if (lineHasText_)
+        ++loss_.LonelyValues;
+    field_ = 1;
+    fieldHasText_ = lineHasText_ = false;
+}
+
+void TDataBlockLossMeasure::Add(std::string_view part) {
+    for (const char c : part) {
         switch (ClassOf(c)) {
-            case TBlockChar::Number: fieldHasText = lineHasText = true; break;
+            case TBlockChar::Number: fieldHasText_ = lineHasText_ = true; break;
             case TBlockChar::Separator:
-                if (c != '\t' && c != ',' && c != ';' && c != ' ') ++loss.OtherCharacters;
-                endField();
-                ++field;
+                if (c != '\t' && c != ',' && c != ';' && c != ' ') ++loss_.OtherCharacters;
+                EndField();
+                ++field_;
                 break;
-            case TBlockChar::LineEnd: endLine(); break;
+            case TBlockChar::LineEnd: EndLine(); break;
             case TBlockChar::Continuation: break;
         }
     }
-    endLine();
-    return loss;
 }
 
-namespace {
+TDataBlockLoss TDataBlockLossMeasure::Finish() {
+    EndLine();
+    return loss_;
+}
 
-// Calls cell(col, row, token) for every cell of the block's data rows, both from 1, with the
-// cell's text (points turned into commas for a comma locale). A line without separators is no
-// data row and leaves no trace. A token is a view of the block itself unless it has to be
-// put together: continuation bytes inside it (which valid UTF-8 never puts there) or points to
-// turn into commas.
 template <typename OnCell>
-void ForEachDataCell(std::string_view block, char decimalSeparator, OnCell cell) {
-    int col = 0, row = 1;
-    std::size_t start = 0, end = 0;   // the token block[start, end) while it is not pieced
-    bool pieced = false;
-    std::string piece;
-    const auto store = [&] {
-        ++col;
-        std::string_view token =
-            pieced ? std::string_view(piece) : block.substr(start, end - start);
-        if (decimalSeparator == ',' && token.find('.') != std::string_view::npos) {
-            if (!pieced) piece.assign(token);
-            std::replace(piece.begin(), piece.end(), '.', ',');
-            token = piece;
-        }
-        cell(col, row, token);
-        start = end = 0;
-        pieced = false;
-        piece.clear();
-    };
-    const auto endLine = [&] {
-        if (col > 0) {
-            store();
-            ++row;
-            col = 0;
-        }
-        start = end = 0;
-        pieced = false;
-        piece.clear();
-    };
-    const char* const data = block.data();
-    const std::size_t size = block.size();
-    for (std::size_t i = 0; i < size; ++i) {
-        const char c = data[i];
-        switch (ClassOf(c)) {
-            case TBlockChar::Number:
-                if (pieced) {
-                    piece.push_back(c);
-                } else if (start == end) {
-                    start = i;
-                    end = i + 1;
-                } else if (end == i) {
-                    ++end;
-                } else {
-                    piece.assign(block.substr(start, end - start));
-                    piece.push_back(c);
-                    pieced = true;
-                }
-                break;
-            case TBlockChar::Separator: store(); break;
-            case TBlockChar::LineEnd: endLine(); break;
-            case TBlockChar::Continuation: break;
-        }
+void TDataCellScanner::Store(std::string_view part, OnCell& cell) {
+    ++col_;
+    std::string_view token =
+        pieced_ ? std::string_view(piece_) : part.substr(start_, end_ - start_);
+    if (comma_ && token.find('.') != std::string_view::npos) {
+        if (!pieced_) piece_.assign(token);
+        std::replace(piece_.begin(), piece_.end(), '.', ',');
+        token = piece_;
     }
-    endLine();
+    cell(col_, row_, token);
+    Reset();
 }
 
-}   // namespace
+template <typename OnCell>
+void TDataCellScanner::EndLine(std::string_view part, OnCell& cell) {
+    if (col_ > 0) {
+        Store(part, cell);
+        ++row_;
+        col_ = 0;
+    }
+    Reset();
+}
+
+template <typename OnCell>
+void TDataCellScanner::Add(std::string_view part, OnCell&& cell) {
+    const char* const data = part.data();
+    const std::size_t size = part.size();
+    for (std::size_t i = 0; i < size;) {
+        switch (ClassOf(data[i])) {
+            case TBlockChar::Number: {
+                // The whole run of number characters at once.
+                std::size_t j = i + 1;
+                while (j < size && ClassOf(data[j]) == TBlockChar::Number) ++j;
+                if (pieced_) {
+                    piece_.append(data + i, j - i);
+                } else if (start_ == end_) {
+                    start_ = i;
+                    end_ = j;
+                } else {
+                    piece_.assign(data + start_, end_ - start_);
+                    piece_.append(data + i, j - i);
+                    pieced_ = true;
+                }
+                i = j;
+                continue;
+            }
+            case TBlockChar::Separator: Store(part, cell); break;
+            case TBlockChar::LineEnd: EndLine(part, cell); break;
+            case TBlockChar::Continuation: break;
+        }
+        ++i;
+    }
+    // A token cut by the end of the part goes on in the next one.
+    if (!pieced_ && start_ != end_) {
+        piece_.assign(data + start_, end_ - start_);
+        pieced_ = true;
+    }
+    start_ = end_ = 0;
+}
+
+template <typename OnCell>
+void TDataCellScanner::Finish(OnCell&& cell) {
+    EndLine(std::string_view(), cell);
+}
 
 void ReadDataBlock(TSheet& sheet, std::string_view block, char decimalSeparator) {
     ReadDataBlock(sheet, block, decimalSeparator, MeasureDataBlock(block));
@@ -173,41 +194,157 @@ void ReadDataBlock(TSheet& sheet, std::string_view block, char decimalSeparator)
 
 void ReadDataBlock(TSheet& sheet, std::string_view block, char decimalSeparator,
                    const TDataBlockSize& size) {
-    const int lines = static_cast<int>(size.Lines);
-    const int widest = static_cast<int>(size.Widest);
-    // Cells that the resize adds are empty already; only those kept from before are cleared.
-    const int oldCols = sheet.ColCount(), oldRows = sheet.RowCount();
-    sheet.Resize(widest + TSheet::FixedCols, lines + TSheet::FixedRows);
-    const int keptRows = std::min(oldRows, lines + TSheet::FixedRows);
-    const int keptCols = std::min(oldCols - 1, widest);
-    for (int r = TSheet::FixedRows; r < keptRows; ++r)
-        for (int c = 1; c <= keptCols; ++c) sheet.SetCell(c, r, std::string());
+    TSheetBlockReader reader(sheet, decimalSeparator, size);
+    reader.Add(block);
+    reader.Finish();
+}
 
-    ForEachDataCell(block, decimalSeparator, [&](int col, int row, std::string_view token) {
-        sheet.SetCell(col, row + TSheet::FixedRows - 1, token);
+TSheetBlockReader::TSheetBlockReader(TSheet& sheet, char decimalSeparator,
+                                     const TDataBlockSize& size)
+    : sheet_(sheet), scanner_(decimalSeparator) {
+    sheet_.BeginDataFill(static_cast<int>(size.Widest) + TSheet::FixedCols,
+                         static_cast<int>(size.Lines) + TSheet::FixedRows);
+}
+
+void TSheetBlockReader::Add(std::string_view part) {
+    scanner_.Add(part, [this](int col, int row, std::string_view token) {
+        sheet_.FillDataCell(col, row + TSheet::FixedRows - 1, token);
     });
 }
 
-void ReadDataBlockValues(std::string_view block, char decimalSeparator, const TDataBlockSize& size,
-                         int columns, TCellBuffer& buffer, TMessages& messages) {
-    const int rows = static_cast<int>(size.Lines);
-    if (columns < 0) columns = 0;
-    ResetCellBuffer(buffer, columns, rows);
+void TSheetBlockReader::Finish() {
+    scanner_.Finish([this](int col, int row, std::string_view token) {
+        sheet_.FillDataCell(col, row + TSheet::FixedRows - 1, token);
+    });
+    sheet_.EndDataFill();
+}
 
-    TCellConverter converter(buffer, LocaleFormat());
-    ForEachDataCell(block, decimalSeparator, [&](int col, int row, std::string_view token) {
-        if (col > columns || row > rows || token.empty()) return;
+struct TValuesBlockReader::TState {
+    // The buffer has been reset to its size already.
+    TState(int rows, int columns, TCellBuffer& buffer, TMessages& messages)
+        : Rows(rows),
+          Columns(columns),
+          Buffer(buffer),
+          Messages(messages),
+          Converter(buffer, LocaleFormat()) {}
+    int Rows, Columns;
+    TCellBuffer& Buffer;
+    TMessages& Messages;
+    TCellConverter Converter;
+
+    void Cell(int col, int row, std::string_view token) {
+        if (col > Columns || row > Rows || token.empty()) return;
         double value;
-        if (converter.Convert(token, value)) {
-            buffer.Values[static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(columns) +
+        if (Converter.Convert(token, value)) {
+            Buffer.Values[static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(Columns) +
                           static_cast<std::size_t>(col - 1)] = value;
         } else {
-            messages.push_back({"Cell " + ColumnLetters(col) + std::to_string(row) +
+            Messages.push_back({"Cell " + ColumnLetters(col) + std::to_string(row) +
                                     ": Unable to convert the string " + std::string(token) +
                                     " to a number",
                                 TMessageKind::Warning});
         }
+    }
+};
+
+TValuesBlockReader::TValuesBlockReader(char decimalSeparator, const TDataBlockSize& size,
+                                       int columns, TCellBuffer& buffer, TMessages& messages)
+    : scanner_(decimalSeparator) {
+    const int rows = static_cast<int>(size.Lines);
+    columns = std::max(columns, 0);
+    ResetCellBuffer(buffer, columns, rows);
+    state_ = std::make_unique<TState>(rows, columns, buffer, messages);
+}
+
+TValuesBlockReader::~TValuesBlockReader() = default;
+
+void TValuesBlockReader::Add(std::string_view part) {
+    scanner_.Add(part, [this](int col, int row, std::string_view token) {
+        state_->Cell(col, row, token);
     });
+}
+
+void TValuesBlockReader::Finish() {
+    scanner_.Finish(
+        [this](int col, int row, std::string_view token) { state_->Cell(col, row, token); });
+}
+
+void ReadDataBlockValues(std::string_view block, char decimalSeparator, const TDataBlockSize& size,
+                         int columns, TCellBuffer& buffer, TMessages& messages) {
+    TValuesBlockReader reader(decimalSeparator, size, columns, buffer, messages);
+    reader.Add(block);
+    reader.Finish();
+}
+
+namespace {
+
+// The separator between the fields of a written data block (see DataFileText).
+char WrittenSeparator(TFileFormat format, char decimalSeparator) {
+    // In a locale with a decimal comma the tabs become commas.
+    return format == TFileFormat::CommaDelimited || decimalSeparator == ',' ? ',' : '\t';
+}
+
+constexpr std::size_t WritePieceSize = std::size_t{1} << 20;
+
+}   // namespace
+
+TDataBlockTextWriter::TDataBlockTextWriter(TFileFormat format, char decimalSeparator,
+                                           const TDataBlockSize& size, int columns,
+                                           const std::string& header,
+                                           std::function<bool(std::string_view)> write)
+    // The cell texts are written as they stand in the block: a sheet holds them with commas for
+    // points in a decimal-comma locale, and DataFileText turns those back into points.
+    : scanner_('.'),
+      separator_(WrittenSeparator(format, decimalSeparator)),
+      rows_(size.Lines),
+      columns_(std::max(columns, 0)),
+      write_(std::move(write)) {
+    out_.reserve(WritePieceSize + 4096);
+    out_ = header;
+}
+
+void TDataBlockTextWriter::Flush() {
+    if (!failed_ && !out_.empty() && !write_(out_)) failed_ = true;
+    out_.clear();
+}
+
+void TDataBlockTextWriter::MoveTo(int col, int row) {
+    while (row_ < row) {
+        for (; col_ <= columns_; ++col_)
+            if (col_ > 1) out_.push_back(separator_);
+        out_ += "\r\n";
+        ++row_;
+        col_ = 1;
+    }
+    for (; col_ < col; ++col_)
+        if (col_ > 1) out_.push_back(separator_);
+}
+
+void TDataBlockTextWriter::Cell(int col, int row, std::string_view token) {
+    // Cells beyond the sheet's columns are dropped with them; rows beyond the measured ones
+    // come only from a file that changed since it was measured.
+    if (col > columns_ || row > rows_ || row < row_ || (row == row_ && col < col_)) return;
+    MoveTo(col, row);
+    if (col > 1) out_.push_back(separator_);
+    out_.append(token);
+    col_ = col + 1;
+    if (out_.size() >= WritePieceSize) Flush();
+}
+
+bool TDataBlockTextWriter::Add(std::string_view part) {
+    if (failed_) return false;
+    scanner_.Add(part, [this](int col, int row, std::string_view token) { Cell(col, row, token); });
+    return !failed_;
+}
+
+bool TDataBlockTextWriter::Finish() {
+    if (failed_) return false;
+    scanner_.Finish([this](int col, int row, std::string_view token) { Cell(col, row, token); });
+    // Rows joined by CR LF, and CR LF after the last.
+    if (rows_ > 0) MoveTo(columns_ + 1, static_cast<int>(rows_));
+    out_ += "\r\n";
+    Flush();
+    return !failed_;
 }
 
 namespace {

@@ -4,7 +4,10 @@
 // separators (everything else, a multi-byte UTF-8 character counting once).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -24,6 +27,53 @@ struct TDataBlockSize {
 
 // Pass 1 of the reader: the sheet size that the block needs.
 TDataBlockSize MeasureDataBlock(std::string_view block);
+
+// The readers below take a block in consecutive parts (a file read piece by piece, see
+// TTextFileParts): Add each part in turn, then Finish. Their results are those of the
+// functions of the same purpose on the whole block, wherever the parts are cut.
+
+// MeasureDataBlock in parts.
+class TDataBlockMeasure {
+public:
+    void Add(std::string_view part);
+    TDataBlockSize Finish();
+
+private:
+    TDataBlockSize size_;
+    std::int64_t separators_ = 0;   // of the current line
+};
+
+// The cells of a block in parts: Add and Finish call cell(col, row, token) for every cell of the
+// block's data rows, both from 1, in order, with the cell's text (points turned into commas
+// for a decimal comma). A line without separators is no data row and leaves no trace. A token
+// is a view of the part unless it had to be put together: a cell cut by the end of a part,
+// continuation bytes inside it (which valid UTF-8 never puts there) or points turned into commas.
+// The readers below are its users; its templates are defined beside them, in DataBlock.cpp.
+class TDataCellScanner {
+public:
+    explicit TDataCellScanner(char decimalSeparator) : comma_(decimalSeparator == ',') {}
+    template <typename OnCell>
+    void Add(std::string_view part, OnCell&& cell);
+    template <typename OnCell>
+    void Finish(OnCell&& cell);
+
+private:
+    template <typename OnCell>
+    void Store(std::string_view part, OnCell& cell);
+    template <typename OnCell>
+    void EndLine(std::string_view part, OnCell& cell);
+    void Reset() {
+        start_ = end_ = 0;
+        pieced_ = false;
+        piece_.clear();
+    }
+
+    bool comma_;
+    int col_ = 0, row_ = 1;
+    std::size_t start_ = 0, end_ = 0;   // the token part[start, end) while it is not pieced
+    bool pieced_ = false;
+    std::string piece_;
+};
 
 // The most data cells a file may bring into the sheet: room for 2000 conditions of 10000
 // observations, which the sheet, the buffer and the analysis handle within a few GB.
@@ -45,6 +95,24 @@ struct TDataBlockLoss {
 // keptColumns: the data columns the sheet keeps (for a native file, the design's conditions).
 TDataBlockLoss MeasureDataBlockLoss(std::string_view block, std::int64_t keptColumns);
 
+// MeasureDataBlockLoss in parts.
+class TDataBlockLossMeasure {
+public:
+    explicit TDataBlockLossMeasure(std::int64_t keptColumns) : kept_(keptColumns) {}
+    void Add(std::string_view part);
+    TDataBlockLoss Finish();
+
+private:
+    void EndField();
+    void EndLine();
+
+    std::int64_t kept_;
+    TDataBlockLoss loss_;
+    std::int64_t field_ = 1;      // field of the current line, from 1
+    bool fieldHasText_ = false;   // the current field holds a number character
+    bool lineHasText_ = false;
+};
+
 // Reads the block into the sheet: row count := lines + 4, column count := widest + 1, every
 // data cell emptied and then filled field by field. With a decimal comma every '.' of a field
 // becomes ','. The header rows and the label column keep their texts. The size must fit.
@@ -53,6 +121,19 @@ void ReadDataBlock(TSheet& sheet, std::string_view block, char decimalSeparator)
 void ReadDataBlock(TSheet& sheet, std::string_view block, char decimalSeparator,
                    const TDataBlockSize& size);
 
+// ReadDataBlock in parts. The constructor gives the sheet its size (allocating before any cell
+// changes); the data cells are then written in place, in order, without being emptied first.
+class TSheetBlockReader {
+public:
+    TSheetBlockReader(TSheet& sheet, char decimalSeparator, const TDataBlockSize& size);
+    void Add(std::string_view part);
+    void Finish();
+
+private:
+    TSheet& sheet_;
+    TDataCellScanner scanner_;
+};
+
 // Reads the block's data cells straight into buffer as numbers, exactly as ReadDataBlock into a
 // sheet whose data columns then become `columns` (LabelledDataColumns), followed by
 // ReadCells2Buffer, would: the same cells, the same values, and the same message in messages for
@@ -60,6 +141,52 @@ void ReadDataBlock(TSheet& sheet, std::string_view block, char decimalSeparator,
 // texts is made.
 void ReadDataBlockValues(std::string_view block, char decimalSeparator, const TDataBlockSize& size,
                          int columns, TCellBuffer& buffer, TMessages& messages);
+
+// ReadDataBlockValues in parts.
+class TValuesBlockReader {
+public:
+    TValuesBlockReader(char decimalSeparator, const TDataBlockSize& size, int columns,
+                       TCellBuffer& buffer, TMessages& messages);
+    ~TValuesBlockReader();
+    TValuesBlockReader(const TValuesBlockReader&) = delete;
+    TValuesBlockReader& operator=(const TValuesBlockReader&) = delete;
+    void Add(std::string_view part);
+    void Finish();
+
+private:
+    struct TState;
+    TDataCellScanner scanner_;
+    std::unique_ptr<TState> state_;
+};
+
+// Writes the text of a block that comes in parts, as DataFileText writes the sheet that
+// ReadDataBlock makes of it once its data columns have become `columns` (LabelledDataColumns):
+// the same bytes, without the sheet. header comes first, taken as it is; write gets the text
+// in pieces of about a megabyte and returns false when writing failed (Add and Finish then
+// write no more and return false).
+class TDataBlockTextWriter {
+public:
+    TDataBlockTextWriter(TFileFormat format, char decimalSeparator, const TDataBlockSize& size,
+                         int columns, const std::string& header,
+                         std::function<bool(std::string_view)> write);
+    bool Add(std::string_view part);
+    bool Finish();
+
+private:
+    void Cell(int col, int row, std::string_view token);
+    // Writes the empty cells and line ends up to cell (col, row), which comes next.
+    void MoveTo(int col, int row);
+    void Flush();
+
+    TDataCellScanner scanner_;
+    char separator_;
+    std::int64_t rows_;
+    int columns_;
+    int row_ = 1, col_ = 1;   // the next cell to be written
+    std::string out_;
+    std::function<bool(std::string_view)> write_;
+    bool failed_ = false;
+};
 
 // The sheet's data cells, rows from row 4 down joined by CR LF (none after the last), the
 // cells of a row (columns 1..) joined by separator.

@@ -12,7 +12,7 @@ namespace {
 
 // How many lines the separator, the decimal mark and the table test look at.
 constexpr int SampleLines = 50;
-constexpr std::size_t SampleBytes = 64 * 1024;
+constexpr std::size_t SampleBytes = TableSampleBytes;
 
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 

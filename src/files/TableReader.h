@@ -4,6 +4,7 @@
 // and the decimal mark are found from the text unless the caller sets them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -43,7 +44,8 @@ bool TableFieldToNumber(std::string_view field, bool decimalComma, double& value
 // True when a ".csv" or ".txt" file's text is a table rather than plain numbers: its first
 // non-empty line holds a letter or any other character that is not part of a number, a
 // separator or a blank, or the text holds a quote within its first lines. Files that this
-// program writes never are.
+// program writes never are. Only the first TableSampleBytes of the text are looked at.
+constexpr std::size_t TableSampleBytes = 64 * 1024;
 bool LooksLikeTable(std::string_view text);
 
 // The separator's name as the command line and the import dialog spell it: ",", ";", "tab".

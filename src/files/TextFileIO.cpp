@@ -14,6 +14,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -303,34 +304,232 @@ std::string UserHomeFolder(const char* home) {
     return base == "/" ? std::string() : base;
 }
 
-bool ReadTextFile(const std::string& name, std::string& text, std::string& error) {
-    text.clear();
+namespace {
+
+// Opens name for reading when it is a regular file of at most MaxTextFileSize bytes: the file
+// descriptor, or -1 with the message in error.
+int OpenTextFileForReading(const std::string& name, struct stat& st, std::string& error) {
     // Non-blocking, so that a named pipe given as a file name cannot hang the program; it is
     // refused below as not being a regular file.
     const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         error = ReadFailure(name, SystemReason(errno));
-        return false;
+        return -1;
     }
-    struct stat st;
     if (::fstat(fd, &st) != 0) {
         error = ReadFailure(name, SystemReason(errno));
         ::close(fd);
-        return false;
+        return -1;
     }
     if (!S_ISREG(st.st_mode)) {
         error = ReadFailure(name, S_ISDIR(st.st_mode) ? SystemReason(EISDIR)
                                                       : "it is not a regular file");
         ::close(fd);
-        return false;
+        return -1;
     }
     if (static_cast<std::uintmax_t>(st.st_size) > MaxTextFileSize) {
         error = ReadFailure(name, "it is too large (" + std::to_string(st.st_size >> 20) +
                                       " MB; at most " + std::to_string(MaxTextFileSize >> 20) +
                                       " MB can be opened)");
         ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+constexpr bool StartsWithBom(std::string_view bytes) {
+    return bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF";
+}
+
+// Checks that consecutive pieces of a text are UTF-8 together: a character cut by the end of a
+// piece is kept until the next piece completes it.
+class TUtf8Check {
+public:
+    bool Add(std::string_view piece) {
+        std::size_t begin = 0;
+        if (carried_ > 0) {
+            // The cut character: its start and the next bytes, enough for any character.
+            char bytes[8];
+            std::memcpy(bytes, carry_, carried_);
+            const std::size_t more = std::min<std::size_t>(piece.size(), 4);
+            std::memcpy(bytes + carried_, piece.data(), more);
+            const std::size_t length =
+                Utf8SequenceLength(std::string_view(bytes, carried_ + more), 0);
+            if (length < carried_) return false;
+            begin = length - carried_;
+            carried_ = 0;
+        }
+        // The piece ends before the start of its last character when that may be cut.
+        std::size_t end = piece.size();
+        const std::size_t lowest =
+            std::max(begin, piece.size() - std::min<std::size_t>(piece.size(), 4));
+        for (std::size_t i = piece.size(); i > lowest;) {
+            --i;
+            if (!IsUtf8Continuation(piece[i])) {
+                end = i;
+                break;
+            }
+        }
+        if (!IsValidUtf8(piece.substr(begin, end - begin))) return false;
+        carried_ = piece.size() - end;
+        std::memcpy(carry_, piece.data() + end, carried_);
+        return true;
+    }
+    // The end of the text: a character still cut is not UTF-8.
+    bool Finish() const { return carried_ == 0 || IsValidUtf8(std::string_view(carry_, carried_)); }
+
+private:
+    char carry_[4];
+    std::size_t carried_ = 0;
+};
+
+// The line ends of a text's start as the native header counts them: a line ends at CR or LF,
+// and the other of the two right after it belongs to the same end.
+class TLineEnds {
+public:
+    // Counts the ends among text[from, text.size()).
+    void Count(std::string_view text, std::size_t from, int upTo) {
+        for (std::size_t i = from; i < text.size() && ends_ < upTo; ++i) {
+            const char c = text[i];
+            if (c != '\r' && c != '\n') continue;
+            if (ends_ > 0 && i == last_ + 1 && c != text[last_]) {
+                ++last_;   // the pair's second half
+                continue;
+            }
+            ++ends_;
+            last_ = i;
+        }
+    }
+    // The first `lines` lines are whole in text: their ends, and the byte after the last end
+    // (which may be the other half of a pair), are there.
+    bool Whole(std::string_view text, int lines) const {
+        return lines <= 0 || (ends_ >= lines && last_ + 1 < text.size());
+    }
+
+private:
+    int ends_ = 0;
+    std::size_t last_ = 0;
+};
+
+}   // namespace
+
+TTextFileParts::~TTextFileParts() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool TTextFileParts::Open(const std::string& name, std::size_t startBytes, int startLines,
+                          std::string& error) {
+    if (fd_ >= 0) ::close(fd_);
+    name_ = name;
+    decoding_ = TDecoding::Unknown;
+    struct stat st;
+    fd_ = OpenTextFileForReading(name, st, error);
+    if (fd_ < 0) return false;
+    for (;;) {
+        start_.clear();
+        TLineEnds ends;
+        const auto keepStart = [&](std::string_view piece) {
+            if (start_.size() >= startBytes && ends.Whole(start_, startLines)) return;
+            const std::size_t before = start_.size();
+            start_.append(piece);
+            ends.Count(start_, before, startLines);
+        };
+        bool invalid = false;
+        try {
+            if (ReadOnce(keepStart, invalid, error)) break;
+        } catch (const std::bad_alloc&) {
+            error = ReadFailure(name, "there is not enough memory to hold it");
+            return false;
+        }
+        if (!invalid) return false;
+        decoding_ = TDecoding::Latin1;   // and once more, as Latin-1
+    }
+    if (decoding_ == TDecoding::Unknown) decoding_ = TDecoding::Utf8;
+    return true;
+}
+
+bool TTextFileParts::ReadParts(std::size_t from, const std::function<void(std::string_view)>& part,
+                               std::string& error) {
+    bool invalid = false;
+    std::size_t at = 0;
+    const auto skip = [&](std::string_view piece) {
+        if (at + piece.size() <= from) {
+            at += piece.size();
+            return;
+        }
+        if (at < from) {
+            piece.remove_prefix(from - at);
+            at = from;
+        }
+        at += piece.size();
+        part(piece);
+    };
+    try {
+        return ReadOnce(skip, invalid, error);
+    } catch (const std::bad_alloc&) {
+        error = ReadFailure(name_, "there is not enough memory to hold it");
         return false;
     }
+}
+
+bool TTextFileParts::ReadOnce(const std::function<void(std::string_view)>& part, bool& invalid,
+                              std::string& error) {
+    invalid = false;
+    if (fd_ < 0) {
+        error = ReadFailure(name_, SystemReason(EBADF));
+        return false;
+    }
+    // Pieces of 256 KB stay in the processor's cache while every consumer goes over them.
+    constexpr std::size_t BufferSize = 256 * 1024;
+    const std::unique_ptr<char[]> buffer(new char[BufferSize]);
+    TUtf8Check check;
+    std::uintmax_t total = 0;
+    bool first = true;
+    for (;;) {
+        // A full buffer each time but the last, so that the first holds the whole byte-order mark.
+        std::size_t got = 0;
+        while (got < BufferSize) {
+            const ssize_t n =
+                ::pread(fd_, buffer.get() + got, BufferSize - got, static_cast<off_t>(total + got));
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                error = ReadFailure(name_, SystemReason(errno));
+                return false;
+            }
+            if (n == 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        total += got;
+        if (total > MaxTextFileSize) {
+            error = ReadFailure(name_, "it is too large");
+            return false;
+        }
+        std::string_view piece(buffer.get(), got);
+        if (first && StartsWithBom(piece)) piece.remove_prefix(3);
+        first = false;
+        if (decoding_ == TDecoding::Unknown && !check.Add(piece)) {
+            invalid = true;
+            return false;
+        }
+        if (decoding_ == TDecoding::Latin1) {
+            converted_ = Latin1ToUtf8(piece);
+            piece = converted_;
+        }
+        if (!piece.empty()) part(piece);
+        if (got < BufferSize) break;
+    }
+    if (decoding_ == TDecoding::Unknown && !check.Finish()) {
+        invalid = true;
+        return false;
+    }
+    return true;
+}
+
+bool ReadTextFile(const std::string& name, std::string& text, std::string& error) {
+    text.clear();
+    struct stat st;
+    const int fd = OpenTextFileForReading(name, st, error);
+    if (fd < 0) return false;
     try {
         // Straight into the text, in as few reads as the system allows: the size is known,
         // and a file that grows meanwhile is read on to its end.
@@ -381,6 +580,17 @@ bool ReadTextFile(const std::string& name, std::string& text, std::string& error
 }
 
 bool WriteTextFileReplacing(const std::string& name, std::string_view text, std::string& error) {
+    return WriteTextFileReplacing(
+        name,
+        [text](const TTextWriter& write) {
+        return write(text) ? std::string() : SystemReason(errno);
+        },
+        error);
+}
+
+bool WriteTextFileReplacing(const std::string& name,
+                            const std::function<std::string(const TTextWriter& write)>& produce,
+                            std::string& error) {
     const auto fail = [&](const std::string& reason, bool existed) {
         error = "Unable to save the file " + name + ": " + reason + ".";
         if (existed) error += " The existing file was left unchanged.";
@@ -428,7 +638,19 @@ bool WriteTextFileReplacing(const std::string& name, std::string_view text, std:
         [[maybe_unused]] const int ignored = ::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
     }
     if (::fchmod(fd, mode) != 0) return abandon(errno);
-    if (!WriteAll(fd, text)) return abandon(errno);
+    int writeError = 0;
+    const std::string failure = produce([&](std::string_view piece) {
+        if (WriteAll(fd, piece)) return true;
+        writeError = errno;
+        return false;
+    });
+    if (writeError != 0) return abandon(writeError);
+    if (!failure.empty()) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        pending.Release();
+        return fail(failure, existed);
+    }
     if (::fsync(fd) != 0) return abandon(errno);
     if (::close(fd) != 0) {
         const int err = errno;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,47 @@ std::string UserHomeFolder(const char* home);
 // error holds a message that names the file and the system's reason.
 bool ReadTextFile(const std::string& name, std::string& text, std::string& error);
 
+// A regular file read in parts through one buffer of a few hundred kilobytes, decoded as
+// ReadTextFile decodes it, for files too large to be held whole beside what is made of them
+// (the sheet of a data file of a hundred megabytes). Open reads the file once to learn its
+// decoding and keeps its start; ReadParts reads it again as often as asked. A file changed
+// between two reads gives each read the bytes it then holds.
+class TTextFileParts {
+public:
+    TTextFileParts() = default;
+    ~TTextFileParts();
+    TTextFileParts(const TTextFileParts&) = delete;
+    TTextFileParts& operator=(const TTextFileParts&) = delete;
+
+    // Opens name with the checks of ReadTextFile and reads it through: whether it is UTF-8 or
+    // Latin-1, and Start. Start holds at least the first startBytes of the decoded text and its
+    // first startLines whole lines (each ended by CR, LF or a pair of the two, as the native
+    // file's header reads them), or the whole text when it is shorter. False with the message
+    // of ReadTextFile in error.
+    bool Open(const std::string& name, std::size_t startBytes, int startLines, std::string& error);
+    const std::string& Start() const { return start_; }
+
+    // Reads the decoded text again from offset `from` on and calls part with consecutive pieces
+    // of it; together they are text.substr(from) for the text ReadTextFile gives. False with
+    // the message of ReadTextFile in error when a read fails or the file has grown too large.
+    bool ReadParts(std::size_t from, const std::function<void(std::string_view)>& part,
+                   std::string& error);
+
+private:
+    enum class TDecoding { Unknown, Utf8, Latin1 };
+    // One read from the start to the end: part gets the decoded pieces. While the decoding is
+    // Unknown the bytes are checked and passed on as UTF-8; false with invalid set when they
+    // are not UTF-8.
+    bool ReadOnce(const std::function<void(std::string_view)>& part, bool& invalid,
+                  std::string& error);
+
+    std::string name_;
+    int fd_ = -1;
+    TDecoding decoding_ = TDecoding::Unknown;
+    std::string start_;
+    std::string converted_;   // a Latin-1 piece as UTF-8
+};
+
 // Writes text to name. The text goes to a temporary file ".<name>.XXXXXX" in the target's
 // folder, which is flushed to disk and then renamed over the target, so that a failed write
 // leaves an existing file exactly as it was. A symbolic link is written through (the file at the
@@ -53,3 +95,11 @@ bool ReadTextFile(const std::string& name, std::string& text, std::string& error
 // the program has not set handlers of its own), and every save first removes the temporary
 // files of the same target that a killed run left behind: those older than this program's start.
 bool WriteTextFileReplacing(const std::string& name, std::string_view text, std::string& error);
+
+// The same with the text made while it is written: produce calls write with consecutive pieces of
+// it and returns an empty text, or the reason why the text could not be made (the save then
+// fails with that reason); write returns false when writing failed, and produce then stops.
+using TTextWriter = std::function<bool(std::string_view)>;
+bool WriteTextFileReplacing(const std::string& name,
+                            const std::function<std::string(const TTextWriter& write)>& produce,
+                            std::string& error);

@@ -42,12 +42,32 @@ public:
         // A cell holds at most 4 GiB (far beyond any file or paste the program accepts).
         if (text.size() > UINT32_MAX) text = text.substr(0, UINT32_MAX);
         if (text.size() <= InlineCapacity) {
-            // Copied out first: the text may be a part of this cell's own heap text.
-            char local[InlineCapacity];
-            std::memcpy(local, text.data(), text.size());
-            Release();
-            std::memcpy(bytes_, local, text.size());
-            bytes_[TagByte] = static_cast<char>(text.size());
+            // Read whole before anything is written: the text may be a part of this cell's own
+            // heap text or of its own bytes.
+            const std::size_t n = text.size();
+            const char* from = text.data();
+            if (n >= 8) {
+                // Two overlapping words: no call to a copy routine for a number's few bytes.
+                std::uint64_t head, tail;
+                std::memcpy(&head, from, 8);
+                std::memcpy(&tail, from + n - 8, 8);
+                Release();
+                std::memcpy(bytes_, &head, 8);
+                std::memcpy(bytes_ + n - 8, &tail, 8);
+            } else if (n >= 4) {
+                std::uint32_t head, tail;
+                std::memcpy(&head, from, 4);
+                std::memcpy(&tail, from + n - 4, 4);
+                Release();
+                std::memcpy(bytes_, &head, 4);
+                std::memcpy(bytes_ + n - 4, &tail, 4);
+            } else {
+                char local[3] = {};
+                for (std::size_t i = 0; i < n; ++i) local[i] = from[i];
+                Release();
+                for (std::size_t i = 0; i < n; ++i) bytes_[i] = local[i];
+            }
+            bytes_[TagByte] = static_cast<char>(n);
             return;
         }
         char* data = new char[text.size()];
@@ -85,3 +105,4 @@ private:
 };
 
 static_assert(sizeof(TCellText) == 16);
+// Sixteen zero bytes are an empty cell: the sheet takes its cells as zeroed memory.

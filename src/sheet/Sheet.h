@@ -3,6 +3,7 @@
 // selection rectangle. Row 0..3 are the fixed header rows and column 0 the label column.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -47,6 +48,16 @@ public:
     void SetRowCount(int count) { Resize(cols_, count); }
     void Resize(int colCount, int rowCount);
 
+    // Rewriting every data cell (columns 1.., rows 4..) in place, as reading a data block does:
+    // BeginDataFill gives the sheet its size as Resize does (the header rows and the label
+    // column keep their texts), but a new block of cells is taken without being emptied first
+    // (fresh memory is empty cells already) and the data cells are not moved into it. Then
+    // FillDataCell writes data cells in order, row by row (a cell out of order or outside the
+    // data cells is ignored), and EndDataFill empties the data cells that no FillDataCell wrote.
+    void BeginDataFill(int colCount, int rowCount);
+    void FillDataCell(int col, int row, std::string_view text);
+    void EndDataFill();
+
     // Cell (col, row), both from 0. Reading outside the sheet gives an empty text;
     // writing outside is ignored.
     std::string_view Cell(int col, int row) const;
@@ -73,10 +84,47 @@ public:
     std::uint64_t Revision() const { return revision_; }
 
 private:
+    // The cells, row by row, in memory taken zeroed: an all-zero TCellText is an empty cell, so
+    // cells past the used ones need no construction. Cells move between blocks by their bytes.
+    class TCellArray {
+    public:
+        TCellArray() = default;
+        explicit TCellArray(std::size_t capacity);
+        TCellArray(const TCellArray& other);
+        TCellArray(TCellArray&& other) noexcept { Swap(other); }
+        TCellArray& operator=(TCellArray other) noexcept {
+            Swap(other);
+            return *this;
+        }
+        ~TCellArray();
+        void Swap(TCellArray& other) noexcept;
+
+        TCellText& operator[](std::size_t i) { return data_[i]; }
+        const TCellText& operator[](std::size_t i) const { return data_[i]; }
+        std::size_t Size() const { return size_; }
+        std::size_t Capacity() const { return capacity_; }
+        // Cells past the new size are emptied; cells up to it must be empty already (a block
+        // taken zeroed, or cells emptied by an earlier shrink) when it grows within capacity.
+        void Resize(std::size_t size);
+        // Takes the bytes of every cell of other (which is left without cells).
+        void TakeCells(TCellArray& other, std::size_t from, std::size_t to, std::size_t count);
+
+    private:
+        TCellText* data_ = nullptr;
+        std::size_t size_ = 0, capacity_ = 0;
+    };
+
+    // The counts, row heights, column widths and selection of a new size.
+    void AdoptSize(int colCount, int rowCount);
+    // Empties the data cells of cells_[from, to).
+    void ClearDataCells(std::size_t from, std::size_t to);
+
     int cols_ = 0, rows_ = 0;
-    std::vector<TCellText> cells_;   // row by row
-    std::vector<int> rowHeights_;    // -1: default
-    std::vector<int> colWidths_;     // -1: default
+    TCellArray cells_;
+    std::size_t fillNext_ = 0;      // during a data fill: the first cell not yet written
+    bool fillFresh_ = false;        // during a data fill: the data cells are empty already
+    std::vector<int> rowHeights_;   // -1: default
+    std::vector<int> colWidths_;    // -1: default
     int defaultRowHeight_ = 24;
     int defaultColWidth_ = 81;
     std::uint64_t revision_ = 0;

@@ -1,5 +1,8 @@
 #include "stats/Utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 std::size_t Utf8SequenceLength(std::string_view text, std::size_t pos, TUtf8Rule rule) {
     if (pos >= text.size()) return 0;
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[pos + k]); };
@@ -31,7 +34,15 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t pos, TUtf8Rule
 bool IsValidUtf8(std::string_view bytes) {
     std::size_t i = 0;
     while (i < bytes.size()) {
-        // Plain ASCII, most of any data file, is stepped over without the full check.
+        // Plain ASCII, most of any data file, is stepped over without the full check, eight
+        // bytes at a time while none of them has its high bit set.
+        while (bytes.size() - i >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes.data() + i, 8);
+            if (word & 0x8080808080808080u) break;
+            i += 8;
+        }
+        if (i == bytes.size()) break;
         if (static_cast<unsigned char>(bytes[i]) < 0x80) {
             ++i;
             continue;

@@ -9,11 +9,16 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/ScriptedPlatformServices.h"
+#include "files/DataBlock.h"
 #include "files/FileFormat.h"
 #include "files/NativeFile.h"
+#include "files/TextFileIO.h"
+#include "sheet/SheetRoutines.h"
 #include "stats/NumberFormat.h"
 #include "support/FileBytes.h"
 #include "support/SheetCells.h"
@@ -211,6 +216,125 @@ TEST_F(DocumentTest, AFailedOpenChangesNothingOfTheWindow) {
         EXPECT_EQ(doc.RecentFiles[0], good) << name;
         EXPECT_TRUE(doc.RecentFiles[1].empty()) << name;
         EXPECT_TRUE(doc.DataModified) << name;
+    }
+}
+
+// Awkward data files, each with what opening it must give: the sheet that the whole decoded
+// text read at once gives (the reference way of reading), whatever the file's reads cut.
+struct TAwkwardFile {
+    const char* Name;
+    std::string Bytes;
+};
+
+std::vector<TAwkwardFile> AwkwardFiles() {
+    const std::string header =
+        "#Version:B\r\n#Factor1:3:G\xC3\xA9:x:y:z:b\r\n#Factor2:0:B:b\r\n#Factor3:0:C:b\r\n"
+        "#UNUSEDv:2\r\n";
+    // Far more than one read of the file: lines of every length, a character cut by the first
+    // 256 KB read, cells longer than a cell holds inline.
+    std::string large = header;
+    for (int r = 0; large.size() < 700000; ++r) {
+        large += std::to_string(r) + ".25\t" + (r % 7 ? "-1" : "") + "\t12345678901234567.5";
+        large += r % 5 == 0 ? "\t9\n" : "\r\n";
+        if (large.size() > 262140 && large.size() < 262150) large += "\xC3\xA9";
+    }
+    std::vector<TAwkwardFile> files = {
+        {"bom.vrz", "\xEF\xBB\xBF" + header + "1\t2\t3\r\n4\t5\t6\r\n"},
+        {"latin1.vrz",
+         "#Version:B\r\n#Factor1:2:Gr\xF6\xDF"
+         "e:a:b:b\r\n#Factor2:0:B:b\r\n"
+         "#Factor3:0:C:b\r\n#UNUSEDv:2\r\n1\xB7"
+         "2\t3\r\n"},
+        {"line_ends.vrz",
+         "#Version:B\n#Factor1:2:G:x:y:b\r#Factor2:0:B:b\n\r#Factor3:0:C:b\r\n"
+         "#UNUSEDv:2\r1\t2\n3\t4\r5\t6\r\n7\t8"},
+        {"ragged.vrz", header + "1\t2\t3\t4\t5\r\n\r\n6\r\n7\t\r\n8\t9\n"},
+        {"narrow.vrz", header + "1\r\n2\t3\r\n"},
+        {"large.vrz", large},
+        {"latin1_late.txt", large.substr(header.size()) + "\xE9\t1\r\n"},
+        {"ragged.txt", "1,2\r\n3\r\n4,5,6\n"},
+        {"empty.txt", ""},
+        {"header_only.vrz", header},
+    };
+    return files;
+}
+
+// What opening name gives, read the reference way: the whole decoded text, the data block
+// read at once, the sheet given the design's columns.
+TRows ReferenceCells(const std::string& name, const TDocument& opened) {
+    std::string text, error;
+    EXPECT_TRUE(ReadTextFile(name, text, error)) << error;
+    std::string_view block = text;
+    if (FormatFromExtension(name) == TFileFormat::Native)
+        block.remove_prefix(ParseNativeHeader(text).DataStart);
+    TSheet sheet;
+    ReadDataBlock(sheet, block, LocaleFormat().DecimalSeparator);
+    if (!opened.DesignUnspecified)
+        sheet.SetColCount(LabelledDataColumns(opened.Design, false, sheet.ColCount() - 1) +
+                          TSheet::FixedCols);
+    return DataCells(sheet);
+}
+
+TEST_F(DocumentTest, OpeningAwkwardFilesGivesTheSheetOfTheWholeText) {
+    for (const char decimal : {'.', ','}) {
+        SetLocaleFormat(TLocaleFormat{decimal, decimal == ',' ? '.' : ','});
+        for (const TAwkwardFile& file : AwkwardFiles()) {
+            const std::string name = dir.File(file.Name);
+            WriteBytes(name, file.Bytes);
+            TDocument fresh{platform};
+            ASSERT_TRUE(fresh.OpenTextFile(name)) << file.Name;
+            const TRows expected = ReferenceCells(name, fresh);
+            EXPECT_EQ(DataCells(fresh.Sheet), expected) << file.Name;
+            EXPECT_EQ(fresh.Sheet.RowCount(), static_cast<int>(expected.size()) + 4) << file.Name;
+            // Opened again over its own cells (the sheet is rewritten in place) and over the
+            // cells of the file before (another size): the same sheet.
+            ASSERT_TRUE(doc.OpenTextFile(name)) << file.Name;
+            EXPECT_EQ(DataCells(doc.Sheet), expected) << file.Name;
+            ASSERT_TRUE(doc.OpenTextFile(name)) << file.Name;
+            EXPECT_EQ(DataCells(doc.Sheet), expected) << file.Name;
+            EXPECT_EQ(doc.Sheet.Cell(0, 4), expected.empty() ? "" : "1") << file.Name;
+        }
+    }
+    EXPECT_EQ(doc.Design.A().Name, "G\xC3\xA9");
+}
+
+// The command-line export copies the cells from the file without a sheet of them: it writes
+// what saving the opened sheet writes, with the same messages, in every format and locale.
+TEST_F(DocumentTest, ExportWithoutTheSheetWritesWhatTheSheetsSaveWrites) {
+    std::vector<TAwkwardFile> files = AwkwardFiles();
+    files.push_back({"example.vrz", ReadBytes(TestDataPath("example.vrz"))});
+    for (const char decimal : {'.', ','}) {
+        SetLocaleFormat(TLocaleFormat{decimal, decimal == ',' ? '.' : ','});
+        for (const TAwkwardFile& file : files) {
+            const std::string name = dir.File(file.Name);
+            WriteBytes(name, file.Bytes);
+            for (const int filter : {1, 2, 3}) {
+                const auto save = [&](TDocument& document, const std::string& out) {
+                    platform.Messages.clear();
+                    platform.DialogAnswers.push_back(TDialog{out, filter});
+                    if (filter != 1) platform.Answers.push_back(TAnswer::Yes);
+                    const bool saved = document.Save1Click();
+                    return std::make_pair(saved, platform.MessageTexts());
+                };
+                const std::string where =
+                    std::string(file.Name) + " " + decimal + " " + std::to_string(filter);
+                TDocument bySheet{platform};
+                ASSERT_TRUE(bySheet.OpenTextFile(name)) << where;
+                const auto sheetSave = save(bySheet, dir.File("by_sheet"));
+                platform.Messages.clear();
+                TDocument byFile{platform};
+                ASSERT_TRUE(byFile.OpenTextFileForExport(name)) << where;
+                const auto fileSave = save(byFile, dir.File("by_file"));
+                EXPECT_EQ(fileSave, sheetSave) << where;
+                const std::string ext = filter == 1 ? ".vrz" : filter == 2 ? ".csv" : ".txt";
+                EXPECT_EQ(ReadBytes(dir.File("by_file" + ext)),
+                          ReadBytes(dir.File("by_sheet" + ext)))
+                    << where;
+                EXPECT_EQ(byFile.Sheet.RowCount(), 15) << where;   // no sheet of the cells
+                std::filesystem::remove(dir.File("by_file" + ext));
+                std::filesystem::remove(dir.File("by_sheet" + ext));
+            }
+        }
     }
 }
 

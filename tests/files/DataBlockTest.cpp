@@ -1,9 +1,11 @@
 // The data-block reader's character classes and both of its passes, and the block writer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "files/DataBlock.h"
@@ -185,6 +187,147 @@ TEST(DataBlock, WrittenBlockReadsBackToTheSameCellsInBothLocales) {
     }
 }
 
+// Texts that cut awkwardly: tokens longer than a cell holds inline, continuation bytes inside a
+// token, every kind of line end, ragged and empty lines, no final line end.
+const std::string AwkwardBlocks[] = {
+    "1.5\t2\t3\r\n4\t5\t6\r\n",
+    "12345678901234567890.5,-1\n\n7\r8,9\r\n,\n",
+    "1\x80"
+    "2\t3\xC3\xA9"
+    "4\r\n5\t\t\t6\n",
+    "-.5;;0.25\r\n\r\n1\r\n2;3;4;5;6\r\n7",
+    "x,y\r\n1.1,2.2\r\n\t\r\n",
+    "",
+    "\r\n\r\n",
+};
+
+// Feeds text to reader in parts of `size` bytes.
+template <typename TReader>
+void AddInParts(TReader& reader, std::string_view text, std::size_t size) {
+    for (std::size_t at = 0; at < text.size(); at += size) reader.Add(text.substr(at, size));
+}
+
+// Every reader in parts gives what the whole-block function gives, for parts of every size.
+TEST(DataBlockInParts, EveryCutGivesTheWholeBlocksResult) {
+    for (const std::string& text : AwkwardBlocks) {
+        const TDataBlockSize whole = MeasureDataBlock(text);
+        const TDataBlockLoss wholeLoss = MeasureDataBlockLoss(text, 2);
+        for (const char decimal : {'.', ','}) {
+            TSheet reference;
+            ReadDataBlock(reference, text, decimal);
+            for (std::size_t size = 1; size <= text.size() + 1; ++size) {
+                const std::string where = testing::PrintToString(text) + " in parts of " +
+                                          std::to_string(size) + " " + decimal;
+                TDataBlockMeasure measure;
+                AddInParts(measure, text, size);
+                const TDataBlockSize parts = measure.Finish();
+                EXPECT_EQ(parts.Lines, whole.Lines) << where;
+                EXPECT_EQ(parts.Widest, whole.Widest) << where;
+
+                TDataBlockLossMeasure lossMeasure(2);
+                AddInParts(lossMeasure, text, size);
+                const TDataBlockLoss loss = lossMeasure.Finish();
+                EXPECT_EQ(loss.CellsBeyond, wholeLoss.CellsBeyond) << where;
+                EXPECT_EQ(loss.LonelyValues, wholeLoss.LonelyValues) << where;
+                EXPECT_EQ(loss.OtherCharacters, wholeLoss.OtherCharacters) << where;
+
+                TSheet sheet;
+                TSheetBlockReader reader(sheet, decimal, whole);
+                AddInParts(reader, text, size);
+                reader.Finish();
+                EXPECT_EQ(DataCells(sheet), DataCells(reference)) << where;
+            }
+        }
+    }
+}
+
+// Reading a block into a sheet that holds data already (the same size, so that the cells are
+// rewritten in place, or another size) leaves nothing of the old cells but the header rows and
+// the label column: the same data cells as a read into a new sheet.
+TEST(ReadDataBlock, InPlaceOverOldCellsGivesWhatANewSheetGets) {
+    const std::string longText = "a text longer than a cell holds inline";
+    for (const std::string& text : AwkwardBlocks) {
+        TSheet fresh;
+        ReadDataBlock(fresh, text, '.');
+        for (const int extraCols : {0, -1, 2}) {
+            for (const int extraRows : {0, 1, -1}) {
+                TSheet sheet(std::max(fresh.ColCount() + extraCols, 1),
+                             std::max(fresh.RowCount() + extraRows, TSheet::FixedRows));
+                for (int r = 0; r < sheet.RowCount(); ++r)
+                    for (int c = 0; c < sheet.ColCount(); ++c)
+                        sheet.SetCell(c, r, (r + c) % 2 ? longText : "9");
+                const TSheet before = sheet;
+                const std::uint64_t revision = sheet.Revision();
+                ReadDataBlock(sheet, text, '.');
+                const std::string where = testing::PrintToString(text) + " " +
+                                          std::to_string(extraCols) + " " +
+                                          std::to_string(extraRows);
+                EXPECT_EQ(DataCells(sheet), DataCells(fresh)) << where;
+                EXPECT_GT(sheet.Revision(), revision) << where;
+                for (int r = 0; r < sheet.RowCount(); ++r)
+                    for (int c = 0; c < sheet.ColCount(); ++c)
+                        if ((r < TSheet::FixedRows || c == 0) && r < before.RowCount() &&
+                            c < before.ColCount())
+                            EXPECT_EQ(sheet.Cell(c, r), before.Cell(c, r)) << where;
+            }
+        }
+    }
+}
+
+// The export writes a block without a sheet: the bytes of DataFileText on the sheet that reading
+// the block and giving it the design's columns makes, in every format and locale, wherever the
+// parts are cut.
+TEST(DataBlockTextWriter, WritesWhatTheSheetOfTheBlockWouldWrite) {
+    for (const std::string& text : AwkwardBlocks) {
+        const TDataBlockSize size = MeasureDataBlock(text);
+        if (size.Lines == 0) continue;   // a save of a sheet without data rows writes nothing
+        for (const char decimal : {'.', ','}) {
+            for (const TFileFormat format :
+                 {TFileFormat::Native, TFileFormat::CommaDelimited, TFileFormat::TabDelimited}) {
+                for (const int columns :
+                     {1, static_cast<int>(size.Widest), static_cast<int>(size.Widest) + 2}) {
+                    TSheet sheet;
+                    ReadDataBlock(sheet, text, decimal);
+                    sheet.SetColCount(columns + TSheet::FixedCols);
+                    const std::string header = format == TFileFormat::Native ? "#H\r\n" : "";
+                    const std::string expected = DataFileText(sheet, format, decimal, header);
+                    for (const std::size_t partSize :
+                         {std::size_t{1}, std::size_t{3}, text.size()}) {
+                        std::string written;
+                        int pieces = 0;
+                        TDataBlockTextWriter writer(format, decimal, size, columns, header,
+                                                    [&](std::string_view piece) {
+                            written.append(piece);
+                            ++pieces;
+                            return true;
+                        });
+                        for (std::size_t at = 0; at < text.size(); at += partSize)
+                            EXPECT_TRUE(writer.Add(std::string_view(text).substr(at, partSize)));
+                        EXPECT_TRUE(writer.Finish());
+                        EXPECT_EQ(written, expected)
+                            << testing::PrintToString(text) << " " << decimal << " " << int(format)
+                            << " " << columns << " " << partSize;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(DataBlockTextWriter, StopsAtTheFirstFailedWrite) {
+    std::string block;
+    for (int r = 0; r < 100000; ++r) block += "1.25\t2.5\t3\r\n";   // several pieces of output
+    int calls = 0;
+    TDataBlockTextWriter writer(TFileFormat::TabDelimited, '.', MeasureDataBlock(block), 3, "",
+                                [&](std::string_view) {
+        ++calls;
+        return false;
+    });
+    EXPECT_FALSE(writer.Add(block));
+    EXPECT_FALSE(writer.Finish());
+    EXPECT_EQ(calls, 1);
+}
+
 // The report reads a block straight into the cell buffer. It must give what the desktop's way
 // gives: the block read into the sheet, the sheet given the design's columns, then every
 // cell converted (with a message for each text that does not convert).
@@ -241,6 +384,22 @@ TEST(ReadDataBlockValues, GivesTheBufferOfTheSheetWay) {
             ReadDataBlockValues(c.Text, c.Decimal, MeasureDataBlock(c.Text), c.Columns, direct,
                                 messages);
             directMessages = MessageTexts(messages);
+        }
+        // The same in parts, wherever they are cut.
+        for (const std::size_t partSize : {std::size_t{1}, std::size_t{2}, std::size_t{5}}) {
+            TCellBuffer parted;
+            TMessages messages;
+            TValuesBlockReader reader(c.Decimal, MeasureDataBlock(c.Text), c.Columns, parted,
+                                      messages);
+            AddInParts(reader, c.Text, partSize);
+            reader.Finish();
+            EXPECT_EQ(parted.Reference, direct.Reference) << c.Name << " " << partSize;
+            ASSERT_EQ(parted.Values.size(), direct.Values.size()) << c.Name;
+            for (std::size_t i = 0; i < direct.Values.size(); ++i)   // empty cells are NaN
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(parted.Values[i]),
+                          std::bit_cast<std::uint64_t>(direct.Values[i]))
+                    << c.Name << " " << partSize << " value " << i;
+            EXPECT_EQ(MessageTexts(messages), directMessages) << c.Name << " " << partSize;
         }
         SetLocaleFormat(saved);
 

@@ -106,6 +106,111 @@ TEST(ReadTextFile, FailuresGiveAMessageNamingTheFile) {
     EXPECT_TRUE(IsExistingFile(dir.File("huge.csv")));
 }
 
+// The reader in parts gives the text of ReadTextFile, wherever its 256 KB reads cut the file: a
+// character cut by a read, an invalid byte found only after the first read (the parts start
+// again as Latin-1), a byte-order mark, every line end, a length that is no multiple of the
+// read, and the empty file. Its start holds the lines asked for and the other half of a line
+// end's pair.
+TEST(TextFileParts, GiveTheTextOfReadTextFile) {
+    constexpr std::size_t Read = 256 * 1024;
+    const auto filler = [](std::size_t n) {
+        std::string text;
+        while (text.size() < n) text += "12.5\t-3\r\n4\n5\r";
+        text.resize(n);
+        return text;
+    };
+    struct TCase {
+        const char* Name;
+        std::string Bytes;
+    };
+    const TCase cases[] = {
+        {"empty", ""},
+        {"byte-order mark alone", "\xEF\xBB\xBF"},
+        {"byte-order mark and Latin-1",
+         "\xEF\xBB\xBF"
+         "caf\xE9\r\n1\t2"},
+        {"line ends", "#Version:B\r\n#F1\n#F2\r#F3\n\r#U\r\n1\t2"},
+        {"character cut by the first read", filler(Read - 1) + "\xC3\xA9" + filler(1000)},
+        {"four-byte character cut by a read", filler(2 * Read - 2) + "\xF0\x9F\x98\x80" + "1"},
+        {"invalid byte after the first read", filler(Read + 10) + "\xE9" + filler(300)},
+        {"start cut after the byte-order mark", "\xEF\xBB\xBF" + filler(3 * Read + 17)},
+        {"Latin-1 byte at the very end", filler(Read) + "\xFF"},
+        {"truncated character at the end", filler(100) + "\xE2\x82"},
+    };
+    TTempFolder dir;
+    for (const TCase& c : cases) {
+        WriteBytes(dir.File("data.vrz"), c.Bytes);
+        std::string expected, error;
+        ASSERT_TRUE(ReadTextFile(dir.File("data.vrz"), expected, error)) << c.Name;
+        TTextFileParts file;
+        ASSERT_TRUE(file.Open(dir.File("data.vrz"), 100, 5, error)) << c.Name << error;
+        // The start: the text's first bytes, at least the 100 asked for or the whole text.
+        EXPECT_EQ(expected.rfind(file.Start(), 0), 0u) << c.Name;
+        EXPECT_GE(file.Start().size(), std::min<std::size_t>(expected.size(), 100)) << c.Name;
+        for (const std::size_t from : {std::size_t{0}, std::size_t{7}, Read + 3}) {
+            std::string parts;
+            ASSERT_TRUE(file.ReadParts(
+                from, [&](std::string_view part) { parts.append(part); }, error))
+                << c.Name;
+            EXPECT_EQ(parts, expected.substr(std::min(from, expected.size()))) << c.Name << from;
+        }
+    }
+
+    // A header of five lines that ends with the first half of a CR LF pair right at the end of
+    // a read: the start holds the LF too, so that the header reads as in the whole text.
+    const std::string header = "#Version:B\r\n#1\r\n#2\r\n#3\r\n#U" + std::string(Read, 'x');
+    const std::string bytes = header.substr(0, Read - 1) + "\r\n1\t2\r\n";
+    WriteBytes(dir.File("header.vrz"), bytes);
+    TTextFileParts file;
+    std::string error;
+    ASSERT_TRUE(file.Open(dir.File("header.vrz"), 0, 5, error)) << error;
+    EXPECT_EQ(file.Start().substr(0, Read + 1), bytes.substr(0, Read + 1));
+}
+
+TEST(TextFileParts, FailuresGiveTheMessagesOfReadTextFile) {
+    TTempFolder dir;
+    std::filesystem::create_directory(dir.File("folder.vrz"));
+    WriteBytes(dir.File("huge.csv"), "");
+    std::filesystem::resize_file(dir.File("huge.csv"), MaxTextFileSize + 1);
+    for (const char* name : {"missing.vrz", "folder.vrz", "huge.csv"}) {
+        std::string text, expected, error;
+        EXPECT_FALSE(ReadTextFile(dir.File(name), text, expected));
+        TTextFileParts file;
+        EXPECT_FALSE(file.Open(dir.File(name), 0, 0, error)) << name;
+        EXPECT_EQ(error, expected);
+    }
+}
+
+TEST(WriteTextFileReplacing, TextMadeInPiecesAndAFailureToMakeIt) {
+    TTempFolder dir;
+    const std::string name = dir.File("out.csv");
+    WriteBytes(name, "old\r\n");
+    std::string error;
+    ASSERT_TRUE(WriteTextFileReplacing(
+        name,
+        [](const TTextWriter& write) {
+        return write("1,") && write("2\r\n") ? std::string() : std::string("unwritten");
+        },
+        error))
+        << error;
+    EXPECT_EQ(ReadBytes(name), "1,2\r\n");
+    // The text cannot be made (its source failed): the file stays, with the reason given.
+    EXPECT_FALSE(WriteTextFileReplacing(
+        name,
+        [](const TTextWriter& write) {
+        write("partial");
+        return std::string("the data file could not be read");
+        },
+        error));
+    EXPECT_EQ(error, "Unable to save the file " + name +
+                         ": the data file could not be read. The existing file was left "
+                         "unchanged.");
+    EXPECT_EQ(ReadBytes(name), "1,2\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
+                            std::filesystem::directory_iterator()),
+              1);   // no temporary file left
+}
+
 TEST(WriteTextFileReplacing, CreatesAndReplacesKeepingPermissions) {
     TTempFolder dir;
     const std::string name = dir.File("data.vrz");
