@@ -48,19 +48,9 @@ public:
             const char* from = text.data();
             if (n >= 8) {
                 // Two overlapping words: no call to a copy routine for a number's few bytes.
-                std::uint64_t head, tail;
-                std::memcpy(&head, from, 8);
-                std::memcpy(&tail, from + n - 8, 8);
-                Release();
-                std::memcpy(bytes_, &head, 8);
-                std::memcpy(bytes_ + n - 8, &tail, 8);
+                SetInlineBytes<std::uint64_t>(from, n);
             } else if (n >= 4) {
-                std::uint32_t head, tail;
-                std::memcpy(&head, from, 4);
-                std::memcpy(&tail, from + n - 4, 4);
-                Release();
-                std::memcpy(bytes_, &head, 4);
-                std::memcpy(bytes_ + n - 4, &tail, 4);
+                SetInlineBytes<std::uint32_t>(from, n);
             } else {
                 char local[3] = {};
                 for (std::size_t i = 0; i < n; ++i) local[i] = from[i];
@@ -80,6 +70,18 @@ public:
     }
 
 private:
+    // The n bytes at from (sizeof(TWord) <= n <= 2 sizeof(TWord)) as this cell's inline text, in
+    // two overlapping words read before the cell lets go of what it held.
+    template <typename TWord>
+    void SetInlineBytes(const char* from, std::size_t n) {
+        TWord head, tail;
+        std::memcpy(&head, from, sizeof head);
+        std::memcpy(&tail, from + n - sizeof tail, sizeof tail);
+        Release();
+        std::memcpy(bytes_, &head, sizeof head);
+        std::memcpy(bytes_ + n - sizeof tail, &tail, sizeof tail);
+    }
+
     static constexpr std::size_t InlineCapacity = 15;
     static constexpr std::size_t TagByte = 15;   // inline length 0..15, or HeapTag
     static constexpr char HeapTag = static_cast<char>(0x80);
