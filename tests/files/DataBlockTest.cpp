@@ -274,6 +274,43 @@ TEST(ReadDataBlock, InPlaceOverOldCellsGivesWhatANewSheetGets) {
     }
 }
 
+// A file read again after it was measured may have changed (another program writing it): the
+// readers keep to the measured size, so the sheet and the buffer get the cells of the new text
+// that fit and nothing beyond, without reading or writing out of bounds.
+TEST(DataBlockInParts, ABlockChangedAfterMeasuringKeepsToTheMeasuredSize) {
+    struct TCase {
+        const char* Changed;
+        TRows Cells;   // the 2 x 2 data cells the sheet gets
+    };
+    const std::string measured = "1 2\n3 4\n";
+    const TCase cases[] = {
+        {"1 2 9 9\n3 4\n", {{"1", "2"}, {"3", "4"}}},         // a wider line
+        {"1 2\n3 4\n5 6\n7 8\n", {{"1", "2"}, {"3", "4"}}},   // more lines
+        {"1 2\n", {{"1", "2"}, {"", ""}}},                    // fewer lines
+        {"", {{"", ""}, {"", ""}}},                           // emptied
+        {"12345678901234567890 7\n8 9\n", {{"12345678901234567890", "7"}, {"8", "9"}}},
+    };
+    const TDataBlockSize size = MeasureDataBlock(measured);
+    for (const TCase& c : cases) {
+        TSheet sheet;
+        TSheetBlockReader reader(sheet, '.', size);
+        reader.Add(c.Changed);
+        reader.Finish();
+        EXPECT_EQ(sheet.ColCount(), 3) << c.Changed;
+        EXPECT_EQ(sheet.RowCount(), TSheet::FixedRows + 2) << c.Changed;
+        EXPECT_EQ(DataCells(sheet), c.Cells) << c.Changed;
+
+        TCellBuffer buffer;
+        TMessages messages;
+        TValuesBlockReader values('.', size, 2, buffer, messages);
+        values.Add(c.Changed);
+        values.Finish();
+        EXPECT_EQ(buffer.DataRows, 2) << c.Changed;
+        EXPECT_EQ(buffer.DataColumns, 2) << c.Changed;
+        EXPECT_EQ(buffer.Values.size(), 4u) << c.Changed;
+    }
+}
+
 // The export writes a block without a sheet: the bytes of DataFileText on the sheet that reading
 // the block and giving it the design's columns makes, in every format and locale, wherever the
 // parts are cut.
