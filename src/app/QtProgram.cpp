@@ -98,18 +98,18 @@ QSize NormalSize(const QWidget& window) {
 TProgramWindows::TProgramWindows(IPlatformServices& platform,
                                  const std::vector<std::string>& arguments,
                                  std::string settingsPath)
-    : Platform(platform), SettingsPath(std::move(settingsPath)) {
-    MainForm = std::make_unique<TMainForm>(Platform);
+    : SettingsPath(std::move(settingsPath)) {
+    MainForm = std::make_unique<TMainForm>(platform);
     TDocument& document = MainForm->Document;
     // The results and graph windows are windows of their own, not kept above the main window.
-    ResultsForm = std::make_unique<TResultsForm>(document.Results, Platform);
+    ResultsForm = std::make_unique<TResultsForm>(document.Results, platform);
     AboutForm = new TAboutForm(MainForm.get());
     MainForm->SetAboutBox(AboutForm);
     // Creating the design dialog labels the sheet with its initial design.
     ANOVAForm = new TANOVAForm(document, MainForm.get());
     MainForm->SetDesignDialog(ANOVAForm);
     GraphForm = std::make_unique<TGraphForm>(GraphData, GraphOptions, document.Design,
-                                             document.Results.Grid, Platform);
+                                             document.Results.Grid, platform);
     ResultsForm->OnResultsChanged = [this] { GraphForm->ResultsChanged(); };
     ResultsForm->OnShowGraph = [this] { GraphForm->ShowGraph(); };
     GraphSettingsForm = new TGraphSettingsForm(GraphOptions, GraphForm.get());

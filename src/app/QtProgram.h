@@ -43,8 +43,6 @@ public:
     // reason is on standard error).
     bool WriteSettings();
 
-    // The message boxes, questions, file dialogs and clipboard of every window.
-    IPlatformServices& Platform;
     // Where the settings are read and written; empty: nowhere.
     const std::string SettingsPath;
     // The graph window's table and the settings that the graph window, its settings dialog
