@@ -23,6 +23,12 @@ if [ "${1:-}" = "--sanitize" ]; then
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 fi
 tools/ensure-packages.sh $(cat tools/packages.txt) "${packages[@]}"
+# A compiler cache, where the machine has one, makes a rebuild in a fresh clone quick; paths
+# below the parent folder are kept relative so that clones in other folders share it.
+if command -v ccache >/dev/null; then
+    args+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(dirname "$root")}
+fi
 cmake -S . -B "$dir" -G Ninja "${args[@]}" >/dev/null
 cmake --build "$dir"
 export QT_QPA_PLATFORM=offscreen

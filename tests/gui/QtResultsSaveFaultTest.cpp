@@ -6,7 +6,7 @@
 
 #include "app/Document.h"
 #include "app/ScriptedPlatformServices.h"
-#include "results/ResultsForm.h"
+#include "gui/ResultsForm.h"
 #include "support/FileBytes.h"
 #include "support/FileFaults.h"
 #include "support/TempFolder.h"

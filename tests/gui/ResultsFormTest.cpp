@@ -13,11 +13,11 @@
 
 #include "app/Document.h"
 #include "app/ScriptedPlatformServices.h"
+#include "gui/QtResultsMemo.h"
+#include "gui/QtSheetGrid.h"
+#include "gui/ResultsForm.h"
 #include "results/ExtendedReport.h"
-#include "results/QtResultsMemo.h"
-#include "results/ResultsForm.h"
 #include "results/ResultsText.h"
-#include "sheet/QtSheetGrid.h"
 #include "support/FileBytes.h"
 #include "support/TempFolder.h"
 

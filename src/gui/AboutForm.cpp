@@ -1,4 +1,4 @@
-#include "app/AboutForm.h"
+#include "gui/AboutForm.h"
 
 #include <QDesktopServices>
 #include <QFrame>

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "graph/GraphRenderer.h"
-#include "graph/QtCanvas.h"
+#include "gui/QtCanvas.h"
 
 class QAction;
 class QComboBox;

@@ -17,7 +17,7 @@
 
 #include "app/Document.h"
 #include "app/ScriptedPlatformServices.h"
-#include "design/ANOVAForm.h"
+#include "gui/ANOVAForm.h"
 #include "support/FileBytes.h"
 #include "support/TempFolder.h"
 

@@ -1,6 +1,6 @@
-#include "graph/GraphForm.h"
+#include "gui/GraphForm.h"
 
-#include "app/QtMenus.h"
+#include "gui/QtMenus.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -18,9 +18,9 @@
 #include <QVBoxLayout>
 
 #include "app/PlatformServices.h"
-#include "app/QtLayout.h"
 #include "engine/Anova.h"
 #include "graph/GraphData.h"
+#include "gui/QtLayout.h"
 #include "results/ComputeAnova.h"
 
 // Image area ----------------------------------------------------------------------------------

@@ -1,4 +1,4 @@
-#include "app/QtFileAssociation.h"
+#include "gui/QtFileAssociation.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "sheet/QtSheetGrid.h"
+#include "gui/QtSheetGrid.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 
-#include "app/MainForm.h"
+#include "gui/MainForm.h"
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM",

@@ -1,4 +1,4 @@
-#include "results/QtResultsMemo.h"
+#include "gui/QtResultsMemo.h"
 
 #include <QContextMenuEvent>
 #include <QFontMetrics>

@@ -1,4 +1,4 @@
-#include "sheet/QtSheetGrid.h"
+#include "gui/QtSheetGrid.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

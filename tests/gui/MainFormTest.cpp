@@ -22,12 +22,12 @@
 #include <string>
 #include <vector>
 
-#include "app/AboutForm.h"
-#include "app/MainForm.h"
-#include "app/QtProgram.h"
 #include "app/ScriptedPlatformServices.h"
-#include "design/ANOVAForm.h"
-#include "sheet/QtSheetGrid.h"
+#include "gui/ANOVAForm.h"
+#include "gui/AboutForm.h"
+#include "gui/MainForm.h"
+#include "gui/QtProgram.h"
+#include "gui/QtSheetGrid.h"
 #include "support/FileBytes.h"
 #include "support/TempFolder.h"
 

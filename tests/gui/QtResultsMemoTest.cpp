@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/ScriptedPlatformServices.h"
-#include "results/QtResultsMemo.h"
+#include "gui/QtResultsMemo.h"
 #include "results/ResultsMemo.h"
 
 namespace {

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "app/ImportForm.h"
-#include "app/MainForm.h"
-#include "app/QtProgram.h"
 #include "app/ScriptedPlatformServices.h"
+#include "gui/ImportForm.h"
+#include "gui/MainForm.h"
+#include "gui/QtProgram.h"
 #include "support/FileBytes.h"
 #include "support/TempFolder.h"
 

@@ -1,4 +1,4 @@
-#include "prefs/GraphSettingsForm.h"
+#include "gui/GraphSettingsForm.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -18,7 +18,7 @@
 #include <cmath>
 
 #include "graph/GraphData.h"
-#include "graph/QtCanvas.h"
+#include "gui/QtCanvas.h"
 
 const char* const MinNotBelowMaxMessage = "The minimum must be below the maximum.";
 const char* const MaxNotAboveMinMessage = "The maximum must be above the minimum.";

@@ -1,4 +1,4 @@
-#include "app/QtProgram.h"
+#include "gui/QtProgram.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -13,16 +13,16 @@
 #include <string>
 #include <utility>
 
-#include "app/AboutForm.h"
 #include "app/CommandGuard.h"
 #include "app/CommandLine.h"
-#include "app/MainForm.h"
-#include "app/QtPlatformServices.h"
-#include "design/ANOVAForm.h"
-#include "graph/GraphForm.h"
-#include "prefs/GraphSettingsForm.h"
+#include "gui/ANOVAForm.h"
+#include "gui/AboutForm.h"
+#include "gui/GraphForm.h"
+#include "gui/GraphSettingsForm.h"
+#include "gui/MainForm.h"
+#include "gui/QtPlatformServices.h"
+#include "gui/ResultsForm.h"
 #include "prefs/Settings.h"
-#include "results/ResultsForm.h"
 #include "stats/NumberFormat.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/ImportForm.h"
+#include "gui/ImportForm.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -20,13 +20,13 @@
 #include <string>
 #include <vector>
 
-#include "app/MainForm.h"
-#include "app/QtProgram.h"
 #include "app/Recovery.h"
 #include "app/ScriptedPlatformServices.h"
-#include "design/ANOVAForm.h"
 #include "files/NativeFile.h"
-#include "sheet/QtSheetGrid.h"
+#include "gui/ANOVAForm.h"
+#include "gui/MainForm.h"
+#include "gui/QtProgram.h"
+#include "gui/QtSheetGrid.h"
 #include "support/FileBytes.h"
 #include "support/TempFolder.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "graph/GraphRenderer.h"
-#include "graph/QtCanvas.h"
+#include "gui/QtCanvas.h"
 #include "support/FileBytes.h"
 #include "support/FileFaults.h"
 #include "support/TempFolder.h"

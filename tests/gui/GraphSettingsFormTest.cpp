@@ -23,18 +23,18 @@
 #include <string>
 #include <vector>
 
-#include "app/AboutForm.h"
-#include "app/MainForm.h"
-#include "app/QtLayout.h"
-#include "app/QtProgram.h"
 #include "app/ScriptedPlatformServices.h"
-#include "design/ANOVAForm.h"
 #include "graph/GraphData.h"
-#include "graph/GraphForm.h"
-#include "prefs/GraphSettingsForm.h"
-#include "results/QtResultsMemo.h"
-#include "results/ResultsForm.h"
-#include "sheet/QtSheetGrid.h"
+#include "gui/ANOVAForm.h"
+#include "gui/AboutForm.h"
+#include "gui/GraphForm.h"
+#include "gui/GraphSettingsForm.h"
+#include "gui/MainForm.h"
+#include "gui/QtLayout.h"
+#include "gui/QtProgram.h"
+#include "gui/QtResultsMemo.h"
+#include "gui/QtSheetGrid.h"
+#include "gui/ResultsForm.h"
 #include "support/FileBytes.h"
 #include "support/TempFolder.h"
 

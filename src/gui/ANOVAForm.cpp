@@ -1,4 +1,4 @@
-#include "design/ANOVAForm.h"
+#include "gui/ANOVAForm.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,8 +1,8 @@
-#include "app/MainForm.h"
+#include "gui/MainForm.h"
 
-#include "app/ImportForm.h"
-#include "app/QtLayout.h"
-#include "app/QtMenus.h"
+#include "gui/ImportForm.h"
+#include "gui/QtLayout.h"
+#include "gui/QtMenus.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -29,12 +29,12 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/AboutForm.h"
 #include "app/PlatformServices.h"
-#include "app/QtFileAssociation.h"
 #include "app/Recovery.h"
-#include "design/ANOVAForm.h"
-#include "sheet/QtSheetGrid.h"
+#include "gui/ANOVAForm.h"
+#include "gui/AboutForm.h"
+#include "gui/QtFileAssociation.h"
+#include "gui/QtSheetGrid.h"
 #include "sheet/SheetRoutines.h"
 #include "sheet/Transforms.h"
 #include "stats/NumberFormat.h"

@@ -1,6 +1,6 @@
-#include "results/ResultsForm.h"
+#include "gui/ResultsForm.h"
 
-#include "app/QtMenus.h"
+#include "gui/QtMenus.h"
 
 #include <QAction>
 #include <QFontDatabase>
@@ -18,10 +18,10 @@
 #include "app/Document.h"
 #include "app/PlatformServices.h"
 #include "files/TextFileIO.h"
+#include "gui/QtResultsMemo.h"
+#include "gui/QtSheetGrid.h"
 #include "results/ExtendedReport.h"
-#include "results/QtResultsMemo.h"
 #include "results/ResultsText.h"
-#include "sheet/QtSheetGrid.h"
 #include "sheet/SheetRoutines.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "app/ScriptedPlatformServices.h"
 #include "engine/Anova.h"
 #include "graph/GraphRenderer.h"
-#include "graph/QtCanvas.h"
+#include "gui/QtCanvas.h"
 #include "results/ComputeAnova.h"
 #include "support/FileBytes.h"
 #include "support/TempFolder.h"

@@ -1,4 +1,4 @@
-#include "graph/QtCanvas.h"
+#include "gui/QtCanvas.h"
 
 #include <QBuffer>
 #include <QFontMetrics>

@@ -1,4 +1,4 @@
-#include "graph/QtGraphCommand.h"
+#include "gui/QtGraphCommand.h"
 
 #include <QGuiApplication>
 #include <iostream>
@@ -10,7 +10,7 @@
 #include "app/TableCommand.h"
 #include "engine/Anova.h"
 #include "graph/GraphRenderer.h"
-#include "graph/QtCanvas.h"
+#include "gui/QtCanvas.h"
 #include "results/ComputeAnova.h"
 #include "stats/NumberFormat.h"
 

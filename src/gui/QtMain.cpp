@@ -6,8 +6,8 @@
 
 #include "app/CommandLine.h"
 #include "app/GuiModule.h"
-#include "app/QtProgram.h"
-#include "graph/QtGraphCommand.h"
+#include "gui/QtGraphCommand.h"
+#include "gui/QtProgram.h"
 
 extern "C" __attribute__((visibility("default"))) int VaridexGuiMain(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == GraphCommandName)
