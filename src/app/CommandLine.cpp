@@ -12,6 +12,7 @@
 #include "app/ReportCommand.h"
 #include "app/TableCommand.h"
 #include "files/DataBlock.h"
+#include "files/DataFileOpener.h"
 #include "files/FileFormat.h"
 #include "files/NativeFile.h"
 #include "files/TextFileIO.h"
@@ -185,12 +186,8 @@ TExitStatus RunExport(const std::vector<std::string>& args) {
     // The cells go from the file straight into the saved one, without a sheet of them.
     if (!OpenDataForCommand(doc, file, exported.Table, TOpenFor::Export))
         return TExitStatus::Failed;
-    services.SaveName = out;
-    services.SaveFilterIndex = exported.Format == TFileFormat::Native           ? 1
-                               : exported.Format == TFileFormat::CommaDelimited ? 2
-                                                                                : 3;
     const int messagesBefore = services.MessageCount;
-    if (!doc.Save1Click()) {
+    if (!doc.SaveAs(out, exported.Format)) {
         if (services.MessageCount == messagesBefore)
             std::cerr << "Nothing was written to " << out << ": the sheet has no data cells.\n";
         return TExitStatus::Failed;
@@ -261,20 +258,11 @@ TAnswer TCommandPlatformServices::Ask(const std::string&, TButtons, TMessageKind
     return TAnswer::Yes;
 }
 
-bool TCommandPlatformServices::RunSaveDialog(TFileDialog& dialog) {
-    if (SaveName.empty()) return false;
-    dialog.FileName = SaveName;
-    dialog.FilterIndex = SaveFilterIndex;
-    return true;
-}
-
 bool OpenFileForCommand(TDocument& doc, const std::string& file, TOpenFor purpose) {
-    if (!IsExistingFile(file)) {
-        const std::string kind = OtherFileKind(file);
-        doc.Platform().ShowMessage(kind.empty() ? "No such data file: " + file
-                                                : "Unable to open the file " + file + ": it is " +
-                                                      kind + ", not a data file.",
-                                   TMessageKind::Error);
+    // The desktop program passes over a name of no file in silence; a command says so.
+    const TDataFileCheck check = CheckDataFile(file);
+    if (check.State == TDataFileState::Missing || check.State == TDataFileState::NotAFile) {
+        doc.Platform().ShowMessage(check.Message, TMessageKind::Error);
         return false;
     }
     switch (purpose) {

@@ -40,18 +40,14 @@ int RunCommandLine(const std::vector<std::string>& args, bool& handled);
 // command's synopsis on standard error and returns TExitStatus::Failed.
 TExitStatus UsageError(const std::string& command, const std::string& problem);
 
-// Services of a command: messages to standard error, questions answered Yes silently, and a save
-// dialog that returns the name and filter index set here.
+// Services of a command: messages to standard error and questions answered Yes silently.
 class TCommandPlatformServices : public TConsolePlatformServices {
 public:
-    std::string SaveName;
-    int SaveFilterIndex = 1;
     int MessageCount = 0;
     std::vector<std::string> Messages;   // every message shown, in order
 
     void ShowMessage(const std::string& text, TMessageKind kind) override;
     TAnswer Ask(const std::string& text, TButtons buttons, TMessageKind kind) override;
-    bool RunSaveDialog(TFileDialog& dialog) override;
 };
 
 // Reads the decimal and thousands separators of the user's locale into LocaleFormat().
@@ -62,6 +58,6 @@ void ReadLocaleFormat();
 enum class TOpenFor { Sheet, Values, Export };
 
 // Opens a data file into doc as File > Open does. Reports on standard error and returns false
-// when there is no such file or the file was refused.
+// when there is no such file (CheckDataFile's message) or the file was refused.
 bool OpenFileForCommand(TDocument& doc, const std::string& file,
                         TOpenFor purpose = TOpenFor::Sheet);

@@ -5,6 +5,7 @@
 
 #include "app/PlatformServices.h"
 #include "files/DataBlock.h"
+#include "files/DataFileOpener.h"
 #include "files/NativeFile.h"
 #include "files/TableReader.h"
 #include "files/TextFileIO.h"
@@ -24,14 +25,6 @@ std::string ReplaceQuestion(const std::string& name) {
 
 std::string DesignCaptionOf(int kind) { return "Design " + DesignKindText(kind); }
 
-std::string TooLargeMessage(const std::string& name, const TDataBlockSize& size) {
-    return "Unable to open the file " + name + ": its " + std::to_string(size.Lines) +
-           " data lines of up to " + std::to_string(size.Widest) +
-           " fields are more than the sheet can hold (at most " +
-           std::to_string(MaxDataBlockCells) + " cells, and at most " +
-           std::to_string(MaxSheetCells) + " with the header rows and the label column; " +
-           "these lines need " + std::to_string(SheetCellsForBlock(size)) + ").";
-}
 }   // namespace
 
 TDocument::TDocument(IPlatformServices& platform, IDocumentView* view)
@@ -163,39 +156,30 @@ bool TDocument::OpenTextFileForExport(const std::string& name) {
 }
 
 bool TDocument::OpenTextFile(const std::string& name, TOpenAs as) {
-    if (!IsExistingFile(name)) return false;
-    const TFileFormat format = FormatFromExtension(name);
-    if (format == TFileFormat::Unknown) {
-        platform_.ShowMessage(UnknownExtensionMessage + name, TMessageKind::Error);
-        return false;
-    }
-    return ReadDataFile(name, format, as);
+    const bool recovered = as == TOpenAs::Recovered || as == TOpenAs::RecoveredWithoutDesign;
+    return ReadDataFile(name, recovered ? TFileFormat::Native : TFileFormat::Unknown, as);
 }
 
 bool TDocument::OpenRecoveryCopy(const std::string& name, bool designUnspecified) {
-    if (!IsExistingFile(name)) return false;
-    return ReadDataFile(name, TFileFormat::Native,
+    return OpenTextFile(name,
                         designUnspecified ? TOpenAs::RecoveredWithoutDesign : TOpenAs::Recovered);
 }
 
 bool TDocument::ReadDataFile(const std::string& name, TFileFormat format, TOpenAs as) {
     // A file that cannot be read leaves the window as it was: the sheet still holds the
     // user's data, so neither the caption nor the unsaved state may change.
-    // The file is read in parts, more than once, instead of being held whole beside the sheet
-    // made of it (a hundred megabytes of text beside three hundred of cells): opening it learns
-    // its decoding and keeps its start (a native file's header, the sample that tells a table),
-    // the next read measures the data block and the last one reads it into the sheet in place.
-    const bool native = format == TFileFormat::Native;
-    auto file = std::make_unique<TTextFileParts>();
-    std::string error;
-    if (!file->Open(name, TableSampleBytes, native ? NativeHeaderLines : 0, error)) {
-        platform_.ShowMessage(error, TMessageKind::Error);
+    auto opener = std::make_unique<TDataFileOpener>();
+    if (!opener->Open(name, format)) {
+        // No such file (or a folder where a file was expected): nothing happens, silently.
+        const TDataFileState state = opener->Check().State;
+        if (state == TDataFileState::Missing || state == TDataFileState::NotAFile) return false;
+        platform_.ShowMessages(opener->Messages);
         return false;
     }
     // A table with a header line or quoted fields goes to the import dialog, when the view has
     // one; plain numbers are read as they always were.
-    if (!native && LooksLikeTable(file->Start())) {
-        std::string text;
+    if (opener->LooksLikeTable()) {
+        std::string text, error;
         if (!ReadTextFile(name, text, error)) {
             platform_.ShowMessage(error, TMessageKind::Error);
             return false;
@@ -208,39 +192,26 @@ bool TDocument::ReadDataFile(const std::string& name, TFileFormat format, TOpenA
     }
     // Everything is checked before anything of the file is applied, so that a refused file
     // leaves the design and the sheet as they were.
-    std::size_t blockStart = 0;
-    TNativeHeader header;
-    if (native) {
-        header = ParseNativeHeader(file->Start());
-        if (header.Status == TNativeHeader::WrongVersion) {
-            platform_.ShowMessage(VersionMessage, TMessageKind::Error);
-            return false;
-        }
-        if (header.Status == TNativeHeader::BadLevelCount) {
-            platform_.ShowMessage(BadLevelCountMessage(name, header), TMessageKind::Error);
-            return false;
-        }
-        blockStart = header.DataStart;
-    }
-    TDataBlockMeasure measure;
-    if (!file->ReadParts(
-            blockStart, [&](std::string_view part) { measure.Add(part); }, error)) {
-        platform_.ShowMessage(error, TMessageKind::Error);
+    if (!opener->Measure()) {
+        platform_.ShowMessages(opener->Messages);
         return false;
     }
-    const TDataBlockSize size = measure.Finish();
-    if (!DataBlockFits(size)) {
-        platform_.ShowMessage(TooLargeMessage(name, size), TMessageKind::Error);
-        return false;
-    }
+    if (!ReadDataBlockInto(*opener, as)) return false;
+    // An export keeps the file open: its save copies the cells from there.
+    unreadBlock_.reset();
+    if (as == TOpenAs::Export) unreadBlock_ = std::move(opener);
+    ApplyOpenedFile(name, unreadBlock_ ? *unreadBlock_ : *opener, as);
+    return true;
+}
 
+bool TDocument::ReadDataBlockInto(TDataFileOpener& opener, TOpenAs as) {
     // The data goes in before anything else changes: a sheet that cannot be made large enough
     // for it stays as it was (the sheet allocates before it changes any cell), and so do the
     // caption, the design, the recent files and the unsaved state. Only a read that fails
     // after the same file was read through twice, or memory that runs out for the texts of
     // cells longer than 15 bytes, can stop the reading half-way; the sheet then holds part of
     // the file, and it is marked unsaved so that closing asks before what it held is lost.
-    const bool withDesign = native && as != TOpenAs::RecoveredWithoutDesign;
+    const TDataBlockSize size = opener.Size();
     bool sheetChanged = false;
     const auto readFailed = [&](const std::string& message) {
         platform_.ShowMessage(message, TMessageKind::Error);
@@ -251,50 +222,46 @@ bool TDocument::ReadDataFile(const std::string& name, TFileFormat format, TOpenA
         }
         return false;
     };
+    std::string error;
     try {
-        if (as == TOpenAs::Export) {
-            unreadBlock_ = std::make_unique<TUnreadBlock>();
-            unreadBlock_->File = std::move(file);
-            unreadBlock_->Start = blockStart;
-            unreadBlock_->Size = size;
-        } else if (as != TOpenAs::Values) {
+        if (as == TOpenAs::Export) return true;   // the cells stay in the file
+        if (as != TOpenAs::Values) {
             TSheetBlockReader reader(Sheet, LocaleFormat().DecimalSeparator, size);
             sheetChanged = true;
-            const bool read = file->ReadParts(
-                blockStart, [&](std::string_view part) { reader.Add(part); }, error);
-            reader.Finish();
-            if (!read) return readFailed(error);
-        } else if (withDesign) {
+            if (!opener.Read(reader, error)) return readFailed(error);
+        } else if (opener.Native()) {
             // The numbers alone, in the data columns of the file's design.
             TDesign fileDesign = Design;
-            ApplyNativeHeader(fileDesign, header);
+            ApplyNativeHeader(fileDesign, opener.Header());
             if (!Buffer) Buffer = std::make_unique<TCellBuffer>();
             TMessages cellMessages;
             TValuesBlockReader reader(LocaleFormat().DecimalSeparator, size,
                                       LabelledDataColumns(fileDesign, false,
                                                           static_cast<int>(size.Widest)),
                                       *Buffer, cellMessages);
-            const bool read = file->ReadParts(
-                blockStart, [&](std::string_view part) { reader.Add(part); }, error);
-            reader.Finish();
-            if (!read) return readFailed(error);
+            if (!opener.Read(reader, error)) return readFailed(error);
             platform_.ShowMessages(cellMessages);
         }
     } catch (const std::bad_alloc&) {
-        return readFailed("Unable to open the file " + name +
+        return readFailed("Unable to open the file " + opener.Name() +
                           ": there is not enough memory for its data.");
     }
-    if (as != TOpenAs::Export) unreadBlock_.reset();
+    return true;
+}
+
+void TDocument::ApplyOpenedFile(const std::string& name, const TDataFileOpener& opened,
+                                TOpenAs as) {
     // A recovered copy is unsaved data of no file: it keeps the program's caption, stays out
     // of the recent files and still needs saving.
     const bool recovered = as == TOpenAs::Recovered || as == TOpenAs::RecoveredWithoutDesign;
+    const bool withDesign = opened.Native() && as != TOpenAs::RecoveredWithoutDesign;
     SetCaption(recovered ? std::string(AppCaption)
                          : std::string(AppCaption) + ": " + FileNameOnly(name));
     DataModified = recovered;
     DesignUnspecified = true;
     SetDesignButtonCaption(UnspecifiedDesignCaption);
     if (withDesign) {
-        ApplyNativeHeader(Design, header);
+        ApplyNativeHeader(Design, opened.Header());
         DesignUnspecified = false;
         ANOVABtnLabelUpdate();
         if (!recovered) AddMRU(name);
@@ -305,7 +272,6 @@ bool TDocument::ReadDataFile(const std::string& name, TFileFormat format, TOpenA
     view_->DataChanged();
     if (DesignUnspecified && !recovered)
         platform_.ShowMessage(DefineDesignMessage, TMessageKind::Information);
-    return true;
 }
 
 void TDocument::OpenBtnClick() {
@@ -318,7 +284,7 @@ void TDocument::OpenBtnClick() {
     if (!platform_.RunOpenDialog(dialog)) return;
     OpenDialogFileName = dialog.FileName;
     OpenDialogFilterIndex = dialog.FilterIndex;
-    if (IsExistingFile(dialog.FileName)) OpenTextFile(dialog.FileName);
+    OpenTextFile(dialog.FileName);   // a name of no file does nothing
 }
 
 bool TDocument::Save1Click() {
@@ -378,31 +344,14 @@ bool TDocument::SaveAs(const std::string& dialogName, TFileFormat format) {
 
 bool TDocument::WriteUnreadBlock(const std::string& name, TFileFormat format,
                                  std::string& error) const {
-    const TUnreadBlock& block = *unreadBlock_;
     // The sheet that opening the file would have made: a row per line of the block, and the
     // columns that labelling it with the design leaves.
-    const int columns =
-        LabelledDataColumns(Design, DesignUnspecified, static_cast<int>(block.Size.Widest));
-    if (columns < 1 || block.Size.Lines < 1) return false;   // no data cells: nothing written
-    const std::string header =
-        format == TFileFormat::Native ? NativeHeaderText(Design) : std::string();
-    return WriteTextFileReplacing(
-        name,
-        [&](const TTextWriter& write) {
-        TDataBlockTextWriter writer(format, LocaleFormat().DecimalSeparator, block.Size, columns,
-                                    header, write);
-        bool written = true;
-        std::string readError;
-        if (!block.File->ReadParts(
-                block.Start, [&](std::string_view part) { written = written && writer.Add(part); },
-                readError)) {
-            while (!readError.empty() && readError.back() == '.') readError.pop_back();
-            return readError;
-        }
-        if (written) writer.Finish();
-        return std::string();
-        },
-        error);
+    const int columns = LabelledDataColumns(Design, DesignUnspecified,
+                                            static_cast<int>(unreadBlock_->Size().Widest));
+    return unreadBlock_->WriteCopy(name, format, LocaleFormat().DecimalSeparator, columns,
+                                   format == TFileFormat::Native ? NativeHeaderText(Design)
+                                                                 : std::string(),
+                                   error);
 }
 
 // ---- Tables ----
@@ -475,14 +424,14 @@ void TDocument::MRUClick(int place) {
     if (name.empty()) return;
     if (DataModified && !CheckSave2Close()) return;
     OpenDialogFileName = name;
-    if (IsExistingFile(name)) OpenTextFile(name);
+    OpenTextFile(name);   // a name of no file does nothing and stays in the list
 }
 
 void TDocument::FormDropFiles(const std::vector<std::string>& names) {
     if (names.empty()) return;
     if (DataModified && !CheckSave2Close()) return;
     OpenDialogFileName = names.front();
-    if (IsExistingFile(names.front())) OpenTextFile(names.front());
+    OpenTextFile(names.front());
 }
 
 // ---- Sheet editing ----

@@ -11,6 +11,7 @@
 
 #include "design/Design.h"
 #include "files/DataBlock.h"
+#include "files/DataFileOpener.h"
 #include "files/FileFormat.h"
 #include "files/LongTable.h"
 #include "files/TextFileIO.h"
@@ -110,6 +111,9 @@ public:
     bool OpenTextFileForExport(const std::string& name);
     void OpenBtnClick();
     bool Save1Click();
+    // The save of Save1Click after its dialog: dialogName as the dialog gave it, the format
+    // that its filter chose. The command-line export saves through it directly.
+    bool SaveAs(const std::string& dialogName, TFileFormat format);
     // Opens a recovery copy (a native file) as unsaved data: the caption stays "Varidex", the
     // recent files do not change and DataModified is true. designUnspecified: the copy was
     // kept from a sheet without a design, which it gets back without one.
@@ -147,7 +151,14 @@ private:
     // File: into the sheet; Values: the data cells straight into Buffer (OpenTextFileValues);
     // Export: the data cells left in the file (OpenTextFileForExport).
     enum class TOpenAs { File, Values, Export, Recovered, RecoveredWithoutDesign };
+    // Opens name through the data file opener (format Unknown: from its extension), offers a
+    // table to the import dialog, and reads and applies the file.
     bool ReadDataFile(const std::string& name, TFileFormat format, TOpenAs as);
+    // Reads the measured block into the sink that as names (none for Export: the cells stay
+    // in the file). False, with the message shown, when the reading failed.
+    bool ReadDataBlockInto(TDataFileOpener& opener, TOpenAs as);
+    // The caption, the design, the recent files and the state flags of a file just read.
+    void ApplyOpenedFile(const std::string& name, const TDataFileOpener& opened, TOpenAs as);
     TSheetFrame CurrentFrame() const;
     // Undo or Redo (step) of the history, and what the window shows after it.
     void StepHistory(bool (TUndoHistory::*step)(TSheet&, const TSheetFrame*&));
@@ -155,18 +166,12 @@ private:
     void ShowRestoredDesign(const TSheetFrame& frame);
     void SetCaption(const std::string& caption);
     void SetDesignButtonCaption(const std::string& caption);
-    bool SaveAs(const std::string& dialogName, TFileFormat format);
     bool OpenTextFile(const std::string& name, TOpenAs as);
     // Writes the data block left in its file by OpenTextFileForExport to name.
     bool WriteUnreadBlock(const std::string& name, TFileFormat format, std::string& error) const;
 
-    // The data block that OpenTextFileForExport left in its file.
-    struct TUnreadBlock {
-        std::unique_ptr<TTextFileParts> File;
-        std::size_t Start = 0;   // where the block starts in the decoded text
-        TDataBlockSize Size;
-    };
-    std::unique_ptr<TUnreadBlock> unreadBlock_;
+    // The measured data block that OpenTextFileForExport left in its file.
+    std::unique_ptr<TDataFileOpener> unreadBlock_;
 
     IPlatformServices& platform_;
     IDocumentView* view_;

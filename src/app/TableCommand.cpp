@@ -4,6 +4,7 @@
 #include "app/CommandLine.h"
 #include "app/Document.h"
 #include "app/PlatformServices.h"
+#include "files/DataFileOpener.h"
 #include "files/LongTable.h"
 #include "files/TableReader.h"
 #include "files/TextFileIO.h"
@@ -28,20 +29,12 @@ bool OpenDataForCommand(TDocument& doc, const std::string& file,
                         const TTableCommandOptions& options, TOpenFor purpose) {
     if (!options.Used) return OpenFileForCommand(doc, file, purpose);
     IPlatformServices& platform = doc.Platform();
-    if (!IsExistingFile(file)) {
-        platform.ShowMessage("No such data file: " + file, TMessageKind::Error);
-        return false;
-    }
-    std::string text, error;
-    if (!ReadTextFile(file, text, error)) {
-        platform.ShowMessage(error, TMessageKind::Error);
-        return false;
-    }
     TTableReadOptions readOptions;
     readOptions.Separator = options.Separator;
     if (options.DecimalComma) readOptions.DecimalComma = 1;
     TTable table;
-    if (!ReadTable(text, readOptions, table, error)) {
+    std::string error;
+    if (!ReadTableFile(file, readOptions, table, error)) {
         platform.ShowMessage(error, TMessageKind::Error);
         return false;
     }

@@ -525,6 +525,14 @@ bool TTextFileParts::ReadOnce(const std::function<void(std::string_view)>& part,
     return true;
 }
 
+bool CanOpenForReading(const std::string& name, std::string& error) {
+    struct stat st;
+    const int fd = OpenTextFileForReading(name, st, error);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
 bool ReadTextFile(const std::string& name, std::string& text, std::string& error) {
     text.clear();
     struct stat st;

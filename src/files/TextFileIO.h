@@ -25,6 +25,10 @@ bool IsExistingFile(const std::string& name);
 // "a named pipe (FIFO)", "a device", "a socket". Empty for a regular file or no file at all.
 std::string OtherFileKind(const std::string& name);
 
+// False with the message that ReadTextFile would give when name cannot be opened for reading
+// (no such file, a folder, no permission, too large); the file is closed again.
+bool CanOpenForReading(const std::string& name, std::string& error);
+
 // True when both names lead to one existing file: the same device and inode, symbolic links
 // and hard links included.
 bool IsSameFile(const std::string& first, const std::string& second);

@@ -120,7 +120,12 @@ TEST(TableCommand, RefusalsGoToStandardErrorWithExitTwo) {
          "The table holds no data: every line is empty.\n"},
         {{"--report", dir.File("none.csv"), "--value", "1", "--between", "2"},
          "No such data file: " + dir.File("none.csv") + "\n"},
+        // A folder is named as one, as without the table options.
+        {{"--report", dir.File("folder.csv"), "--value", "1", "--between", "2"},
+         "Unable to open the file " + dir.File("folder.csv") +
+             ": it is a folder, not a data file.\n"},
     };
+    std::filesystem::create_directory(dir.File("folder.csv"));
     for (const TCase& c : cases) {
         const TRun run = RunTool(c.Args);
         const bool dropped = c.Args.back() == "--drop-incomplete";

@@ -1,0 +1,124 @@
+#include "files/DataFileOpener.h"
+
+#include <sys/stat.h>
+#include <cerrno>
+#include <cstring>
+
+TDataFileCheck CheckDataFile(const std::string& name) {
+    TDataFileCheck check;
+    struct stat st;
+    if (name.empty() || ::stat(name.c_str(), &st) != 0) {
+        if (name.empty() || errno == ENOENT || errno == ENOTDIR) {
+            check.State = TDataFileState::Missing;
+            check.Message = "No such data file: " + name;
+        } else {
+            check.State = TDataFileState::Unreadable;
+            check.Message = "Unable to read the file " + name + ": " + std::strerror(errno) + ".";
+        }
+        return check;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        check.State = TDataFileState::NotAFile;
+        check.Message = "Unable to open the file " + name + ": it is " + OtherFileKind(name) +
+                        ", not a data file.";
+        return check;
+    }
+    std::string error;
+    if (!CanOpenForReading(name, error)) {
+        check.State = TDataFileState::Unreadable;
+        check.Message = error;
+    }
+    return check;
+}
+
+std::string DataFileTooLargeMessage(const std::string& name, const TDataBlockSize& size) {
+    return "Unable to open the file " + name + ": its " + std::to_string(size.Lines) +
+           " data lines of up to " + std::to_string(size.Widest) +
+           " fields are more than the sheet can hold (at most " +
+           std::to_string(MaxDataBlockCells) + " cells, and at most " +
+           std::to_string(MaxSheetCells) + " with the header rows and the label column; " +
+           "these lines need " + std::to_string(SheetCellsForBlock(size)) + ").";
+}
+
+bool TDataFileOpener::Refuse(const std::string& message) {
+    Messages.push_back({message, TMessageKind::Error});
+    return false;
+}
+
+bool TDataFileOpener::Open(const std::string& name, TFileFormat format) {
+    Messages.clear();
+    name_ = name;
+    check_ = CheckDataFile(name);
+    if (check_.State == TDataFileState::Missing || check_.State == TDataFileState::NotAFile)
+        return Refuse(check_.Message);
+    format_ = format == TFileFormat::Unknown ? FormatFromExtension(name) : format;
+    if (format_ == TFileFormat::Unknown) return Refuse(UnknownExtensionMessage + name);
+    if (!check_.Ok()) return Refuse(check_.Message);
+    // The file is read in parts, more than once, instead of being held whole beside the sheet
+    // made of it (a hundred megabytes of text beside three hundred of cells): opening it learns
+    // its decoding and keeps its start, the next read measures the data block and the last
+    // one reads it into its sink.
+    file_ = std::make_unique<TTextFileParts>();
+    std::string error;
+    if (!file_->Open(name, TableSampleBytes, Native() ? NativeHeaderLines : 0, error))
+        return Refuse(error);
+    return true;
+}
+
+bool TDataFileOpener::LooksLikeTable() const {
+    return !Native() && ::LooksLikeTable(file_->Start());
+}
+
+bool TDataFileOpener::Measure() {
+    Messages.clear();
+    blockStart_ = 0;
+    if (Native()) {
+        header_ = ParseNativeHeader(file_->Start());
+        if (header_.Status == TNativeHeader::WrongVersion) return Refuse(VersionMessage);
+        if (header_.Status == TNativeHeader::BadLevelCount)
+            return Refuse(BadLevelCountMessage(name_, header_));
+        blockStart_ = header_.DataStart;
+    }
+    TDataBlockMeasure measure;
+    std::string error;
+    if (!file_->ReadParts(
+            blockStart_, [&](std::string_view part) { measure.Add(part); }, error))
+        return Refuse(error);
+    size_ = measure.Finish();
+    if (!DataBlockFits(size_)) return Refuse(DataFileTooLargeMessage(name_, size_));
+    return true;
+}
+
+bool TDataFileOpener::WriteCopy(const std::string& out, TFileFormat format, char decimalSeparator,
+                                int columns, const std::string& header, std::string& error) {
+    error.clear();
+    if (columns < 1 || size_.Lines < 1) return false;   // no data cells: nothing written
+    return WriteTextFileReplacing(
+        out,
+        [&](const TTextWriter& write) {
+        TDataBlockTextWriter writer(format, decimalSeparator, size_, columns, header, write);
+        bool written = true;
+        std::string readError;
+        if (!file_->ReadParts(
+                blockStart_, [&](std::string_view part) { written = written && writer.Add(part); },
+                readError)) {
+            // The save's message ends with its own point.
+            while (!readError.empty() && readError.back() == '.') readError.pop_back();
+            return readError;
+        }
+        if (written) writer.Finish();
+        return std::string();
+        },
+        error);
+}
+
+bool ReadTableFile(const std::string& name, const TTableReadOptions& options, TTable& table,
+                   std::string& error) {
+    const TDataFileCheck check = CheckDataFile(name);
+    if (!check.Ok()) {
+        error = check.Message;
+        return false;
+    }
+    std::string text;
+    return ReadTextFile(name, text, error) && ReadTable(text, options, table, error);
+}

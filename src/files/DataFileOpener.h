@@ -1,0 +1,99 @@
+// Opening a data file, the one way every caller takes: the desktop document, the command line's
+// report, graph and export, and the long tables those read.
+//
+// A native, comma- or tab-delimited file goes through TDataFileOpener in three steps:
+//     Open     the file is checked (CheckDataFile), its format taken from its extension and its
+//              start read (a native file's header, the sample that tells a table);
+//     Measure  the native header is parsed and the data block measured and checked against
+//              the sheet's limits;
+//     Read     the block fills one sink: the sheet (TSheetBlockReader), the cell buffer
+//              (TValuesBlockReader), or, through WriteCopy, the text writer that copies it
+//              into an exported file (TDataBlockTextWriter).
+// Each step returns false when the file is refused; Messages then says why. Nothing of the
+// file is applied anywhere before Read, so a refused file leaves everything as it was.
+//
+// A long table is read whole by ReadTableFile (the table reader needs the whole text) and then
+// reshaped by ReshapeLongTable (LongTable.h).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "files/DataBlock.h"
+#include "files/FileFormat.h"
+#include "files/NativeFile.h"
+#include "files/TableReader.h"
+#include "files/TextFileIO.h"
+#include "stats/Messages.h"
+
+// What a name given as a data file is, and what to tell the user when it is not one.
+enum class TDataFileState { Regular, Missing, NotAFile, Unreadable };
+struct TDataFileCheck {
+    TDataFileState State = TDataFileState::Regular;
+    // For anything but Regular: "No such data file: NAME", "Unable to open the file NAME: it
+    // is a folder, not a data file." (or another kind of file), or the read failure of
+    // ReadTextFile ("Unable to read the file NAME: Permission denied.").
+    std::string Message;
+    bool Ok() const { return State == TDataFileState::Regular; }
+};
+
+// The existence and kind check of every path that opens a data file.
+TDataFileCheck CheckDataFile(const std::string& name);
+
+// The message of a data file too large for the sheet.
+std::string DataFileTooLargeMessage(const std::string& name, const TDataBlockSize& size);
+
+class TDataFileOpener {
+public:
+    // Checks name and reads its start. format Unknown takes it from the extension (and refuses
+    // an extension other than the three). Check() tells a missing file or a folder apart from
+    // the other refusals, which the desktop program passes over in silence.
+    bool Open(const std::string& name, TFileFormat format = TFileFormat::Unknown);
+    // A ".csv" or ".txt" file whose start is a table rather than plain numbers (LooksLikeTable).
+    bool LooksLikeTable() const;
+    // Parses a native file's header and measures the data block.
+    bool Measure();
+
+    // Reads the measured block into sink (anything with Add(std::string_view) and Finish()).
+    // False with the reason in error when a read fails; sink is finished either way. Memory
+    // that runs out in the sink escapes as std::bad_alloc.
+    template <class TSink>
+    bool Read(TSink& sink, std::string& error) {
+        const bool read = file_->ReadParts(
+            blockStart_, [&](std::string_view part) { sink.Add(part); }, error);
+        sink.Finish();
+        return read;
+    }
+    // Writes the measured block to out as a file of format, as a save of the sheet that Read
+    // makes of it would after its data columns became `columns`, with header first. False when
+    // nothing was written: error empty when there are no data cells, else the reason.
+    bool WriteCopy(const std::string& out, TFileFormat format, char decimalSeparator, int columns,
+                   const std::string& header, std::string& error);
+
+    const std::string& Name() const { return name_; }
+    TFileFormat Format() const { return format_; }
+    bool Native() const { return format_ == TFileFormat::Native; }
+    const TDataFileCheck& Check() const { return check_; }
+    const TNativeHeader& Header() const { return header_; }   // of a native file, after Measure
+    const TDataBlockSize& Size() const { return size_; }      // after Measure
+
+    // Why the last step refused the file.
+    TMessages Messages;
+
+private:
+    bool Refuse(const std::string& message);
+
+    std::string name_;
+    TFileFormat format_ = TFileFormat::Unknown;
+    TDataFileCheck check_;
+    std::unique_ptr<TTextFileParts> file_;
+    TNativeHeader header_;
+    std::size_t blockStart_ = 0;
+    TDataBlockSize size_;
+};
+
+// Checks name (CheckDataFile), reads it whole and reads it as a table. False with the message
+// in error.
+bool ReadTableFile(const std::string& name, const TTableReadOptions& options, TTable& table,
+                   std::string& error);

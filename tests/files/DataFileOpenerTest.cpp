@@ -1,0 +1,151 @@
+// The data file opener: the one existence and kind check, the refusals of each step, and the
+// block read into its sinks.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "files/DataFileOpener.h"
+#include "sheet/Sheet.h"
+#include "support/FileBytes.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+// A file past the size that can be opened, without writing its bytes.
+void MakeHugeFile(const std::string& name) {
+    WriteBytes(name, "");
+    std::filesystem::resize_file(name, MaxTextFileSize + (std::uintmax_t{1} << 20));
+}
+
+TEST(CheckDataFile, TellsEachKindOfNameWithOneMessage) {
+    TTempFolder dir;
+    WriteBytes(dir.File("data.csv"), "1,2\n");
+    std::filesystem::create_directory(dir.File("folder.vrz"));
+    ASSERT_EQ(::mkfifo(dir.File("pipe.csv").c_str(), 0600), 0);
+    MakeHugeFile(dir.File("huge.csv"));
+    struct TCase {
+        std::string Name;
+        TDataFileState State;
+        std::string Message;
+    };
+    const TCase cases[] = {
+        {dir.File("data.csv"), TDataFileState::Regular, ""},
+        {dir.File("none.csv"), TDataFileState::Missing,
+         "No such data file: " + dir.File("none.csv")},
+        // A file where a folder is expected is as missing as a missing folder.
+        {dir.File("data.csv/x.csv"), TDataFileState::Missing,
+         "No such data file: " + dir.File("data.csv/x.csv")},
+        {"", TDataFileState::Missing, "No such data file: "},
+        {dir.File("folder.vrz"), TDataFileState::NotAFile,
+         "Unable to open the file " + dir.File("folder.vrz") +
+             ": it is a folder, not a data file."},
+        {dir.File("pipe.csv"), TDataFileState::NotAFile,
+         "Unable to open the file " + dir.File("pipe.csv") +
+             ": it is a named pipe (FIFO), not a data file."},
+        {dir.File("huge.csv"), TDataFileState::Unreadable,
+         "Unable to read the file " + dir.File("huge.csv") + ": it is too large (257 MB; at most " +
+             "256 MB can be opened)."},
+    };
+    for (const TCase& c : cases) {
+        const TDataFileCheck check = CheckDataFile(c.Name);
+        EXPECT_EQ(check.State, c.State) << c.Name;
+        EXPECT_EQ(check.Message, c.Message) << c.Name;
+        EXPECT_EQ(check.Ok(), c.State == TDataFileState::Regular) << c.Name;
+    }
+}
+
+TEST(DataFileOpener, EachStepRefusesWithItsMessage) {
+    TTempFolder dir;
+    WriteBytes(dir.File("data.dat"), "1,2\n");
+    WriteBytes(dir.File("old.vrz"), "#Version:A\r\n#Factor1:2:A:a1:a2:b\r\n");
+    MakeHugeFile(dir.File("huge.dat"));
+    struct TCase {
+        std::string Name;
+        bool Opens;   // the refusal comes from Measure, not from Open
+        std::string Message;
+    };
+    const TCase cases[] = {
+        {dir.File("none.csv"), false, "No such data file: " + dir.File("none.csv")},
+        {dir.File("data.dat"), false, UnknownExtensionMessage + dir.File("data.dat")},
+        // The extension is refused before the file is read, as it always was.
+        {dir.File("huge.dat"), false, UnknownExtensionMessage + dir.File("huge.dat")},
+        {dir.File("old.vrz"), true, VersionMessage},
+    };
+    for (const TCase& c : cases) {
+        TDataFileOpener opener;
+        EXPECT_EQ(opener.Open(c.Name), c.Opens) << c.Name;
+        if (c.Opens) {
+            EXPECT_TRUE(opener.Messages.empty());
+            EXPECT_FALSE(opener.Measure()) << c.Name;
+        }
+        ASSERT_EQ(opener.Messages.size(), 1u) << c.Name;
+        EXPECT_EQ(opener.Messages[0].Text, c.Message);
+        EXPECT_EQ(opener.Messages[0].Kind, TMessageKind::Error);
+    }
+}
+
+TEST(DataFileOpener, ReadsTheBlockAfterTheHeaderIntoTheSheet) {
+    TTempFolder dir;
+    const std::string name = dir.File("data.vrz");
+    WriteBytes(name,
+               "#Version:B\r\n#Factor1:2:A:a1:a2:b\r\n#Factor2:0:B:b\r\n#Factor3:0:C:b\r\n"
+               "#UNUSEDv:2\r\n1.5\t3\r\n\r\n4\t\t6\r\n");
+    TDataFileOpener opener;
+    ASSERT_TRUE(opener.Open(name));
+    EXPECT_FALSE(opener.LooksLikeTable());   // a native file never goes to the table import
+    ASSERT_TRUE(opener.Measure());
+    EXPECT_EQ(opener.Header().Status, TNativeHeader::Ok);
+    EXPECT_EQ(opener.Size().Lines, 2);
+    EXPECT_EQ(opener.Size().Widest, 3);
+    TSheet sheet{9, 15};
+    TSheetBlockReader reader(sheet, '.', opener.Size());
+    std::string error;
+    ASSERT_TRUE(opener.Read(reader, error)) << error;
+    EXPECT_EQ(sheet.RowCount(), 2 + TSheet::FixedRows);
+    EXPECT_EQ(sheet.Cell(1, 4), "1.5");
+    EXPECT_EQ(sheet.Cell(2, 4), "3");
+    EXPECT_EQ(sheet.Cell(1, 5), "4");
+    EXPECT_EQ(sheet.Cell(2, 5), "");
+    EXPECT_EQ(sheet.Cell(3, 5), "6");
+}
+
+TEST(DataFileOpener, TellsATableFromPlainNumbers) {
+    TTempFolder dir;
+    WriteBytes(dir.File("table.csv"), "id,rt\ns1,300\n");
+    WriteBytes(dir.File("plain.csv"), "1,300\n2,310\n");
+    TDataFileOpener table, plain;
+    ASSERT_TRUE(table.Open(dir.File("table.csv")));
+    ASSERT_TRUE(plain.Open(dir.File("plain.csv")));
+    EXPECT_TRUE(table.LooksLikeTable());
+    EXPECT_FALSE(plain.LooksLikeTable());
+}
+
+TEST(DataFileOpener, WritesNothingForABlockWithoutDataCells) {
+    TTempFolder dir;
+    WriteBytes(dir.File("lonely.csv"), "7\n8\n");   // lines without a separator are no rows
+    TDataFileOpener opener;
+    ASSERT_TRUE(opener.Open(dir.File("lonely.csv")));
+    ASSERT_TRUE(opener.Measure());
+    std::string error = "stale";
+    EXPECT_FALSE(
+        opener.WriteCopy(dir.File("out.csv"), TFileFormat::CommaDelimited, '.', 1, "", error));
+    EXPECT_EQ(error, "");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("out.csv")));
+}
+
+TEST(ReadTableFile, RefusesWithTheCheckMessageBeforeReading) {
+    TTempFolder dir;
+    std::filesystem::create_directory(dir.File("folder.csv"));
+    TTable table;
+    std::string error;
+    EXPECT_FALSE(ReadTableFile(dir.File("folder.csv"), {}, table, error));
+    EXPECT_EQ(error, "Unable to open the file " + dir.File("folder.csv") +
+                         ": it is a folder, not a data file.");
+    EXPECT_FALSE(ReadTableFile(dir.File("none.csv"), {}, table, error));
+    EXPECT_EQ(error, "No such data file: " + dir.File("none.csv"));
+}
+
+}   // namespace
