@@ -126,6 +126,265 @@ bool CheckColumns(const TTable& table, const TLongSpec& spec, std::string& error
     return true;
 }
 
+// The steps of reshaping a long table, in order; each fills the members that the next ones
+// read, and a step that returns false has set the refusal in error.
+class TLongReshape {
+public:
+    TLongReshape(const TTable& table, const TLongSpec& spec, std::string& error)
+        : table_(table), spec_(spec), error_(error), rows_(table.Rows.size()) {}
+
+    // Factor columns, between first, and the levels of each in order of first appearance.
+    bool ReadLevels();
+    // Subjects in order of first appearance; without a subject column every row is one.
+    bool ReadSubjects();
+    // Sums and counts per subject and within condition; each subject's group.
+    bool SumCells();
+    // Subjects without a value in every within condition are refused, or left out.
+    bool KeepCompleteSubjects();
+    // Equal numbers of subjects in every group; each subject's row within its group.
+    bool PlaceSubjects();
+    // The design: between factors as A.., then the within factors.
+    void MakeDesign(TTableImport& result) const;
+    // The cells: condition g * conditions + w, the between factors varying slowest as in the
+    // sheet, each the mean of its subject's values.
+    bool FillConditions(char decimalSeparator, TTableImport& result) const;
+    // What the user is told: averaged cells, subjects left out.
+    void AddNotes(TTableImport& result) const;
+
+private:
+    std::string SubjectName(int s) const {
+        return spec_.Subject < 0
+                   ? "in row " + std::to_string(table_.RowLines[static_cast<std::size_t>(s)])
+                   : subjects_.Names()[static_cast<std::size_t>(s)];
+    }
+    std::string GroupName(int g) const {
+        const std::vector<int> parts = SplitIndex(g, betweenCounts_);
+        std::string text;
+        for (std::size_t f = 0; f < parts.size(); ++f) {
+            if (f) text += "/";
+            text += levels_[f].Names()[static_cast<std::size_t>(parts[f])];
+        }
+        return text;
+    }
+    bool Refuse(std::string message) {
+        error_ = std::move(message);
+        return false;
+    }
+
+    const TTable& table_;
+    const TLongSpec& spec_;
+    std::string& error_;
+    const std::size_t rows_;
+    // ReadLevels
+    std::vector<int> factorColumns_;
+    std::size_t nBetween_ = 0, nFactors_ = 0;
+    std::vector<TLevelIndex> levels_;
+    std::vector<int> rowLevels_;   // per row, the level of each factor
+    std::vector<int> levelCounts_, betweenCounts_, withinCounts_;
+    int groups_ = 1, conditions_ = 1;   // between groups, within conditions
+    // ReadSubjects
+    TLevelIndex subjects_;
+    std::vector<int> rowSubject_;
+    std::int64_t subjectCount_ = 0;
+    // SumCells
+    std::vector<double> sums_;
+    std::vector<int> counts_;
+    std::vector<int> subjectGroup_;
+    // KeepCompleteSubjects
+    std::vector<std::string> dropped_;
+    std::vector<bool> kept_;
+    // PlaceSubjects
+    std::vector<int> subjectRow_;
+    int n_ = 0;   // subjects per group
+};
+
+bool TLongReshape::ReadLevels() {
+    factorColumns_ = spec_.Between;
+    factorColumns_.insert(factorColumns_.end(), spec_.Within.begin(), spec_.Within.end());
+    nBetween_ = spec_.Between.size();
+    nFactors_ = factorColumns_.size();
+    levels_.assign(nFactors_, TLevelIndex());
+    rowLevels_.assign(rows_ * nFactors_, 0);
+    for (std::size_t r = 0; r < rows_; ++r) {
+        for (std::size_t f = 0; f < nFactors_; ++f) {
+            const auto column = static_cast<std::size_t>(factorColumns_[f]);
+            const std::string& field = table_.Rows[r][column];
+            if (field.empty())
+                return Refuse(RowText(table_, r) + ", column " + table_.Header[column] +
+                              ": there is no level");
+            rowLevels_[r * nFactors_ + f] = levels_[f].Add(field);
+        }
+    }
+    levelCounts_.assign(nFactors_, 0);
+    for (std::size_t f = 0; f < nFactors_; ++f) {
+        const int count = levels_[f].Count();
+        if (count < MinFactorLevels || count > MaxFactorLevels)
+            return Refuse("Factor " + table_.Header[static_cast<std::size_t>(factorColumns_[f])] +
+                          " has " + std::to_string(count) + (count == 1 ? " level" : " levels") +
+                          ": a factor needs 2 to 50 levels");
+        levelCounts_[f] = count;
+    }
+    betweenCounts_.assign(levelCounts_.begin(), levelCounts_.begin() + nBetween_);
+    withinCounts_.assign(levelCounts_.begin() + nBetween_, levelCounts_.end());
+    for (int n : betweenCounts_) groups_ *= n;
+    for (int n : withinCounts_) conditions_ *= n;
+    return true;
+}
+
+bool TLongReshape::ReadSubjects() {
+    rowSubject_.assign(rows_, 0);
+    for (std::size_t r = 0; r < rows_; ++r) {
+        if (spec_.Subject < 0) {
+            rowSubject_[r] = static_cast<int>(r);
+            continue;
+        }
+        const auto column = static_cast<std::size_t>(spec_.Subject);
+        const std::string& field = table_.Rows[r][column];
+        if (field.empty())
+            return Refuse(RowText(table_, r) + ", column " + table_.Header[column] +
+                          ": there is no subject");
+        rowSubject_[r] = subjects_.Add(field);
+    }
+    subjectCount_ = spec_.Subject < 0 ? static_cast<std::int64_t>(rows_) : subjects_.Count();
+    if (subjectCount_ * conditions_ > MaxDataBlockCells)
+        return Refuse("The table is too large for the sheet: " + std::to_string(subjectCount_) +
+                      " subjects in " + std::to_string(conditions_) + " conditions are more than " +
+                      std::to_string(MaxDataBlockCells) + " cells.");
+    return true;
+}
+
+bool TLongReshape::SumCells() {
+    const auto cells = static_cast<std::size_t>(subjectCount_ * conditions_);
+    sums_.assign(cells, 0.0);
+    counts_.assign(cells, 0);
+    subjectGroup_.assign(static_cast<std::size_t>(subjectCount_), -1);
+    for (std::size_t r = 0; r < rows_; ++r) {
+        double value;
+        if (!ReadValue(table_, r, spec_.Value, value, error_)) return false;
+        int group = 0, condition = 0;
+        for (std::size_t f = 0; f < nBetween_; ++f)
+            group = group * levelCounts_[f] + rowLevels_[r * nFactors_ + f];
+        for (std::size_t f = nBetween_; f < nFactors_; ++f)
+            condition = condition * levelCounts_[f] + rowLevels_[r * nFactors_ + f];
+        const int s = rowSubject_[r];
+        int& known = subjectGroup_[static_cast<std::size_t>(s)];
+        if (known >= 0 && known != group)
+            return Refuse("Subject " + SubjectName(s) + " appears in two groups: " +
+                          GroupName(known) + " and " + GroupName(group));
+        known = group;
+        const std::size_t cell = static_cast<std::size_t>(s) * conditions_ + condition;
+        sums_[cell] += value;
+        ++counts_[cell];
+    }
+    return true;
+}
+
+bool TLongReshape::KeepCompleteSubjects() {
+    kept_.assign(static_cast<std::size_t>(subjectCount_), true);
+    for (int s = 0; s < subjectCount_; ++s) {
+        for (int w = 0; w < conditions_; ++w) {
+            if (counts_[static_cast<std::size_t>(s) * conditions_ + w] > 0) continue;
+            if (!spec_.DropIncomplete) {
+                const std::vector<int> parts = SplitIndex(w, withinCounts_);
+                std::string where;
+                for (std::size_t k = 0; k < parts.size(); ++k) {
+                    const std::size_t f = nBetween_ + k;
+                    if (k) where += ", ";
+                    where += table_.Header[static_cast<std::size_t>(factorColumns_[f])] + " = " +
+                             levels_[f].Names()[static_cast<std::size_t>(parts[k])];
+                }
+                return Refuse("Subject " + SubjectName(s) + " has no value for " + where);
+            }
+            kept_[static_cast<std::size_t>(s)] = false;
+            dropped_.push_back(SubjectName(s));
+            break;
+        }
+    }
+    return true;
+}
+
+bool TLongReshape::PlaceSubjects() {
+    std::vector<int> groupSize(static_cast<std::size_t>(groups_), 0);
+    subjectRow_.assign(static_cast<std::size_t>(subjectCount_), -1);
+    for (int s = 0; s < subjectCount_; ++s)
+        if (kept_[static_cast<std::size_t>(s)])
+            subjectRow_[static_cast<std::size_t>(s)] =
+                groupSize[static_cast<std::size_t>(subjectGroup_[static_cast<std::size_t>(s)])]++;
+    n_ = groupSize[0];
+    for (int g = 1; g < groups_; ++g) {
+        const int other = groupSize[static_cast<std::size_t>(g)];
+        if (other != n_) {
+            auto subjectsText = [](int count) {
+                return std::to_string(count) + (count == 1 ? " subject" : " subjects");
+            };
+            return Refuse("Group " + GroupName(0) + " has " + subjectsText(n_) + ", " +
+                          GroupName(g) + " has " + std::to_string(other) +
+                          ": the design needs equal numbers");
+        }
+    }
+    if (n_ == 0) return Refuse("No subject has a value in every condition.");
+    return true;
+}
+
+void TLongReshape::MakeDesign(TTableImport& result) const {
+    TDesign& design = result.Design;
+    const int kind = KindOf(static_cast<int>(nBetween_), static_cast<int>(nFactors_ - nBetween_));
+    for (std::size_t f = 0; f < nFactors_; ++f) {
+        TFactor& factor = design.Factors[f];
+        factor.Name = table_.Header[static_cast<std::size_t>(factorColumns_[f])];
+        factor.LevelNames = levels_[f].Names();
+        factor.Levels = levelCounts_[f];
+    }
+    design.ApplyKind(kind);
+    design.Observations = std::max(n_, 2);
+    result.DesignKnown = true;
+    result.Rows = n_;
+}
+
+bool TLongReshape::FillConditions(char decimalSeparator, TTableImport& result) const {
+    result.Columns.assign(static_cast<std::size_t>(groups_) * conditions_,
+                          std::vector<std::string>(static_cast<std::size_t>(n_)));
+    for (int s = 0; s < subjectCount_; ++s) {
+        if (!kept_[static_cast<std::size_t>(s)]) continue;
+        const int g = subjectGroup_[static_cast<std::size_t>(s)];
+        const int row = subjectRow_[static_cast<std::size_t>(s)];
+        for (int w = 0; w < conditions_; ++w) {
+            const std::size_t cell = static_cast<std::size_t>(s) * conditions_ + w;
+            const double mean = sums_[cell] / counts_[cell];
+            if (!std::isfinite(mean)) {
+                // Only a sum past the largest double gets here: every value was read finite.
+                error_ = "The values of subject " + SubjectName(s) + " in column " +
+                         table_.Header[static_cast<std::size_t>(spec_.Value)] +
+                         " are too large to average";
+                return false;
+            }
+            result.Columns[static_cast<std::size_t>(g) * conditions_ + w]
+                          [static_cast<std::size_t>(row)] = NumberText(mean, decimalSeparator);
+        }
+    }
+    return true;
+}
+
+void TLongReshape::AddNotes(TTableImport& result) const {
+    int averaged = 0;
+    for (int s = 0; s < subjectCount_; ++s) {
+        if (!kept_[static_cast<std::size_t>(s)]) continue;
+        for (int w = 0; w < conditions_; ++w)
+            if (counts_[static_cast<std::size_t>(s) * conditions_ + w] > 1) ++averaged;
+    }
+    if (averaged > 0)
+        result.Notes.push_back(
+            std::to_string(averaged) + " of " +
+            std::to_string(static_cast<std::int64_t>(n_) * groups_ * conditions_) +
+            " cells held several rows of one subject in one condition; "
+            "their values were averaged.");
+    if (!dropped_.empty())
+        result.Notes.push_back(
+            std::to_string(dropped_.size()) +
+            (dropped_.size() == 1 ? " subject was" : " subjects were") +
+            " left out for lack of a value in every condition: " + JoinNames(dropped_));
+}
+
 }   // namespace
 
 int FindTableColumn(const TTable& table, const std::string& name) {
@@ -143,207 +402,16 @@ bool ReshapeLongTable(const TTable& table, const TLongSpec& spec, char decimalSe
                       TTableImport& result, std::string& error) {
     result = TTableImport();
     if (!CheckColumns(table, spec, error)) return false;
-
-    // Factor columns, between first, and the levels of each in order of first appearance.
-    std::vector<int> factorColumns = spec.Between;
-    factorColumns.insert(factorColumns.end(), spec.Within.begin(), spec.Within.end());
-    const std::size_t nBetween = spec.Between.size();
-    const std::size_t nFactors = factorColumns.size();
-    std::vector<TLevelIndex> levels(nFactors);
-    const std::size_t rows = table.Rows.size();
-    // Per row: the level of each factor, then the subject.
-    std::vector<int> rowLevels(rows * nFactors);
-    for (std::size_t r = 0; r < rows; ++r) {
-        for (std::size_t f = 0; f < nFactors; ++f) {
-            const auto column = static_cast<std::size_t>(factorColumns[f]);
-            const std::string& field = table.Rows[r][column];
-            if (field.empty()) {
-                error =
-                    RowText(table, r) + ", column " + table.Header[column] + ": there is no level";
-                return false;
-            }
-            rowLevels[r * nFactors + f] = levels[f].Add(field);
-        }
-    }
-    std::vector<int> levelCounts(nFactors);
-    for (std::size_t f = 0; f < nFactors; ++f) {
-        const int count = levels[f].Count();
-        if (count < MinFactorLevels || count > MaxFactorLevels) {
-            error = "Factor " + table.Header[static_cast<std::size_t>(factorColumns[f])] + " has " +
-                    std::to_string(count) + (count == 1 ? " level" : " levels") +
-                    ": a factor needs 2 to 50 levels";
-            return false;
-        }
-        levelCounts[f] = count;
-    }
-    const std::vector<int> betweenCounts(levelCounts.begin(), levelCounts.begin() + nBetween);
-    const std::vector<int> withinCounts(levelCounts.begin() + nBetween, levelCounts.end());
-    int groups = 1, conditions = 1;   // between groups, within conditions
-    for (int n : betweenCounts) groups *= n;
-    for (int n : withinCounts) conditions *= n;
-
-    // Subjects in order of first appearance; without a subject column every row is one.
-    TLevelIndex subjects;
-    std::vector<int> rowSubject(rows);
-    for (std::size_t r = 0; r < rows; ++r) {
-        if (spec.Subject < 0) {
-            rowSubject[r] = static_cast<int>(r);
-            continue;
-        }
-        const auto column = static_cast<std::size_t>(spec.Subject);
-        const std::string& field = table.Rows[r][column];
-        if (field.empty()) {
-            error =
-                RowText(table, r) + ", column " + table.Header[column] + ": there is no subject";
-            return false;
-        }
-        rowSubject[r] = subjects.Add(field);
-    }
-    const std::int64_t subjectCount =
-        spec.Subject < 0 ? static_cast<std::int64_t>(rows) : subjects.Count();
-    if (subjectCount * conditions > MaxDataBlockCells) {
-        error = "The table is too large for the sheet: " + std::to_string(subjectCount) +
-                " subjects in " + std::to_string(conditions) + " conditions are more than " +
-                std::to_string(MaxDataBlockCells) + " cells.";
+    TLongReshape reshape(table, spec, error);
+    if (!reshape.ReadLevels() || !reshape.ReadSubjects() || !reshape.SumCells() ||
+        !reshape.KeepCompleteSubjects() || !reshape.PlaceSubjects())
+        return false;
+    reshape.MakeDesign(result);
+    if (!reshape.FillConditions(decimalSeparator, result)) {
+        result = TTableImport();
         return false;
     }
-    auto subjectName = [&](int s) {
-        return spec.Subject < 0
-                   ? "in row " + std::to_string(table.RowLines[static_cast<std::size_t>(s)])
-                   : subjects.Names()[static_cast<std::size_t>(s)];
-    };
-    auto groupName = [&](int g) {
-        const std::vector<int> parts = SplitIndex(g, betweenCounts);
-        std::string text;
-        for (std::size_t f = 0; f < parts.size(); ++f) {
-            if (f) text += "/";
-            text += levels[f].Names()[static_cast<std::size_t>(parts[f])];
-        }
-        return text;
-    };
-
-    // Sums and counts per subject and within condition; each subject's group.
-    const auto cells = static_cast<std::size_t>(subjectCount * conditions);
-    std::vector<double> sums(cells, 0.0);
-    std::vector<int> counts(cells, 0);
-    std::vector<int> subjectGroup(static_cast<std::size_t>(subjectCount), -1);
-    for (std::size_t r = 0; r < rows; ++r) {
-        double value;
-        if (!ReadValue(table, r, spec.Value, value, error)) return false;
-        int group = 0, condition = 0;
-        for (std::size_t f = 0; f < nBetween; ++f)
-            group = group * levelCounts[f] + rowLevels[r * nFactors + f];
-        for (std::size_t f = nBetween; f < nFactors; ++f)
-            condition = condition * levelCounts[f] + rowLevels[r * nFactors + f];
-        const int s = rowSubject[r];
-        int& known = subjectGroup[static_cast<std::size_t>(s)];
-        if (known >= 0 && known != group) {
-            error = "Subject " + subjectName(s) + " appears in two groups: " + groupName(known) +
-                    " and " + groupName(group);
-            return false;
-        }
-        known = group;
-        const std::size_t cell = static_cast<std::size_t>(s) * conditions + condition;
-        sums[cell] += value;
-        ++counts[cell];
-    }
-
-    // Subjects without a value in every within condition are refused, or left out.
-    std::vector<std::string> dropped;
-    std::vector<bool> kept(static_cast<std::size_t>(subjectCount), true);
-    for (int s = 0; s < subjectCount; ++s) {
-        for (int w = 0; w < conditions; ++w) {
-            if (counts[static_cast<std::size_t>(s) * conditions + w] > 0) continue;
-            if (!spec.DropIncomplete) {
-                const std::vector<int> parts = SplitIndex(w, withinCounts);
-                std::string where;
-                for (std::size_t k = 0; k < parts.size(); ++k) {
-                    const std::size_t f = nBetween + k;
-                    if (k) where += ", ";
-                    where += table.Header[static_cast<std::size_t>(factorColumns[f])] + " = " +
-                             levels[f].Names()[static_cast<std::size_t>(parts[k])];
-                }
-                error = "Subject " + subjectName(s) + " has no value for " + where;
-                return false;
-            }
-            kept[static_cast<std::size_t>(s)] = false;
-            dropped.push_back(subjectName(s));
-            break;
-        }
-    }
-
-    // Equal numbers of subjects in every group; each subject's row within its group.
-    std::vector<int> groupSize(static_cast<std::size_t>(groups), 0);
-    std::vector<int> subjectRow(static_cast<std::size_t>(subjectCount), -1);
-    for (int s = 0; s < subjectCount; ++s)
-        if (kept[static_cast<std::size_t>(s)])
-            subjectRow[static_cast<std::size_t>(s)] =
-                groupSize[static_cast<std::size_t>(subjectGroup[static_cast<std::size_t>(s)])]++;
-    const int n = groupSize[0];
-    for (int g = 1; g < groups; ++g) {
-        const int other = groupSize[static_cast<std::size_t>(g)];
-        if (other != n) {
-            auto subjectsText = [](int count) {
-                return std::to_string(count) + (count == 1 ? " subject" : " subjects");
-            };
-            error = "Group " + groupName(0) + " has " + subjectsText(n) + ", " + groupName(g) +
-                    " has " + std::to_string(other) + ": the design needs equal numbers";
-            return false;
-        }
-    }
-    if (n == 0) {
-        error = "No subject has a value in every condition.";
-        return false;
-    }
-
-    // The design: between factors as A.., then the within factors.
-    TDesign& design = result.Design;
-    const int kind = KindOf(static_cast<int>(nBetween), static_cast<int>(nFactors - nBetween));
-    for (std::size_t f = 0; f < nFactors; ++f) {
-        TFactor& factor = design.Factors[f];
-        factor.Name = table.Header[static_cast<std::size_t>(factorColumns[f])];
-        factor.LevelNames = levels[f].Names();
-        factor.Levels = levelCounts[f];
-    }
-    design.ApplyKind(kind);
-    design.Observations = std::max(n, 2);
-    result.DesignKnown = true;
-    result.Rows = n;
-
-    // Condition g * conditions + w: the between factors vary slowest, as in the sheet.
-    result.Columns.assign(static_cast<std::size_t>(groups) * conditions,
-                          std::vector<std::string>(static_cast<std::size_t>(n)));
-    int averaged = 0;
-    for (int s = 0; s < subjectCount; ++s) {
-        if (!kept[static_cast<std::size_t>(s)]) continue;
-        const int g = subjectGroup[static_cast<std::size_t>(s)];
-        const int row = subjectRow[static_cast<std::size_t>(s)];
-        for (int w = 0; w < conditions; ++w) {
-            const std::size_t cell = static_cast<std::size_t>(s) * conditions + w;
-            if (counts[cell] > 1) ++averaged;
-            const double mean = sums[cell] / counts[cell];
-            if (!std::isfinite(mean)) {
-                // Only a sum past the largest double gets here: every value was read finite.
-                error = "The values of subject " + subjectName(s) + " in column " +
-                        table.Header[static_cast<std::size_t>(spec.Value)] +
-                        " are too large to average";
-                result = TTableImport();
-                return false;
-            }
-            result.Columns[static_cast<std::size_t>(g) * conditions + w]
-                          [static_cast<std::size_t>(row)] = NumberText(mean, decimalSeparator);
-        }
-    }
-    if (averaged > 0)
-        result.Notes.push_back(std::to_string(averaged) + " of " +
-                               std::to_string(static_cast<std::int64_t>(n) * groups * conditions) +
-                               " cells held several rows of one subject in one condition; "
-                               "their values were averaged.");
-    if (!dropped.empty())
-        result.Notes.push_back(
-            std::to_string(dropped.size()) +
-            (dropped.size() == 1 ? " subject was" : " subjects were") +
-            " left out for lack of a value in every condition: " + JoinNames(dropped));
+    reshape.AddNotes(result);
     return true;
 }
 
