@@ -47,7 +47,19 @@ TImportForm::TImportForm(const std::string& fileName, std::string text, char dec
       decimalSeparator_(decimalSeparator) {
     setObjectName("ImportForm");
     setWindowTitle("Import table: " + Q(FileNameOnly(fileName)));
+    QLayout* readRow = MakeReadingRow();
+    MakePreview();
+    MakeShapeChoice();
+    MakeWidePanel();
+    MakeLongPanel();
+    QDialogButtonBox* buttons = MakeButtons();
+    LayOut(readRow, buttons);
+    Connect(buttons);
+    ReadAgain();
+    ChooseShape();
+}
 
+QLayout* TImportForm::MakeReadingRow() {
     SeparatorBox = new QComboBox(this);
     SeparatorBox->setObjectName("SeparatorBox");
     SeparatorBox->addItems({"Found in the file", "Comma", "Semicolon", "Tab"});
@@ -62,19 +74,27 @@ TImportForm::TImportForm(const std::string& fileName, std::string text, char dec
     readRow->addWidget(HeaderCheck);
     readRow->addWidget(DecimalCommaCheck);
     readRow->addStretch();
+    return readRow;
+}
 
+void TImportForm::MakePreview() {
     Preview = new QTableWidget(this);
     Preview->setObjectName("Preview");
     Preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Preview->setMinimumHeight(180);
     SummaryLabel = new QLabel(this);
     SummaryLabel->setObjectName("SummaryLabel");
+}
 
+// Made before the panels, so that the keyboard reaches the two choices before the columns.
+void TImportForm::MakeShapeChoice() {
     WideRadio = new QRadioButton("Wide: one column per condition", this);
     WideRadio->setObjectName("WideRadio");
     LongRadio = new QRadioButton("Long: one row per value, with subject and factor columns", this);
     LongRadio->setObjectName("LongRadio");
+}
 
+void TImportForm::MakeWidePanel() {
     WidePanel = new QGroupBox("Columns to take as conditions, in order", this);
     WidePanel->setObjectName("WidePanel");
     ColumnList = new QListWidget(WidePanel);
@@ -83,7 +103,9 @@ TImportForm::TImportForm(const std::string& fileName, std::string text, char dec
     ColumnList->setDragDropMode(QAbstractItemView::InternalMove);
     auto* wideLayout = new QVBoxLayout(WidePanel);
     wideLayout->addWidget(ColumnList);
+}
 
+void TImportForm::MakeLongPanel() {
     LongPanel = new QGroupBox("Columns of the long table", this);
     LongPanel->setObjectName("LongPanel");
     auto* longLayout = new QGridLayout(LongPanel);
@@ -110,12 +132,17 @@ TImportForm::TImportForm(const std::string& fileName, std::string text, char dec
     DropIncompleteCheck->setObjectName("DropIncompleteCheck");
     longLayout->addWidget(DropIncompleteCheck, 5, 0, 1, 3);
     longLayout->setColumnStretch(1, 1);
+}
 
+QDialogButtonBox* TImportForm::MakeButtons() {
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setObjectName("Buttons");
     buttons->button(QDialogButtonBox::Ok)->setObjectName("OKBtn");
     buttons->button(QDialogButtonBox::Cancel)->setObjectName("CancelBtn");
+    return buttons;
+}
 
+void TImportForm::LayOut(QLayout* readRow, QDialogButtonBox* buttons) {
     auto* shapes = new QHBoxLayout;
     shapes->addWidget(WidePanel, 1);
     shapes->addWidget(LongPanel, 2);
@@ -128,7 +155,9 @@ TImportForm::TImportForm(const std::string& fileName, std::string text, char dec
     layout->addLayout(shapes);
     layout->addWidget(buttons);
     resize(820, 640);
+}
 
+void TImportForm::Connect(QDialogButtonBox* buttons) {
     connect(buttons, &QDialogButtonBox::accepted, this, &TImportForm::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &TImportForm::reject);
     connect(SeparatorBox, &QComboBox::currentIndexChanged, this, [this] { ReadAgain(); });
@@ -143,8 +172,9 @@ TImportForm::TImportForm(const std::string& fileName, std::string text, char dec
         ReadAgain();
     });
     connect(WideRadio, &QRadioButton::toggled, this, [this] { ShapeChanged(); });
+}
 
-    ReadAgain();
+void TImportForm::ChooseShape() {
     // A table with text columns is most likely long; one of numbers alone is wide.
     bool allNumbers = readOk_;
     for (int c = 0; c < table_.ColumnCount() && allNumbers; ++c)

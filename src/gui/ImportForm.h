@@ -14,6 +14,8 @@
 
 class QCheckBox;
 class QComboBox;
+class QDialogButtonBox;
+class QLayout;
 class QLabel;
 class QListWidget;
 class QRadioButton;
@@ -61,6 +63,17 @@ public:
     void accept() override;
 
 private:
+    // The constructor's steps: the controls of each part of the dialog, then the layout, the
+    // signals, the first reading and the shape it suggests.
+    QLayout* MakeReadingRow();
+    void MakePreview();
+    void MakeShapeChoice();
+    void MakeWidePanel();
+    void MakeLongPanel();
+    QDialogButtonBox* MakeButtons();
+    void LayOut(QLayout* readRow, QDialogButtonBox* buttons);
+    void Connect(QDialogButtonBox* buttons);
+    void ChooseShape();
     void FillColumns();
     void ShapeChanged();
 
