@@ -424,6 +424,43 @@ TEST_F(DocumentTest, OpeningMissingOrUnknownFiles) {
     EXPECT_FALSE(doc.DesignUnspecified);
 }
 
+// The open command, the recent files and dropped files share the check: a name of no file and
+// a folder open nothing in silence; a file that cannot be read says why.
+TEST_F(DocumentTest, EveryOpenChecksTheNameTheSameWay) {
+    std::filesystem::create_directory(dir.File("folder.csv"));
+    const std::string huge = dir.File("huge.csv");
+    WriteBytes(huge, "");
+    std::filesystem::resize_file(huge, MaxTextFileSize + (std::uintmax_t{1} << 20));
+    const std::string tooLarge = "Unable to read the file " + huge +
+                                 ": it is too large (257 MB; at most 256 MB can be opened).";
+    struct TCase {
+        std::string Name;
+        std::vector<std::string> Messages;
+    };
+    const TCase cases[] = {
+        {dir.File("gone.csv"), {}},
+        {dir.File("folder.csv"), {}},
+        {huge, {tooLarge}},
+    };
+    for (const TCase& c : cases) {
+        const std::vector<std::function<void()>> opens = {
+            [&] { doc.OpenTextFile(c.Name); },
+            [&] {
+            doc.RecentFiles = {c.Name, "", "", "", ""};
+            doc.MRUClick(1);
+            },
+            [&] { doc.FormDropFiles({c.Name}); },
+        };
+        for (const auto& open : opens) {
+            platform.Messages.clear();
+            open();
+            EXPECT_EQ(platform.MessageTexts(), c.Messages) << c.Name;
+            EXPECT_EQ(doc.Caption, "Varidex") << c.Name;
+            EXPECT_FALSE(doc.DesignUnspecified) << c.Name;
+        }
+    }
+}
+
 TEST_F(DocumentTest, ExportThenImportGivesTheSameCells) {
     FillCells({{"1.5", "2", "", "4"}, {"5", "6", "7", "8"}});
     doc.DataModified = true;
