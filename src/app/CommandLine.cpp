@@ -117,29 +117,20 @@ namespace {
 // values on lines without a separator, and characters other than numbers and separators.
 // Nothing is measured for a file that cannot be read or has a bad header; opening it says so.
 TDataBlockLoss ExportLoss(const std::string& file, IPlatformServices& platform) {
-    TTextFileParts text;
-    std::string error;
-    const TFileFormat format = FormatFromExtension(file);
-    if (format == TFileFormat::Unknown ||
-        !text.Open(file, 0, format == TFileFormat::Native ? NativeHeaderLines : 0, error))
-        return {};
-    std::size_t blockStart = 0;
+    TDataFileOpener opener;
+    if (!opener.Open(file) || !opener.ReadHeader()) return {};
     std::int64_t kept = -1;   // every column, the widest line's
-    if (format == TFileFormat::Native) {
-        const TNativeHeader header = ParseNativeHeader(text.Start());
-        if (header.Status != TNativeHeader::Ok) return {};
-        blockStart = header.DataStart;
+    if (opener.Native()) {
         TDesign design;
-        ApplyNativeHeader(design, header);
+        ApplyNativeHeader(design, opener.Header());
         TMessages messages;
         design.Kind = KindFromFactors(design, messages);
         platform.ShowMessages(messages);
         kept = ConditionCount(design);
     }
     TDataBlockLossMeasure loss(kept >= 0 ? kept : std::numeric_limits<std::int64_t>::max());
-    if (!text.ReadParts(
-            blockStart, [&](std::string_view part) { loss.Add(part); }, error))
-        return {};
+    std::string error;
+    if (!opener.Read(loss, error)) return {};
     return loss.Finish();
 }
 

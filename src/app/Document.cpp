@@ -228,7 +228,9 @@ bool TDocument::ReadDataBlockInto(TDataFileOpener& opener, TOpenAs as) {
         if (as != TOpenAs::Values) {
             TSheetBlockReader reader(Sheet, LocaleFormat().DecimalSeparator, size);
             sheetChanged = true;
-            if (!opener.Read(reader, error)) return readFailed(error);
+            const bool read = opener.Read(reader, error);
+            reader.Finish();
+            if (!read) return readFailed(error);
         } else if (opener.Native()) {
             // The numbers alone, in the data columns of the file's design.
             TDesign fileDesign = Design;
@@ -239,7 +241,9 @@ bool TDocument::ReadDataBlockInto(TDataFileOpener& opener, TOpenAs as) {
                                       LabelledDataColumns(fileDesign, false,
                                                           static_cast<int>(size.Widest)),
                                       *Buffer, cellMessages);
-            if (!opener.Read(reader, error)) return readFailed(error);
+            const bool read = opener.Read(reader, error);
+            reader.Finish();
+            if (!read) return readFailed(error);
             platform_.ShowMessages(cellMessages);
         }
     } catch (const std::bad_alloc&) {

@@ -69,16 +69,20 @@ bool TDataFileOpener::LooksLikeTable() const {
     return !Native() && ::LooksLikeTable(file_->Start());
 }
 
-bool TDataFileOpener::Measure() {
+bool TDataFileOpener::ReadHeader() {
     Messages.clear();
     blockStart_ = 0;
-    if (Native()) {
-        header_ = ParseNativeHeader(file_->Start());
-        if (header_.Status == TNativeHeader::WrongVersion) return Refuse(VersionMessage);
-        if (header_.Status == TNativeHeader::BadLevelCount)
-            return Refuse(BadLevelCountMessage(name_, header_));
-        blockStart_ = header_.DataStart;
-    }
+    if (!Native()) return true;
+    header_ = ParseNativeHeader(file_->Start());
+    if (header_.Status == TNativeHeader::WrongVersion) return Refuse(VersionMessage);
+    if (header_.Status == TNativeHeader::BadLevelCount)
+        return Refuse(BadLevelCountMessage(name_, header_));
+    blockStart_ = header_.DataStart;
+    return true;
+}
+
+bool TDataFileOpener::Measure() {
+    if (!ReadHeader()) return false;
     TDataBlockMeasure measure;
     std::string error;
     if (!file_->ReadParts(

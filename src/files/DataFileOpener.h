@@ -4,8 +4,8 @@
 // A native, comma- or tab-delimited file goes through TDataFileOpener in three steps:
 //     Open     the file is checked (CheckDataFile), its format taken from its extension and its
 //              start read (a native file's header, the sample that tells a table);
-//     Measure  the native header is parsed and the data block measured and checked against
-//              the sheet's limits;
+//     Measure  the native header is parsed (ReadHeader) and the data block measured and
+//              checked against the sheet's limits;
 //     Read     the block fills one sink: the sheet (TSheetBlockReader), the cell buffer
 //              (TValuesBlockReader), or, through WriteCopy, the text writer that copies it
 //              into an exported file (TDataBlockTextWriter).
@@ -52,18 +52,19 @@ public:
     bool Open(const std::string& name, TFileFormat format = TFileFormat::Unknown);
     // A ".csv" or ".txt" file whose start is a table rather than plain numbers (LooksLikeTable).
     bool LooksLikeTable() const;
-    // Parses a native file's header and measures the data block.
+    // Parses a native file's header (nothing to parse in a delimited file); Read then reads
+    // the block after it, unmeasured, into a sink that needs no size.
+    bool ReadHeader();
+    // ReadHeader, then measures the data block and checks it against the sheet's limits.
     bool Measure();
 
-    // Reads the measured block into sink (anything with Add(std::string_view) and Finish()).
-    // False with the reason in error when a read fails; sink is finished either way. Memory
-    // that runs out in the sink escapes as std::bad_alloc.
+    // Passes the block to sink.Add (std::string_view) part by part; the caller finishes the
+    // sink. False with the reason in error when a read fails. Memory that runs out in the sink
+    // escapes as std::bad_alloc.
     template <class TSink>
     bool Read(TSink& sink, std::string& error) {
-        const bool read = file_->ReadParts(
+        return file_->ReadParts(
             blockStart_, [&](std::string_view part) { sink.Add(part); }, error);
-        sink.Finish();
-        return read;
     }
     // Writes the measured block to out as a file of format, as a save of the sheet that Read
     // makes of it would after its data columns became `columns`, with header first. False when

@@ -104,6 +104,7 @@ TEST(DataFileOpener, ReadsTheBlockAfterTheHeaderIntoTheSheet) {
     TSheetBlockReader reader(sheet, '.', opener.Size());
     std::string error;
     ASSERT_TRUE(opener.Read(reader, error)) << error;
+    reader.Finish();
     EXPECT_EQ(sheet.RowCount(), 2 + TSheet::FixedRows);
     EXPECT_EQ(sheet.Cell(1, 4), "1.5");
     EXPECT_EQ(sheet.Cell(2, 4), "3");
