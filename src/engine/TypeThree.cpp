@@ -137,9 +137,7 @@ TTypeThreeResult TypeThreeTests(const TTypeThreeData& data) {
         const std::size_t d = M.Cols;
 
         // Each cell's mean score and the scores' spread around it.
-        TDense means(cells, d);
-        double errorSS = 0;
-        std::vector<double> score(d);
+        TDense means(cells, d), ssp(d, d);
         std::vector<std::vector<double>> scores;
         for (std::size_t g = 0; g < cells; ++g) {
             const auto& cell = data.Cells[g];
@@ -153,10 +151,14 @@ TTypeThreeResult TypeThreeTests(const TTypeThreeData& data) {
                 }
             for (std::size_t k = 0; k < d; ++k) means(g, k) /= static_cast<double>(cell.size());
             for (std::size_t s = 0; s < cell.size(); ++s)
-                for (std::size_t k = 0; k < d; ++k) {
-                    const double e = scores[s][k] - means(g, k);
-                    errorSS += e * e;
-                }
+                for (std::size_t k = 0; k < d; ++k)
+                    for (std::size_t l = 0; l <= k; ++l)
+                        ssp(k, l) += (scores[s][k] - means(g, k)) * (scores[s][l] - means(g, l));
+        }
+        double errorSS = 0;
+        for (std::size_t k = 0; k < d; ++k) {
+            errorSS += ssp(k, k);
+            for (std::size_t l = 0; l < k; ++l) ssp(l, k) = ssp(k, l);
         }
 
         // SS = trace((C Ybar)' (C D C')^-1 (C Ybar)), D = diag(1 / n_g).
@@ -185,6 +187,8 @@ TTypeThreeResult TypeThreeTests(const TTypeThreeData& data) {
         effect.DF = static_cast<double>(C.Rows * d);
         effect.ErrorSS = errorSS;
         effect.ErrorDF = static_cast<double>(d * (subjects - cells));
+        effect.Contrasts = static_cast<int>(d);
+        effect.ErrorSSP = std::move(ssp.V);
         result.Effects.push_back(effect);
     }
     return result;

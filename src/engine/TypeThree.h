@@ -26,6 +26,12 @@ struct TTypeThreeEffect {
     unsigned Factors = 0;
     double SS = 0, DF = 0;
     double ErrorSS = 0, ErrorDF = 0;
+    // The effect's within-subject part: its number of orthonormal contrasts p (1 when it has
+    // none) and their sums of squares and products within the between cells (p x p, row by
+    // row); ErrorSS is its trace, and divided by subjects less cells it is the pooled
+    // covariance that the sphericity tests use.
+    int Contrasts = 1;
+    std::vector<double> ErrorSSP;
 };
 
 struct TTypeThreeResult {

@@ -117,6 +117,43 @@ TEST(TypeThree, MatchesCarsTypeThreeTests) {
         EXPECT_EQ(results.at(name).Effects.size(), (1u << data.Factors.size()) - 1) << name;
 }
 
+// The error's sums of squares and products give the sphericity figures: Box's epsilon
+// (tr S)^2 / (p tr S^2) of the pooled covariance equals car's "GG eps" (same reference script).
+TEST(TypeThree, ErrorProductsGiveCarsGreenhouseGeisserEpsilon) {
+    struct TRow {
+        const char* Case;
+        unsigned Factors;
+        double Epsilon;
+    };
+    const TRow rows[] = {
+        {"one_within_one_between", 2, 0.96915329936923178},   // B
+        {"one_within_two_between", 4, 0.88356747907254352},   // C
+        {"one_within_two_between", 7, 0.88356747907254352},   // A:B:C
+        {"two_within_one_between", 4, 0.78618527915282044},   // C
+        {"two_within_one_between", 6, 0.81185115843620637},   // B:C
+        {"equal_groups_mixed", 2, 0.91172262974399165},       // B
+    };
+    const auto cases = ReadCases();
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(std::string(row.Case) + " effect " + std::to_string(row.Factors));
+        const TTypeThreeResult result = TypeThreeTests(cases.at(row.Case));
+        const TTypeThreeEffect* effect = nullptr;
+        for (const TTypeThreeEffect& e : result.Effects)
+            if (e.Factors == row.Factors) effect = &e;
+        ASSERT_NE(effect, nullptr);
+        const auto p = static_cast<std::size_t>(effect->Contrasts);
+        ASSERT_EQ(effect->ErrorSSP.size(), p * p);
+        double trace = 0, squares = 0;
+        for (std::size_t k = 0; k < p; ++k) {
+            trace += effect->ErrorSSP[k * p + k];
+            for (std::size_t l = 0; l < p; ++l)
+                squares += effect->ErrorSSP[k * p + l] * effect->ErrorSSP[l * p + k];
+        }
+        EXPECT_DOUBLE_EQ(trace, effect->ErrorSS);
+        EXPECT_LT(Relative(trace * trace / (static_cast<double>(p) * squares), row.Epsilon), 1e-12);
+    }
+}
+
 // What cannot be analysed gives no effects: a cell without subjects, no error degree of freedom
 // (one subject per cell), a subject short of a within value, a factor of one level.
 TEST(TypeThree, RefusesWhatCannotBeTested) {
