@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "stats/NumberFormat.h"
+#include "stats/Utf8.h"
 
 namespace {
 
@@ -185,6 +186,10 @@ struct TDrawPlan {
     int RowsTop = 0, PerColumn = 0, ColumnStep = 0, LegendRows = 0;
     bool Heading = false;   // the line factor's name heads the legend
     std::string More;       // "+12" for the lines the legend has no room for
+    // The legend's texts as drawn: the heading, then one per line shown, each cut short with
+    // "…" where the whole text would leave the plot less than half the picture's width.
+    std::string HeadingText;
+    std::vector<std::string> LineTexts;
 };
 
 void DrawLine(ICanvas& canvas, int x1, int y1, int x2, int y2) {
@@ -256,19 +261,50 @@ void LayoutVerticalLabels(IPicture& picture, TGraphLayout& L, TDrawPlan& plan,
     if (plan.VerticalWidth > 0) L.Left = std::max(L.Left, 5 * s + plan.VerticalWidth + hh + yl);
 }
 
+// text as it fits into width: whole, or cut after its last whole character that leaves room
+// for "…" (nothing but "…" when not even one character fits).
+std::string ElideText(IPicture& picture, const std::string& text, int width) {
+    if (picture.TextWidth(text) <= width) return text;
+    static const std::string ellipsis = "\u2026";
+    // Character boundaries, so that a cut never splits a multi-byte character.
+    std::vector<std::size_t> ends;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t n = Utf8SequenceLength(text, pos, TUtf8Rule::LeadAndContinuations);
+        pos += n > 0 ? n : 1;
+        ends.push_back(pos);
+    }
+    // The longest prefix that fits, found by bisection over the boundaries.
+    std::size_t lo = 0, hi = ends.size();   // prefixes of ends[0..lo) fit; ends[hi..) do not
+    while (lo < hi) {
+        const std::size_t mid = (lo + hi + 1) / 2;
+        if (picture.TextWidth(text.substr(0, ends[mid - 1]) + ellipsis) <= width)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    return (lo > 0 ? text.substr(0, ends[lo - 1]) : std::string()) + ellipsis;
+}
+
 // Legend: a heading with the line factor's name, then one row per line, in as many columns
 // as the height beside the plot needs, at most half the picture wide. Lines that do not
-// fit are counted in a last row ("+12").
+// fit are counted in a last row ("+12"). Texts too long for half the picture are cut short.
 void LayoutLegend(IPicture& picture, TGraphLayout& L, TDrawPlan& plan, const TGraphData& data,
                   const TGraphOptions& options) {
     const int s = L.Pixel, g = L.Gap, r = L.Radius, hh = L.HalfRow, n = L.Lines, W = L.Width;
     int lw = 0, sw = 0, columns = 0, perColumn = 0, shown = 0, colStep = 0, legendRows = 0;
     plan.RowsTop = L.Top + s;
     plan.Heading = !data.LineFactorName.empty();
+    plan.HeadingText = data.LineFactorName;
+    plan.LineTexts.clear();
     if (options.ShowLegend) {
-        int tw = 0;
-        for (int k = 1; k <= n; ++k) tw = std::max(tw, picture.TextWidth(data.LineName(k)));
         sw = std::max(6 * r, 12 * s);
+        // The widest text a one-column legend of half the picture's width holds.
+        const int room = std::max(0, W / 2 - 3 * g - sw);
+        int tw = 0;
+        for (int k = 1; k <= n; ++k) {
+            plan.LineTexts.push_back(ElideText(picture, data.LineName(k), room));
+            tw = std::max(tw, picture.TextWidth(plan.LineTexts.back()));
+        }
         const int column = 3 * g + tw + sw;
         colStep = column - g;
         perColumn = std::max(1, (L.Bottom - plan.RowsTop) / (2 * hh) - (plan.Heading ? 1 : 0));
@@ -282,8 +318,11 @@ void LayoutLegend(IPicture& picture, TGraphLayout& L, TDrawPlan& plan, const TGr
             tw = std::max(tw, picture.TextWidth(plan.More));
         }
         lw = column + (columns - 1) * colStep;
-        if (plan.Heading)
-            lw = std::max(lw, 2 * L.Thickness + picture.TextWidth(data.LineFactorName) + g);
+        if (plan.Heading) {
+            plan.HeadingText =
+                ElideText(picture, data.LineFactorName, std::max(0, W / 2 - 2 * L.Thickness - g));
+            lw = std::max(lw, 2 * L.Thickness + picture.TextWidth(plan.HeadingText) + g);
+        }
         legendRows = std::min(n, perColumn) + (plan.Heading ? 1 : 0);
     }
     L.LegendWidth = lw;
@@ -353,13 +392,13 @@ void DrawLegend(IPicture& picture, const TGraphLayout& L, const TDrawPlan& plan,
                       plan.RowsTop + plan.LegendRows * 2 * hh + g);
     picture.SetBrushColor(ColorWhite);
     picture.SetBrushClear(true);
-    if (plan.Heading) picture.TextOut(xL + 2 * t, plan.RowsTop, data.LineFactorName);
+    if (plan.Heading) picture.TextOut(xL + 2 * t, plan.RowsTop, plan.HeadingText);
     const int first = plan.Heading ? 1 : 0;
     for (int k = 1; k <= L.LegendShown; ++k) {
         const int x = xL + (k - 1) / plan.PerColumn * plan.ColumnStep;
         const int ty = plan.RowsTop + (first + (k - 1) % plan.PerColumn) * 2 * hh;
         picture.SetBrushClear(true);
-        picture.TextOut(x + sw + 2 * t, ty, data.LineName(k));
+        picture.TextOut(x + sw + 2 * t, ty, plan.LineTexts[k - 1]);
         const int ym = ty + hh;
         picture.SetPenColor(styles.Color[k]);
         DrawLine(picture, x + t, ym, x + sw + t, ym);

@@ -85,6 +85,27 @@ void PlayCalls(QPainter& painter, const std::vector<TQtCanvas::TPaintCall>& call
     }
 }
 
+// text with every character that XML 1.0 does not allow (controls other than tab, line feed
+// and carriage return; U+FFFE, U+FFFF; a surrogate without its pair) replaced by U+FFFD, so
+// that the SVG file stays well-formed whatever a name holds.
+QString XmlSafeText(const QString& text) {
+    QString safe;
+    safe.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            safe += c;
+            safe += text[++i];
+            continue;
+        }
+        const char16_t u = c.unicode();
+        const bool allowed = (u >= 0x20 || u == 0x09 || u == 0x0A || u == 0x0D) &&
+                             !c.isSurrogate() && u != 0xFFFE && u != 0xFFFF;
+        safe += allowed ? c : QChar(0xFFFD);
+    }
+    return safe;
+}
+
 }   // namespace
 
 QFont TQtCanvas::ToQFont(const TGraphFont& font) {
@@ -232,7 +253,10 @@ bool TQtCanvas::WriteSvg(QIODevice& device) const {
     svg.setTitle("Varidex graph");
     QPainter painter;
     if (!painter.begin(&svg)) return false;
-    PlayCalls(painter, calls_);
+    std::vector<TPaintCall> calls = calls_;
+    for (TPaintCall& call : calls)
+        if (call.Kind == TKind::Text) call.Text = XmlSafeText(call.Text);
+    PlayCalls(painter, calls);
     return painter.end();
 }
 

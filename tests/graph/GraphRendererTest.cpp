@@ -14,9 +14,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "graph/GraphRenderer.h"
 #include "graph/RecordingCanvas.h"
+#include "stats/Utf8.h"
 #include "support/MessageTexts.h"
 
 namespace {
@@ -135,6 +137,54 @@ TEST(GraphRenderer, LegendEntries) {
     const auto rects = canvas.Of("Rectangle");
     EXPECT_EQ(rects[1].Points, Box(740, 77, 748, 85));   // line 2: square at ym = 81
     EXPECT_EQ(rects[1].Pen, (TRGBColor{255, 0, 0}));
+}
+
+// Names too long for half the picture are cut short with "…" at a character boundary, so that
+// the plot keeps at least half the width and its points are drawn; names that fit stay whole.
+TEST(GraphRenderer, LongLegendNamesAreCutShortAndLeaveThePlotHalfTheWidth) {
+    const std::string umlauts = [] {
+        std::string text;
+        for (int i = 0; i < 80; ++i) text += "\u00e4";   // two bytes each
+        return text;
+    }();
+    struct TCase {
+        const char* Label;
+        std::string Line1, Heading;
+    };
+    const TCase cases[] = {
+        {"ascii", std::string(200, 'x'), "B"},
+        {"multi-byte", umlauts, "B"},
+        {"long heading", "b1", std::string(300, 'h')},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Label);
+        TGraphData data = StandardData();
+        data.SetLineName(1, c.Line1);
+        data.LineFactorName = c.Heading;
+        TRecordingCanvas canvas;
+        const TGraphLayout L = DrawGraph(canvas, data, StandardOptions(), Request());
+        ASSERT_TRUE(L.Drawn);
+        EXPECT_LE(L.LegendWidth, 800 / 2);
+        EXPECT_GE(L.Right, 800 / 2 - L.Radius - 3 * L.Gap);
+        // Every point of both lines is drawn inside the plot.
+        EXPECT_FALSE(canvas.Of("Ellipse").empty());
+        for (const std::string* name :
+             std::initializer_list<const std::string*>{&data.LineName(1), &data.LineFactorName}) {
+            if (static_cast<int>(name->size()) * 18 / 2 <= 800 / 2 - 60) {
+                EXPECT_NE(canvas.TextCall(*name), nullptr) << "a name that fits stays whole";
+                continue;
+            }
+            std::optional<TCanvasCall> cut;
+            for (const auto& call : canvas.Of("Text"))
+                if (call.Text.size() > 3 &&
+                    call.Text.compare(call.Text.size() - 3, 3, "\u2026") == 0 &&
+                    name->compare(0, call.Text.size() - 3, call.Text, 0, call.Text.size() - 3) == 0)
+                    cut = call;
+            ASSERT_TRUE(cut) << "no cut-short text for " << name->substr(0, 10);
+            EXPECT_TRUE(IsValidUtf8(cut->Text));
+            EXPECT_LE(static_cast<int>(cut->Text.size()) * 18 / 2, 800 / 2);
+        }
+    }
 }
 
 TEST(GraphRenderer, VerticalLabelsGridLinesAndCaptions) {

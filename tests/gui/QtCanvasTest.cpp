@@ -190,6 +190,29 @@ TEST(QtCanvas, CommandLineGraphMatchesTheRenderer) {
     }
 }
 
+// A name with a character that XML 1.0 forbids (here U+0001) still gives a well-formed SVG: the
+// character is written as U+FFFD (which Qt may put in a text element of its own), the rest of
+// the name as it is.
+TEST(QtCanvas, SvgOfANameWithAControlCharacterIsWellFormed) {
+    TQtCanvas canvas;
+    TGraphData data = TwoLines();
+    data.SetLineName(1,
+                     "\x01"
+                     "ctl");
+    TGraphDrawRequest request;
+    request.ClientWidth = 640;
+    request.ClientHeight = 400;
+    ASSERT_TRUE(DrawGraph(canvas, data, Unmarked(), request).Drawn);
+    QXmlStreamReader xml(QByteArray::fromStdString(canvas.ToSvg()));
+    QStringList texts;
+    while (!xml.atEnd())
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("text"))
+            texts << xml.readElementText().trimmed();
+    ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_TRUE(texts.join("").contains(QString(QChar(0xFFFD)) + "ctl"))
+        << texts.join("|").toStdString();
+}
+
 // The vector files are the same drawing as the PNG: the SVG is XML holding every text as text;
 // the PDF, rendered by poppler's pdftoppm at 96 dots per inch, gives the PNG's picture at its
 // size, apart from the smoothing of edges (the PNG draws without antialiasing) and the
