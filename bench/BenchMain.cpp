@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/DataSets.h"
+#include "engine/AnovaReport.h"
 #include "files/DataBlock.h"
 #include "files/NativeFile.h"
 #include "files/TextFileIO.h"
@@ -107,11 +108,15 @@ TPrepared& Prepared(const TBenchDataSet& set) {
             std::exit(2);
         }
         ReadCells2Buffer(p.Sheet, p.Buffer, p.Results.Messages);
-        if (!ComputeANOVA(&p.Buffer, p.Design, p.Results.Memo, p.Results.Messages, p.ErrorDf,
-                          p.ErrorMS, &p.Results.Effects)) {
+        TAnovaOutcome anova = ComputeANOVA(&p.Buffer, p.Design);
+        if (!anova.Ran) {
             std::fprintf(stderr, "the analysis of data set %s did not run\n", set.Name.c_str());
             std::exit(2);
         }
+        p.Results.Memo.AddLines(AnovaReportLines(anova.Record));
+        p.ErrorDf = anova.Record.ErrorDf;
+        p.ErrorMS = anova.Record.ErrorMS;
+        p.Results.Effects = std::move(anova.Record.Effects);
         DescriptiveStats(&p.Buffer, p.Design, false, WithinOnly(p.Design), p.ErrorDf, p.ErrorMS,
                          p.Results);
     }
@@ -142,10 +147,9 @@ void BM_RunANOVA(benchmark::State& state, const TBenchDataSet* set) {
     TPrepared& p = Prepared(*set);
     for (auto _ : state) {
         TResultsMemo memo;
-        double df = 0, ms = 0;
-        TMessages messages;
-        ComputeANOVA(&p.Buffer, p.Design, memo, messages, df, ms);
-        benchmark::DoNotOptimize(ms);
+        const TAnovaOutcome anova = ComputeANOVA(&p.Buffer, p.Design);
+        memo.AddLines(AnovaReportLines(anova.Record));
+        benchmark::DoNotOptimize(anova.Record.ErrorMS);
     }
 }
 
@@ -165,9 +169,11 @@ void BM_AnovaAndDescriptives(benchmark::State& state, const TBenchDataSet* set) 
     const bool withinOnly = WithinOnly(p.Design);
     for (auto _ : state) {
         TResults results;
-        double df = 0, ms = 0;
-        ComputeANOVA(&p.Buffer, p.Design, results.Memo, results.Messages, df, ms, &results.Effects);
-        DescriptiveStats(&p.Buffer, p.Design, false, withinOnly, df, ms, results);
+        TAnovaOutcome anova = ComputeANOVA(&p.Buffer, p.Design);
+        results.Memo.AddLines(AnovaReportLines(anova.Record));
+        results.Effects = std::move(anova.Record.Effects);
+        DescriptiveStats(&p.Buffer, p.Design, false, withinOnly, anova.Record.ErrorDf,
+                         anova.Record.ErrorMS, results);
         benchmark::DoNotOptimize(results.Pairs.size());
     }
 }
@@ -185,14 +191,12 @@ void BM_Graph(benchmark::State& state, const TBenchDataSet* set) {
     TPrepared& p = Prepared(*set);
     TNullPicture picture;
     for (auto _ : state) {
-        TANOVAModel model;
-        LoadModel(p.Design, model);
         TGraphData data;
         TGraphOptions options;
         TGraphSelection selection;
         selection.ErrorIndex = 2;   // standard error bars
         TMessages messages;
-        ReadGraf(data, options, selection, model, p.Design, p.Results.Grid, messages);
+        ReadGraf(data, options, selection, p.Design, p.Results.Conditions, messages);
         TGraphDrawRequest request;
         request.ClientWidth = 1056;
         request.ClientHeight = 568;

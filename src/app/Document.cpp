@@ -10,6 +10,7 @@
 #include "files/TableReader.h"
 #include "files/TextFileIO.h"
 #include "results/ComputeResults.h"
+#include "results/Results.h"
 #include "sheet/Editing.h"
 #include "sheet/SheetRoutines.h"
 #include "stats/NumberFormat.h"
@@ -28,12 +29,17 @@ std::string DesignCaptionOf(int kind) { return "Design " + DesignKindText(kind);
 }   // namespace
 
 TDocument::TDocument(IPlatformServices& platform, IDocumentView* view)
-    : platform_(platform), view_(view ? view : &noView_) {
+    : results_(std::make_unique<TResults>()),
+      Results(*results_),
+      platform_(platform),
+      view_(view ? view : &noView_) {
     // The sheet starts labelled with the initial design. The view is not told: it may still
     // be under construction.
     LabelSheetHeaders(Sheet, Design, DesignUnspecified);
     DesignButtonCaption = DesignCaptionOf(Design.Kind);
 }
+
+TDocument::~TDocument() = default;
 
 void TDocument::SetView(IDocumentView* view) { view_ = view ? view : &noView_; }
 

@@ -15,12 +15,12 @@
 #include "files/FileFormat.h"
 #include "files/LongTable.h"
 #include "files/TextFileIO.h"
-#include "results/Results.h"
 #include "sheet/CellBuffer.h"
 #include "sheet/Sheet.h"
 #include "sheet/UndoHistory.h"
 
 class IPlatformServices;
+struct TResults;
 
 // What the document asks of the window that shows it. Every method has a do-nothing
 // default so that a headless document needs no view.
@@ -57,6 +57,9 @@ public:
     // The document asks its questions, shows its messages and uses the clipboard through
     // platform, which must outlive it.
     explicit TDocument(IPlatformServices& platform, IDocumentView* view = nullptr);
+    ~TDocument();
+    TDocument(const TDocument&) = delete;
+    TDocument& operator=(const TDocument&) = delete;
     void SetView(IDocumentView* view);
     // The services the document was given, for the windows and commands that act on it.
     IPlatformServices& Platform() const { return platform_; }
@@ -70,8 +73,14 @@ public:
     // Place 1 (the most recent) is RecentFiles[0]; an empty text is a free place.
     std::array<std::string, RecentFileCount> RecentFiles;
     std::unique_ptr<TCellBuffer> Buffer;   // null before the first analysis
+
+private:
+    // Held by pointer so that this header needs none of the results headers.
+    std::unique_ptr<TResults> results_;
+
+public:
     // The results window's text and descriptive grid, kept from the last analysis run.
-    TResults Results;
+    TResults& Results;
     std::string Caption = "Varidex";
     std::string DesignButtonCaption;
     // The open dialog's current file name (set by the recent-file and drop commands) and the

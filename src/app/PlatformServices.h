@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "graph/Canvas.h"
+#include "graph/Image.h"
 #include "stats/Messages.h"
 
 enum class TButtons { OK, YesNo, YesCancel, YesNoCancel };

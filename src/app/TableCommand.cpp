@@ -8,6 +8,7 @@
 #include "files/LongTable.h"
 #include "files/TableReader.h"
 #include "files/TextFileIO.h"
+#include "results/Results.h"
 #include "sheet/Sheet.h"
 #include "stats/NumberFormat.h"
 

@@ -1,5 +1,5 @@
 // The ANOVA engine for balanced designs: raw terms, sums of squares, error terms and F tests
-// for the nine design kinds, written as report lines in the order the results window shows.
+// for the nine design kinds, handed back as effect records in the order the report shows.
 //
 // Every sum of squares is a signed sum of raw terms, each a sum of squared marginal totals
 // divided by the number of values in one total. The raw terms are formed from the data centred
@@ -221,8 +221,9 @@ std::string WideToString(TWideCount value) {
 // What the steps of one run share: the model, the data's shape and raw terms, the effects of
 // the design and the terms they are formed from.
 struct TRun {
-    TRun(TANOVAModel& model, const TShape& shape)
+    TRun(TANOVAModel& model, TAnovaRecord& record, const TShape& shape)
         : Model(model),
+          Record(record),
           Shape(shape),
           Raw(model.Data, shape),
           Effects(EffectsOf(model.FactorCount)),
@@ -230,6 +231,7 @@ struct TRun {
           S(Raw.TotalSS()) {}
 
     TANOVAModel& Model;
+    TAnovaRecord& Record;
     const TShape Shape;
     const TRawTerms Raw;
     const std::vector<int> Effects;
@@ -383,9 +385,9 @@ void ErrorTerms(TRun& run) {
     }
 }
 
-// Step 5: the effect lines, each main effect of a within design followed by its sphericity
-// step, and the A*B interaction by the note; the results in report order.
-void EffectLines(std::vector<std::string>& lines, TRun& run, int labelWidth) {
+// Step 5: the effect records, with the sphericity step of each main effect of a within design
+// and of the A*B interaction, in report order.
+void EffectRecords(TRun& run) {
     TANOVAModel& model = run.Model;
     const bool within = IsWithinOnly(model.DesignKind);
     const std::array<int, 4> levelsOf{0, run.Shape.A, run.Shape.B, run.Shape.C};
@@ -397,34 +399,39 @@ void EffectLines(std::vector<std::string>& lines, TRun& run, int labelWidth) {
         result.ErrorDF = model.ErrorDF[e];
         result.SS = model.EffectSS[e];
         result.ErrorSS = model.ErrorSS[e];
-        EffectTest(result.SS, result.DF, result.ErrorSS, result.ErrorDF, result.F, result.P,
-                   result.ErrorMS, &model.Messages);
-        lines.push_back(EffectLine(result.Label, labelWidth, result.DF, result.ErrorDF, result.F,
-                                   result.P, result.SS, result.ErrorMS));
+        const TEffectTest test =
+            EffectTest(result.SS, result.DF, result.ErrorSS, result.ErrorDF, &run.Record.Messages);
+        result.F = test.F;
+        result.P = test.P;
+        result.ErrorMS = test.ErrorMS;
         bool step = false;
         if (within && e <= 3)
             step = levelsOf[e] > 2;
         else if (within && e == 4)
             step = run.Shape.A > 2 || run.Shape.B > 2;
         if (step) {
-            TSphericityResult sphericity;
-            if (SphericityStep(lines, model, e, &sphericity)) {
-                result.GreenhouseGeisserEpsilon = sphericity.GreenhouseGeisserEpsilon;
-                result.GreenhouseGeisserP = sphericity.GreenhouseGeisserP;
-                result.HuynhFeldtEpsilon = sphericity.HuynhFeldtEpsilon;
-                result.HuynhFeldtP = sphericity.HuynhFeldtP;
+            const TSphericityStep sphericity = SphericityStep(model, e);
+            if (sphericity.Kind == TSphericityKind::Correction) {
+                const TSphericityResult& c = sphericity.Correction;
+                result.GreenhouseGeisserEpsilon = c.GreenhouseGeisserEpsilon;
+                result.GreenhouseGeisserP = c.GreenhouseGeisserP;
+                result.HuynhFeldtEpsilon = c.HuynhFeldtEpsilon;
+                result.HuynhFeldtP = c.HuynhFeldtP;
+                result.Corrected = true;
             }
+            result.InteractionNote = sphericity.Kind == TSphericityKind::InteractionNote;
         }
-        model.Results.push_back(result);
+        run.Record.Effects.push_back(result);
     }
 }
 
 // Step 6: the extended figures; where the report's sphericity line has epsilons, those very
 // numbers stand for the effect, so that the line and the extended figures never differ.
-void AttachExtendedStatistics(TANOVAModel& model) {
-    const std::vector<TExtendedEffect> extended = ExtendedStatistics(model);
+void AttachExtendedStatistics(TRun& run) {
+    std::vector<TEffectResult>& effects = run.Record.Effects;
+    const std::vector<TExtendedEffect> extended = ExtendedStatistics(run.Model, effects);
     for (std::size_t i = 0; i < extended.size(); ++i) {
-        TEffectResult& result = model.Results[i];
+        TEffectResult& result = effects[i];
         result.Extended = extended[i];
         if (std::isfinite(result.GreenhouseGeisserEpsilon)) {
             result.Extended.GreenhouseGeisserEpsilon = result.GreenhouseGeisserEpsilon;
@@ -435,22 +442,28 @@ void AttachExtendedStatistics(TANOVAModel& model) {
     }
 }
 
-// Step 7, two-factor designs only: the effect-size summary and the eta lines.
-void TwoFactorSummary(std::vector<std::string>& lines, const TRun& run) {
+// Step 7, two-factor designs only: the error sums of squares of the effect-size block and each
+// effect's eta.
+void TwoFactorSummary(TRun& run) {
     const TANOVAModel& model = run.Model;
     const auto& errorSS = model.ErrorSS;
-    const double remainder = run.Combine({run.W, -errorSS[1], -errorSS[2], -errorSS[4]});
-    lines.push_back(EffectSizeSummaryLine(errorSS[1], errorSS[2], errorSS[4], remainder));
-    for (int e : run.Effects) {
-        const double total = model.EffectSS[e] + run.W;
-        lines.push_back(
-            EtaLine(EffectLabel(model, e), total > 0 ? model.EffectSS[e] / total : 0.0));
+    TEffectSizeSummary& summary = run.Record.EffectSizes;
+    summary.Present = true;
+    summary.ErrorA = errorSS[1];
+    summary.ErrorB = errorSS[2];
+    summary.ErrorAB = errorSS[4];
+    summary.Remainder = run.Combine({run.W, -errorSS[1], -errorSS[2], -errorSS[4]});
+    for (TEffectResult& result : run.Record.Effects) {
+        const double total = model.EffectSS[result.Term] + run.W;
+        result.Eta = total > 0 ? model.EffectSS[result.Term] / total : 0.0;
     }
 }
 
 // Step 8: the pooled error term handed to the pairwise comparisons (0 and 0 for mixed designs).
-void PooledErrorTerm(const TRun& run, double& errorDf, double& errorMS) {
+void PooledErrorTerm(TRun& run) {
     const int kind = run.Model.DesignKind;
+    double& errorDf = run.Record.ErrorDf;
+    double& errorMS = run.Record.ErrorMS;
     if (IsBetweenOnly(kind)) {
         errorMS = run.W / run.D;
         errorDf = std::nearbyint(run.D);
@@ -468,74 +481,75 @@ void PooledErrorTerm(const TRun& run, double& errorDf, double& errorMS) {
 
 }   // namespace
 
-bool ValidateModel(TANOVAModel& model, int& labelWidth) {
-    labelWidth = 0;
+TModelCheck ValidateModel(TANOVAModel& model) {
+    TModelCheck check;
     const TDataView& data = model.Data;
     if (data.Cols() < 2 || data.Rows() < 2) {
-        model.Messages.push_back({"ANOVA error: must have at least 2 observations and 2 levels.",
+        check.Messages.push_back({"ANOVA error: must have at least 2 observations and 2 levels.",
                                   TMessageKind::Information});
-        return false;
+        return check;
     }
-    labelWidth = LabelLength(model.AName);
+    check.LabelWidth = LabelLength(model.AName);
     if (model.ALevels < 2) {
-        model.Messages.push_back({"ANOVA error: First factor must have at least two levels.",
+        check.Messages.push_back({"ANOVA error: First factor must have at least two levels.",
                                   TMessageKind::Information});
-        return false;
+        return check;
     }
     const TLevelCounts counts = NormaliseLevelCounts(model.ALevels, model.BLevels, model.CLevels);
     model.BLevels = counts.B;
     model.CLevels = counts.C;
     model.FactorCount = counts.FactorCount;
-    if (counts.FactorCount >= 2) labelWidth += 1 + LabelLength(model.BName);
-    if (counts.FactorCount == 3) labelWidth += 1 + LabelLength(model.CName);
+    if (counts.FactorCount >= 2) check.LabelWidth += 1 + LabelLength(model.BName);
+    if (counts.FactorCount == 3) check.LabelWidth += 1 + LabelLength(model.CName);
     // Level counts may come from anywhere; their product is formed wide enough never to wrap.
     const TWideCount conditions = static_cast<TWideCount>(model.ALevels) *
                                   static_cast<TWideCount>(model.BLevels) *
                                   static_cast<TWideCount>(model.CLevels);
     if (conditions != static_cast<TWideCount>(data.Cols())) {
-        model.Messages.push_back(
+        check.Messages.push_back(
             {"Error: model describes data with " + WideToString(conditions) + " columns",
              TMessageKind::Information});
-        return false;
+        return check;
     }
-    return true;
+    check.Accepted = true;
+    return check;
 }
 
-void EffectTest(double ss, double df, double errorSS, double errorDF, double& F, double& p,
-                double& errorMS, TMessages* faults) {
-    F = 0.0;
-    p = 1.0;
-    errorMS = 0.0;
-    if (!(df > 0) || !(errorDF > 0) || !(errorSS > 0) || std::isnan(ss)) return;
-    errorMS = errorSS / errorDF;
-    F = (ss / df) / errorMS;
+TEffectTest EffectTest(double ss, double df, double errorSS, double errorDF, TMessages* faults) {
+    TEffectTest test;
+    if (!(df > 0) || !(errorDF > 0) || !(errorSS > 0) || std::isnan(ss)) return test;
+    test.ErrorMS = errorSS / errorDF;
+    test.F = (ss / df) / test.ErrorMS;
     // A negative effect sum of squares can only be rounding of a zero one: no effect.
-    if (!(F > 0)) {
-        F = 0.0;
-        return;
+    if (!(test.F > 0)) {
+        test.F = 0.0;
+        return test;
     }
-    p = UpperFProbability(F, df, errorDF, faults);
+    test.P = UpperFProbability(test.F, df, errorDF, faults);
+    return test;
 }
 
-void RunANOVA(std::vector<std::string>& lines, TANOVAModel& model, double& errorDf,
-              double& errorMS) {
-    errorDf = 0.0;
-    errorMS = 0.0;
-    model.Results.clear();
-    int labelWidth = 0;
-    if (!ValidateModel(model, labelWidth)) return;
+TAnovaRecord RunANOVA(TANOVAModel& model) {
+    TAnovaRecord record;
+    record.DesignKind = model.DesignKind;
+    TModelCheck check = ValidateModel(model);
+    record.LabelWidth = check.LabelWidth;
+    record.Messages = std::move(check.Messages);
+    if (!check.Accepted) return record;
     const int kind = model.DesignKind;
-    if (kind < 0 || kind >= DesignKindCount) return;
+    if (kind < 0 || kind >= DesignKindCount) return record;
+    record.Accepted = true;
 
-    TRun run(model, TShape{model.ALevels, model.BLevels, model.CLevels, model.Data.Rows(),
-                           model.Data.Cols()});
+    TRun run(model, record,
+             TShape{model.ALevels, model.BLevels, model.CLevels, model.Data.Rows(),
+                    model.Data.Cols()});
     BetweenTerms(run);
-    lines.push_back(AnovaHeadline(kind));
     EffectSumsOfSquares(run);
     DegreesOfFreedom(run);
     ErrorTerms(run);
-    EffectLines(lines, run, labelWidth);
-    AttachExtendedStatistics(model);
-    if (model.FactorCount == 2) TwoFactorSummary(lines, run);
-    PooledErrorTerm(run, errorDf, errorMS);
+    EffectRecords(run);
+    AttachExtendedStatistics(run);
+    if (model.FactorCount == 2) TwoFactorSummary(run);
+    PooledErrorTerm(run);
+    return record;
 }

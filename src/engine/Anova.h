@@ -1,33 +1,16 @@
-// The ANOVA engine: sums of squares, degrees of freedom, error terms, F tests and the report
-// lines for the nine design kinds of balanced designs.
+// The ANOVA engine: sums of squares, degrees of freedom, error terms and F tests for the nine
+// design kinds of balanced designs, handed back as records (engine/EffectRecord.h).
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <vector>
 
 #include "engine/DataView.h"
-#include "engine/ExtendedStats.h"
+#include "engine/EffectRecord.h"
 #include "engine/Matrix.h"
 #include "stats/Messages.h"
-
-// One tested effect as reported, for callers that want numbers rather than text
-// (the JSON report). Epsilons and corrected p values are NaN where not computed.
-struct TEffectResult {
-    int Term = 0;        // 1..7
-    std::string Label;   // "A", "A*B", ...
-    double DF = 0, ErrorDF = 0, SS = 0, ErrorSS = 0;
-    double F = 0, P = 1, ErrorMS = 0;
-    double GreenhouseGeisserEpsilon = std::numeric_limits<double>::quiet_NaN();
-    double GreenhouseGeisserP = std::numeric_limits<double>::quiet_NaN();
-    double HuynhFeldtEpsilon = std::numeric_limits<double>::quiet_NaN();
-    double HuynhFeldtP = std::numeric_limits<double>::quiet_NaN();
-    // Effect sizes, and sphericity figures for every effect with a within-subject part of two
-    // or more df (the epsilons above, where the report has them, are the same numbers).
-    TExtendedEffect Extended;
-};
 
 struct TANOVAModel {
     std::string AName, BName, CName;
@@ -42,23 +25,24 @@ struct TANOVAModel {
     std::array<double, 8> EffectDF{};
     std::array<double, 8> ErrorDF{};
     std::array<double, 8> ErrorSS{};
-    // Filled by RunANOVA in report order.
-    std::vector<TEffectResult> Results;
-    // What RunANOVA has to tell the user (a refusal of the model, a fault of the p values),
-    // in order; the caller shows them.
-    TMessages Messages;
 };
 
-// Validates the model (a refusal goes to model.Messages), computes every effect and appends the
-// report to lines. errorDf and errorMS receive the pooled error term (0 and 0 when refused and for
-// mixed designs).
-void RunANOVA(std::vector<std::string>& lines, TANOVAModel& model, double& errorDf,
-              double& errorMS);
+// Validates the model, computes every effect and returns the run's record; a refusal of the
+// model is a record that is not Accepted, with its message. The arrays of the model receive the
+// terms of the run.
+TAnovaRecord RunANOVA(TANOVAModel& model);
 
-// The checks of RunANOVA; adds its message to model.Messages and returns false on refusal.
-// labelWidth is the length of the longest effect label.
-bool ValidateModel(TANOVAModel& model, int& labelWidth);
+// The checks of RunANOVA; they normalise the model's level counts.
+struct TModelCheck {
+    bool Accepted = false;
+    int LabelWidth = 0;   // the length of the longest effect label
+    TMessages Messages;   // the refusal
+};
+TModelCheck ValidateModel(TANOVAModel& model);
 
-// F test of one effect against its error term.
-void EffectTest(double ss, double df, double errorSS, double errorDF, double& F, double& p,
-                double& errorMS, TMessages* faults = nullptr);
+// F test of one effect against its error term; a fault of the p value goes to faults.
+struct TEffectTest {
+    double F = 0, P = 1, ErrorMS = 0;
+};
+TEffectTest EffectTest(double ss, double df, double errorSS, double errorDF,
+                       TMessages* faults = nullptr);

@@ -60,3 +60,25 @@ std::string EffectSizeSummaryLine(double errorA, double errorB, double errorAB, 
 std::string EtaLine(const std::string& label, double value) {
     return "Eta " + label + " = " + FormatFixed(value, 6);
 }
+
+std::vector<std::string> AnovaReportLines(const TAnovaRecord& record) {
+    std::vector<std::string> lines;
+    if (!record.Accepted) return lines;
+    lines.push_back(AnovaHeadline(record.DesignKind));
+    for (const TEffectResult& e : record.Effects) {
+        lines.push_back(
+            EffectLine(e.Label, record.LabelWidth, e.DF, e.ErrorDF, e.F, e.P, e.SS, e.ErrorMS));
+        if (e.Corrected)
+            lines.push_back(SphericityLine(e.GreenhouseGeisserEpsilon, e.GreenhouseGeisserP,
+                                           e.HuynhFeldtEpsilon, e.HuynhFeldtP));
+        else if (e.InteractionNote)
+            lines.push_back(InteractionSphericityNote());
+    }
+    const TEffectSizeSummary& sizes = record.EffectSizes;
+    if (sizes.Present) {
+        lines.push_back(
+            EffectSizeSummaryLine(sizes.ErrorA, sizes.ErrorB, sizes.ErrorAB, sizes.Remainder));
+        for (const TEffectResult& e : record.Effects) lines.push_back(EtaLine(e.Label, e.Eta));
+    }
+    return lines;
+}

@@ -1,8 +1,15 @@
-// The text of the ANOVA report: one function per kind of line, so that the engine decides
-// what is written and in which order, and this file how each line looks.
+// The text of the ANOVA report, written from the engine's record: one function per kind of
+// line, and the report as a whole.
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "engine/EffectRecord.h"
+
+// The report of one run: the headline, each effect's line with its sphericity line or note,
+// and for two-factor designs the effect-size block. Nothing for a refused model.
+std::vector<std::string> AnovaReportLines(const TAnovaRecord& record);
 
 // "ANOVA: Design " followed by the design kind's text.
 std::string AnovaHeadline(int designKind);

@@ -370,10 +370,11 @@ TContrastSphericity ContrastSphericity(const TDataView& data, int kind, int aLev
     return SphericityOf(subjects, layout, withinPart & layout.WithinFactors);
 }
 
-std::vector<TExtendedEffect> ExtendedStatistics(const TANOVAModel& model) {
-    std::vector<TExtendedEffect> effects(model.Results.size());
+std::vector<TExtendedEffect> ExtendedStatistics(const TANOVAModel& model,
+                                                const std::vector<TEffectResult>& results) {
+    std::vector<TExtendedEffect> effects(results.size());
     const TDataView& data = model.Data;
-    if (data.Rows() < 2 || model.Results.empty()) return effects;
+    if (data.Rows() < 2 || results.empty()) return effects;
     const TLayout layout =
         LayoutOf(model.DesignKind, model.ALevels, model.BLevels, model.CLevels, data.Rows());
     if (data.Cols() != layout.Groups * layout.Cells) return effects;
@@ -389,8 +390,8 @@ std::vector<TExtendedEffect> ExtendedStatistics(const TANOVAModel& model) {
         if ((part & layout.WithinFactors) == part) strata += model.ErrorSS[TermOfFactors(part)];
 
     std::map<int, TContrastSphericity> sphericity;
-    for (std::size_t i = 0; i < model.Results.size(); ++i) {
-        const TEffectResult& r = model.Results[i];
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        const TEffectResult& r = results[i];
         TExtendedEffect& e = effects[i];
         const double partial = r.SS + r.ErrorSS;
         e.PartialEtaSquared = partial > 0 ? r.SS / partial : 0.0;

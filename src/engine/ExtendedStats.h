@@ -9,18 +9,11 @@
 #include <limits>
 #include <vector>
 
+#include "engine/EffectRecord.h"
+
 class TDataView;
 class TMatrix;
 struct TANOVAModel;
-
-// Mauchly's test of sphericity, with the chi-square approximation and the correction of its
-// p value that R's mauchly.test applies.
-struct TMauchlyTest {
-    double W = std::numeric_limits<double>::quiet_NaN();
-    double ChiSquare = std::numeric_limits<double>::quiet_NaN();
-    double DF = std::numeric_limits<double>::quiet_NaN();
-    double P = std::numeric_limits<double>::quiet_NaN();
-};
 
 // The sphericity figures of one set of orthonormal within-subject contrasts.
 struct TContrastSphericity {
@@ -31,26 +24,10 @@ struct TContrastSphericity {
     TMauchlyTest Mauchly;
 };
 
-// The extended figures of one effect. NaN where a figure does not apply.
-struct TExtendedEffect {
-    double PartialEtaSquared = std::numeric_limits<double>::quiet_NaN();
-    double GeneralizedEtaSquared = std::numeric_limits<double>::quiet_NaN();
-    // Degrees of freedom of the effect's within-subject part (0 when it has none). The
-    // sphericity figures below are given when it is 2 or more.
-    int WithinDF = 0;
-    double GreenhouseGeisserEpsilon = std::numeric_limits<double>::quiet_NaN();
-    double GreenhouseGeisserP = std::numeric_limits<double>::quiet_NaN();
-    double HuynhFeldtEpsilon = std::numeric_limits<double>::quiet_NaN();
-    double HuynhFeldtP = std::numeric_limits<double>::quiet_NaN();
-    bool HasMauchly = false;
-    TMauchlyTest Mauchly;
-
-    bool HasSphericity() const { return WithinDF >= 2; }
-};
-
-// One entry per entry of model.Results (filled by RunANOVA, whose F values it uses), in the
-// same order. The model's data, level counts, kind and error terms must be those of that run.
-std::vector<TExtendedEffect> ExtendedStatistics(const TANOVAModel& model);
+// One entry per effect record of a run (whose F values it uses), in the same order. The model's
+// data, level counts, kind and error terms must be those of that run.
+std::vector<TExtendedEffect> ExtendedStatistics(const TANOVAModel& model,
+                                                const std::vector<TEffectResult>& results);
 
 // Sphericity of the within-subject part `withinPart` (factors as bits: 1 = A, 2 = B, 4 = C; each
 // a within factor of the kind) of a design whose data has one column per condition (A slowest,

@@ -9,7 +9,6 @@
 #include <cstdint>
 
 #include "design/Design.h"
-#include "engine/AnovaReport.h"
 #include "stats/Distributions.h"
 
 namespace {
@@ -126,21 +125,21 @@ TMatrix LevelSumsMatrix(const TANOVAModel& model, int factor, double shift) {
     return sums;
 }
 
-bool SphericityStep(std::vector<std::string>& lines, const TANOVAModel& model, int effect,
-                    TSphericityResult* result) {
-    if (!IsWithinOnly(model.DesignKind) || effect < 1 || effect > 7) return false;
+TSphericityStep SphericityStep(const TANOVAModel& model, int effect) {
+    TSphericityStep step;
+    if (!IsWithinOnly(model.DesignKind) || effect < 1 || effect > 7) return step;
     const double df = model.EffectDF[effect];
     const double errorDf = model.ErrorDF[effect];
     const double ss = model.EffectSS[effect];
     const double errorSS = model.ErrorSS[effect];
     // Sums of squares are never negative; a negative one is rounding of a zero one.
-    if (!(df >= 2) || !(errorDf >= 1) || !(errorSS > 0) || !(ss > 0)) return false;
+    if (!(df >= 2) || !(errorDf >= 1) || !(errorSS > 0) || !(ss > 0)) return step;
     if (effect > 3) {
-        lines.push_back(InteractionSphericityNote());
-        return false;
+        step.Kind = TSphericityKind::InteractionNote;
+        return step;
     }
     const TDataView& data = model.Data;
-    if (data.Empty()) return false;
+    if (data.Empty()) return step;
 
     const double F = (ss / df) / (errorSS / errorDf);
     // Level sums of the differences from the first value keep every digit of values that
@@ -149,14 +148,12 @@ bool SphericityStep(std::vector<std::string>& lines, const TANOVAModel& model, i
         (effect == 1 && model.FactorCount == 1)
             ? GreenhouseGeisserEpsilon(data)
             : GreenhouseGeisserEpsilon(LevelSumsMatrix(model, effect, data.GetElement(1, 1)));
-    TSphericityResult r;
+    TSphericityResult& r = step.Correction;
     r.GreenhouseGeisserEpsilon = gg;
     r.GreenhouseGeisserP = CorrectedFProbability(F, df, errorDf, gg);
     const int k1 = static_cast<int>(std::lround(df + 1)) - 1;
     r.HuynhFeldtEpsilon = HuynhFeldtEpsilon(gg, k1, data.Rows());
     r.HuynhFeldtP = CorrectedFProbability(F, df, errorDf, r.HuynhFeldtEpsilon);
-    lines.push_back(SphericityLine(r.GreenhouseGeisserEpsilon, r.GreenhouseGeisserP,
-                                   r.HuynhFeldtEpsilon, r.HuynhFeldtP));
-    if (result) *result = r;
-    return true;
+    step.Kind = TSphericityKind::Correction;
+    return step;
 }

@@ -2,9 +2,6 @@
 // designs, and the note written under the A*B interaction.
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include "engine/Anova.h"
 #include "engine/DataView.h"
 #include "engine/Matrix.h"
@@ -32,9 +29,12 @@ double CorrectedFProbability(double F, double df1, double df2, double epsilon);
 // row r over the conditions at level l, each value less shift.
 TMatrix LevelSumsMatrix(const TANOVAModel& model, int factor, double shift = 0);
 
-// The sphericity step after effect 1..4: for a main effect the Greenhouse-Geisser/Huynh-Feldt
+// What the report writes after effect 1..4: for a main effect the Greenhouse-Geisser/Huynh-Feldt
 // line, for the A*B interaction the note, or nothing when the design kind or the effect's
-// numbers rule it out. Returns true when a correction was computed; its numbers then go to
-// result.
-bool SphericityStep(std::vector<std::string>& lines, const TANOVAModel& model, int effect,
-                    TSphericityResult* result = nullptr);
+// numbers rule it out.
+enum class TSphericityKind { None, Correction, InteractionNote };
+struct TSphericityStep {
+    TSphericityKind Kind = TSphericityKind::None;
+    TSphericityResult Correction;   // the numbers of a Correction
+};
+TSphericityStep SphericityStep(const TANOVAModel& model, int effect);

@@ -6,8 +6,6 @@
 
 #include "design/ConditionLayout.h"
 #include "design/Design.h"
-#include "engine/Anova.h"
-#include "sheet/Sheet.h"
 #include "stats/NumberFormat.h"
 
 namespace {
@@ -42,16 +40,32 @@ constexpr std::array<TArrangement, 6> Arrangements{{
     {2, 1, 0},   // CxB
 }};
 
-// Reads one descriptive cell as the number it shows; reports a cell that is not one.
-bool ReadCell(const TSheet& table, int col, int row, float& value, TMessages& messages) {
-    const std::string text(table.Cell(col, row));
-    double number = 0;
-    if (!TextToNumber(text, number)) {
-        messages.push_back({"\"" + text + "\" is an invalid float", TMessageKind::Error});
+void ReportInvalid(const std::string& text, TMessages& messages) {
+    messages.push_back({"\"" + text + "\" is an invalid float", TMessageKind::Error});
+}
+
+// The spread the grid shows in row errorIndex (1 SD, 2 SE, 3 variance, 4 confidence interval)
+// for a condition; the mean for 0. Fully within-subject designs show the normalised spreads.
+double ShownStatistic(const TConditionResult& c, int errorIndex) {
+    switch (errorIndex) {
+        case 1: return c.Normalised ? c.NormSD : c.SD;
+        case 2: return c.Normalised ? c.NormSE : c.SE;
+        case 3: return c.Normalised ? c.NormVariance : c.Variance;
+        case 4: return c.Normalised ? c.NormCI : c.CI;
+        default: return c.Mean;
+    }
+}
+
+// Reads statistic errorIndex of condition column (from 1) as the grid shows it; reports a
+// condition without a record as the grid's empty cell.
+bool ReadStatistic(const std::vector<TConditionResult>& conditions, int column, int errorIndex,
+                   float& value, TMessages& messages) {
+    if (column < 1 || static_cast<std::size_t>(column) > conditions.size()) {
+        ReportInvalid("", messages);
         return false;
     }
-    value = static_cast<float>(number);
-    return true;
+    const TConditionResult& c = conditions[static_cast<std::size_t>(column) - 1];
+    return GridShownValue(ShownStatistic(c, errorIndex), value, messages);
 }
 
 }   // namespace
@@ -113,18 +127,33 @@ const std::array<std::string, 5>& ErrorTexts() {
     return texts;
 }
 
+bool GridShownValue(double value, float& shown, TMessages& messages) {
+    // The grid's rounding, applied here so that the graph plots what the grid shows.
+    const std::string text = FormatFixed(value, 2);
+    double number = 0;
+    if (!TextToNumber(text, number)) {
+        ReportInvalid(text, messages);
+        return false;
+    }
+    shown = static_cast<float>(number);
+    return true;
+}
+
 bool ReadGraf(TGraphData& data, TGraphOptions& options, const TGraphSelection& selection,
-              const TANOVAModel& model, const TDesign& design, const TSheet& descriptive,
+              const TDesign& design, const std::vector<TConditionResult>& conditions,
               TMessages& messages) {
     const int errorIndex = std::clamp(selection.ErrorIndex, 0, 4);
     data.Ready = false;
 
     // A factor the design does not use counts as one level.
-    const TConditionLayout layout(model.ALevels, model.BLevels, model.CLevels);
+    const TLevelCounts counts =
+        NormaliseLevelCounts(design.A().Levels, design.B().Levels, design.C().Levels);
+    const TConditionLayout layout(counts.A, counts.B, counts.C);
     const std::array<int, 3> levels{layout.Levels(0), layout.Levels(1), layout.Levels(2)};
-    const std::array<const std::string*, 3> factorNames{&model.AName, &model.BName, &model.CName};
-    const bool oneFactor = model.FactorCount <= 1;
-    const bool threeFactors = model.FactorCount == 3;
+    const std::string& aName = design.A().Name;
+    const std::array<const std::string*, 3> factorNames{&aName, &design.B().Name, &design.C().Name};
+    const bool oneFactor = counts.FactorCount <= 1;
+    const bool threeFactors = counts.FactorCount == 3;
 
     int arrangement = std::clamp(selection.Arrangement, 0, 5);
     if (oneFactor) arrangement = 0;
@@ -137,14 +166,14 @@ bool ReadGraf(TGraphData& data, TGraphOptions& options, const TGraphSelection& s
     data.Reset(levels[roles.Horizontal], 2 * lineCount);
     const int n = data.ColumnCount / 2;
     if (oneFactor)
-        data.SetLineName(1, model.AName);
+        data.SetLineName(1, aName);
     else
         for (int i = 1; i <= n; ++i) data.SetLineName(i, LevelName(design, roles.Line, i));
     if (!oneFactor) data.LineFactorName = CutName(*factorNames[roles.Line]);
     for (int p = 1; p <= data.PositionCount; ++p)
         data.SetPositionName(p, LevelName(design, roles.Horizontal, p));
 
-    std::string caption = model.AName;
+    std::string caption = aName;
     if (!oneFactor) {
         caption = *factorNames[std::min(roles.Horizontal, roles.Line)] + "*" +
                   *factorNames[std::max(roles.Horizontal, roles.Line)];
@@ -152,8 +181,6 @@ bool ReadGraf(TGraphData& data, TGraphOptions& options, const TGraphSelection& s
     }
     options.Caption = caption;
 
-    const int meanRow = 4;
-    const int errorRow = meanRow + errorIndex;
     for (int l = 1; l <= n; ++l) {
         for (int p = 1; p <= data.PositionCount; ++p) {
             std::array<int, 3> lv{};
@@ -164,8 +191,8 @@ bool ReadGraf(TGraphData& data, TGraphOptions& options, const TGraphSelection& s
                 oneFactor ? p
                           : static_cast<int>(layout.IndexOf(lv[0] - 1, lv[1] - 1, lv[2] - 1)) + 1;
             float mean = 0, error = 0;
-            if (!ReadCell(descriptive, column, meanRow, mean, messages)) return false;
-            if (!ReadCell(descriptive, column, errorRow, error, messages)) return false;
+            if (!ReadStatistic(conditions, column, 0, mean, messages)) return false;
+            if (!ReadStatistic(conditions, column, errorIndex, error, messages)) return false;
             data.SetValue(p, l, mean);
             data.SetValue(p, n + l, error);
         }

@@ -1,5 +1,5 @@
-// The graph's plotted table and its appearance settings, the building of the table from the
-// design and the descriptive statistics, and the automatic vertical range.
+// The graph's plotted table, its building from the design and the condition records, and the
+// automatic vertical range.
 #pragma once
 
 #include <array>
@@ -7,12 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "graph/Canvas.h"
+#include "graph/GraphOptions.h"
+#include "results/ResultRecords.h"
 #include "stats/Messages.h"
 
-struct TANOVAModel;
 struct TDesign;
-class TSheet;
 
 // The plotted table. Positions (p) and columns (k) count from 1. With n lines, columns 1..n hold
 // the means and columns n+1..2n the error values of the same lines.
@@ -49,47 +48,24 @@ private:
     std::vector<float> values_;   // storedPositions_ rows of storedColumns_, both from 1
 };
 
-// Appearance settings. Per-line arrays hold lines 1..8 at indices 0..7.
-struct TGraphOptions {
-    std::string Caption = "ANOVA";
-    std::string VerticalCaption = "DV";
-    std::string HorizontalCaption = "Level";
-    int LineThickness = 3;   // 1..72
-    bool GridLines = true;
-    bool ShowLegend = true;
-    bool Square = false;
-    bool Grayscale = false;
-    int MarkerSize = 5;   // 0..72
-    std::array<int, 8> Shapes{1, 2, 3, 4, 5, 6, 7, 8};
-    std::array<bool, 8> Fills{};
-    std::array<int, 8> Colors{1, 2, 3, 4, 5, 6, 5, 8};
-    double RangeMin = 0;
-    double RangeMax = 0;
-    double TickSpacing = 0;   // 0: no vertical labels
-    TGraphFont GraphFont;
-    TGraphFont SheetFont;
-};
-
-// The graph window's three selectors.
-struct TGraphSelection {
-    int ErrorIndex = 0;    // 0 none, 1 SD, 2 SE, 3 variance, 4 confidence interval
-    int Arrangement = 0;   // 0 AxB, 1 BxA, 2 AxC, 3 CxA, 4 BxC, 5 CxB
-    int HeldLevel = 1;     // level of the held factor in a three-factor design
-};
-
 // Item texts of the arrangement selector, in index order.
 const std::array<std::string, 6>& ArrangementTexts();
 // Item texts of the error selector, in index order.
 const std::array<std::string, 5>& ErrorTexts();
 
-// Rebuilds the table from the design (a model filled by LoadModel and the level names) and the
-// descriptive table (row 4 the means, rows 5..8 the spreads, column j condition j), writes the
-// caption and the automatic range and sets Ready. A cell that is not a number is reported in
-// messages ("\"text\" is an invalid float"), and the table is left not ready. Returns
-// AutoRange's result, false after a conversion failure. Drawing is the caller's business.
+// Rebuilds the table from the design (factor names, level counts and level names) and the
+// condition records of the last run (record j - 1 is condition j), writes the caption and the
+// automatic range and sets Ready. A mean or spread is plotted as the descriptive grid shows it
+// (see GridShownValue); a condition without a record, or a value the grid shows as no number,
+// is reported in messages ("\"text\" is an invalid float") and leaves the table not ready.
+// Returns AutoRange's result, false after such a failure. Drawing is the caller's business.
 bool ReadGraf(TGraphData& data, TGraphOptions& options, const TGraphSelection& selection,
-              const TANOVAModel& model, const TDesign& design, const TSheet& descriptive,
+              const TDesign& design, const std::vector<TConditionResult>& conditions,
               TMessages& messages);
+
+// The number the descriptive grid shows for value: the value rounded to the grid's two
+// decimals, as a float. False, with the message, when the grid's text is not a number.
+bool GridShownValue(double value, float& shown, TMessages& messages);
 
 // Sets RangeMin, RangeMax and TickSpacing from the table. False, with nothing changed, when the
 // table has no column or no position.

@@ -18,10 +18,11 @@
 #include <QVBoxLayout>
 
 #include "app/PlatformServices.h"
-#include "engine/Anova.h"
+#include "design/ConditionLayout.h"
+#include "design/Design.h"
 #include "graph/GraphData.h"
 #include "gui/QtLayout.h"
-#include "results/ComputeAnova.h"
+#include "results/ResultRecords.h"
 
 // Image area ----------------------------------------------------------------------------------
 
@@ -55,15 +56,18 @@ void TGraphImage::resizeEvent(QResizeEvent* event) {
 namespace {
 // The level count of the factor held fixed by an arrangement (AxB, BxA: C; AxC, CxA: B;
 // BxC, CxB: A).
-int HeldFactorLevels(const TANOVAModel& model, int arrangement) {
-    if (arrangement <= 1) return model.CLevels;
-    if (arrangement <= 3) return model.BLevels;
-    return model.ALevels;
+int HeldFactorLevels(const TLevelCounts& counts, int arrangement) {
+    if (arrangement <= 1) return counts.C;
+    if (arrangement <= 3) return counts.B;
+    return counts.A;
 }
-std::string HeldFactorName(const TANOVAModel& model, int arrangement) {
-    if (arrangement <= 1) return model.CName;
-    if (arrangement <= 3) return model.BName;
-    return model.AName;
+std::string HeldFactorName(const TDesign& design, int arrangement) {
+    if (arrangement <= 1) return design.C().Name;
+    if (arrangement <= 3) return design.B().Name;
+    return design.A().Name;
+}
+TLevelCounts LevelCountsOf(const TDesign& design) {
+    return NormaliseLevelCounts(design.A().Levels, design.B().Levels, design.C().Levels);
 }
 
 // The save dialog's file types, in the order of PictureFormats.
@@ -73,13 +77,14 @@ constexpr TPictureFormat PictureFormats[] = {TPictureFormat::Png, TPictureFormat
 }   // namespace
 
 TGraphForm::TGraphForm(TGraphData& data, TGraphOptions& options, const TDesign& design,
-                       const TSheet& descriptive, IPlatformServices& platform, QWidget* parent)
+                       const std::vector<TConditionResult>& conditions, IPlatformServices& platform,
+                       QWidget* parent)
     : QMainWindow(parent),
       platform_(platform),
       data_(data),
       options_(options),
       design_(design),
-      descriptive_(descriptive) {
+      conditions_(conditions) {
     setObjectName("GraphForm");
     setWindowTitle("Graphics");
     CreateWidgets();
@@ -189,8 +194,7 @@ void TGraphForm::Reread() {
 }
 
 void TGraphForm::UpdateSelectors(bool keepArrangement) {
-    TANOVAModel model;
-    LoadModel(design_, model);
+    const TLevelCounts model = LevelCountsOf(design_);
     Factor3Edit->setVisible(model.FactorCount == 3);
     Factor3Label->setVisible(model.FactorCount == 3);
     if (model.FactorCount <= 1) {
@@ -216,8 +220,6 @@ void TGraphForm::UpdateSelectors(bool keepArrangement) {
 }
 
 bool TGraphForm::ReadGraf() {
-    TANOVAModel model;
-    LoadModel(design_, model);
     TGraphSelection selection;
     selection.ErrorIndex = std::max(0, ErrorDrop->currentIndex());
     selection.Arrangement = std::max(0, FactorDrop->currentIndex());
@@ -229,8 +231,7 @@ bool TGraphForm::ReadGraf() {
         keepTyped_ && (options.RangeMin != autoMin_ || options.RangeMax != autoMax_ ||
                        options.TickSpacing != autoSpacing_);
     TMessages messages;
-    const bool ranged =
-        ::ReadGraf(data_, options, selection, model, design_, descriptive_, messages);
+    const bool ranged = ::ReadGraf(data_, options, selection, design_, conditions_, messages);
     platform_.ShowMessages(messages);
     if (data_.Ready) {
         autoCaption_ = options.Caption;
@@ -281,13 +282,12 @@ void TGraphForm::FormCreate() { ErrorDrop->setCurrentIndex(0); }
 void TGraphForm::FormShow() { UpdateSelectors(false); }
 
 void TGraphForm::FactorDropChange() {
-    TANOVAModel model;
-    LoadModel(design_, model);
-    if (model.FactorCount == 3) {
+    const TLevelCounts counts = LevelCountsOf(design_);
+    if (counts.FactorCount == 3) {
         const int arrangement = std::max(0, FactorDrop->currentIndex());
         const QSignalBlocker blocker(Factor3Edit);
-        Factor3Edit->setMaximum(std::max(1, HeldFactorLevels(model, arrangement)));
-        Factor3Label->setText(QString::fromStdString(HeldFactorName(model, arrangement)));
+        Factor3Edit->setMaximum(std::max(1, HeldFactorLevels(counts, arrangement)));
+        Factor3Label->setText(QString::fromStdString(HeldFactorName(design_, arrangement)));
     }
     ReadGraf();
 }

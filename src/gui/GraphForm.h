@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "graph/GraphRenderer.h"
 #include "gui/QtCanvas.h"
@@ -24,7 +25,7 @@ class QMenuBar;
 class QPushButton;
 class QSpinBox;
 class IPlatformServices;
-class TSheet;
+struct TConditionResult;
 struct TDesign;
 struct TGraphData;
 struct TGraphOptions;
@@ -53,11 +54,13 @@ class TGraphForm : public QMainWindow {
 public:
     // data and options: the plotted table and the graph settings, which the window rebuilds
     // and draws (not owned; they outlive the window). design: the current design (the design
-    // dialog's); descriptive: the results window's descriptive grid. Both are read at every
+    // dialog's); conditions: the condition records of the last run, which the results window's
+    // descriptive grid shows. Both are read at every
     // rebuild of the graph. platform: the save dialog, the boxes and the clipboard, which
     // outlive the window.
     TGraphForm(TGraphData& data, TGraphOptions& options, const TDesign& design,
-               const TSheet& descriptive, IPlatformServices& platform, QWidget* parent = nullptr);
+               const std::vector<TConditionResult>& conditions, IPlatformServices& platform,
+               QWidget* parent = nullptr);
 
     // The graph settings dialog, which the program puts beside this window (unset: the
     // buttons do nothing): choosing the graph font, true when one was chosen; and showing the
@@ -66,13 +69,13 @@ public:
     std::function<void(int lines)> OnSetup;
 
     // Shows the window. When it is already shown it comes to the front and re-reads the
-    // descriptive grid, so that it never shows the means of an earlier run.
+    // condition records, so that it never shows the means of an earlier run.
     void ShowGraph();
-    // A new analysis has filled the descriptive grid: an open window re-reads it at once,
+    // A new analysis has filled the condition records: an open window re-reads them at once,
     // keeping its selectors and the caption and range the user typed (a range or caption that
     // the graph chose itself follows the new means). A hidden window waits for its next show.
     void ResultsChanged();
-    // Rebuilds the graph table from the selectors, the design and the descriptive grid, then
+    // Rebuilds the graph table from the selectors, the design and the condition records, then
     // draws. Returns the automatic range's result.
     bool ReadGraf();
     // Draws at the image area's size; fileName not empty: also save in format; copy: put a
@@ -128,7 +131,7 @@ private:
     TGraphData& data_;
     TGraphOptions& options_;
     const TDesign& design_;
-    const TSheet& descriptive_;
+    const std::vector<TConditionResult>& conditions_;
     TQtCanvas canvas_;
     TGraphLayout lastDraw_;
     bool centred_ = false;

@@ -8,10 +8,10 @@
 #include "app/CommandLine.h"
 #include "app/Document.h"
 #include "app/TableCommand.h"
-#include "engine/Anova.h"
+#include "design/ConditionLayout.h"
 #include "graph/GraphRenderer.h"
 #include "gui/QtCanvas.h"
-#include "results/ComputeAnova.h"
+#include "results/Results.h"
 #include "stats/NumberFormat.h"
 
 namespace {
@@ -39,18 +39,18 @@ TExitStatus DrawGraphCommand(const std::vector<std::string>& args, int& argc, ch
     ReadLocaleFormat();
     TCommandPlatformServices services;
     TDocument doc(services);
-    TANOVAModel model;
+    TLevelCounts model;
     TGraphSelection& selection = command.Selection;
     // The selectors the graph window would offer for this design.
     const auto offerSelection = [&](TDocument& opened) {
-        LoadModel(opened.Design, model);
+        const TDesign& design = opened.Design;
+        model = NormaliseLevelCounts(design.A().Levels, design.B().Levels, design.C().Levels);
         if (model.FactorCount == 2 && selection.Arrangement > 1)
             return UsageError(GraphCommandName, "the arrangement " +
                                                     ArrangementTexts()[selection.Arrangement] +
                                                     " needs a design with three factors");
         if (model.FactorCount == 3) {
-            const int heldLevels[6] = {model.CLevels, model.CLevels, model.BLevels,
-                                       model.BLevels, model.ALevels, model.ALevels};
+            const int heldLevels[6] = {model.C, model.C, model.B, model.B, model.A, model.A};
             const int levels = heldLevels[selection.Arrangement];
             if (selection.HeldLevel > levels)
                 return UsageError(GraphCommandName, "the held level " +
@@ -60,7 +60,7 @@ TExitStatus DrawGraphCommand(const std::vector<std::string>& args, int& argc, ch
         } else if (command.HeldGiven && selection.HeldLevel != 1) {
             return UsageError(GraphCommandName, "--held needs a design with three factors");
         }
-        opened.Results.KeepPairs = false;   // the graph reads the descriptive grid only
+        opened.Results.KeepPairs = false;   // the graph reads the condition records only
         return TExitStatus::Succeeded;
     };
     const TExitStatus analysed = OpenAndAnalyse(doc, services, command.File, command.Table,
@@ -70,7 +70,7 @@ TExitStatus DrawGraphCommand(const std::vector<std::string>& args, int& argc, ch
     TGraphData data;
     TGraphOptions options;
     TMessages messages;
-    ReadGraf(data, options, selection, model, doc.Design, doc.Results.Grid, messages);
+    ReadGraf(data, options, selection, doc.Design, doc.Results.Conditions, messages);
     services.ShowMessages(messages);
     if (!data.Ready) return TExitStatus::AnalysisFailed;
 

@@ -109,7 +109,7 @@ TProgramWindows::TProgramWindows(IPlatformServices& platform,
     ANOVAForm = new TANOVAForm(document, MainForm.get());
     MainForm->SetDesignDialog(ANOVAForm);
     GraphForm = std::make_unique<TGraphForm>(GraphData, GraphOptions, document.Design,
-                                             document.Results.Grid, platform);
+                                             document.Results.Conditions, platform);
     ResultsForm->OnResultsChanged = [this] { GraphForm->ResultsChanged(); };
     ResultsForm->OnShowGraph = [this] { GraphForm->ShowGraph(); };
     GraphSettingsForm = new TGraphSettingsForm(GraphOptions, GraphForm.get());

@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-#include "graph/GraphData.h"
+#include "graph/GraphOptions.h"
 
 struct TSettings {
     static constexpr int RecentFileCount = 5;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <string>
+#include <vector>
+
+#include "engine/Anova.h"
 
 #include "design/ConditionLayout.h"
 
@@ -19,16 +22,12 @@ void LoadModel(const TDesign& design, TANOVAModel& model) {
     model.DesignKind = design.Kind;
 }
 
-bool ComputeANOVA(const TCellBuffer* buffer, const TDesign& design, TResultsMemo& memo,
-                  TMessages& messages, double& errorDf, double& errorMS,
-                  std::vector<TEffectResult>* effects) {
-    errorDf = 0;
-    errorMS = 0;
-    if (effects) effects->clear();
-    if (!buffer) return false;
+TAnovaOutcome ComputeANOVA(const TCellBuffer* buffer, const TDesign& design) {
+    TAnovaOutcome outcome;
+    if (!buffer) return outcome;
     const int rows = buffer->DataRows;
     const int cols = buffer->DataColumns;
-    if (cols < 2 || rows < 2) return false;
+    if (cols < 2 || rows < 2) return outcome;
 
     // The engine reads the buffer where it lies; an empty (or not finite) cell stops the run.
     const std::size_t count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
@@ -38,18 +37,15 @@ bool ComputeANOVA(const TCellBuffer* buffer, const TDesign& design, TResultsMemo
         std::any_of(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(count),
                     IsMissingValue);
     if (incomplete) {
-        messages.push_back(
+        outcome.Record.Messages.push_back(
             {"Unable to perform ANOVA - there are empty cells.", TMessageKind::Information});
-        return false;
+        return outcome;
     }
 
     TANOVAModel model;
     model.Data = TDataView::ObservationMajor(values.data(), rows, cols);
     LoadModel(design, model);
-    std::vector<std::string> lines;
-    RunANOVA(lines, model, errorDf, errorMS);
-    memo.AddLines(lines);
-    messages.insert(messages.end(), model.Messages.begin(), model.Messages.end());
-    if (effects) *effects = model.Results;
-    return true;
+    outcome.Record = RunANOVA(model);
+    outcome.Ran = true;
+    return outcome;
 }

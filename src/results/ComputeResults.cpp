@@ -1,5 +1,6 @@
 #include "results/ComputeResults.h"
 
+#include "engine/AnovaReport.h"
 #include "results/ComputeAnova.h"
 #include "results/Descriptives.h"
 #include "sheet/Transforms.h"
@@ -30,12 +31,16 @@ bool ComputeResultsFromBuffer(const TDesign& design, bool designUnspecified, int
         results.Memo.AddLines(lines);
     }
 
-    double errorDf = 0, errorMS = 0;
-    if (!ComputeANOVA(&buffer, design, results.Memo, results.Messages, errorDf, errorMS,
-                      &results.Effects))
-        return false;
+    TAnovaOutcome anova = ComputeANOVA(&buffer, design);
+    TMessages& anovaMessages = anova.Record.Messages;
+    results.Messages.insert(results.Messages.end(), anovaMessages.begin(), anovaMessages.end());
+    if (!anova.Ran) return false;
+    results.Memo.AddLines(AnovaReportLines(anova.Record));
+    results.ErrorDf = anova.Record.ErrorDf;
+    results.ErrorMS = anova.Record.ErrorMS;
+    results.Effects = std::move(anova.Record.Effects);
 
-    DescriptiveStats(&buffer, design, designUnspecified, design.WithinOnly(), errorDf, errorMS,
-                     results);
+    DescriptiveStats(&buffer, design, designUnspecified, design.WithinOnly(), results.ErrorDf,
+                     results.ErrorMS, results);
     return true;
 }

@@ -217,37 +217,149 @@ TTukeyBasis TukeyBasis(const std::vector<TConditionSums>& sums, double errorMS) 
     return basis;
 }
 
-std::string TukeyQText(const TTukeyBasis& basis, double n1, double n2, double meanDiff, double* q,
-                       std::string* stars) {
+TTukeyQ TukeyQ(const TTukeyBasis& basis, double n1, double n2, double meanDiff) {
+    TTukeyQ q;
     if (!(n1 >= 1 && n2 >= 1 && basis.QDenom != 0 && basis.DfQ >= 5 && basis.K >= 2 &&
           basis.K <= 10))
-        return {};
-    const double value = std::fabs(meanDiff) / basis.QDenom;
-    std::string text = "  Q=" + FormatFixed(value, 4);
+        return q;
+    q.Has = true;
+    q.Q = std::fabs(meanDiff) / basis.QDenom;
     double crit05 = 0, crit01 = 0;
     TukeyQCrit(basis.DfQ, basis.K, crit05, crit01);
-    std::string marks;
-    if (value >= crit01)
-        marks = "**";
-    else if (value >= crit05)
-        marks = "*";
-    if (q) *q = value;
-    if (stars) *stars = marks;
-    return text + marks;
+    if (q.Q >= crit01)
+        q.Stars = "**";
+    else if (q.Q >= crit05)
+        q.Stars = "*";
+    return q;
 }
 
-void PairwiseComparisons(const TCellBuffer* buffer, const TDesign& design, bool withinOnly,
-                         double errorMS, const std::vector<TConditionSums>& sums,
-                         TResults& results) {
+void AppendPairLine(std::string& line, const std::string& first, const std::string& second,
+                    const TPairResult& pair) {
+    line.append(first).append("vs").append(second);
+    const bool paired = pair.Test == TPairTest::Paired;
+    // A paired test outside fully within-subject designs is marked; those designs (the ones
+    // with Cohen's d) pair every test.
+    AppendTTest(line, paired && !pair.HasD ? " PAIRED t(" : " t(", pair.DF, pair.T, pair.P);
+    if (paired) line.append(" ");
+    if (pair.HasQ) {
+        line.append("  Q=");
+        AppendFixed(line, pair.Q, 4);
+        line.append(pair.Stars);
+    }
+    if (pair.HasD) {
+        line.append("  CohensD = ");
+        AppendFixed(line, pair.D, 4);
+    }
+}
+
+namespace {
+
+// Step 1: the heading, and the figures of the studentized range into results.
+TTukeyBasis PairwiseHeading(const std::vector<TConditionSums>& sums, double errorMS,
+                            TResults& results) {
     const TTukeyBasis basis = TukeyBasis(sums, errorMS);
     results.TukeyHeading = basis.Active();
     results.DfQ = basis.DfQ;
     results.MeansCompared = basis.K;
     results.QDenominator = basis.QDenom;
-
     results.Memo.Add("");
     results.Memo.Add(basis.Active() ? "PAIRWISE COMPARISONS [Q=TukeyHSD: *=p<0.05 **=p<0.01]"
                                     : "PAIRWISE COMPARISONS");
+    return basis;
+}
+
+// What every pair of one run shares.
+struct TPairContext {
+    const TCellBuffer* Buffer;
+    const TDesign& Design;
+    bool WithinOnly;
+    const std::vector<TConditionSums>& Sums;
+    const TTukeyBasis& Basis;
+    int Rows;
+    int Cols;
+    // The column-major copy serves only paired tests: made at the first one.
+    std::unique_ptr<TConditionColumns> Columns;
+    TTProbabilityCache Probabilities;   // the pairs share one df or a few
+    TMessages& Messages;
+};
+
+// Step 2a: a paired test over the rows where both conditions have a value; false when fewer
+// than two rows do. completeSide is the first side of Cohen's d when both conditions are
+// complete (the same for every second condition).
+bool PairedTest(TPairContext& run, int i, int j, const TCohensDSide& completeSide,
+                TPairResult& pair) {
+    const TConditionSums& si = run.Sums[static_cast<std::size_t>(i - 1)];
+    const TConditionSums& sj = run.Sums[static_cast<std::size_t>(j - 1)];
+    if (!run.Columns) run.Columns = std::make_unique<TConditionColumns>(run.Buffer, run.Cols);
+    const double* first = run.Columns->Column(i);
+    const double* second = run.Columns->Column(j);
+    const bool complete = si.N == run.Rows && sj.N == run.Rows;
+    const TPairedSums s = complete
+                              ? CompletePairedSums(first, second, run.Rows, si, sj, run.WithinOnly)
+                              : PairedSums(first, second, run.Rows, si.Ref);
+    if (s.Paired <= 1) return false;
+    pair.Test = TPairTest::Paired;
+    OneSampleT(s.Paired, s.DD, std::fabs(s.D), pair.T, pair.P, pair.DF, &run.Messages,
+               &run.Probabilities);
+    if (run.WithinOnly) {
+        pair.HasD = true;
+        pair.D = CohensD(complete ? completeSide : CohensDSide(s.Paired, s.SumSq1, s.Sum1),
+                         CohensDSide(s.Paired, s.SumSq2, s.Sum2));
+    }
+    return true;
+}
+
+// Step 2b: an independent test from the two conditions' sums.
+void IndependentTest(TPairContext& run, int i, int j, TPairResult& pair) {
+    const TConditionSums& si = run.Sums[static_cast<std::size_t>(i - 1)];
+    const TConditionSums& sj = run.Sums[static_cast<std::size_t>(j - 1)];
+    // The second condition's sums moved from its own shift to the first one's:
+    // sum(x - s) = sum(x - r) + n (r - s) and
+    // sum((x - s)^2) = sum((x - r)^2) + 2 (r - s) sum(x - r) + n (r - s)^2,
+    // so that an independent pair costs no pass over the data.
+    const double delta = sj.Ref - si.Ref;
+    const TShiftedSums all1{si.N, si.Sum, si.SumSq};
+    TShiftedSums all2;
+    all2.N = sj.N;
+    all2.Sum = sj.Sum + sj.N * delta;
+    all2.SumSq = sj.SumSq + 2.0 * delta * sj.Sum + sj.N * delta * delta;
+    pair.Test = TPairTest::Independent;
+    TwoSampleT(all1.N, all2.N, all1.SumSq, all2.SumSq, all1.Sum, all2.Sum, pair.T, pair.P, pair.DF,
+               &run.Messages, &run.Probabilities);
+    pair.T = std::fabs(pair.T);
+}
+
+// Step 2: the record of pair (i, j); false when the pair is not compared.
+bool PairRecord(TPairContext& run, int i, int j, const TCohensDSide& completeSide,
+                TPairResult& pair) {
+    const TConditionSums& si = run.Sums[static_cast<std::size_t>(i - 1)];
+    const TConditionSums& sj = run.Sums[static_cast<std::size_t>(j - 1)];
+    pair.First = i;
+    pair.Second = j;
+    // The difference of the full condition means, formed from the shifted sums.
+    pair.Difference = 0;
+    if (si.N > 0 && sj.N > 0) pair.Difference = (si.Ref - sj.Ref) + (si.Sum / si.N - sj.Sum / sj.N);
+
+    const bool paired = run.WithinOnly || SameWithinBlock(run.Design, i, j);
+    if (!run.WithinOnly && !(si.N > 1 && sj.N > 1)) return false;
+    if (paired) {
+        if (!PairedTest(run, i, j, completeSide, pair)) return false;
+    } else {
+        IndependentTest(run, i, j, pair);
+    }
+    TTukeyQ q = TukeyQ(run.Basis, si.N, sj.N, pair.Difference);
+    pair.HasQ = q.Has;
+    pair.Q = q.Q;
+    pair.Stars = std::move(q.Stars);
+    return true;
+}
+
+}   // namespace
+
+void PairwiseComparisons(const TCellBuffer* buffer, const TDesign& design, bool withinOnly,
+                         double errorMS, const std::vector<TConditionSums>& sums,
+                         TResults& results) {
+    const TTukeyBasis basis = PairwiseHeading(sums, errorMS, results);
 
     const int cols = static_cast<int>(sums.size());
     // The number of pairs grows with the square of the conditions: a 50 x 50 x 50 design would
@@ -258,9 +370,9 @@ void PairwiseComparisons(const TCellBuffer* buffer, const TDesign& design, bool 
                          std::to_string(cols) + ").");
         return;
     }
-    // The column-major copy serves only paired tests: made at the first one.
-    std::unique_ptr<TConditionColumns> columns;
     const int rows = buffer && buffer->DataRows > 0 ? buffer->DataRows : 0;
+    TPairContext run{buffer, design, withinOnly, sums, basis,
+                     rows,   cols,   nullptr,    {},   results.Messages};
     // Names are built once per condition, not once per pair.
     std::vector<std::string> names(static_cast<std::size_t>(cols) + 1);
     for (int j = 1; j <= cols; ++j) names[static_cast<std::size_t>(j)] = ConditionName(design, j);
@@ -268,81 +380,18 @@ void PairwiseComparisons(const TCellBuffer* buffer, const TDesign& design, bool 
         static_cast<std::size_t>(cols) * static_cast<std::size_t>(cols > 0 ? cols - 1 : 0) / 2;
     results.Memo.Reserve(pairCount, 2 * names[static_cast<std::size_t>(cols)].size() + 50);
     if (results.KeepPairs) results.Pairs.reserve(results.Pairs.size() + pairCount);
-    std::string line;                   // one buffer for every line: no allocation per pair
-    TTProbabilityCache probabilities;   // the pairs share one df or a few
 
+    // Step 3: each pair's record, and its line written from the record at once.
+    std::string line;   // one buffer for every line: no allocation per pair
     for (int i = 1; i < cols; ++i) {
         const TConditionSums& si = sums[static_cast<std::size_t>(i - 1)];
-        const TShiftedSums all1{si.N, si.Sum, si.SumSq};
-        // The first side of Cohen's d when both conditions are complete: the same for every j.
         const TCohensDSide completeSide = CohensDSide(si.N, si.SumSq, si.Sum);
         for (int j = i + 1; j <= cols; ++j) {
-            const TConditionSums& sj = sums[static_cast<std::size_t>(j - 1)];
             TPairResult pair;
-            pair.First = i;
-            pair.Second = j;
-
-            // The difference of the full condition means, formed from the shifted sums.
-            double meanDiff = 0;
-            if (si.N > 0 && sj.N > 0)
-                meanDiff = (si.Ref - sj.Ref) + (si.Sum / si.N - sj.Sum / sj.N);
-
-            const bool paired = withinOnly || SameWithinBlock(design, i, j);
-            if (!withinOnly && !(si.N > 1 && sj.N > 1)) continue;
-            double t = 0, p = 1, df = 0;
-            line.assign(names[static_cast<std::size_t>(i)]);
-            line.append("vs").append(names[static_cast<std::size_t>(j)]);
-            if (paired) {
-                if (!columns) columns = std::make_unique<TConditionColumns>(buffer, cols);
-                const double* first = columns->Column(i);
-                const double* second = columns->Column(j);
-                const bool complete = si.N == rows && sj.N == rows;
-                const TPairedSums s =
-                    complete ? CompletePairedSums(first, second, rows, si, sj, withinOnly)
-                             : PairedSums(first, second, rows, si.Ref);
-                if (s.Paired <= 1) continue;
-                pair.Test = TPairTest::Paired;
-                OneSampleT(s.Paired, s.DD, std::fabs(s.D), t, p, df, &results.Messages,
-                           &probabilities);
-                const std::string qText =
-                    TukeyQText(basis, si.N, sj.N, meanDiff, &pair.Q, &pair.Stars);
-                pair.HasQ = !qText.empty();
-                if (withinOnly) {
-                    pair.HasD = true;
-                    pair.D =
-                        CohensD(complete ? completeSide : CohensDSide(s.Paired, s.SumSq1, s.Sum1),
-                                CohensDSide(s.Paired, s.SumSq2, s.Sum2));
-                    AppendTTest(line, " t(", df, t, p);
-                    line.append(" ").append(qText).append("  CohensD = ");
-                    AppendFixed(line, pair.D, 4);
-                } else {
-                    AppendTTest(line, " PAIRED t(", df, t, p);
-                    line.append(" ").append(qText);
-                }
-            } else {
-                // The second condition's sums moved from its own shift to the first one's:
-                // sum(x - s) = sum(x - r) + n (r - s) and
-                // sum((x - s)^2) = sum((x - r)^2) + 2 (r - s) sum(x - r) + n (r - s)^2,
-                // so that an independent pair costs no pass over the data.
-                const double delta = sj.Ref - si.Ref;
-                TShiftedSums all2;
-                all2.N = sj.N;
-                all2.Sum = sj.Sum + sj.N * delta;
-                all2.SumSq = sj.SumSq + 2.0 * delta * sj.Sum + sj.N * delta * delta;
-                pair.Test = TPairTest::Independent;
-                const std::string qText =
-                    TukeyQText(basis, si.N, sj.N, meanDiff, &pair.Q, &pair.Stars);
-                pair.HasQ = !qText.empty();
-                TwoSampleT(all1.N, all2.N, all1.SumSq, all2.SumSq, all1.Sum, all2.Sum, t, p, df,
-                           &results.Messages, &probabilities);
-                t = std::fabs(t);
-                AppendTTest(line, " t(", df, t, p);
-                line.append(qText);
-            }
-            pair.T = t;
-            pair.P = p;
-            pair.DF = df;
-            pair.Difference = meanDiff;
+            if (!PairRecord(run, i, j, completeSide, pair)) continue;
+            line.clear();
+            AppendPairLine(line, names[static_cast<std::size_t>(i)],
+                           names[static_cast<std::size_t>(j)], pair);
             results.Memo.Add(line);
             if (results.KeepPairs) results.Pairs.push_back(std::move(pair));
         }

@@ -49,18 +49,30 @@ struct TTukeyBasis {
 };
 TTukeyBasis TukeyBasis(const std::vector<TConditionSums>& sums, double errorMS);
 
-// "  Q=" + Q with 4 decimals + "**" or "*" by the 1% and 5% critical values; empty unless both
-// counts are at least 1, the basis is active and 2 <= K <= 10. meanDiff is the difference of
-// the two condition means; q and stars receive the numbers when the text is not empty.
-std::string TukeyQText(const TTukeyBasis& basis, double n1, double n2, double meanDiff,
-                       double* q = nullptr, std::string* stars = nullptr);
+// Tukey's studentized range of one pair: Q = |meanDiff| / QDenom, starred "**" or "*" by the
+// 1% and 5% critical values. Not given (Has false) unless both counts are at least 1, the
+// basis is active and 2 <= K <= 10. meanDiff is the difference of the two condition means.
+struct TTukeyQ {
+    bool Has = false;
+    double Q = 0;
+    std::string Stars;   // "", "*" or "**"
+};
+TTukeyQ TukeyQ(const TTukeyBasis& basis, double n1, double n2, double meanDiff);
+
+// The line of one pair record, appended to line: the label (first + "vs" + second, the two
+// condition names), the t test, then "  Q=" + Q with 4 decimals + its stars where the record
+// has Q, and Cohen's d where it has one.
+void AppendPairLine(std::string& line, const std::string& first, const std::string& second,
+                    const TPairResult& pair);
 
 // Above this many conditions the pairs are not listed (2000 conditions give about two million
 // pairs); the heading is followed by one line that says so.
 constexpr int MaxPairwiseConditions = 2000;
 
 // Appends the heading and one line per compared pair to the results text and records the
-// pairs. sums are the first-pass sums of every condition (index j - 1 for column j).
+// pairs (each line is written from its record as the record is made, so that results that do
+// not keep the pairs never hold them all). sums are the first-pass sums of every condition
+// (index j - 1 for column j).
 void PairwiseComparisons(const TCellBuffer* buffer, const TDesign& design, bool withinOnly,
                          double errorMS, const std::vector<TConditionSums>& sums,
                          TResults& results);

@@ -121,4 +121,50 @@ TEST(AnovaReport, NumbersUseTheLocaleDecimalSeparator) {
                                 "Task F(2,9) = 22,8 p<0,000302 SS=60,67 MSe=1,33"}));
 }
 
+// The report is written from the record alone: a correction line or the interaction note goes
+// under the effect that has it, the effect-size block closes a two-factor record, and a record
+// of a refused model writes nothing.
+TEST(AnovaReport, LinesAreWrittenFromTheRecord) {
+    TAnovaRecord record;
+    record.Accepted = true;
+    record.DesignKind = 4;
+    record.LabelWidth = 3;
+    TEffectResult a;
+    a.Label = "A";
+    a.DF = 2;
+    a.ErrorDF = 6;
+    a.F = 12.5;
+    a.P = 0.0072;
+    a.SS = 50;
+    a.ErrorMS = 2;
+    a.Corrected = true;
+    a.GreenhouseGeisserEpsilon = 0.75;
+    a.GreenhouseGeisserP = 0.0161;
+    a.HuynhFeldtEpsilon = 1;
+    a.HuynhFeldtP = 0.0072;
+    a.Eta = 0.5;
+    TEffectResult ab = a;
+    ab.Label = "A*B";
+    ab.Corrected = false;
+    ab.InteractionNote = true;
+    ab.Eta = 0.25;
+    record.Effects = {a, ab};
+    record.EffectSizes = {true, 12, 6, 3, 1};
+    const Lines lines = AnovaReportLines(record);
+    const Lines expected{
+        AnovaHeadline(4),
+        EffectLine("A", 3, 2, 6, 12.5, 0.0072, 50, 2),
+        SphericityLine(0.75, 0.0161, 1, 0.0072),
+        EffectLine("A*B", 3, 2, 6, 12.5, 0.0072, 50, 2),
+        InteractionSphericityNote(),
+        EffectSizeSummaryLine(12, 6, 3, 1),
+        EtaLine("A", 0.5),
+        EtaLine("A*B", 0.25),
+    };
+    EXPECT_EQ(lines, expected);
+
+    record.Accepted = false;
+    EXPECT_TRUE(AnovaReportLines(record).empty());
+}
+
 }   // namespace

@@ -55,7 +55,7 @@ TEST(AnovaValidation, RefusalsShowTheirMessageAndWriteNothing) {
             EXPECT_TRUE(run.Lines.empty()) << c.name;
             EXPECT_EQ(run.ErrorDf, 0) << c.name;
             EXPECT_EQ(run.ErrorMS, 0) << c.name;
-            EXPECT_TRUE(run.Model.Results.empty()) << c.name;
+            EXPECT_TRUE(run.Record.Effects.empty()) << c.name;
         }
     }
 }
@@ -63,15 +63,15 @@ TEST(AnovaValidation, RefusalsShowTheirMessageAndWriteNothing) {
 TEST(AnovaValidation, MissingDataMatrixIsRefused) {
     TANOVAModel model;
     model.ALevels = 2;
-    std::vector<std::string> lines;
-    double df = -1, ms = -1;
-    RunANOVA(lines, model, df, ms);
-    EXPECT_EQ(model.Messages,
+    const TAnovaRecord record = RunANOVA(model);
+    EXPECT_EQ(record.Messages,
               (TMessages{{"ANOVA error: must have at least 2 observations and 2 levels.",
                           TMessageKind::Information}}));
-    EXPECT_TRUE(lines.empty());
-    EXPECT_EQ(df, 0);
-    EXPECT_EQ(ms, 0);
+    EXPECT_FALSE(record.Accepted);
+    EXPECT_TRUE(record.Effects.empty());
+    EXPECT_TRUE(AnovaReportLines(record).empty());
+    EXPECT_EQ(record.ErrorDf, 0);
+    EXPECT_EQ(record.ErrorMS, 0);
 }
 
 TEST(AnovaValidation, KindOutsideTheNineWritesNothingSilently) {
@@ -94,29 +94,31 @@ TEST(AnovaValidation, NormalisesLevelCountsAndMeasuresLabels) {
     model.ALevels = 3;
     model.BLevels = 0;
     model.CLevels = 5;   // C without B is ignored
-    int width = -1;
-    EXPECT_TRUE(ValidateModel(model, width));
+    TModelCheck check = ValidateModel(model);
+    EXPECT_TRUE(check.Accepted);
     EXPECT_EQ(model.FactorCount, 1);
     EXPECT_EQ(model.BLevels, 1);
     EXPECT_EQ(model.CLevels, 1);
-    EXPECT_EQ(width, 4);
+    EXPECT_EQ(check.LabelWidth, 4);
 
     const TMatrix six = MatrixFromRows(DoseTimeRows());
     model.Data = &six;
     model.ALevels = 2;
     model.BLevels = 3;
     model.CLevels = 1;
-    EXPECT_TRUE(ValidateModel(model, width));
+    check = ValidateModel(model);
+    EXPECT_TRUE(check.Accepted);
     EXPECT_EQ(model.FactorCount, 2);
-    EXPECT_EQ(width, 11);   // Task*Second
+    EXPECT_EQ(check.LabelWidth, 11);   // Task*Second
 
     TMatrix twelve(4, 12);
     model.Data = &twelve;
     model.CLevels = 2;
-    EXPECT_TRUE(ValidateModel(model, width));
+    check = ValidateModel(model);
+    EXPECT_TRUE(check.Accepted);
     EXPECT_EQ(model.FactorCount, 3);
-    EXPECT_EQ(width, 17);   // Task*Second*Third
-    EXPECT_TRUE(model.Messages.empty());
+    EXPECT_EQ(check.LabelWidth, 17);   // Task*Second*Third
+    EXPECT_TRUE(check.Messages.empty());
 }
 
 TEST(AnovaValidation, KindAndLevelCountsOutOfStepStillGiveATable) {
@@ -135,8 +137,8 @@ TEST(AnovaValidation, KindAndLevelCountsOutOfStepStillGiveATable) {
             const TEngineRun run = RunEngine(kind, {"A", "B", "C"}, levels, std::move(data));
             const std::size_t effects = levels.size() == 1 ? 1 : levels.size() == 2 ? 3 : 7;
             EXPECT_TRUE(run.Messages.empty());
-            ASSERT_EQ(run.Model.Results.size(), effects) << kind;
-            for (const TEffectResult& r : run.Model.Results) {
+            ASSERT_EQ(run.Record.Effects.size(), effects) << kind;
+            for (const TEffectResult& r : run.Record.Effects) {
                 EXPECT_TRUE(std::isfinite(r.F) && r.F >= 0) << kind;
                 EXPECT_TRUE(r.P >= 0 && r.P <= 1) << kind;
             }
@@ -164,25 +166,23 @@ TEST(AnovaEffectTest, DegenerateInputsGiveNoTest) {
         {"negative effect SS from rounding", -1e-14, 2, 6, 3, 0, 1, 2},
     };
     for (const auto& c : cases) {
-        double F = -1, p = -1, ms = -1;
-        EffectTest(c.ss, c.df, c.errorSS, c.errorDF, F, p, ms);
-        EXPECT_EQ(F, c.F) << c.name;
-        EXPECT_EQ(p, c.p) << c.name;
-        EXPECT_EQ(ms, c.ms) << c.name;
+        const TEffectTest test = EffectTest(c.ss, c.df, c.errorSS, c.errorDF);
+        EXPECT_EQ(test.F, c.F) << c.name;
+        EXPECT_EQ(test.P, c.p) << c.name;
+        EXPECT_EQ(test.ErrorMS, c.ms) << c.name;
     }
 }
 
 TEST(AnovaEffectTest, UpperTailOfF) {
     // F = 4.10 on 2 and 10 df: pf(4.1, 2, 10, lower.tail = FALSE) = 0.0500775484811
-    double F, p, ms;
-    EffectTest(8.2, 2, 10, 10, F, p, ms);
-    EXPECT_NEAR(F, 4.1, 1e-12);
-    EXPECT_NEAR(ms, 1.0, 1e-15);
-    EXPECT_NEAR(p, 0.0500775484811, 1e-7);
+    const TEffectTest first = EffectTest(8.2, 2, 10, 10);
+    EXPECT_NEAR(first.F, 4.1, 1e-12);
+    EXPECT_NEAR(first.ErrorMS, 1.0, 1e-15);
+    EXPECT_NEAR(first.P, 0.0500775484811, 1e-7);
     // pf(22.75, 2, 9, lower.tail = FALSE) = 0.000302208748402
-    EffectTest(60.666666666666667, 2, 12, 9, F, p, ms);
-    EXPECT_NEAR(F, 22.75, 1e-12);
-    EXPECT_NEAR(p, 0.000302208748402, 1e-9);
+    const TEffectTest second = EffectTest(60.666666666666667, 2, 12, 9);
+    EXPECT_NEAR(second.F, 22.75, 1e-12);
+    EXPECT_NEAR(second.P, 0.000302208748402, 1e-9);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -227,7 +227,7 @@ TEST(AnovaComputation, MixedDesignUsesSubjectsWithinGroups) {
 
 TEST(AnovaComputation, ResultsFollowTheReport) {
     const TEngineRun run = RunEngine(4, {"Dose", "Time"}, {2, 3}, MatrixFromRows(DoseTimeRows()));
-    const std::vector<TEffectResult>& r = run.Model.Results;
+    const std::vector<TEffectResult>& r = run.Record.Effects;
     ASSERT_EQ(r.size(), 3u);
     EXPECT_EQ(r[0].Term, 1);
     EXPECT_EQ(r[0].Label, "Dose");
@@ -250,11 +250,9 @@ TEST(AnovaComputation, ResultsFollowTheReport) {
 
     // A second run on the same model starts afresh.
     TEngineRun again = RunEngine(4, {"Dose", "Time"}, {2, 3}, MatrixFromRows(DoseTimeRows()));
-    std::vector<std::string> lines;
-    double df, ms;
-    RunANOVA(lines, again.Model, df, ms);
-    EXPECT_EQ(again.Model.Results.size(), 3u);
-    EXPECT_EQ(lines, again.Lines);
+    const TAnovaRecord record = RunANOVA(again.Model);
+    EXPECT_EQ(record.Effects.size(), 3u);
+    EXPECT_EQ(AnovaReportLines(record), again.Lines);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -475,13 +473,14 @@ TEST(AnovaComputation, EveryKindAgreesWithDirectComputationFromMeans) {
                                 c.levels[2] > 1 ? c.levels[2] : 0};
         const TEngineRun run = RunEngine(c.kind, {"A", "B", "C"}, levels, TMatrix(data));
         const TANOVAModel& m = run.Model;
+        const std::vector<TEffectResult>& results = run.Record.Effects;
         const double total = direct.TotalSS();
         const double tolerance = 1e-10 * total;
         const std::string where = "kind " + std::to_string(c.kind) + " levels " +
                                   std::to_string(c.levels[0]) + "x" + std::to_string(c.levels[1]) +
                                   "x" + std::to_string(c.levels[2]);
         const std::vector<int> effects = EffectsOfMask(direct.UsedMask());
-        ASSERT_EQ(m.Results.size(), effects.size()) << where;
+        ASSERT_EQ(results.size(), effects.size()) << where;
 
         double effectSum = 0;
         double errorSum = 0;
@@ -491,9 +490,9 @@ TEST(AnovaComputation, EveryKindAgreesWithDirectComputationFromMeans) {
             EXPECT_EQ(m.EffectDF[t], direct.EffectDF(t)) << where << " term " << t;
             EXPECT_NEAR(m.ErrorSS[t], direct.ErrorSS(t), tolerance) << where << " term " << t;
             EXPECT_EQ(m.ErrorDF[t], direct.ErrorDF(t)) << where << " term " << t;
-            EXPECT_EQ(m.Results[i].Term, t);
-            EXPECT_EQ(m.Results[i].SS, m.EffectSS[t]);
-            EXPECT_EQ(m.Results[i].ErrorSS, m.ErrorSS[t]);
+            EXPECT_EQ(results[i].Term, t);
+            EXPECT_EQ(results[i].SS, m.EffectSS[t]);
+            EXPECT_EQ(results[i].ErrorSS, m.ErrorSS[t]);
             effectSum += m.EffectSS[t];
             errorSum += m.ErrorSS[t];
         }
@@ -536,7 +535,7 @@ struct TReference {
 void ExpectMatchesR(const TEngineRun& run, const std::vector<TReference>& reference) {
     for (const TReference& ref : reference) {
         const TEffectResult* found = nullptr;
-        for (const TEffectResult& r : run.Model.Results)
+        for (const TEffectResult& r : run.Record.Effects)
             if (r.Term == ref.term) found = &r;
         ASSERT_NE(found, nullptr) << ref.term;
         EXPECT_NEAR(found->SS, ref.ss, 1e-9) << "term " << ref.term;

@@ -56,9 +56,12 @@ TRunFigures RunOn(const TDataView& data, int kind, const std::vector<int>& level
     model.Data = data;
     TRunFigures run;
     double errorDf = 0, errorMS = 0;
-    RunANOVA(run.Lines, model, errorDf, errorMS);
+    const TAnovaRecord record = RunANOVA(model);
+    run.Lines = AnovaReportLines(record);
+    errorDf = record.ErrorDf;
+    errorMS = record.ErrorMS;
     run.Figures = {Bits(errorDf), Bits(errorMS)};
-    for (const TEffectResult& e : model.Results) {
+    for (const TEffectResult& e : record.Effects) {
         for (double x :
              {e.DF, e.ErrorDF, e.SS, e.ErrorSS, e.F, e.P, e.ErrorMS, e.GreenhouseGeisserEpsilon,
               e.GreenhouseGeisserP, e.HuynhFeldtEpsilon, e.HuynhFeldtP,
@@ -71,7 +74,7 @@ TRunFigures RunOn(const TDataView& data, int kind, const std::vector<int>& level
         for (double x :
              {model.EffectSS[t], model.BetweenTerm[t], model.SubjectTerm[t], model.ErrorSS[t]})
             run.Figures.push_back(Bits(x));
-    for (const TMessage& message : model.Messages) run.Messages.push_back(message.Text);
+    for (const TMessage& message : record.Messages) run.Messages.push_back(message.Text);
     return run;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/Anova.h"
+#include "engine/AnovaReport.h"
 #include "engine/Matrix.h"
 
 // A matrix from its rows, in the order observations x conditions.
@@ -18,10 +19,11 @@ inline TMatrix MatrixFromRows(const std::vector<std::vector<double>>& rows) {
     return m;
 }
 
-// One engine run with its inputs, the report and the messages it showed.
+// One engine run with its inputs, its record, the report and the messages it showed.
 struct TEngineRun {
     std::unique_ptr<TMatrix> Data;
     TANOVAModel Model;
+    TAnovaRecord Record;
     std::vector<std::string> Lines;
     double ErrorDf = -1;
     double ErrorMS = -1;
@@ -40,8 +42,11 @@ inline TEngineRun RunEngine(int kind, const std::vector<std::string>& names,
     run.Model.BLevels = levels.size() > 1 ? levels[1] : 0;
     run.Model.CLevels = levels.size() > 2 ? levels[2] : 0;
     run.Model.Data = run.Data.get();
-    RunANOVA(run.Lines, run.Model, run.ErrorDf, run.ErrorMS);
-    for (const TMessage& message : run.Model.Messages) run.Messages.push_back(message.Text);
+    run.Record = RunANOVA(run.Model);
+    run.Lines = AnovaReportLines(run.Record);
+    run.ErrorDf = run.Record.ErrorDf;
+    run.ErrorMS = run.Record.ErrorMS;
+    for (const TMessage& message : run.Record.Messages) run.Messages.push_back(message.Text);
     return run;
 }
 

@@ -443,10 +443,10 @@ constexpr double PValue = 1e-7;
 
 void ExpectAgreesWithR(const TReferenceCase& c, const TEngineRun& run, const std::string& what,
                        double tolerance = Tight) {
-    ASSERT_EQ(run.Model.Results.size(), c.Effects.size()) << what;
+    ASSERT_EQ(run.Record.Effects.size(), c.Effects.size()) << what;
     for (const TExpectedEffect& x : c.Effects) {
         const TEffectResult* found = nullptr;
-        for (const TEffectResult& r : run.Model.Results)
+        for (const TEffectResult& r : run.Record.Effects)
             if (r.Term == x.Term) found = &r;
         ASSERT_NE(found, nullptr) << what << " term " << x.Term;
         const TExtendedEffect& e = found->Extended;
@@ -500,7 +500,7 @@ TEST(ExtendedStatistics, EffectsWithoutAWithinPartOfTwoDfHaveNoSphericity) {
     const TEngineRun six =
         RunEngine(6, {"A", "B"}, {3, 2},
                   MatrixFromRows({{1, 2, 3, 5, 4, 4}, {2, 2, 5, 5, 3, 6}, {3, 5, 4, 7, 6, 6}}));
-    for (const TEffectResult& r : six.Model.Results) {
+    for (const TEffectResult& r : six.Record.Effects) {
         EXPECT_FALSE(r.Extended.HasSphericity()) << r.Label;
         EXPECT_EQ(r.Extended.WithinDF, r.Term == 1 ? 0 : 1) << r.Label;
         EXPECT_TRUE(std::isnan(r.Extended.GreenhouseGeisserEpsilon));
@@ -513,13 +513,13 @@ TEST(ExtendedStatistics, EffectsWithoutAWithinPartOfTwoDfHaveNoSphericity) {
         for (double& v : row) v = normal(random);
     const TEngineRun eight = RunEngine(8, {"A", "B", "C"}, {2, 4, 2}, MatrixFromRows(rows));
     const int withinDf[8] = {0, 0, 3, 1, 3, 1, 3, 3};
-    for (const TEffectResult& r : eight.Model.Results)
+    for (const TEffectResult& r : eight.Record.Effects)
         EXPECT_EQ(r.Extended.WithinDF, withinDf[r.Term]) << r.Label;
     // B and A*B share B's contrasts and so their epsilon; B*C and A*B*C share those of B x C.
-    EXPECT_EQ(eight.Model.Results[1].Extended.GreenhouseGeisserEpsilon,
-              eight.Model.Results[3].Extended.GreenhouseGeisserEpsilon);
-    EXPECT_EQ(eight.Model.Results[5].Extended.GreenhouseGeisserEpsilon,
-              eight.Model.Results[6].Extended.GreenhouseGeisserEpsilon);
+    EXPECT_EQ(eight.Record.Effects[1].Extended.GreenhouseGeisserEpsilon,
+              eight.Record.Effects[3].Extended.GreenhouseGeisserEpsilon);
+    EXPECT_EQ(eight.Record.Effects[5].Extended.GreenhouseGeisserEpsilon,
+              eight.Record.Effects[6].Extended.GreenhouseGeisserEpsilon);
 }
 
 TEST(ExtendedStatistics, WithinMainEffectsAgreeWithTheReportsSphericityLine) {
@@ -554,7 +554,7 @@ TEST(ExtendedStatistics, WithinMainEffectsAgreeWithTheReportsSphericityLine) {
             EXPECT_NEAR(HuynhFeldtLecoutre(s.Epsilon, levels - 1, c.rows - 1),
                         HuynhFeldtEpsilon(reportEpsilon, levels - 1, c.rows), 1e-12);
             // The extended figures of the effect are the report line's own numbers.
-            const TEffectResult& r = run.Model.Results[factor - 1];
+            const TEffectResult& r = run.Record.Effects[factor - 1];
             ASSERT_TRUE(std::isfinite(r.GreenhouseGeisserEpsilon));
             EXPECT_EQ(r.Extended.GreenhouseGeisserEpsilon, r.GreenhouseGeisserEpsilon);
             EXPECT_EQ(r.Extended.HuynhFeldtP, r.HuynhFeldtP);
@@ -573,7 +573,7 @@ TEST(ExtendedStatistics, MauchlyOnlyWhileTheCovarianceCanBeRegular) {
         for (auto& row : rows)
             for (double& v : row) v = normal(random);
         const TEngineRun run = RunEngine(3, {"A"}, {5}, MatrixFromRows(rows));
-        const TExtendedEffect& e = run.Model.Results[0].Extended;
+        const TExtendedEffect& e = run.Record.Effects[0].Extended;
         EXPECT_EQ(e.HasMauchly, subjects == 5);
         EXPECT_TRUE(std::isfinite(e.GreenhouseGeisserEpsilon));
         EXPECT_TRUE(std::isfinite(e.HuynhFeldtP));
@@ -585,7 +585,7 @@ TEST(ExtendedStatistics, DegenerateData) {
     // correction (epsilon 1) and no Mauchly test; the effect's F is 0 by its zero error.
     const TEngineRun run =
         RunEngine(3, {"A"}, {3}, MatrixFromRows({{1, 2, 4}, {3, 4, 6}, {0, 1, 3}}));
-    const TExtendedEffect& e = run.Model.Results[0].Extended;
+    const TExtendedEffect& e = run.Record.Effects[0].Extended;
     EXPECT_EQ(e.GreenhouseGeisserEpsilon, 1.0);
     EXPECT_FALSE(e.HasMauchly);
     EXPECT_EQ(e.PartialEtaSquared, 1.0);

@@ -165,8 +165,8 @@ TEST(Sphericity, OneFactorAgreesWithR) {
     const Rows rows{{19, 11, 5, 17}, {20, 2, 15, 18}, {13, 13, 13, 13},
                     {4, 16, 13, 2},  {7, 3, 7, 15},   {6, 4, 11, 20}};
     const TEngineRun run = RunEngine(3, {"T"}, {4}, MatrixFromRows(rows));
-    ASSERT_EQ(run.Model.Results.size(), 1u);
-    const TEffectResult& r = run.Model.Results[0];
+    ASSERT_EQ(run.Record.Effects.size(), 1u);
+    const TEffectResult& r = run.Record.Effects[0];
     EXPECT_NEAR(r.F, 0.95906814718, 1e-10);
     EXPECT_NEAR(r.P, 0.437473834846, 1e-6);
     EXPECT_NEAR(r.GreenhouseGeisserEpsilon, 0.672014638542, 1e-11);
@@ -192,21 +192,21 @@ TEST(Sphericity, TwoFactorsAgreeWithR) {
                     {7, 17, 12, 5, 18, 1, 17, 10, 3, 9, 17, 12},
                     {6, 12, 8, 18, 18, 17, 11, 8, 20, 7, 8, 13}};
     const TEngineRun run = RunEngine(4, {"A", "B"}, {3, 4}, MatrixFromRows(rows));
-    ASSERT_EQ(run.Model.Results.size(), 3u);
-    const TEffectResult& a = run.Model.Results[0];
+    ASSERT_EQ(run.Record.Effects.size(), 3u);
+    const TEffectResult& a = run.Record.Effects[0];
     EXPECT_NEAR(a.F, 0.956437560514, 1e-10);
     EXPECT_NEAR(a.GreenhouseGeisserEpsilon, 0.670481523083, 1e-11);
     EXPECT_NEAR(a.GreenhouseGeisserP, 0.401594594736, 1e-6);
     EXPECT_NEAR(a.HuynhFeldtEpsilon, 0.884684062786, 1e-11);
     EXPECT_NEAR(a.HuynhFeldtP, 0.417534764254, 1e-6);
-    const TEffectResult& b = run.Model.Results[1];
+    const TEffectResult& b = run.Record.Effects[1];
     EXPECT_NEAR(b.F, 0.200576738225, 1e-10);
     EXPECT_NEAR(b.GreenhouseGeisserEpsilon, 0.454080813048, 1e-11);
     EXPECT_NEAR(b.GreenhouseGeisserP, 0.743828487193, 1e-6);
     EXPECT_NEAR(b.HuynhFeldtEpsilon, 0.607992721685, 1e-11);
     EXPECT_NEAR(b.HuynhFeldtP, 0.804125371268, 1e-6);
     // The interaction gets the note and no numbers.
-    EXPECT_TRUE(std::isnan(run.Model.Results[2].GreenhouseGeisserEpsilon));
+    EXPECT_TRUE(std::isnan(run.Record.Effects[2].GreenhouseGeisserEpsilon));
     EXPECT_EQ(CountLines(run.Lines, " Greenhouse-Geisser{"), 2);
     EXPECT_EQ(CountLines(run.Lines, InteractionSphericityNote()), 1);
 }
@@ -282,20 +282,17 @@ TEST(Sphericity, NoLineWhenTheErrorOrEffectIsZero) {
     model.ErrorDF[1] = 6;
     model.EffectSS[1] = 60;
     model.ErrorSS[1] = 0;
-    std::vector<std::string> lines;
-    EXPECT_FALSE(SphericityStep(lines, model, 1));
+    EXPECT_EQ(SphericityStep(model, 1).Kind, TSphericityKind::None);
     model.ErrorSS[1] = 6;
     model.EffectSS[1] = 0;
-    EXPECT_FALSE(SphericityStep(lines, model, 1));
+    EXPECT_EQ(SphericityStep(model, 1).Kind, TSphericityKind::None);
     model.EffectSS[1] = 60;
     model.DesignKind = 6;
-    EXPECT_FALSE(SphericityStep(lines, model, 1));
-    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(SphericityStep(model, 1).Kind, TSphericityKind::None);
     model.DesignKind = 3;
-    TSphericityResult result;
-    EXPECT_TRUE(SphericityStep(lines, model, 1, &result));
-    EXPECT_EQ(lines.size(), 1u);
-    EXPECT_NEAR(result.GreenhouseGeisserEpsilon, 0.75, 1e-12);
+    const TSphericityStep step = SphericityStep(model, 1);
+    EXPECT_EQ(step.Kind, TSphericityKind::Correction);
+    EXPECT_NEAR(step.Correction.GreenhouseGeisserEpsilon, 0.75, 1e-12);
 }
 
 }   // namespace

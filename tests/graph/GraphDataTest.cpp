@@ -1,14 +1,14 @@
-// Building the graph table from the design and the descriptive table, and the automatic range.
+// Building the graph table from the design and the condition records, and the automatic range.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "design/Design.h"
-#include "engine/Anova.h"
 #include "graph/GraphData.h"
-#include "sheet/Sheet.h"
+#include "results/ResultRecords.h"
 #include "stats/NumberFormat.h"
 
 namespace {
@@ -19,11 +19,10 @@ std::string LevelName(char letter, int i) {
     return name;
 }
 
-// A design with the given level counts (0 = absent) and level names "<letter><i>", and the
-// model LoadModel makes of it (absent factors counted as one level).
+// A design with the given level counts (0 = absent) and level names "<letter><i>".
 struct TDesignFixture {
     TDesign Design;
-    TANOVAModel Model;
+    int Count = 0;   // conditions
 
     TDesignFixture(int a, int b, int c) {
         const int counts[3] = {a, b, c};
@@ -37,26 +36,25 @@ struct TDesignFixture {
             for (int i = 1; i <= counts[f]; ++i)
                 factor.LevelNames.push_back(LevelName(letters[f], i));
         }
-        Model.AName = names[0];
-        Model.BName = names[1];
-        Model.CName = names[2];
-        Model.ALevels = a;
-        Model.BLevels = b > 1 ? b : 1;
-        Model.CLevels = c > 1 ? c : 1;
-        Model.FactorCount = 1 + (b > 1) + (c > 1);
+        Count = a * (b > 1 ? b : 1) * (b > 1 && c > 1 ? c : 1);
     }
-    int Conditions() const { return Model.ALevels * Model.BLevels * Model.CLevels; }
+    int Conditions() const { return Count; }
 };
 
-// A descriptive table whose condition column j shows the mean "j.25" and, in spread row 4 + e,
-// the text of 100 j + 10 e.
-TSheet NumberedTable(int conditions) {
-    TSheet table(conditions + 1, 12);
-    for (int j = 1; j <= conditions; ++j) {
-        table.SetCell(j, 4, std::to_string(j) + ".25");
-        for (int e = 1; e <= 4; ++e) table.SetCell(j, 4 + e, std::to_string(100 * j + 10 * e));
+// Condition records where condition j has the mean j.25 and spread e (1 SD, 2 SE, 3 variance,
+// 4 confidence interval) 100 j + 10 e.
+std::vector<TConditionResult> NumberedConditions(int count) {
+    std::vector<TConditionResult> conditions(static_cast<std::size_t>(count));
+    for (int j = 1; j <= count; ++j) {
+        TConditionResult& c = conditions[static_cast<std::size_t>(j - 1)];
+        c.Column = j;
+        c.Mean = j + 0.25;
+        c.SD = 100 * j + 10;
+        c.SE = 100 * j + 20;
+        c.Variance = 100 * j + 30;
+        c.CI = 100 * j + 40;
     }
-    return table;
+    return conditions;
 }
 
 }   // namespace
@@ -64,11 +62,11 @@ TSheet NumberedTable(int conditions) {
 TEST(ReadGraf, OneFactorPlotsOneLineNamedAfterTheFactor) {
     TMessages messages;
     TDesignFixture f(4, 0, 0);
-    const TSheet table = NumberedTable(4);
+    const std::vector<TConditionResult> table = NumberedConditions(4);
     TGraphData data;
     TGraphOptions options;
     // The arrangement selector is ignored with one factor.
-    EXPECT_TRUE(ReadGraf(data, options, {1, 3, 2}, f.Model, f.Design, table, messages));
+    EXPECT_TRUE(ReadGraf(data, options, {1, 3, 2}, f.Design, table, messages));
     EXPECT_TRUE(data.Ready);
     EXPECT_EQ(data.ColumnCount, 2);
     EXPECT_EQ(data.PositionCount, 4);
@@ -105,13 +103,12 @@ TEST(ReadGraf, ArrangementsReadTheRightConditionAndNameTheGraph) {
     };
     TMessages messages;
     TDesignFixture f(2, 3, 4);
-    const TSheet table = NumberedTable(f.Conditions());
+    const std::vector<TConditionResult> table = NumberedConditions(f.Conditions());
     for (const TCase& c : cases) {
         SCOPED_TRACE("arrangement " + std::to_string(c.Arrangement));
         TGraphData data;
         TGraphOptions options;
-        ASSERT_TRUE(ReadGraf(data, options, {2, c.Arrangement, c.Held}, f.Model, f.Design, table,
-                             messages));
+        ASSERT_TRUE(ReadGraf(data, options, {2, c.Arrangement, c.Held}, f.Design, table, messages));
         EXPECT_EQ(data.PositionCount, c.Positions);
         EXPECT_EQ(data.ColumnCount, 2 * c.Lines);
         EXPECT_EQ(data.LineName(c.L), c.LineName);
@@ -127,11 +124,11 @@ TEST(ReadGraf, ArrangementsReadTheRightConditionAndNameTheGraph) {
 TEST(ReadGraf, TwoFactorsHaveNoHeldLevelInTheCaption) {
     TMessages messages;
     TDesignFixture f(2, 3, 0);
-    const TSheet table = NumberedTable(6);
+    const std::vector<TConditionResult> table = NumberedConditions(6);
     TGraphData data;
     TGraphOptions options;
     // "BxA": B along the axis, a line per level of A; the held level is ignored.
-    ASSERT_TRUE(ReadGraf(data, options, {1, 1, 2}, f.Model, f.Design, table, messages));
+    ASSERT_TRUE(ReadGraf(data, options, {1, 1, 2}, f.Design, table, messages));
     EXPECT_EQ(options.Caption, "Drug*Dose");
     EXPECT_EQ(data.PositionCount, 3);
     EXPECT_EQ(data.ColumnCount, 4);
@@ -144,11 +141,11 @@ TEST(ReadGraf, TwoFactorsHaveNoHeldLevelInTheCaption) {
 TEST(ReadGraf, HeldLevelBeyondTheHeldFactorIsBroughtInside) {
     TMessages messages;
     TDesignFixture f(2, 3, 4);
-    const TSheet table = NumberedTable(f.Conditions());
+    const std::vector<TConditionResult> table = NumberedConditions(f.Conditions());
     TGraphData data;
     TGraphOptions options;
     // "BxC" holds A, which has 2 levels: 99 reads the second.
-    ASSERT_TRUE(ReadGraf(data, options, {0, 4, 99}, f.Model, f.Design, table, messages));
+    ASSERT_TRUE(ReadGraf(data, options, {0, 4, 99}, f.Design, table, messages));
     EXPECT_EQ(options.Caption, "Dose*Time at a2");
     EXPECT_FLOAT_EQ(data.Value(1, 1), 13.25f);
 }
@@ -156,62 +153,93 @@ TEST(ReadGraf, HeldLevelBeyondTheHeldFactorIsBroughtInside) {
 TEST(ReadGraf, NoErrorBarsRepeatTheMeansAndTheRangeCoversThemOnly) {
     TMessages messages;
     TDesignFixture f(3, 0, 0);
-    TSheet table(4, 12);
-    const char* means[] = {"3.20", "4.50", "5.10"};
-    const char* sds[] = {"0.80", "1.10", "0.90"};
+    std::vector<TConditionResult> table(3);
+    const double means[] = {3.2, 4.5, 5.1};
+    const double sds[] = {0.8, 1.1, 0.9};
     for (int j = 1; j <= 3; ++j) {
-        table.SetCell(j, 4, means[j - 1]);
-        table.SetCell(j, 5, sds[j - 1]);
+        table[j - 1].Mean = means[j - 1];
+        table[j - 1].SD = sds[j - 1];
     }
     TGraphData data;
     TGraphOptions options;
-    ASSERT_TRUE(ReadGraf(data, options, {0, 0, 1}, f.Model, f.Design, table, messages));
+    ASSERT_TRUE(ReadGraf(data, options, {0, 0, 1}, f.Design, table, messages));
     for (int p = 1; p <= 3; ++p) EXPECT_EQ(data.Value(p, 2), data.Value(p, 1));
     EXPECT_DOUBLE_EQ(options.RangeMin, 3);
     EXPECT_DOUBLE_EQ(options.RangeMax, 6);
     EXPECT_DOUBLE_EQ(options.TickSpacing, 1);
 
     // With the standard deviations the scan includes them: lo 0.8, hi 5.1, spacing 1, 0..6.
-    ASSERT_TRUE(ReadGraf(data, options, {1, 0, 1}, f.Model, f.Design, table, messages));
+    ASSERT_TRUE(ReadGraf(data, options, {1, 0, 1}, f.Design, table, messages));
     EXPECT_FLOAT_EQ(data.Value(2, 2), 1.1f);
     EXPECT_DOUBLE_EQ(options.RangeMin, 0);
     EXPECT_DOUBLE_EQ(options.RangeMax, 6);
     EXPECT_DOUBLE_EQ(options.TickSpacing, 1);
 }
 
-TEST(ReadGraf, CellThatIsNotANumberIsReportedAndLeavesTheTableNotReady) {
+TEST(ReadGraf, ValueThatIsNotANumberIsReportedAndLeavesTheTableNotReady) {
     struct TCase {
-        const char* Text;
+        const char* Name;
+        int Count;   // condition records
+        double SE;   // of condition 2
         const char* Message;
     };
-    const TCase cases[] = {{"", "\"\" is an invalid float"},
-                           {"abc", "\"abc\" is an invalid float"}};
+    const TCase cases[] = {
+        {"condition without a record", 2, 220, "\"\" is an invalid float"},
+        {"standard error not a number", 3, std::nan(""), "\"NaN\" is an invalid float"},
+    };
     for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
         TMessages messages;
         TDesignFixture f(3, 0, 0);
-        TSheet table = NumberedTable(3);
-        table.SetCell(2, 6, c.Text);
+        std::vector<TConditionResult> table = NumberedConditions(c.Count);
+        if (c.Count >= 2) table[1].SE = c.SE;
         TGraphData data;
         TGraphOptions options;
-        ASSERT_TRUE(ReadGraf(data, options, {0, 0, 1}, f.Model, f.Design, table, messages));
-        EXPECT_FALSE(ReadGraf(data, options, {2, 0, 1}, f.Model, f.Design, table, messages));
+        if (c.Count == 3)
+            ASSERT_TRUE(ReadGraf(data, options, {0, 0, 1}, f.Design, table, messages));
+        EXPECT_FALSE(ReadGraf(data, options, {2, 0, 1}, f.Design, table, messages));
         EXPECT_FALSE(data.Ready);
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].Text, c.Message);
     }
 }
 
-TEST(ReadGraf, ReadsCellsWithTheLocaleDecimalSeparator) {
+// The graph plots the numbers as the descriptive grid shows them, to two decimals, and the
+// grid's spreads of a fully within-subject design are the normalised ones.
+TEST(ReadGraf, PlotsTheRoundedNumbersTheGridShows) {
+    TMessages messages;
+    TDesignFixture f(2, 0, 0);
+    std::vector<TConditionResult> table(2);
+    table[0].Mean = 3.14159;
+    table[0].SD = 0.126;
+    table[1].Mean = -2.004;
+    table[1].SD = 7;
+    table[1].Normalised = true;
+    table[1].NormSD = 1.005001;
+    TGraphData data;
+    TGraphOptions options;
+    ASSERT_TRUE(ReadGraf(data, options, {1, 0, 1}, f.Design, table, messages));
+    EXPECT_EQ(data.Value(1, 1), 3.14f);
+    EXPECT_EQ(data.Value(1, 2), 0.13f);
+    EXPECT_EQ(data.Value(2, 1), -2.0f);
+    EXPECT_EQ(data.Value(2, 2), 1.01f);
+    float shown = 0;
+    EXPECT_TRUE(GridShownValue(0.004, shown, messages));
+    EXPECT_EQ(shown, 0.01f);   // a positive value never shows as zero
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST(ReadGraf, ReadsNumbersWithTheLocaleDecimalSeparator) {
     TMessages messages;
     const TLocaleFormat saved = LocaleFormat();
     SetLocaleFormat({',', '.'});
     TDesignFixture f(2, 0, 0);
-    TSheet table(3, 12);
-    table.SetCell(1, 4, "1,50");
-    table.SetCell(2, 4, "-2,25");
+    std::vector<TConditionResult> table(2);
+    table[0].Mean = 1.5;
+    table[1].Mean = -2.25;
     TGraphData data;
     TGraphOptions options;
-    const bool ok = ReadGraf(data, options, {0, 0, 1}, f.Model, f.Design, table, messages);
+    const bool ok = ReadGraf(data, options, {0, 0, 1}, f.Design, table, messages);
     SetLocaleFormat(saved);
     ASSERT_TRUE(ok);
     EXPECT_FLOAT_EQ(data.Value(1, 1), 1.5f);
@@ -224,27 +252,27 @@ TEST(ReadGraf, LongNamesAreCutTo255Characters) {
     const std::string longName(300, 'x');
     f.Design.Factors[0].LevelNames[1] = longName;
     f.Design.Factors[1].LevelNames[0] = longName;
-    f.Model.AName = longName;
-    const TSheet table = NumberedTable(4);
+    f.Design.Factors[0].Name = longName;
+    const std::vector<TConditionResult> table = NumberedConditions(4);
     TGraphData data;
     TGraphOptions options;
-    ASSERT_TRUE(ReadGraf(data, options, {0, 0, 1}, f.Model, f.Design, table, messages));
+    ASSERT_TRUE(ReadGraf(data, options, {0, 0, 1}, f.Design, table, messages));
     EXPECT_EQ(data.PositionName(2), std::string(255, 'x'));
     EXPECT_EQ(data.LineName(1), std::string(255, 'x'));
 
     TDesignFixture one(2, 0, 0);
-    one.Model.AName = longName;
-    ASSERT_TRUE(ReadGraf(data, options, {0, 0, 1}, one.Model, one.Design, table, messages));
+    one.Design.Factors[0].Name = longName;
+    ASSERT_TRUE(ReadGraf(data, options, {0, 0, 1}, one.Design, table, messages));
     EXPECT_EQ(data.LineName(1), std::string(255, 'x'));
 }
 
 TEST(ReadGraf, LineFactorWithManyLevelsKeepsEveryLine) {
     TMessages messages;
     TDesignFixture f(2, 50, 0);
-    const TSheet table = NumberedTable(100);
+    const std::vector<TConditionResult> table = NumberedConditions(100);
     TGraphData data;
     TGraphOptions options;
-    ASSERT_TRUE(ReadGraf(data, options, {1, 0, 1}, f.Model, f.Design, table, messages));
+    ASSERT_TRUE(ReadGraf(data, options, {1, 0, 1}, f.Design, table, messages));
     EXPECT_EQ(data.ColumnCount, 100);
     EXPECT_EQ(data.LineName(50), "b50");
     // Line b50 at a2 reads condition 100; its error value is table column 50 + 50.

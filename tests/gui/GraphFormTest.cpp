@@ -2,6 +2,8 @@
 // designs, the graph drawn into the image area, redrawing on resize and on selector changes,
 // copying, saving, the font and the settings dialog.
 #include <gtest/gtest.h>
+#include <cmath>
+
 #include <QAction>
 #include <QComboBox>
 #include <QImage>
@@ -14,6 +16,7 @@
 #include <QTimer>
 #include <QXmlStreamReader>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -93,7 +96,7 @@ protected:
     TDocument doc{platform};
     TGraphData graphData;
     TGraphOptions graphOptions;
-    TGraphForm form{graphData, graphOptions, doc.Design, doc.Results.Grid, platform};
+    TGraphForm form{graphData, graphOptions, doc.Design, doc.Results.Conditions, platform};
 };
 
 TEST_F(GraphWindowTest, WindowLayoutAndMenus) {
@@ -228,7 +231,7 @@ TEST_F(GraphWindowTest, ErrorChoiceRebuildsTheDataAndReplacesATypedRange) {
 
 TEST_F(GraphWindowTest, ResizeRedrawsWithoutRereadingTheData) {
     Open("dose.vrz");
-    doc.Results.Grid.SetCell(1, 4, "99.00");
+    doc.Results.Conditions[0].Mean = 99;
     form.resize(form.width() - 200, form.height() - 100);
     QCoreApplication::processEvents();
     EXPECT_EQ(Picture().size(), form.Image1->size());
@@ -238,18 +241,18 @@ TEST_F(GraphWindowTest, ResizeRedrawsWithoutRereadingTheData) {
 TEST_F(GraphWindowTest, ShowingAShownWindowRereadsTheDescriptives) {
     Open("group_time.vrz");
     form.FactorDrop->setCurrentIndex(1);
-    doc.Results.Grid.SetCell(6, 4, "7.25");   // old, t3
+    doc.Results.Conditions[5].Mean = 7.25;   // old, t3
     form.ShowGraph();
     EXPECT_EQ(form.FactorDrop->currentIndex(), 1);
     EXPECT_FLOAT_EQ(graphData.Value(3, 2), 7.25f);
 }
 
-TEST_F(GraphWindowTest, UnreadableDescriptiveCellIsReportedAndNothingIsDrawn) {
+TEST_F(GraphWindowTest, MeanThatIsNotANumberIsReportedAndNothingIsDrawn) {
     Open("dose.vrz");
     const QImage before = Picture();
-    doc.Results.Grid.SetCell(2, 4, "");
+    doc.Results.Conditions[1].Mean = std::nan("");
     form.ErrorDrop->setCurrentIndex(2);
-    EXPECT_EQ(platform.MessageTexts(), std::vector<std::string>{"\"\" is an invalid float"});
+    EXPECT_EQ(platform.MessageTexts(), std::vector<std::string>{"\"NaN\" is an invalid float"});
     EXPECT_FALSE(graphData.Ready);
     EXPECT_EQ(Picture(), before);
 }

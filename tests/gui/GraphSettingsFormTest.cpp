@@ -174,7 +174,7 @@ protected:
     TDocument doc{platform};
     TGraphData graphData;
     TGraphOptions graphOptions;
-    TGraphForm graph{graphData, graphOptions, doc.Design, doc.Results.Grid, platform};
+    TGraphForm graph{graphData, graphOptions, doc.Design, doc.Results.Conditions, platform};
     TGraphSettingsForm form{graphOptions, &graph};
 };
 

@@ -14,10 +14,9 @@
 
 #include "app/Document.h"
 #include "app/ScriptedPlatformServices.h"
-#include "engine/Anova.h"
 #include "graph/GraphRenderer.h"
 #include "gui/QtCanvas.h"
-#include "results/ComputeAnova.h"
+#include "results/Results.h"
 #include "support/FileBytes.h"
 #include "support/TempFolder.h"
 
@@ -160,13 +159,11 @@ TEST(QtCanvas, CommandLineGraphMatchesTheRenderer) {
     TDocument doc{script};
     ASSERT_TRUE(doc.OpenTextFile(data.toStdString()));
     ASSERT_TRUE(doc.ComputeResults());
-    TANOVAModel model;
-    LoadModel(doc.Design, model);
     TGraphData graph;
     TGraphOptions options;
     TMessages messages;
     ASSERT_TRUE(
-        ReadGraf(graph, options, TGraphSelection{}, model, doc.Design, doc.Results.Grid, messages));
+        ReadGraf(graph, options, TGraphSelection{}, doc.Design, doc.Results.Conditions, messages));
     // "AxB" at Time early: lines low, mid, high over placebo and active; means 2, 8 / 4, 10 /
     // 6, 12 (column j holds j, j + 1, j + 2).
     EXPECT_EQ(options.Caption, "Drug*Dose at early");

@@ -4,6 +4,8 @@
 
 #include <limits>
 
+#include "engine/Anova.h"
+#include "engine/AnovaReport.h"
 #include "results/ComputeAnova.h"
 #include "results/ResultsTestSupport.h"
 
@@ -38,49 +40,44 @@ TEST(LoadModel, FactorCountFollowsTheLevelCounts) {
 }
 
 TEST(ComputeANOVA, RefusesTooSmallBuffersSilently) {
-    TMessages messages;
-    TResultsMemo memo;
-    double df = 5, ms = 5;
-    EXPECT_FALSE(ComputeANOVA(nullptr, BetweenDesign(), memo, messages, df, ms));
     const TCellBuffer oneColumn = MakeBuffer({{1}, {2}, {3}});
-    EXPECT_FALSE(ComputeANOVA(&oneColumn, BetweenDesign(), memo, messages, df, ms));
     const TCellBuffer oneRow = MakeBuffer({{1, 2, 3}});
-    EXPECT_FALSE(ComputeANOVA(&oneRow, BetweenDesign(), memo, messages, df, ms));
-    EXPECT_TRUE(messages.empty());
-    EXPECT_TRUE(memo.Empty());
-    EXPECT_EQ(df, 0);
-    EXPECT_EQ(ms, 0);
+    for (const TCellBuffer* buffer :
+         {static_cast<const TCellBuffer*>(nullptr), &oneColumn, &oneRow}) {
+        const TAnovaOutcome outcome = ComputeANOVA(buffer, BetweenDesign());
+        EXPECT_FALSE(outcome.Ran);
+        EXPECT_TRUE(outcome.Record.Messages.empty());
+        EXPECT_TRUE(outcome.Record.Effects.empty());
+        EXPECT_EQ(outcome.Record.ErrorDf, 0);
+        EXPECT_EQ(outcome.Record.ErrorMS, 0);
+    }
 }
 
 TEST(ComputeANOVA, EmptyOrInfiniteCellsStopWithTheMessage) {
     for (double hole :
          {std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity()}) {
-        TMessages messages;
         TCellBuffer buffer = MakeBuffer(BetweenRows());
         buffer.Values[7] = hole;
-        TResultsMemo memo;
-        memo.Add("Transform applied: LOGARITHM");
-        double df, ms;
-        EXPECT_FALSE(ComputeANOVA(&buffer, BetweenDesign(), memo, messages, df, ms));
-        EXPECT_EQ(messages, (TMessages{{"Unable to perform ANOVA - there are empty cells.",
-                                        TMessageKind::Information}}));
-        EXPECT_EQ(memo.Lines(), std::vector<std::string>{"Transform applied: LOGARITHM"});
+        const TAnovaOutcome outcome = ComputeANOVA(&buffer, BetweenDesign());
+        EXPECT_FALSE(outcome.Ran);
+        EXPECT_EQ(outcome.Record.Messages,
+                  (TMessages{{"Unable to perform ANOVA - there are empty cells.",
+                              TMessageKind::Information}}));
+        EXPECT_TRUE(AnovaReportLines(outcome.Record).empty());
     }
 }
 
-TEST(ComputeANOVA, AppendsTheReportAndHandsBackTheErrorTerm) {
-    TMessages messages;
+TEST(ComputeANOVA, HandsBackTheReportAndTheErrorTerm) {
     const TCellBuffer buffer = MakeBuffer(BetweenRows());
-    TResultsMemo memo;
-    memo.Add("before");
-    double df = 0, ms = 0;
-    std::vector<TEffectResult> effects;
-    ASSERT_TRUE(ComputeANOVA(&buffer, BetweenDesign(), memo, messages, df, ms, &effects));
-    EXPECT_EQ(memo.Lines(),
-              (std::vector<std::string>{"before", "ANOVA: Design 1 Between Subject Factor",
+    const TAnovaOutcome outcome = ComputeANOVA(&buffer, BetweenDesign());
+    ASSERT_TRUE(outcome.Ran);
+    EXPECT_TRUE(outcome.Record.Messages.empty());
+    EXPECT_EQ(AnovaReportLines(outcome.Record),
+              (std::vector<std::string>{"ANOVA: Design 1 Between Subject Factor",
                                         "A F(2,9) = 25.9 p<0.000184 SS=73.50 MSe=1.42"}));
-    EXPECT_EQ(df, 9);
-    EXPECT_NEAR(ms, 17.0 / 12, 1e-12);
+    EXPECT_EQ(outcome.Record.ErrorDf, 9);
+    EXPECT_NEAR(outcome.Record.ErrorMS, 17.0 / 12, 1e-12);
+    const std::vector<TEffectResult>& effects = outcome.Record.Effects;
     ASSERT_EQ(effects.size(), 1u);
     EXPECT_EQ(effects[0].Label, "A");
     EXPECT_NEAR(effects[0].SS, 73.5, 1e-9);
@@ -90,16 +87,15 @@ TEST(ComputeANOVA, AppendsTheReportAndHandsBackTheErrorTerm) {
 }
 
 TEST(ComputeANOVA, DesignRefusedByTheEngineStillSucceeds) {
-    TMessages messages;
     // A 2 x 3 design over a buffer of 5 columns.
     const TDesign design = MakeDesign(TwoBetween, {{"a1", "a2"}, {"b1", "b2", "b3"}});
     const TCellBuffer buffer = MakeBuffer({{1, 2, 3, 4, 5}, {2, 3, 4, 5, 7}});
-    TResultsMemo memo;
-    double df = 3, ms = 3;
-    EXPECT_TRUE(ComputeANOVA(&buffer, design, memo, messages, df, ms));
-    EXPECT_EQ(messages, (TMessages{{"Error: model describes data with 6 columns",
-                                    TMessageKind::Information}}));
-    EXPECT_TRUE(memo.Empty());
-    EXPECT_EQ(df, 0);
-    EXPECT_EQ(ms, 0);
+    const TAnovaOutcome outcome = ComputeANOVA(&buffer, design);
+    EXPECT_TRUE(outcome.Ran);
+    EXPECT_FALSE(outcome.Record.Accepted);
+    EXPECT_EQ(outcome.Record.Messages, (TMessages{{"Error: model describes data with 6 columns",
+                                                   TMessageKind::Information}}));
+    EXPECT_TRUE(AnovaReportLines(outcome.Record).empty());
+    EXPECT_EQ(outcome.Record.ErrorDf, 0);
+    EXPECT_EQ(outcome.Record.ErrorMS, 0);
 }

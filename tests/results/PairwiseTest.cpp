@@ -312,3 +312,37 @@ TEST(Pairwise, CohensDOfCompleteConditionsIsThatOfTheShiftedSums) {
     const TPairRun run = Pairs(base, design, 0, 0.0);
     EXPECT_NEAR(run.Results.Pairs[0].D, 0.637325755058146, 1e-12);
 }
+
+// A pair line is written from its record: the three kinds of test, with and without Q.
+TEST(Pairwise, PairLineIsWrittenFromTheRecord) {
+    TPairResult paired;
+    paired.Test = TPairTest::Paired;
+    paired.DF = 9;
+    paired.T = 2.5;
+    paired.P = 0.0339;
+    TPairResult within = paired;
+    within.HasD = true;
+    within.D = 0.81234;
+    within.HasQ = true;
+    within.Q = 4.56789;
+    within.Stars = "*";
+    TPairResult independent = paired;
+    independent.Test = TPairTest::Independent;
+    independent.DF = 18;
+    independent.HasQ = true;
+    independent.Q = 1.5;
+    const struct {
+        const char* Name;
+        const TPairResult& Pair;
+        const char* Line;
+    } cases[] = {
+        {"paired", paired, "[a1]vs[a2] PAIRED t(9)=2.50  p< 0.0339 "},
+        {"within", within, "[a1]vs[a2] t(9)=2.50  p< 0.0339   Q=4.5679*  CohensD = 0.8123"},
+        {"independent", independent, "[a1]vs[a2] t(18)=2.50  p< 0.0339  Q=1.5000"},
+    };
+    for (const auto& c : cases) {
+        std::string line = "kept ";
+        AppendPairLine(line, "[a1]", "[a2]", c.Pair);
+        EXPECT_EQ(line, std::string("kept ") + c.Line) << c.Name;
+    }
+}

@@ -1,0 +1,33 @@
+// The records of the descriptive and pairwise stages: one per condition and one per pair. The
+// descriptive grid, the pairwise lines, the JSON and the graph table are written from these.
+#pragma once
+
+#include <string>
+
+// One condition's statistics as written into the descriptive grid, unrounded.
+struct TConditionResult {
+    int Column = 0;     // data column, from 1
+    std::string Name;   // "[a1_b2]"
+    double N = 0;
+    double Mean = 0, SD = 0, SE = 0, Variance = 0, CI = 0;
+    double Skew = 0, ZSkew = 0;
+    // Fully within-subject designs: spread of the subject-normalised values, which replaces
+    // SD, SE, Variance and CI in the grid.
+    bool Normalised = false;
+    double NormSD = 0, NormSE = 0, NormVariance = 0, NormCI = 0;
+};
+
+enum class TPairTest { Paired, Independent };
+
+// One line of the pairwise comparisons.
+struct TPairResult {
+    int First = 0, Second = 0;   // data columns, from 1; the label is the two condition names
+    TPairTest Test = TPairTest::Independent;
+    double T = 0, DF = 0, P = 1;
+    double Difference = 0;   // mean of the first condition less that of the second
+    bool HasQ = false;
+    double Q = 0;
+    std::string Stars;   // "", "*" or "**"
+    bool HasD = false;   // Cohen's d (fully within-subject designs only)
+    double D = 0;
+};
