@@ -184,7 +184,7 @@ TInterval TNoncentralityInterval(double t, double df, double level) {
 TEffectSize PartialEtaSquaredFromF(double f, double df1, double df2, double level) {
     const TInterval ncp = FNoncentralityInterval(f, df1, df2, level);
     if (std::isnan(ncp.Lower)) return {NaN, NaN, NaN};
-    auto eta2 = [&](double lambda) { return lambda / (lambda + df1 + df2 + 1); };
+    auto eta2 = [&](double lambda) { return lambda / (lambda + df2); };
     return {f * df1 / (f * df1 + df2), eta2(ncp.Lower), eta2(ncp.Upper)};
 }
 

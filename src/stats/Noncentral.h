@@ -39,8 +39,9 @@ struct TEffectSize {
 };
 
 // Partial η² = F·df1 / (F·df1 + df2) of an F ratio, with the interval from the F's
-// noncentrality limits, η² = ncp / (ncp + df1 + df2 + 1)
-// (R: effectsize::F_to_eta2(f, df1, df2, ci = level, alternative = "two.sided")).
+// noncentrality limits taken as F ratios ncp / df1 and converted alike, η² = ncp / (ncp + df2)
+// (R: effectsize::F_to_eta2(f, df1, df2, ci = level, alternative = "two.sided"), the interval
+// of effectsize::eta_squared(fit, ci = level, alternative = "two.sided")).
 TEffectSize PartialEtaSquaredFromF(double f, double df1, double df2, double level = 0.90);
 
 // d = 2t/√df for two independent groups, t/√df for a paired t (dz), with the interval from
