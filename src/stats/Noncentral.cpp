@@ -161,7 +161,7 @@ TInterval FNoncentralityInterval(double f, double df1, double df2, double level)
         if (g(0.0) <= 0) return 0.0;
         double hi = std::fmax(1.0, f * df1);
         while (g(hi) > 0 && hi < 1e7) hi *= 2;
-        return DecreasingRoot(g, 0.0, hi);
+        return g(hi) > 0 ? NaN : DecreasingRoot(g, 0.0, hi);
     };
     return {limit((1 + level) / 2), limit((1 - level) / 2)};
 }
@@ -176,7 +176,7 @@ TInterval TNoncentralityInterval(double t, double df, double level) {
         while (g(lo) <= 0 && lo > -1e4) lo -= (step *= 2);
         step = 1.0 + std::fabs(t);
         while (g(hi) > 0 && hi < 1e4) hi += (step *= 2);
-        return DecreasingRoot(g, lo, hi);
+        return g(lo) <= 0 || g(hi) > 0 ? NaN : DecreasingRoot(g, lo, hi);
     };
     return {limit((1 + level) / 2), limit((1 - level) / 2)};
 }
