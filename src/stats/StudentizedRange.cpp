@@ -13,6 +13,30 @@ constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 // Φ(x), the standard normal CDF.
 double NormalCdf(double x) { return 0.5 * std::erfc(-x * M_SQRT1_2); }
 
+// ln Γ(x) as R's nmath forms it for x > 10, Stirling's formula with its Chebyshev-series
+// correction (lgammacor): the df integration's constant holds ln Γ(df/2), near 2000 at
+// df = 800, whose last bit alone moves every probability by 2e-13; forming it as R does keeps
+// the two programs' results together. Below 10 the C library's lgamma is as good.
+double LogGammaAsR(double x) {
+    if (!(x > 10) || !(x < 94906265.62425156)) return std::lgamma(x);
+    static const double algmcs[5] = {+.1666389480451863247205729650822e+0,
+                                     -.1384948176067563840732986059135e-4,
+                                     +.9810825646924729426157171547487e-8,
+                                     -.1809129475572494194263306266719e-10,
+                                     +.6221098041892605227126015543416e-13};
+    const double tmp = 10 / x;
+    const double t = tmp * tmp * 2 - 1;
+    const double twox = t * 2;
+    double b0 = 0, b1 = 0, b2 = 0;
+    for (int i = 1; i <= 5; i++) {
+        b2 = b1;
+        b1 = b0;
+        b0 = twox * b1 - b2 + algmcs[5 - i];
+    }
+    const double correction = (b0 - b2) * 0.5 / x;
+    return 0.918938533204672741780329736406 + (x - 0.5) * std::log(x) - x + correction;
+}
+
 // P(range of cc normal values ≤ w)^rr: the probability of the range for a known standard
 // deviation, integrated in Hartley's form over (w/2, 8) with 12-point Gauss–Legendre on two or
 // three equal intervals.
@@ -104,7 +128,7 @@ double LowerProbability(double q, double rr, double cc, double df) {
     if (df > dlarg) return RangeProbability(q, rr, cc);
 
     const double f2 = df * 0.5;
-    double f2lf = f2 * std::log(df) - df * M_LN2 - std::lgamma(f2);
+    double f2lf = f2 * std::log(df) - df * M_LN2 - LogGammaAsR(f2);
     const double f21 = f2 - 1.0;
     const double ff4 = df * 0.25;
     const double ulen = df <= dhaf ? 1.0 : df <= dquar ? 0.5 : df <= deigh ? 0.25 : 0.125;

@@ -205,9 +205,8 @@ TEST(StudentizedRange, LowerTailAgreesWithROverAGrid) {
 
 TEST(StudentizedRange, UpperTailAgreesWithR) {
     // sprintf("%.17g", ptukey(q, nmeans, df, lower.tail = FALSE)). Both programs form the upper
-    // tail as 1 − P, and P near 1 agrees with R's to about 1e-14 absolute (the quadrature's own
-    // cut-off is 1e-14), so the tails are held to 1e-10 relative or 5e-14 absolute, whichever
-    // is larger.
+    // tail as 1 − P, so a tail of 1e-13 keeps only the digits that P near 1 holds: the tails
+    // are held to 1e-10 relative or 5e-14 absolute, whichever is larger.
     const struct {
         double q, nmeans, df, expected;
     } cases[] = {
