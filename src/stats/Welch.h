@@ -16,7 +16,7 @@ struct TGamesHowellPair {
     int First = 0;   // group indices, First < Second
     int Second = 0;
     double Difference = 0;   // mean of Second − mean of First
-    double SE = 0;           // √(s₁²/n₁ + s₂²/n₂)
+    double SE = 0;           // √(s₁²/n₁ + s₂²/n₂) (rstatix prints SE/√2)
     double T = 0;            // Difference / SE
     double Df = 0;           // Welch–Satterthwaite
     double P = 0;            // P(Q > |T|·√2) for the studentized range of k means on Df

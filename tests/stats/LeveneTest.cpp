@@ -101,6 +101,10 @@ TEST(Welch, GamesHowellAgreesWithR) {
     // df <- (v[i]/n[i] + v[j]/n[j])^2 / ((v[i]/n[i])^2/(n[i]-1) + (v[j]/n[j])^2/(n[j]-1));
     // p <- ptukey(abs(t)*sqrt(2), k, df, lower.tail = FALSE);
     // h <- qtukey(.95, k, df)/sqrt(2)*se; CI d - h, d + h.
+    // rstatix 0.7.2 (games_howell_test(PlantGrowth, weight ~ group, detailed = TRUE)) prints
+    // the same estimate, conf.low, conf.high and df to all 17 digits, statistic = |t|, its se
+    // column as se/sqrt(2) (0.22021769532290844 for ctrl-trt1) and p.adj rounded to three
+    // digits (0.475, 0.113, 0.024).
     struct TPairCase {
         int first, second;
         double difference, se, t, df, p, lower, upper;
