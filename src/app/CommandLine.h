@@ -40,8 +40,8 @@ int RunCommandLine(const std::vector<std::string>& args, bool& handled);
 // command's synopsis on standard error and returns TExitStatus::Failed.
 TExitStatus UsageError(const std::string& command, const std::string& problem);
 
-// Services of a command: messages to standard error, questions answered Yes silently, and a save
-// dialog that returns the name and filter index set here.
+// Services of a command: messages to standard error after "varidex: ", questions answered Yes
+// silently, and a save dialog that returns the name and filter index set here.
 class TCommandPlatformServices : public TConsolePlatformServices {
 public:
     std::string SaveName;
@@ -53,6 +53,10 @@ public:
     TAnswer Ask(const std::string& text, TButtons buttons, TMessageKind kind) override;
     bool RunSaveDialog(TFileDialog& dialog) override;
 };
+
+// A message of the document as a command prints it: advice that names the desktop program's
+// buttons names the command's options instead.
+std::string CommandWording(const std::string& message);
 
 // Reads the decimal and thousands separators of the user's locale into LocaleFormat().
 void ReadLocaleFormat();
