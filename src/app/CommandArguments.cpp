@@ -315,7 +315,7 @@ bool ParseGraphCommand(const std::vector<std::string>& args, TGraphCommand& comm
         problem = "the output image " + files[0] + " has no file name";
         return false;
     }
-    if (files[0] != "-" && !GraphFormatFromName(files[0])) {
+    if (!GraphFormatFromName(files[0])) {
         problem = "the output image " + files[0] + " must end in .png, .svg or .pdf";
         return false;
     }

@@ -3,8 +3,9 @@
 // wherever they stand, then, in order, the command's own options and its operands. An option
 // with a value takes the next argument, whatever it is, or the text after "=" in the same
 // argument ("--error=sd"). "--" ends the options: what follows is operands only. "-" alone is
-// an operand: standard input as FILE of --report, standard output as OUT of --export. Each
-// problem is worded as the usage error prints it ("--error needs a value").
+// an operand: standard input as FILE of --report, standard output as OUT of --export (not of
+// --graph, which writes files only). Each problem is worded as the usage error prints it
+// ("--error needs a value").
 #pragma once
 
 #include <cstddef>

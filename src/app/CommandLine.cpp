@@ -266,7 +266,7 @@ TExitStatus RunHelp(const std::vector<std::string>& /*args*/) {
 
 // Runs the command named by args[0]; argv (null when run in this process alone) goes to the
 // desktop module for a command that draws.
-int RunCommand(const std::vector<std::string>& given, bool& handled, int argc, char** argv) {
+int RunCommand(const std::vector<std::string>& given, bool& handled, int /*argc*/, char** argv) {
     handled = !given.empty() && IsCommandWord(given[0]);
     if (!handled) return ExitCode(TExitStatus::Succeeded);
     const std::vector<std::string> args = NormalizeCommandWord(given);

@@ -380,7 +380,11 @@ void TMainForm::TransformMenu(QAction* item) {
     Document.TransformCode = item->data().toInt();
 }
 
-void TMainForm::UserGuide1Click() { ShowUserGuide(this); }
+void TMainForm::UserGuide1Click() {
+    if (!ShowUserGuide())
+        Document.Platform().ShowMessage(
+            "The user guide is not installed (share/doc/varidex/guide.html).", TMessageKind::Error);
+}
 
 void TMainForm::HelpMenuClick() {
     if (AboutForm) AboutForm->exec();

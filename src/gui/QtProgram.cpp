@@ -138,6 +138,7 @@ TProgramWindows::TProgramWindows(IPlatformServices& platform,
         ResultsForm->close();
     };
 
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/varidex/varidex.svg")));
     // Start-up: the settings, then the file named by the first argument or the design's label.
     ReadSettings();
     // The recent-file list keeps full names, so a name relative to the starting folder is
@@ -221,7 +222,6 @@ int RunDesktopProgram(int argc, char** argv) {
     // "--" before a file name only ends the options.
     const qsizetype first = args.size() > 1 && args[1] == QStringLiteral("--") ? 2 : 1;
     for (qsizetype i = first; i < args.size(); ++i) arguments.push_back(args[i].toStdString());
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/varidex/varidex.svg")));
     int status = 0;
     {
         TProgramWindows windows(services, arguments, IniPath());

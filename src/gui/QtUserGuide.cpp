@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QPointer>
 #include <QTextBrowser>
 #include <QUrl>
@@ -31,13 +30,9 @@ std::string UserGuidePath() {
     return {};
 }
 
-void ShowUserGuide(QWidget* parent) {
+bool ShowUserGuide() {
     const std::string path = UserGuidePath();
-    if (path.empty()) {
-        QMessageBox::warning(parent, "Varidex",
-                             "The user guide is not installed (doc/varidex/guide.html).");
-        return;
-    }
+    if (path.empty()) return false;
     if (!guideWindow) {
         guideWindow = new QTextBrowser();
         guideWindow->setObjectName("UserGuide");
@@ -50,6 +45,7 @@ void ShowUserGuide(QWidget* parent) {
     guideWindow->show();
     guideWindow->raise();
     guideWindow->activateWindow();
+    return true;
 }
 
 std::vector<std::string> ExampleFiles() {

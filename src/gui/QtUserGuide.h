@@ -7,13 +7,11 @@
 #include <string>
 #include <vector>
 
-class QWidget;
-
 // The guide's HTML file; empty when it is not installed.
 std::string UserGuidePath();
-// Shows the guide in a window of its own (one for the program), or a message when it is
-// missing.
-void ShowUserGuide(QWidget* parent);
+// Shows the guide in a window of its own (one for the program); false when it is not
+// installed.
+bool ShowUserGuide();
 
 // The example data files (full names, sorted), empty when none are installed.
 std::vector<std::string> ExampleFiles();
