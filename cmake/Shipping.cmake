@@ -129,14 +129,17 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR})
+# The extended description; the synopsis is CPACK_PACKAGE_DESCRIPTION_SUMMARY.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "analysis of variance for small balanced experiments
- Varidex computes the analysis of variance of experiments with one to three
- factors, each varying between or within subjects: the ANOVA table with
- Greenhouse-Geisser and Huynh-Feldt corrections, descriptive statistics,
- pairwise comparisons with effect sizes, and a graph of the means.
- .
- Data are typed or pasted into a sheet or imported from long tables. The
- same program prints the report as text or JSON, writes the graph and
- converts data files from the command line.")
+    "Varidex computes the analysis of variance of experiments with one to three
+factors, each varying between or within subjects: the ANOVA table with
+Greenhouse-Geisser and Huynh-Feldt corrections, descriptive statistics,
+pairwise comparisons with effect sizes, and a graph of the means.
+
+Data are typed or pasted into a sheet or imported from long tables. The
+same program prints the report as text or JSON, writes the graph and
+converts data files from the command line.")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/lintian-overrides
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME varidex)
 include(CPack)
