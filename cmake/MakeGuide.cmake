@@ -2,9 +2,9 @@
 # Turns the guide's Markdown into one HTML page: cmake -DCMARK=... -DSOURCE=guide.md
 # -DOUTPUT=guide.html -DVERSION=x.y.z -P MakeGuide.cmake
 cmake_minimum_required(VERSION 3.25)
-execute_process(COMMAND ${CMARK} --unsafe ${SOURCE} OUTPUT_VARIABLE body RESULT_VARIABLE status)
+execute_process(COMMAND ${CMARK} --unsafe --extension table ${SOURCE} OUTPUT_VARIABLE body RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
-    message(FATAL_ERROR "cmark failed on ${SOURCE}")
+    message(FATAL_ERROR "cmark-gfm failed on ${SOURCE}")
 endif()
 string(REPLACE "@VERSION@" "${VERSION}" body "${body}")
 get_filename_component(folder ${OUTPUT} DIRECTORY)

@@ -2,10 +2,10 @@
 # What an installed program carries besides its binaries: the user guide in HTML, the manual
 # page, the icons as PNG, the example data, the AppStream metadata, the bash completion, the
 # licence and changelog; and the Debian package (cpack -G DEB). The guide, the manual page and
-# the PNG icons are made at build time by cmark, help2man and rsvg-convert (tools/packages.txt);
+# the PNG icons are made at build time by cmark-gfm, help2man and rsvg-convert (tools/packages.txt);
 # a build without one of them leaves that part out and says so.
 
-find_program(CMARK_PROGRAM cmark)
+find_program(CMARK_GFM_PROGRAM cmark-gfm)
 find_program(HELP2MAN_PROGRAM help2man)
 find_program(RSVG_CONVERT_PROGRAM rsvg-convert)
 find_program(GZIP_PROGRAM gzip)
@@ -16,7 +16,7 @@ set(shipping_outputs "")
 
 # The guide: docs/guide.md with a page head and its pictures, into share/doc/varidex in the
 # build tree, where the desktop program finds it when run from there.
-if(CMARK_PROGRAM)
+if(CMARK_GFM_PROGRAM)
     set(guide_html ${VARIDEX_SHARE_BUILD}/doc/varidex/guide.html)
     file(GLOB guide_pictures CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/pictures/*.png)
     set(copy_pictures "")
@@ -25,7 +25,7 @@ if(CMARK_PROGRAM)
             ${VARIDEX_SHARE_BUILD}/doc/varidex/pictures/)
     endif()
     add_custom_command(OUTPUT ${guide_html}
-        COMMAND ${CMAKE_COMMAND} -DCMARK=${CMARK_PROGRAM}
+        COMMAND ${CMAKE_COMMAND} -DCMARK=${CMARK_GFM_PROGRAM}
                 -DSOURCE=${CMAKE_SOURCE_DIR}/docs/guide.md -DOUTPUT=${guide_html}
                 -DVERSION=${PROJECT_VERSION} -P ${CMAKE_SOURCE_DIR}/cmake/MakeGuide.cmake
         COMMAND ${CMAKE_COMMAND} -E make_directory ${VARIDEX_SHARE_BUILD}/doc/varidex/pictures
@@ -37,7 +37,7 @@ if(CMARK_PROGRAM)
     install(FILES ${guide_html} DESTINATION ${VARIDEX_DOC_DIR})
     install(FILES ${guide_pictures} DESTINATION ${VARIDEX_DOC_DIR}/pictures)
 else()
-    message(WARNING "cmark not found: the user guide is not built (apt-get install cmark)")
+    message(WARNING "cmark-gfm not found: the user guide is not built (apt-get install cmark-gfm)")
 endif()
 
 # The examples, also in the build tree for the desktop program run from there.
