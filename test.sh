@@ -34,3 +34,27 @@ cmake --build "$dir"
 export QT_QPA_PLATFORM=offscreen
 cd "$dir"
 ctest --output-on-failure -j"$(nproc)"
+cd "$root"
+
+# The shipped files, checked with whichever of the checkers is installed (the plain build only):
+# the Debian package with lintian (errors and warnings fail), the AppStream metadata, the
+# desktop entry (hints fail too) and the manual page (groff warnings fail).
+if [ "$dir" = build ]; then
+    if command -v lintian >/dev/null && command -v dpkg-shlibdeps >/dev/null; then
+        rm -f build/varidex_*.deb
+        (cd build && cpack -G DEB >/dev/null)
+        lintian --fail-on error,warning build/varidex_*.deb
+        echo "lintian: $(ls build/varidex_*.deb) accepted"
+    fi
+    if command -v appstreamcli >/dev/null; then
+        appstreamcli validate --strict --no-net build/io.github.varidex.Varidex.metainfo.xml
+    fi
+    if command -v desktop-file-validate >/dev/null; then
+        out=$(desktop-file-validate data/varidex.desktop)
+        if [ -n "$out" ]; then echo "$out"; exit 1; fi
+    fi
+    if command -v groff >/dev/null && [ -f build/man/varidex.1 ]; then
+        out=$(groff -ww -man -Tutf8 -z build/man/varidex.1 2>&1)
+        if [ -n "$out" ]; then echo "$out"; exit 1; fi
+    fi
+fi

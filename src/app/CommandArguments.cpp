@@ -1,5 +1,6 @@
 #include "app/CommandArguments.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "app/CommandLine.h"
@@ -7,21 +8,36 @@
 
 namespace {
 
-bool IsOptionWord(const std::string& arg) { return arg.rfind("--", 0) == 0; }
+// An option: "-" followed by anything; "-" alone is an operand (standard input or output).
+bool IsOptionWord(const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; }
 
-// One pass over args: takes the options among them; every other argument goes to other, in
-// order. Stops at the first problem.
+// One pass over args: takes the options among them, each with its value as the next argument
+// or after "=" ("--error=sd"); every other argument goes to other, in order. Stops at the
+// first problem.
 bool TakeOptions(const std::vector<std::string>& args, const std::vector<TCommandOption>& options,
                  const TTakeArgument& other, std::string& problem) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
+        std::string name = arg;
+        std::string value;
+        bool valueAttached = false;
+        if (arg.rfind("--", 0) == 0) {
+            const auto equals = arg.find('=');
+            if (equals != std::string::npos) {
+                name = arg.substr(0, equals);
+                value = arg.substr(equals + 1);
+                valueAttached = true;
+            }
+        }
         const TCommandOption* option = nullptr;
         for (const TCommandOption& candidate : options)
-            if (arg == candidate.Name) option = &candidate;
+            if (name == candidate.Name) option = &candidate;
         if (!option) {
             problem = other(arg);
         } else if (!option->TakesValue) {
-            problem = option->Take("");
+            problem = valueAttached ? name + " takes no value" : option->Take("");
+        } else if (valueAttached) {
+            problem = option->Take(value);
         } else if (i + 1 >= args.size()) {
             problem = arg + " needs a value";
         } else {
@@ -130,28 +146,69 @@ TCommandOption GraphOption(const char* name, std::function<bool(const std::strin
 
 }   // namespace
 
+char GraphFormatFromName(const std::string& out) {
+    const auto slash = out.find_last_of('/');
+    const auto dot = out.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return 0;
+    std::string ext = out.substr(dot + 1);
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (ext == "png") return 'p';
+    if (ext == "svg") return 's';
+    if (ext == "pdf") return 'd';
+    return 0;
+}
+
 bool ParseCommandArguments(const std::vector<std::string>& args, const TCommandSyntax& syntax,
                            std::string& problem) {
+    // "--" ends the options: every argument after it is an operand.
+    const auto end = std::find(args.begin(), args.end(), std::string("--"));
+    const std::vector<std::string> options(args.begin(), end);
+    const std::vector<std::string> operands(end == args.end() ? end : end + 1, args.end());
     std::vector<std::string> rest;
     if (!syntax.Table) {
-        rest = args;
+        rest = options;
     } else {
         const auto keep = [&rest](const std::string& arg) {
             rest.push_back(arg);
             return std::string();
         };
-        if (!TakeOptions(args, TableOptions(*syntax.Table), keep, problem)) return false;
+        if (!TakeOptions(options, TableOptions(*syntax.Table), keep, problem)) return false;
         if (syntax.Table->Used && syntax.Table->Value.empty()) {
             problem = "the table options need --value COL";
             return false;
         }
     }
-    const auto other = [&syntax](const std::string& arg) {
-        if (IsOptionWord(arg) && !syntax.OtherOptionsAreOperands) return "unknown option " + arg;
+    const auto operand = [&syntax](const std::string& arg) {
         return syntax.TakeOperand ? syntax.TakeOperand(arg) : std::string();
     };
-    return TakeOptions(rest, syntax.Options, other, problem);
+    const auto other = [&syntax, &operand](const std::string& arg) {
+        if (IsOptionWord(arg) && !syntax.OtherOptionsAreOperands) return "unknown option " + arg;
+        return operand(arg);
+    };
+    if (!TakeOptions(rest, syntax.Options, other, problem)) return false;
+    for (const std::string& arg : operands) {
+        problem = operand(arg);
+        if (!problem.empty()) return false;
+    }
+    return true;
 }
+
+std::vector<std::string> NormalizeCommandWord(const std::vector<std::string>& args) {
+    if (args.empty()) return args;
+    std::vector<std::string> normal = args;
+    if (normal[0] == "-h") normal[0] = "--help";
+    if (normal[0] == "-V") normal[0] = "--version";
+    const auto equals = normal[0].find('=');
+    if (normal[0].rfind("--", 0) == 0 && equals != std::string::npos) {
+        const std::string value = normal[0].substr(equals + 1);
+        normal[0].resize(equals);
+        normal.insert(normal.begin() + 1, value);
+    }
+    return normal;
+}
+
+bool IsCommandWord(const std::string& arg) { return IsOptionWord(arg) && arg != "--"; }
 
 bool ParseReportArguments(const std::vector<std::string>& args, TReportArguments& report,
                           std::string& problem) {
@@ -258,6 +315,10 @@ bool ParseGraphCommand(const std::vector<std::string>& args, TGraphCommand& comm
         problem = "the output image " + files[0] + " has no file name";
         return false;
     }
+    if (!GraphFormatFromName(files[0])) {
+        problem = "the output image " + files[0] + " must end in .png, .svg or .pdf";
+        return false;
+    }
     command.Out = files[0];
     command.File = files[1];
     return true;
@@ -268,7 +329,6 @@ bool ParseExportArguments(const std::vector<std::string>& args, TExportArguments
     std::vector<std::string> files;
     TCommandSyntax syntax;
     syntax.Table = &exported.Table;
-    syntax.OtherOptionsAreOperands = true;
     syntax.TakeOperand = [&files](const std::string& arg) {
         files.push_back(arg);
         return std::string();
@@ -280,7 +340,7 @@ bool ParseExportArguments(const std::vector<std::string>& args, TExportArguments
     }
     exported.Out = files[0];
     exported.File = files[1];
-    exported.Format = FormatFromExtension(exported.Out);
+    exported.Format = exported.Out == "-" ? TFileFormat::Native : FormatFromExtension(exported.Out);
     if (exported.Format == TFileFormat::Unknown) {
         problem = "the output file " + exported.Out + " must end in .vrz, .csv or .txt";
         return false;

@@ -1,8 +1,11 @@
 // The command line's argument parser, and the arguments of each command read by it. The words
 // after a command's name are read in two passes: first the long-table options (TableCommand.h)
 // wherever they stand, then, in order, the command's own options and its operands. An option
-// with a value takes the next argument, whatever it is. Each problem is worded as the usage
-// error prints it ("--error needs a value").
+// with a value takes the next argument, whatever it is, or the text after "=" in the same
+// argument ("--error=sd"). "--" ends the options: what follows is operands only. "-" alone is
+// an operand: standard input as FILE of --report, standard output as OUT of --export (not of
+// --graph, which writes files only). Each problem is worded as the usage error prints it
+// ("--error needs a value").
 #pragma once
 
 #include <cstddef>
@@ -33,6 +36,18 @@ struct TCommandSyntax {
     bool OtherOptionsAreOperands = false;
     TTakeArgument TakeOperand;
 };
+
+// The program's arguments with the command word in its long form: "-h" is "--help", "-V"
+// "--version", and "--report=FILE" is "--report" followed by "FILE".
+std::vector<std::string> NormalizeCommandWord(const std::vector<std::string>& args);
+
+// Whether the first argument asks for a command (an option word) rather than naming a file
+// for the desktop program ("--" starts the desktop program with the file after it).
+bool IsCommandWord(const std::string& arg);
+
+// The graph format asked for by OUT's extension, in any case: 'p' PNG, 's' SVG, 'd' PDF, 0
+// for any other extension or none.
+char GraphFormatFromName(const std::string& out);
 
 // Reads args by syntax. False with the problem described on a usage error.
 bool ParseCommandArguments(const std::vector<std::string>& args, const TCommandSyntax& syntax,

@@ -10,6 +10,7 @@
 #include "app/Document.h"
 #include "app/GuiModule.h"
 #include "app/ReportCommand.h"
+#include "app/StandardStreams.h"
 #include "app/TableCommand.h"
 #include "files/DataBlock.h"
 #include "files/DataFileOpener.h"
@@ -37,42 +38,34 @@ TExitStatus RunExport(const std::vector<std::string>& args);
 TExitStatus RunVersion(const std::vector<std::string>& args);
 TExitStatus RunHelp(const std::vector<std::string>& args);
 
+// Each line of Help fits in 80 columns with the indent --help gives it.
 const TCommand Commands[] = {
-    {"--export", "OUT FILE [--value COL ...]",
-     "Open the data file FILE as File > Open does and save it as OUT, in the format of OUT's\n"
-     "extension: .vrz (native, needs a file with a design), .csv or .txt (data cells only).\n"
-     "The table options of --report read FILE as a long table.",
-     RunExport},
-    {"--report",
-     "FILE [--transform NAME] [--crlf] [--format text|json] [--extended] [--value COL ...]",
-     "Open the data file FILE as File > Open does (it must hold a design: a .vrz file), run\n"
-     "the analysis of the Results command and print the results window's text. NAME is one of\n"
-     "none, sqrt, log, reciprocal, arcsin, -sqrt, -log, -reciprocal. --crlf ends lines with\n"
-     "CR LF instead of LF; --format json prints the same results as one JSON document.\n"
-     "--extended follows the text with the EXTENDED STATISTICS section (effect sizes,\n"
-     "sphericity tests and corrections, adjusted pairwise p values); the JSON always has them.\n"
-     "Exit status 1 when the analysis cannot run (empty cells, fewer than 2 rows or columns)\n"
-     "or runs without the transform asked for (refused for the data).\n"
-     "With --value COL [--subject COL] [--between COL[,COL]] [--within COL[,COL]]\n"
-     "[--drop-incomplete] [--separator ,|;|tab] [--decimal-comma] FILE is read as a long table\n"
-     "(COL: a header name or a 1-based column number), one row per value; these options work\n"
-     "with --graph and --export as well.",
+    {"--report", "FILE [OPTION]...",
+     "Print the results text of the data file FILE, a .vrz file that holds a\n"
+     "design (- reads it from standard input), as the results window shows it.\n"
+     "  --transform=NAME  none, sqrt, log, reciprocal, arcsin, -sqrt, -log or\n"
+     "                    -reciprocal\n"
+     "  --format=FORMAT   text (default) or json\n"
+     "  --extended        add the EXTENDED STATISTICS section to the text\n"
+     "  --crlf            end the lines with CR LF",
      RunReport},
-    {GraphCommandName,
-     "OUT.png|OUT.svg|OUT.pdf FILE [--error none|sd|se|var|ci] "
-     "[--arrangement AxB|BxA|AxC|CxA|BxC|CxB] [--held N] [--size WIDTHxHEIGHT] [--transform NAME] "
-     "[--value COL ...]",
-     "Open the data file FILE as File > Open does (it must hold a design), run the analysis of\n"
-     "the Graph command and write the means graph, WIDTHxHEIGHT pixels (default 1056x512): as\n"
-     "SVG when OUT ends in .svg, as PDF when it ends in .pdf, otherwise as a PNG image (OUT with\n"
-     "its extension replaced by .png). --error chooses the error bars\n"
-     "(default none), --arrangement the horizontal and line factors (default AxB; the last four\n"
-     "need three factors), --held the level of the third factor (default 1). NAME as for\n"
-     "--report. Exit status 1 when the analysis cannot run. The table options of --report read\n"
-     "FILE as a long table.",
+    {GraphCommandName, "OUT FILE [OPTION]...",
+     "Write the means graph of FILE to OUT, as PNG, SVG or PDF by OUT's\n"
+     "extension (.png, .svg or .pdf).\n"
+     "  --error=BARS       none (default), sd, se, var or ci\n"
+     "  --arrangement=AxB  the horizontal and line factors: AxB (default), BxA,\n"
+     "                     or with three factors AxC, CxA, BxC, CxB\n"
+     "  --held=N           the level of the third factor (default 1)\n"
+     "  --size=WxH         in pixels (default 1056x512)\n"
+     "  --transform=NAME   as for --report",
      nullptr},
-    {"--version", "", "Print the program's version.", RunVersion},
-    {"--help", "", "Print this help.", RunHelp},
+    {"--export", "OUT FILE",
+     "Open FILE as File > Open does and save it as OUT in the format of OUT's\n"
+     "extension: .vrz (native; FILE must hold a design), .csv or .txt (data\n"
+     "cells only). OUT - writes the native format to standard output.",
+     RunExport},
+    {"--version", "", "Print the program's version (also -V).", RunVersion},
+    {"--help", "", "Print this help (also -h).", RunHelp},
 };
 
 const TCommand* FindCommand(const std::string& name) {
@@ -159,6 +152,15 @@ TExitStatus RunExport(const std::vector<std::string>& args) {
     TExportArguments exported;
     std::string problem;
     if (!ParseExportArguments(args, exported, problem)) return UsageError("--export", problem);
+    // "-": the native file goes to standard output once it is complete.
+    TStandardStreamFile toOutput;
+    if (exported.Out == "-") {
+        if (!toOutput.Make("stdout", ".vrz", problem)) {
+            std::cerr << "varidex: " << problem << '\n';
+            return TExitStatus::Failed;
+        }
+        exported.Out = toOutput.Path();
+    }
     const std::string& out = exported.Out;
     const std::string& file = exported.File;
     // The conversion is lossy and the save replaces the target: never the input itself.
@@ -180,10 +182,15 @@ TExitStatus RunExport(const std::vector<std::string>& args) {
     const int messagesBefore = services.MessageCount;
     if (!doc.SaveAs(out, exported.Format)) {
         if (services.MessageCount == messagesBefore)
-            std::cerr << "Nothing was written to " << out << ": the sheet has no data cells.\n";
+            std::cerr << "varidex: nothing was written to " << out
+                      << ": the sheet has no data cells.\n";
         return TExitStatus::Failed;
     }
     WarnAboutExportLoss(loss, file, written);
+    if (!toOutput.Path().empty() && !toOutput.CopyTo(std::cout, problem)) {
+        std::cerr << "varidex: " << problem << '\n';
+        return TExitStatus::Failed;
+    }
     return TExitStatus::Succeeded;
 }
 
@@ -202,9 +209,10 @@ TExitStatus RunVersion(const std::vector<std::string>& args) {
 // Arguments after --help are passed over.
 TExitStatus RunHelp(const std::vector<std::string>& /*args*/) {
     std::cout << "Usage: varidex [FILE]\n"
-                 "       varidex OPTION ...\n\n"
-                 "Without options the desktop program starts and opens FILE when one is given.\n\n"
-                 "Options:\n";
+                 "  or:  varidex COMMAND [ARGUMENT]...\n\n"
+                 "Analysis of variance for small balanced experiments. Without a command the\n"
+                 "desktop program starts and opens FILE when one is given.\n\n"
+                 "Commands:\n";
     for (const TCommand& command : Commands) {
         std::cout << "  " << Synopsis(command) << '\n';
         std::string help = command.Help;
@@ -216,22 +224,54 @@ TExitStatus RunHelp(const std::vector<std::string>& /*args*/) {
             start = end + 1;
         }
     }
-    std::cout << "\nMessages go to standard error. The exit status is 0 on success and "
-              << ExitCode(TExitStatus::Failed) << " when a command is refused or fails.\n";
+    std::cout << "\nTable options, for --report, --graph and --export: FILE is a long table,\n"
+                 "one row per value; COL is a header name or a column number from 1.\n"
+                 "  --value=COL          the values (needed with any other table option)\n"
+                 "  --subject=COL        the subjects (needed for within-subject factors)\n"
+                 "  --between=COL[,COL]  between-subject factors\n"
+                 "  --within=COL[,COL]   within-subject factors\n"
+                 "  --drop-incomplete    leave out subjects without a value in every condition\n"
+                 "  --separator=SEP      , or ; or tab (found in the file when not given)\n"
+                 "  --decimal-comma      the numbers are written with a decimal comma\n"
+                 "\nAn option's value follows it after = or as the next argument. -- ends the\n"
+                 "options; the arguments after it are file names.\n"
+                 "\nExamples:\n"
+                 "  varidex --report data.vrz\n"
+                 "  varidex --report data.vrz --format=json > results.json\n"
+                 "  varidex --report - --extended < data.vrz\n"
+                 "  varidex --graph means.svg data.vrz --error=se\n"
+                 "  varidex --export data.vrz long.csv --value=rt --subject=id --within=cond\n"
+                 "\nExit status:\n"
+                 "  0  success\n"
+                 "  1  the analysis could not run (empty cells, fewer than 2 rows or columns),\n"
+                 "     or ran without the transform asked for (refused for the data)\n"
+                 "  2  a usage error, a file that cannot be read or has no design, or a\n"
+                 "     command refused or failed\n"
+                 "\nMessages go to standard error, after \"varidex: \".\n"
+                 "The user guide is in /usr/share/doc/varidex/guide.html (Help > User guide).\n";
     return OutputWritten(std::cout) ? TExitStatus::Succeeded : TExitStatus::Failed;
 }
 
 // Runs the command named by args[0]; argv (null when run in this process alone) goes to the
 // desktop module for a command that draws.
-int RunCommand(const std::vector<std::string>& args, bool& handled, int argc, char** argv) {
-    handled = !args.empty() && args[0].rfind("--", 0) == 0;
+int RunCommand(const std::vector<std::string>& given, bool& handled, int /*argc*/, char** argv) {
+    handled = !given.empty() && IsCommandWord(given[0]);
     if (!handled) return ExitCode(TExitStatus::Succeeded);
+    const std::vector<std::string> args = NormalizeCommandWord(given);
     const TCommand* command = FindCommand(args[0]);
     if (!command) return ExitCode(UsageError("", "unknown option " + args[0]));
     if (!command->Run) {
-        if (argv) return RunGuiModule(argc, argv);
-        std::cerr << "varidex: " << command->Name << " is not available in this build\n";
-        return ExitCode(TExitStatus::Failed);
+        if (!argv) {
+            std::cerr << "varidex: " << command->Name << " is not available in this build\n";
+            return ExitCode(TExitStatus::Failed);
+        }
+        // The desktop module reads the command in its long form.
+        std::vector<std::string> words(args);
+        words.insert(words.begin(), argv[0]);
+        std::vector<char*> normal;
+        for (std::string& word : words) normal.push_back(word.data());
+        normal.push_back(nullptr);
+        return RunGuiModule(static_cast<int>(words.size()), normal.data());
     }
     const std::vector<std::string> rest(args.begin() + 1, args.end());
     return ExitCode(RunGuarded([&] { return command->Run(rest); }));
@@ -239,10 +279,28 @@ int RunCommand(const std::vector<std::string>& args, bool& handled, int argc, ch
 
 }   // namespace
 
-void TCommandPlatformServices::ShowMessage(const std::string& text, TMessageKind kind) {
+void TCommandPlatformServices::ShowMessage(const std::string& text, TMessageKind) {
     ++MessageCount;
     Messages.push_back(text);
-    TConsolePlatformServices::ShowMessage(text, kind);
+    std::cerr << "varidex: " << CommandWording(text) << '\n';
+}
+
+std::string CommandWording(const std::string& message) {
+    // The desktop program's advice names its buttons; a command names the options instead.
+    static const struct {
+        const char* Desktop;
+        const char* Command;
+    } advice[] = {
+        {" [press the 'Design' button]",
+         " (a .vrz file holds one; a long table gets one from --value, --subject, --between "
+         "and --within)"},
+    };
+    std::string text = message;
+    for (const auto& a : advice) {
+        const auto at = text.find(a.Desktop);
+        if (at != std::string::npos) text.replace(at, std::string(a.Desktop).size(), a.Command);
+    }
+    return text;
 }
 
 TAnswer TCommandPlatformServices::Ask(const std::string&, TButtons, TMessageKind) {

@@ -40,7 +40,8 @@ int RunCommandLine(const std::vector<std::string>& args, bool& handled);
 // command's synopsis on standard error and returns TExitStatus::Failed.
 TExitStatus UsageError(const std::string& command, const std::string& problem);
 
-// Services of a command: messages to standard error and questions answered Yes silently.
+// Services of a command: messages to standard error after "varidex: " and questions answered
+// Yes silently.
 class TCommandPlatformServices : public TConsolePlatformServices {
 public:
     int MessageCount = 0;
@@ -49,6 +50,10 @@ public:
     void ShowMessage(const std::string& text, TMessageKind kind) override;
     TAnswer Ask(const std::string& text, TButtons buttons, TMessageKind kind) override;
 };
+
+// A message of the document as a command prints it: advice that names the desktop program's
+// buttons names the command's options instead.
+std::string CommandWording(const std::string& message);
 
 // Reads the decimal and thousands separators of the user's locale into LocaleFormat().
 void ReadLocaleFormat();

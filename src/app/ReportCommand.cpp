@@ -5,6 +5,7 @@
 #include "app/CommandArguments.h"
 #include "app/CommandLine.h"
 #include "app/Document.h"
+#include "app/StandardStreams.h"
 #include "app/TableCommand.h"
 #include "results/ExtendedReport.h"
 #include "results/ResultsJson.h"
@@ -37,6 +38,18 @@ TExitStatus RunReport(const std::vector<std::string>& args, std::ostream& out) {
     TReportArguments report;
     std::string problem;
     if (!ParseReportArguments(args, report, problem)) return UsageError("--report", problem);
+
+    // "-": standard input, kept in a temporary file while the report runs.
+    TStandardStreamFile input;
+    if (report.File == "-") {
+        std::string error;
+        if (!input.Make("stdin", report.Table.Used ? ".csv" : ".vrz", error) ||
+            !input.ReadStandardInput(error)) {
+            std::cerr << "varidex: " << error << '\n';
+            return TExitStatus::Failed;
+        }
+        report.File = input.Path();
+    }
 
     ReadLocaleFormat();
     TCommandPlatformServices services;

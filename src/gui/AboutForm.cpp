@@ -29,11 +29,10 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent) {
     Author->setObjectName("Author");
 
     const QString page = QString::fromLatin1(ProductWebPage);
-    QString shown = page;
-    shown.remove(QStringLiteral("https://"));
-    URL = new QLabel(
-        QStringLiteral("<a href=\"%1\">%2</a>").arg(page.toHtmlEscaped(), shown.toHtmlEscaped()),
-        Bevel1);
+    URL = new QLabel(QStringLiteral("Free software under the <a href=\"%1\">GNU General Public "
+                                    "License, version 3 or later</a> (GPL-3.0-or-later).")
+                         .arg(page.toHtmlEscaped()),
+                     Bevel1);
     URL->setObjectName("URL");
     URL->setTextFormat(Qt::RichText);
     URL->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);

@@ -8,7 +8,8 @@ class QLabel;
 class QPushButton;
 
 // The product's web page, opened by the link in the about box.
-inline constexpr char ProductWebPage[] = "https://varidex.example.org";
+// The licence the program is distributed under; the about box links to its text.
+inline constexpr char ProductWebPage[] = "https://www.gnu.org/licenses/gpl-3.0.html";
 
 class TAboutForm : public QDialog {
     Q_OBJECT

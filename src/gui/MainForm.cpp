@@ -35,6 +35,7 @@
 #include "gui/AboutForm.h"
 #include "gui/QtFileAssociation.h"
 #include "gui/QtSheetGrid.h"
+#include "gui/QtUserGuide.h"
 #include "sheet/SheetRoutines.h"
 #include "sheet/Transforms.h"
 #include "stats/NumberFormat.h"
@@ -169,6 +170,14 @@ void TMainForm::CreateMenus() {
                        &TMainForm::NewBtnClick);
     Open1 = AddMenuItem(this, File1, "Open1", "Open...", QKeySequence(Qt::CTRL | Qt::Key_O),
                         &TMainForm::OpenBtnClick);
+    OpenExample1 = File1->addMenu("Open example");
+    OpenExample1->setObjectName("OpenExample1");
+    for (const std::string& example : ExampleFiles()) {
+        QAction* item =
+            OpenExample1->addAction(QString::fromStdString(example.substr(example.rfind('/') + 1)));
+        connect(item, &QAction::triggered, this, [this, example] { FormDropFiles({example}); });
+    }
+    OpenExample1->setEnabled(!OpenExample1->isEmpty());
     Save1 = AddMenuItem(this, File1, "Save1", "Save", QKeySequence(Qt::CTRL | Qt::Key_S),
                         &TMainForm::SaveBtnClick);
     Quit1 = AddMenuItem(this, File1, "Quit1", "E&xit", {}, &TMainForm::Quit1Click);
@@ -222,6 +231,8 @@ void TMainForm::CreateMenus() {
 
     Help1 = MainMenu1->addMenu("&Help");
     Help1->setObjectName("Help1");
+    UserGuide1 = AddMenuItem(this, Help1, "UserGuide1", "User guide", QKeySequence(Qt::Key_F1),
+                             &TMainForm::UserGuide1Click);
     HelpMenu =
         AddMenuItem(this, Help1, "HelpMenu", "&About this software", {}, &TMainForm::HelpMenuClick);
     AssociatevrzfileswithVaridex1 = AddMenuItem(this, Help1, "AssociatevrzfileswithVaridex1",
@@ -269,7 +280,7 @@ void TMainForm::AddMRU(const std::string& name) { Document.AddMRU(name); }
 
 void TMainForm::UpdateMRUMenu() {
     const QList<QAction*> items = File1->actions();
-    for (qsizetype i = 4; i < items.size(); ++i) {
+    for (qsizetype i = FileMenuFixedItems; i < items.size(); ++i) {
         File1->removeAction(items[i]);
         items[i]->deleteLater();
     }
@@ -367,6 +378,12 @@ void TMainForm::GraphBtnClick() {
 void TMainForm::TransformMenu(QAction* item) {
     item->setChecked(true);
     Document.TransformCode = item->data().toInt();
+}
+
+void TMainForm::UserGuide1Click() {
+    if (!ShowUserGuide())
+        Document.Platform().ShowMessage(
+            "The user guide is not installed (share/doc/varidex/guide.html).", TMessageKind::Error);
 }
 
 void TMainForm::HelpMenuClick() {

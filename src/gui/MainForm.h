@@ -67,10 +67,13 @@ public:
           *Data1 = nullptr, *Transform1 = nullptr, *Help1 = nullptr;
     QAction* AppleAboutMenu;
     QAction *New1, *Open1, *Save1, *Quit1;
+    QMenu* OpenExample1 = nullptr;   // File > Open example: the installed example data
+    // New, Open, Open example, Save and Exit come before the recent files.
+    static constexpr int FileMenuFixedItems = 5;
     QAction *Copy1, *Paste1, *Selectall1, *Clearallcells1, *Undo1, *Redo1;
     QAction *FontMenu, *DesignMenu, *ResultsMenu, *GraphMenu;
     QAction* ImportTable1;
-    QAction *HelpMenu, *AssociatevrzfileswithVaridex1;
+    QAction *UserGuide1, *HelpMenu, *AssociatevrzfileswithVaridex1;
     QActionGroup* TransformGroup;
     std::vector<QAction*> TransformActions;   // menu order, tags -3..4
 
@@ -105,6 +108,7 @@ public:
     void ImportTableClick();
     void TransformMenu(QAction* item);
     void HelpMenuClick();
+    void UserGuide1Click();   // Help > User guide (F1)
     void AssociatevrzfileswithVaridex1Click();
     void MRUClick(QAction* item);
     void FormDropFiles(const std::vector<std::string>& names);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLocale>
 #include <QScreen>
 #include <algorithm>
@@ -137,12 +138,15 @@ TProgramWindows::TProgramWindows(IPlatformServices& platform,
         ResultsForm->close();
     };
 
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/varidex/varidex.svg")));
     // Start-up: the settings, then the file named by the first argument or the design's label.
     ReadSettings();
     // The recent-file list keeps full names, so a name relative to the starting folder is
     // made absolute before it can enter the list.
     if (!arguments.empty()) {
         const std::string& name = arguments.front();
+        if (!name.empty() && !QFileInfo::exists(QString::fromStdString(name)))
+            platform.ShowMessage("No such data file: " + name, TMessageKind::Error);
         MainForm->OpenTextFile(
             name.empty()
                 ? name
@@ -215,7 +219,9 @@ int RunDesktopProgram(int argc, char** argv) {
 
     std::vector<std::string> arguments;
     const QStringList args = QApplication::arguments();
-    for (qsizetype i = 1; i < args.size(); ++i) arguments.push_back(args[i].toStdString());
+    // "--" before a file name only ends the options.
+    const qsizetype first = args.size() > 1 && args[1] == QStringLiteral("--") ? 2 : 1;
+    for (qsizetype i = first; i < args.size(); ++i) arguments.push_back(args[i].toStdString());
     int status = 0;
     {
         TProgramWindows windows(services, arguments, IniPath());

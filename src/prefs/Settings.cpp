@@ -155,25 +155,31 @@ std::string ProgramPath() {
 
 bool IsAdministrator() { return ::geteuid() == 0; }
 
-std::string IniPathFor(bool administrator, const std::string& programPath,
+std::string PortableIniPath(const std::string& programPath) {
+    if (programPath.empty()) return {};
+    // The program's name with its extension, if it has one, replaced by ".ini".
+    const std::size_t slash = programPath.rfind('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t dot = programPath.rfind('.');
+    if (dot != std::string::npos && dot > nameStart) return programPath.substr(0, dot) + ".ini";
+    return programPath + ".ini";
+}
+
+std::string IniPathFor(bool besideExists, const std::string& programPath,
                        const std::string& appDataFolder) {
-    if (administrator && !programPath.empty()) {
-        // The program's name with its extension, if it has one, replaced by ".ini".
-        const std::size_t slash = programPath.rfind('/');
-        const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-        const std::size_t dot = programPath.rfind('.');
-        if (dot != std::string::npos && dot > nameStart) return programPath.substr(0, dot) + ".ini";
-        return programPath + ".ini";
-    }
+    if (besideExists && !programPath.empty()) return PortableIniPath(programPath);
     std::string folder = appDataFolder;
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     return (folder == "/" ? std::string() : folder) + "/varidex.ini";
 }
 
 std::string IniPath() {
-    if (IsAdministrator()) {
-        const std::string program = ProgramPath();
-        if (!program.empty()) return IniPathFor(true, program, {});
+    const std::string program = ProgramPath();
+    if (!program.empty()) {
+        struct stat info {};
+        const std::string beside = PortableIniPath(program);
+        if (::stat(beside.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+            return IniPathFor(true, program, {});
     }
     const std::string folder = AppDataFolder();
     MakeFolders(folder);

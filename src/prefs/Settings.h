@@ -57,9 +57,10 @@ bool ReadIniFile(const std::string& path, TSettings& settings);
 // result is false.
 bool WriteIniFile(const std::string& path, const TSettings& settings, std::string* error = nullptr);
 
-// Where the settings file lives: for a user with administrator rights (effective user id
-// 0) beside the program, with the program's base name and ".ini"; otherwise "varidex.ini" in
-// the user's configuration folder, which is created when missing.
+// Where the settings file lives: "varidex.ini" in the user's configuration folder, which is
+// created when missing; a portable copy of the program keeps its file beside it (the program's
+// base name and ".ini") when that file already exists there. None is ever created beside the
+// program.
 std::string IniPath();
 bool IsAdministrator();
 // $XDG_CONFIG_HOME when it holds an absolute path, else the home folder's ".config".
@@ -67,7 +68,10 @@ std::string AppDataFolder();
 // The running program file (from /proc/self/exe); empty when unknown.
 std::string ProgramPath();
 
-// The rules behind IniPath and AppDataFolder, without looking at the running system.
-std::string IniPathFor(bool administrator, const std::string& programPath,
+// The rules behind IniPath and AppDataFolder, without looking at the running system:
+// besideExists tells whether the file beside programPath (PortableIniPath) exists.
+std::string IniPathFor(bool besideExists, const std::string& programPath,
                        const std::string& appDataFolder);
+// The settings file beside the program: its name with the extension replaced by ".ini".
+std::string PortableIniPath(const std::string& programPath);
 std::string AppDataFolderFor(const char* xdgConfigHome, const char* home);

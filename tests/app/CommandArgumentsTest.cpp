@@ -120,8 +120,12 @@ TEST(CommandArguments, ProblemsInTheOrderTheyAreFound) {
          "invalid value 0x10 for --size (WIDTHxHEIGHT, each 1..8000)"},
         {Graph, {"dir/.png", "a"}, "the output image dir/.png has no file name"},
         {Graph, {"out.png", "a", "--value", "v", "--within", "w"}, ""},
-        {Export, {"out.csv", "in.vrz", "--crlf"}, "--export needs an output file and a data file"},
-        {Export, {"--crlf", "in.vrz"}, "the output file --crlf must end in .vrz, .csv or .txt"},
+        {Export, {"out.csv", "in.vrz", "--crlf"}, "unknown option --crlf"},
+        {Export, {"--crlf", "in.vrz"}, "unknown option --crlf"},
+        {Export, {"out.csv"}, "--export needs an output file and a data file"},
+        {Export,
+         {"--", "--crlf", "in.vrz"},
+         "the output file --crlf must end in .vrz, .csv or .txt"},
         {Export, {"out.TXT", "in.csv", "--value", "v"}, ""},
     };
     for (const TCase& c : cases) {

@@ -233,7 +233,9 @@ TEST_F(CommandFault, EveryRefusalSaysWhy) {
     for (const TCase& c : cases) {
         const TRun run = RunProgram(dir, "", c.Args);
         EXPECT_EQ(run.Status, c.Status) << c.Args[0] << " " << c.Args.back() << ": " << run.Err;
-        EXPECT_EQ(run.Err.substr(0, c.Err.size()), c.Err) << c.Args.back();
+        // Every message of a command starts with the program's name.
+        const std::string err = c.Err.rfind("varidex: ", 0) == 0 ? c.Err : "varidex: " + c.Err;
+        EXPECT_EQ(run.Err.substr(0, err.size()), err) << c.Args.back();
     }
     EXPECT_FALSE(std::filesystem::exists(dir.Path() + "/.png"));
     EXPECT_FALSE(std::filesystem::exists(dir.File("g.png")));
@@ -247,7 +249,7 @@ TEST_F(CommandFault, GraphWithARefusedTransformExitsWithOne) {
     TRun run =
         RunProgram(dir, "", {"--graph", dir.File("log.png"), negative, "--transform", "log"});
     EXPECT_EQ(run.Status, 1);
-    EXPECT_EQ(run.Err, "No transform applied: some negative values.\n");
+    EXPECT_EQ(run.Err, "varidex: No transform applied: some negative values.\n");
     EXPECT_TRUE(std::filesystem::exists(dir.File("log.png")));
     run = RunProgram(dir, "", {"--graph", dir.File("plain.png"), negative});
     EXPECT_EQ(run.Status, 0) << run.Err;

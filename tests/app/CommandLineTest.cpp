@@ -94,15 +94,16 @@ TEST(CommandLine, ExportRefusalsAndFailuresExitWithTwo) {
     // A text file has no design, so it cannot become a native file.
     TRun run = RunTool({"--export", dir.File("out.vrz"), dir.File("in.csv")});
     EXPECT_EQ(run.Status, 2);
-    EXPECT_NE(run.Err.find("Unable to save this data as an Varidex format file until you have "
-                           "specified the conditions [press the 'Design' button]"),
+    EXPECT_NE(run.Err.find("varidex: Unable to save this data as an Varidex format file until "
+                           "you have specified the conditions (a .vrz file holds one; a long "
+                           "table gets one from --value, --subject, --between and --within)"),
               std::string::npos)
         << run.Err;
     EXPECT_EQ(ReadBytes(dir.File("out.vrz")), "<missing>");
 
     run = RunTool({"--export", dir.File("out.csv"), dir.File("missing.csv")});
     EXPECT_EQ(run.Status, 2);
-    EXPECT_EQ(run.Err, "No such data file: " + dir.File("missing.csv") + "\n");
+    EXPECT_EQ(run.Err, "varidex: No such data file: " + dir.File("missing.csv") + "\n");
 
     run = RunTool({"--export", dir.File("out.csv"), TestDataPath("version_a.vrz")});
     EXPECT_EQ(run.Status, 2);
@@ -110,7 +111,8 @@ TEST(CommandLine, ExportRefusalsAndFailuresExitWithTwo) {
 
     run = RunTool({"--export", dir.File("out.csv"), dir.File("empty.csv")});
     EXPECT_EQ(run.Status, 2);
-    EXPECT_NE(run.Err.find("Nothing was written to " + dir.File("out.csv")), std::string::npos);
+    EXPECT_NE(run.Err.find("varidex: nothing was written to " + dir.File("out.csv")),
+              std::string::npos);
 
     run = RunTool({"--export", dir.File("no/such/folder/out.csv"), dir.File("in.csv")});
     EXPECT_EQ(run.Status, 2);

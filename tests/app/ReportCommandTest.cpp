@@ -250,7 +250,8 @@ TEST_F(ReportCommand, FailuresGoToStandardErrorWithTheirStatus) {
         {{Fixture("holed.vrz")}, 1, "Unable to perform ANOVA - there are empty cells.\n"},
         {{Fixture("nodesign.csv")},
          2,
-         "You need to define the experiment design [press the 'Design' button]\n"},
+         "varidex: You need to define the experiment design (a .vrz file holds one; a long "
+         "table gets one from --value, --subject, --between and --within)\n"},
         {{Fixture("missing.vrz")}, 2, "missing.vrz"},
         {{Fixture("between.vrz"), "--transform", "cube"}, 2, "unknown transform cube"},
         {{Fixture("between.vrz"), "--format", "xml"}, 2, "unknown format xml"},
@@ -298,7 +299,7 @@ TEST_F(ReportCommand, RefusedTransformIsReportedAsNotApplied) {
         std::string err;
         for (const TJson& message : doc["messages"].Items) {
             messages.push_back(message.Text);
-            err += message.Text + "\n";
+            err += "varidex: " + message.Text + "\n";
         }
         EXPECT_EQ(messages, c.Messages) << c.Transform;
         EXPECT_EQ(outcome.Err, err);

@@ -68,7 +68,7 @@ TEST(TableCommand, LongTablesReportAsTheirWideData) {
             const TRun longRun = RunTool(formatArgs);
             const TRun wideRun = RunTool({"--report", Table(f.Wide), "--format", format});
             EXPECT_EQ(longRun.Status, 0) << f.Long[0] << ": " << longRun.Err;
-            EXPECT_EQ(longRun.Err, f.Note);
+            EXPECT_EQ(longRun.Err, *f.Note ? "varidex: " + std::string(f.Note) : "");
             // The JSON's "messages" carry the note about averaged cells, the one difference.
             std::string expected = wideRun.Out;
             const std::string noMessages = "\"messages\": []";
@@ -131,13 +131,13 @@ TEST(TableCommand, RefusalsGoToStandardErrorWithExitTwo) {
         const bool dropped = c.Args.back() == "--drop-incomplete";
         EXPECT_EQ(run.Status, dropped ? 1 : 2) << c.Args[3];
         if (dropped)
-            EXPECT_EQ(run.Err.rfind("1 subject was left out for lack of a value in every "
+            EXPECT_EQ(run.Err.rfind("varidex: 1 subject was left out for lack of a value in every "
                                     "condition: s07\n",
                                     0),
                       0u)
                 << run.Err;
         else
-            EXPECT_EQ(run.Err, c.Err);
+            EXPECT_EQ(run.Err, "varidex: " + c.Err);
         EXPECT_EQ(run.Out, "");
     }
     EXPECT_EQ(ReadBytes(dir.File("out.vrz")), "<missing>");

@@ -88,13 +88,20 @@ TEST_F(GraphCommand, WritesThePngOfTheGraphWindowsImageArea) {
     EXPECT_EQ(Err, "");   // a script's error output stays clean
 }
 
-TEST_F(GraphCommand, SizeAndOptionsAreHonouredAndTheExtensionBecomesPng) {
+// An extension the program does not write is refused, not replaced: nothing is written.
+TEST_F(GraphCommand, SizeAndOptionsAreHonouredAndOtherExtensionsRefused) {
     const std::string asked = Path("means.jpg");
-    ASSERT_EQ(Run({asked, DataPath("three.vrz"), "--size", "300x200", "--error", "ci",
+    ASSERT_EQ(Run({asked, DataPath("three.vrz"), "--size", "300x200"}), 2);
+    EXPECT_EQ(Err.rfind("varidex: the output image " + asked + " must end in .png, .svg or .pdf\n",
+                        0),
+              0u)
+        << Err;
+    EXPECT_FALSE(fs::exists(asked));
+    EXPECT_FALSE(fs::exists(Path("means.png")));
+    ASSERT_EQ(Run({Path("means.png"), DataPath("three.vrz"), "--size", "300x200", "--error", "ci",
                    "--arrangement", "CxB", "--held", "2", "--transform", "sqrt"}),
               0)
         << Err;
-    EXPECT_FALSE(fs::exists(asked));
     unsigned width = 0, height = 0;
     ASSERT_TRUE(PngSize(Path("means.png"), width, height));
     EXPECT_EQ(width, 300u);

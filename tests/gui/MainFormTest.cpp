@@ -76,11 +76,11 @@ protected:
     }
     void Type(const char* keys) { QTest::keyClicks(form->DataGrid, keys); }
 
-    // The File menu's captions after its four fixed items ("-" for the separator).
+    // The File menu's captions after its fixed items ("-" for the separator).
     std::vector<std::string> RecentMenu() {
         std::vector<std::string> captions;
         const QList<QAction*> items = form->File1->actions();
-        for (qsizetype i = 4; i < items.size(); ++i)
+        for (qsizetype i = TMainForm::FileMenuFixedItems; i < items.size(); ++i)
             captions.push_back(items[i]->isSeparator() ? "-" : items[i]->text().toStdString());
         return captions;
     }
@@ -363,6 +363,7 @@ TEST_F(MainWindowTest, MenusHoldEveryItemWithItsCaptionAndShortcut) {
         {"ImportTable1", "Import table...", ""},
         {"ResultsMenu", "Results", "Ctrl+R"},
         {"GraphMenu", "Graph", "Ctrl+G"},
+        {"UserGuide1", "User guide", "F1"},
         {"HelpMenu", "&About this software", ""},
         {"AssociatevrzfileswithVaridex1", "Associate *.vrz files with Varidex", ""},
         {"AppleAboutMenu", "About", ""},
@@ -377,7 +378,7 @@ TEST_F(MainWindowTest, MenusHoldEveryItemWithItsCaptionAndShortcut) {
     for (QAction* menu : form->MainMenu1->actions()) menus.push_back(menu->text().toStdString());
     EXPECT_EQ(menus,
               (std::vector<std::string>{"Varidex", "&File", "Edit", "View", "Data", "&Help"}));
-    EXPECT_EQ(form->File1->actions().size(), 4);
+    EXPECT_EQ(form->File1->actions().size(), 5);
 }
 
 TEST_F(MainWindowTest, TransformMenuHasEightRadioItems) {
@@ -415,7 +416,7 @@ TEST_F(MainWindowTest, RecentFileMenuFollowsTheList) {
     for (const char* name : {"d", "e", "f"}) form->AddMRU(name);
     EXPECT_EQ(RecentMenu(), (std::vector<std::string>{"-", "f", "e", "d", "x && y", "b"}));
     const QList<QAction*> items = form->File1->actions();
-    for (int place = 1; place <= 5; ++place) EXPECT_EQ(items[4 + place]->data().toInt(), place);
+    for (int place = 1; place <= 5; ++place) EXPECT_EQ(items[5 + place]->data().toInt(), place);
 }
 
 TEST_F(MainWindowTest, RecentFileItemOpensItsFile) {
@@ -423,10 +424,10 @@ TEST_F(MainWindowTest, RecentFileItemOpensItsFile) {
     const std::string path = WriteFile(dir, "example.vrz", ExampleFile);
     form->AddMRU(dir.File("gone.vrz"));
     form->AddMRU(path);
-    form->File1->actions()[6]->trigger();   // the missing file: nothing happens
+    form->File1->actions()[7]->trigger();   // the missing file: nothing happens
     EXPECT_EQ(form->windowTitle().toStdString(), "Varidex");
     EXPECT_EQ(Doc().RecentFiles[1], dir.File("gone.vrz"));
-    form->File1->actions()[5]->trigger();
+    form->File1->actions()[6]->trigger();
     EXPECT_EQ(form->windowTitle().toStdString(), "Varidex: example.vrz");
     EXPECT_EQ(Sheet().ColCount(), 7);
 }

@@ -342,7 +342,7 @@ TEST(Settings, GraphOptionsMapping) {
 
 TEST(Settings, Location) {
     const struct {
-        bool admin;
+        bool besideExists;
         const char* program;
         const char* appData;
         const char* path;
@@ -351,11 +351,13 @@ TEST(Settings, Location) {
         {true, "/opt/v.2/varidex.bin", "/home/u/.config", "/opt/v.2/varidex.ini"},
         {true, "/opt/v.2/varidex", "/home/u/.config", "/opt/v.2/varidex.ini"},
         {true, "", "/home/u/.config", "/home/u/.config/varidex.ini"},
+        // No file beside the program: the configuration folder, whoever runs it.
         {false, "/opt/varidex/varidex", "/home/u/.config", "/home/u/.config/varidex.ini"},
         {false, "/opt/varidex/varidex", "/home/u/cfg/", "/home/u/cfg/varidex.ini"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(IniPathFor(c.admin, c.program, c.appData), c.path) << c.program << c.appData;
+        EXPECT_EQ(IniPathFor(c.besideExists, c.program, c.appData), c.path)
+            << c.program << c.appData;
 
     EXPECT_EQ(AppDataFolderFor("/xdg/conf", "/home/u"), "/xdg/conf");
     EXPECT_EQ(AppDataFolderFor(nullptr, "/home/u"), "/home/u/.config");
@@ -366,14 +368,14 @@ TEST(Settings, Location) {
     const std::string program = ProgramPath();
     ASSERT_FALSE(program.empty());
     EXPECT_EQ(program.substr(program.rfind('/') + 1), "test_prefs");
-    if (::geteuid() == 0) {
-        EXPECT_TRUE(IsAdministrator());
-        EXPECT_EQ(IniPath(), program + ".ini");
-    }
 }
 
+// Run by any user, root included, the file goes to the configuration folder and nothing is
+// created beside the program; a file already beside it (a portable copy) is used.
 TEST(Settings, UserLocationIsCreatedWhenMissing) {
-    if (::geteuid() == 0) GTEST_SKIP() << "administrators keep the file beside the program";
+    const std::string beside = PortableIniPath(ProgramPath());
+    struct stat besideInfo {};
+    if (::stat(beside.c_str(), &besideInfo) == 0) GTEST_SKIP() << beside << " exists";
     TTempFolder folder;
     const std::string config = folder.File("a/b");
     const char* old = std::getenv("XDG_CONFIG_HOME");
@@ -383,6 +385,11 @@ TEST(Settings, UserLocationIsCreatedWhenMissing) {
     struct stat st {};
     EXPECT_EQ(::stat(config.c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_NE(::stat(beside.c_str(), &besideInfo), 0) << beside << " was created";
+
+    WriteBytes(beside, "[INT]\nMainWid=700\n");
+    EXPECT_EQ(IniPath(), beside);
+    ::unlink(beside.c_str());
     if (old)
         ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
     else
