@@ -77,7 +77,7 @@ bool OpenNative(const std::string& path, TSheet& sheet, TDesign& design) {
     ApplyNativeHeader(design, header);
     TMessages messages;   // the data sets' designs are valid: nothing to show
     design.Kind = KindFromFactors(design, messages);
-    ReadDataBlock(sheet, block, LocaleFormat().DecimalSeparator);
+    ReadDataBlock(sheet, block, '.');
     LabelSheetHeaders(sheet, design, false);
     return true;
 }
@@ -106,7 +106,7 @@ TPrepared& Prepared(const TBenchDataSet& set) {
                          dataFolder.c_str());
             std::exit(2);
         }
-        ReadCells2Buffer(p.Sheet, p.Buffer, p.Results.Messages);
+        ReadCells2Buffer(p.Sheet, p.Buffer, p.Results.Messages, TLocaleFormat{});
         if (!ComputeANOVA(&p.Buffer, p.Design, p.Results.Memo, p.Results.Messages, p.ErrorDf,
                           p.ErrorMS, &p.Results.Effects)) {
             std::fprintf(stderr, "the analysis of data set %s did not run\n", set.Name.c_str());
@@ -133,7 +133,7 @@ void BM_ReadCells2Buffer(benchmark::State& state, const TBenchDataSet* set) {
     TCellBuffer buffer;
     for (auto _ : state) {
         TMessages messages;
-        ReadCells2Buffer(p.Sheet, buffer, messages);
+        ReadCells2Buffer(p.Sheet, buffer, messages, TLocaleFormat{});
         benchmark::DoNotOptimize(buffer.Values.data());
     }
 }

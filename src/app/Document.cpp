@@ -22,7 +22,7 @@ std::string ReplaceQuestion(const std::string& name) {
     return "Replace " + FileNameOnly(name) + "?";
 }
 
-std::string DesignCaptionOf(int kind) { return "Design " + DesignKindText(kind); }
+std::string DesignCaptionOf(TDesignKind kind) { return "Design " + DesignKindText(kind); }
 
 std::string TooLargeMessage(const std::string& name, const TDataBlockSize& size) {
     return "Unable to open the file " + name + ": its " + std::to_string(size.Lines) +
@@ -34,8 +34,8 @@ std::string TooLargeMessage(const std::string& name, const TDataBlockSize& size)
 }
 }   // namespace
 
-TDocument::TDocument(IPlatformServices& platform, IDocumentView* view)
-    : platform_(platform), view_(view ? view : &noView_) {
+TDocument::TDocument(IPlatformServices& platform, const TLocaleFormat& format, IDocumentView* view)
+    : NumberFormat(format), platform_(platform), view_(view ? view : &noView_) {
     // The sheet starts labelled with the initial design. The view is not told: it may still
     // be under construction.
     LabelSheetHeaders(Sheet, Design, DesignUnspecified);
@@ -58,7 +58,7 @@ void TDocument::SetDesignButtonCaption(const std::string& caption) {
 
 void TDocument::ANOVABtnLabelUpdate() {
     TMessages messages;
-    const int kind = KindFromFactors(Design, messages);
+    const TDesignKind kind = KindFromFactors(Design, messages);
     platform_.ShowMessages(messages);
     Design.ApplyKind(kind);
     view_->DesignChanged();
@@ -74,8 +74,8 @@ void TDocument::UpdateLabels() {
 
 bool TDocument::ComputeResults() {
     const std::uint64_t revision = Sheet.Revision();
-    const bool ran =
-        ::ComputeResults(Sheet, Design, DesignUnspecified, TransformCode, Buffer, Results);
+    const bool ran = ::ComputeResults(Sheet, Design, DesignUnspecified, Transform, Buffer, Results,
+                                      NumberFormat);
     platform_.ShowMessages(Results.Messages);
     // Unreadable cells have been emptied in the sheet.
     if (Sheet.Revision() != revision) view_->SheetChanged();
@@ -85,7 +85,7 @@ bool TDocument::ComputeResults() {
 bool TDocument::ComputeResultsFromValues() {
     if (!Buffer) Buffer = std::make_unique<TCellBuffer>();
     const bool ran =
-        ::ComputeResultsFromBuffer(Design, DesignUnspecified, TransformCode, *Buffer, Results);
+        ::ComputeResultsFromBuffer(Design, DesignUnspecified, Transform, *Buffer, Results);
     platform_.ShowMessages(Results.Messages);
     return ran;
 }
@@ -258,7 +258,7 @@ bool TDocument::ReadDataFile(const std::string& name, TFileFormat format, TOpenA
             unreadBlock_->Start = blockStart;
             unreadBlock_->Size = size;
         } else if (as != TOpenAs::Values) {
-            TSheetBlockReader reader(Sheet, LocaleFormat().DecimalSeparator, size);
+            TSheetBlockReader reader(Sheet, NumberFormat.DecimalSeparator, size);
             sheetChanged = true;
             const bool read = file->ReadParts(
                 blockStart, [&](std::string_view part) { reader.Add(part); }, error);
@@ -270,7 +270,7 @@ bool TDocument::ReadDataFile(const std::string& name, TFileFormat format, TOpenA
             ApplyNativeHeader(fileDesign, header);
             if (!Buffer) Buffer = std::make_unique<TCellBuffer>();
             TMessages cellMessages;
-            TValuesBlockReader reader(LocaleFormat().DecimalSeparator, size,
+            TValuesBlockReader reader(NumberFormat, size,
                                       LabelledDataColumns(fileDesign, false,
                                                           static_cast<int>(size.Widest)),
                                       *Buffer, cellMessages);
@@ -361,7 +361,7 @@ bool TDocument::SaveAs(const std::string& dialogName, TFileFormat format) {
         if (Sheet.ColCount() <= TSheet::FixedCols || Sheet.RowCount() <= TSheet::FixedRows)
             return false;
         const std::string text =
-            DataFileText(Sheet, format, LocaleFormat().DecimalSeparator,
+            DataFileText(Sheet, format, NumberFormat.DecimalSeparator,
                          format == TFileFormat::Native ? NativeHeaderText(Design) : std::string());
         if (!WriteTextFileReplacing(name, text, error)) {
             platform_.ShowMessage(error, TMessageKind::Error);
@@ -389,7 +389,7 @@ bool TDocument::WriteUnreadBlock(const std::string& name, TFileFormat format,
     return WriteTextFileReplacing(
         name,
         [&](const TTextWriter& write) {
-        TDataBlockTextWriter writer(format, LocaleFormat().DecimalSeparator, block.Size, columns,
+        TDataBlockTextWriter writer(format, NumberFormat.DecimalSeparator, block.Size, columns,
                                     header, write);
         bool written = true;
         std::string readError;
@@ -499,7 +499,7 @@ void TDocument::DataGridKeyPress(char c) {
     const std::uint64_t before = Sheet.Revision();
     const bool continued = !CellFreshlySelected;
     const std::string old(Sheet.Cell(s.Left, s.Top));
-    SheetKeyPress(Sheet, c, CellFreshlySelected, DataModified);
+    SheetKeyPress(Sheet, c, CellFreshlySelected, DataModified, NumberFormat);
     if (Sheet.Revision() != before) {
         History.RecordTyping(s.Left, s.Top, old, Sheet.Cell(s.Left, s.Top), continued);
         view_->SheetChanged();
@@ -556,7 +556,7 @@ void TDocument::Paste1Click() {
           Sheet.Selection.Left < Sheet.ColCount() && Sheet.Selection.Top < Sheet.RowCount()))
         SelectAllData(Sheet);
     History.BeginCells(Sheet, PasteArea(Sheet, Sheet.Selection.Left, Sheet.Selection.Top, text));
-    PasteText(Sheet, text);
+    PasteText(Sheet, text, NumberFormat);
     History.EndCells(Sheet);
     DataModified = true;
     view_->SheetChanged();

@@ -300,7 +300,7 @@ void DegreesOfFreedom(TRun& run) {
 // otherwise the subject-by-effect interactions that the design kind prescribes.
 void ErrorTerms(TRun& run) {
     TANOVAModel& model = run.Model;
-    const int kind = model.DesignKind;
+    const TDesignKind kind = model.DesignKind;
     const int factorCount = model.FactorCount;
     std::array<double, 8>& errorSS = model.ErrorSS;
     std::array<double, 8>& errorDF = model.ErrorDF;
@@ -450,7 +450,7 @@ void TwoFactorSummary(std::vector<std::string>& lines, const TRun& run) {
 
 // Step 8: the pooled error term handed to the pairwise comparisons (0 and 0 for mixed designs).
 void PooledErrorTerm(const TRun& run, double& errorDf, double& errorMS) {
-    const int kind = run.Model.DesignKind;
+    const TDesignKind kind = run.Model.DesignKind;
     if (IsBetweenOnly(kind)) {
         errorMS = run.W / run.D;
         errorDf = std::nearbyint(run.D);
@@ -524,8 +524,8 @@ void RunANOVA(std::vector<std::string>& lines, TANOVAModel& model, double& error
     model.Results.clear();
     int labelWidth = 0;
     if (!ValidateModel(model, labelWidth)) return;
-    const int kind = model.DesignKind;
-    if (kind < 0 || kind >= DesignKindCount) return;
+    const TDesignKind kind = model.DesignKind;
+    if (DesignKindCode(kind) < 0 || DesignKindCode(kind) >= DesignKindCount) return;
 
     TRun run(model, TShape{model.ALevels, model.BLevels, model.CLevels, model.Data.Rows(),
                            model.Data.Cols()});

@@ -4,8 +4,10 @@
 
 #include <string>
 
+#include "design/Design.h"
+
 // "ANOVA: Design " followed by the design kind's text.
-std::string AnovaHeadline(int designKind);
+std::string AnovaHeadline(TDesignKind designKind);
 
 // Degrees of freedom as a whole number (ties to even), in plain decimal digits.
 std::string FormatDegreesOfFreedom(double df);

@@ -273,7 +273,7 @@ TEST(Sphericity, NoLineWhenTheErrorOrEffectIsZero) {
     EXPECT_FALSE(HasLine(run.Lines, InteractionSphericityNote()));
 
     TANOVAModel model;
-    model.DesignKind = 3;
+    model.DesignKind = OneWithin;
     model.FactorCount = 1;
     model.ALevels = 3;
     const TMatrix data = MatrixFromRows(TaskRows());
@@ -288,10 +288,10 @@ TEST(Sphericity, NoLineWhenTheErrorOrEffectIsZero) {
     model.EffectSS[1] = 0;
     EXPECT_FALSE(SphericityStep(lines, model, 1));
     model.EffectSS[1] = 60;
-    model.DesignKind = 6;
+    model.DesignKind = OneWithinOneBetween;
     EXPECT_FALSE(SphericityStep(lines, model, 1));
     EXPECT_TRUE(lines.empty());
-    model.DesignKind = 3;
+    model.DesignKind = OneWithin;
     TSphericityResult result;
     EXPECT_TRUE(SphericityStep(lines, model, 1, &result));
     EXPECT_EQ(lines.size(), 1u);
