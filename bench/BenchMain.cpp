@@ -78,7 +78,7 @@ bool OpenNative(const std::string& path, TSheet& sheet, TDesign& design) {
     ApplyNativeHeader(design, header);
     TMessages messages;   // the data sets' designs are valid: nothing to show
     design.Kind = KindFromFactors(design, messages);
-    ReadDataBlock(sheet, block, LocaleFormat().DecimalSeparator);
+    ReadDataBlock(sheet, block, '.');
     LabelSheetHeaders(sheet, design, false);
     return true;
 }
@@ -107,7 +107,7 @@ TPrepared& Prepared(const TBenchDataSet& set) {
                          dataFolder.c_str());
             std::exit(2);
         }
-        ReadCells2Buffer(p.Sheet, p.Buffer, p.Results.Messages);
+        ReadCells2Buffer(p.Sheet, p.Buffer, p.Results.Messages, TLocaleFormat{});
         TAnovaOutcome anova = ComputeANOVA(&p.Buffer, p.Design);
         if (!anova.Ran) {
             std::fprintf(stderr, "the analysis of data set %s did not run\n", set.Name.c_str());
@@ -138,7 +138,7 @@ void BM_ReadCells2Buffer(benchmark::State& state, const TBenchDataSet* set) {
     TCellBuffer buffer;
     for (auto _ : state) {
         TMessages messages;
-        ReadCells2Buffer(p.Sheet, buffer, messages);
+        ReadCells2Buffer(p.Sheet, buffer, messages, TLocaleFormat{});
         benchmark::DoNotOptimize(buffer.Values.data());
     }
 }

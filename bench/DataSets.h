@@ -11,7 +11,7 @@
 struct TBenchDataSet {
     std::string Name;   // "a" .. "d", also the file's base name
     std::string Description;
-    int Kind = 0;
+    TDesignKind Kind = OneBetween;
     int Levels[3] = {0, 0, 0};   // A, B, C (0: absent)
     int Rows = 0;                // observations per condition (sheet rows)
     // The R formula of the analysis, on the columns S (subject), A, B, C and y.

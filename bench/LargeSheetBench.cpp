@@ -30,7 +30,7 @@ void BM_ReadCells2BufferLargeSheet(benchmark::State& state) {
     TCellBuffer buffer;
     for (auto _ : state) {
         TMessages messages;
-        ReadCells2Buffer(sheet, buffer, messages);
+        ReadCells2Buffer(sheet, buffer, messages, TLocaleFormat{});
         benchmark::DoNotOptimize(buffer.Values.data());
         double value = 0;
         if (!GetCellValue(&buffer, Rows, Columns, value) ||

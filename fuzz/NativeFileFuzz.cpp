@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ApplyNativeHeader(design, header);
     TMessages messages;
     design.Kind = KindFromFactors(design, messages);
-    FUZZ_CHECK(design.Kind >= 0 && design.Kind < DesignKindCount);
+    FUZZ_CHECK(DesignKindCode(design.Kind) >= 0 && DesignKindCode(design.Kind) < DesignKindCount);
     const std::int64_t conditions = ConditionCount(design);
     FUZZ_CHECK(conditions >= 2 && conditions <= 50 * 50 * 50);
 

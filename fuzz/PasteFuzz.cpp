@@ -25,7 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TLocaleFormat format;
     format.DecimalSeparator = (data[4] & 1) ? ',' : '.';
     format.ThousandSeparator = (data[4] & 2) ? ' ' : (format.DecimalSeparator == ',' ? '.' : ',');
-    SetLocaleFormat(format);
 
     TSheet sheet(cols, rows);
     for (int r = 0; r < rows; ++r)
@@ -37,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (data[4] & 4)
         sheet.Selection = TGridRect{left, top, left + (data[4] >> 5), top + ((data[4] >> 3) & 3)};
 
-    PasteText(sheet, std::string(reinterpret_cast<const char*>(data + 5), size - 5));
+    PasteText(sheet, std::string(reinterpret_cast<const char*>(data + 5), size - 5), format);
 
     FUZZ_CHECK(sheet.ColCount() == cols && sheet.RowCount() == rows);
     for (int r = 0; r < rows; ++r)
@@ -49,6 +48,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             for (char ch : cell) FUZZ_CHECK(AllowedInPastedCell(ch, format.DecimalSeparator));
         }
-    SetLocaleFormat(TLocaleFormat{});
     return 0;
 }

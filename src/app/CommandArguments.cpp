@@ -226,7 +226,7 @@ bool ParseReportArguments(const std::vector<std::string>& args, TReportArguments
             {"--extended", false, set(report.Extended)},
             {"--transform", true,
              [&report](const std::string& value) {
-        if (TransformFromName(value, report.TransformCode)) return std::string();
+        if (TransformFromName(value, report.Transform)) return std::string();
         return "unknown transform " + value;
              }},
             {"--format", true,
@@ -297,7 +297,7 @@ bool ParseGraphCommand(const std::vector<std::string>& args, TGraphCommand& comm
         GraphOption(
             "--transform",
             [&command](const std::string& value) {
-        return TransformFromName(value, command.TransformCode);
+        return TransformFromName(value, command.Transform);
             }),
         };
     syntax.TakeOperand = [&files](const std::string& arg) {

@@ -57,7 +57,7 @@ bool ParseCommandArguments(const std::vector<std::string>& args, const TCommandS
 struct TReportArguments {
     std::string File;
     TTableCommandOptions Table;
-    int TransformCode = 0;
+    TTransform Transform = TTransform::None;
     bool CrLf = false;
     bool Json = false;
     bool Extended = false;
@@ -83,7 +83,7 @@ struct TGraphCommand {
     bool HeldGiven = false;
     int Width = DefaultGraphWidth;
     int Height = DefaultGraphHeight;
-    int TransformCode = 0;
+    TTransform Transform = TTransform::None;
 };
 
 bool ParseGraphCommand(const std::vector<std::string>& args, TGraphCommand& command,

@@ -92,16 +92,16 @@ TExitStatus UsageError(const std::string& command, const std::string& problem) {
 }
 
 // The decimal and thousands separators of the user's locale, as the desktop program reads them.
-void ReadLocaleFormat() {
-    if (!std::setlocale(LC_NUMERIC, "")) return;
-    const std::lconv* conv = std::localeconv();
+TLocaleFormat ReadLocaleFormat() {
     TLocaleFormat format;
+    if (!std::setlocale(LC_NUMERIC, "")) return format;
+    const std::lconv* conv = std::localeconv();
     if (conv && conv->decimal_point && conv->decimal_point[0] && !conv->decimal_point[1])
         format.DecimalSeparator = conv->decimal_point[0];
     if (conv && conv->thousands_sep && conv->thousands_sep[0] && !conv->thousands_sep[1])
         format.ThousandSeparator = conv->thousands_sep[0];
     std::setlocale(LC_NUMERIC, "C");
-    SetLocaleFormat(format);
+    return format;
 }
 
 namespace {
@@ -174,8 +174,7 @@ TExitStatus RunExport(const std::vector<std::string>& args) {
     // A long table is reshaped, not converted cell by cell: nothing of it is dropped unsaid.
     const TDataBlockLoss loss = exported.Table.Used ? TDataBlockLoss{} : ExportLoss(file, services);
 
-    ReadLocaleFormat();
-    TDocument doc(services);
+    TDocument doc(services, ReadLocaleFormat());
     // The cells go from the file straight into the saved one, without a sheet of them.
     if (!OpenDataForCommand(doc, file, exported.Table, TOpenFor::Export))
         return TExitStatus::Failed;

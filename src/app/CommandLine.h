@@ -55,8 +55,8 @@ public:
 // buttons names the command's options instead.
 std::string CommandWording(const std::string& message);
 
-// Reads the decimal and thousands separators of the user's locale into LocaleFormat().
-void ReadLocaleFormat();
+// The decimal and thousands separators of the user's locale.
+TLocaleFormat ReadLocaleFormat();
 
 // What a command opens a data file for: the sheet (as File > Open), the numbers alone for an
 // analysis (TDocument::OpenTextFileValues), or a save alone (TDocument::OpenTextFileForExport).

@@ -24,12 +24,13 @@ std::string ReplaceQuestion(const std::string& name) {
     return "Replace " + FileNameOnly(name) + "?";
 }
 
-std::string DesignCaptionOf(int kind) { return "Design " + DesignKindText(kind); }
+std::string DesignCaptionOf(TDesignKind kind) { return "Design " + DesignKindText(kind); }
 
 }   // namespace
 
-TDocument::TDocument(IPlatformServices& platform, IDocumentView* view)
-    : results_(std::make_unique<TResults>()),
+TDocument::TDocument(IPlatformServices& platform, const TLocaleFormat& format, IDocumentView* view)
+    : NumberFormat(format),
+      results_(std::make_unique<TResults>()),
       Results(*results_),
       platform_(platform),
       view_(view ? view : &noView_) {
@@ -57,7 +58,7 @@ void TDocument::SetDesignButtonCaption(const std::string& caption) {
 
 void TDocument::ANOVABtnLabelUpdate() {
     TMessages messages;
-    const int kind = KindFromFactors(Design, messages);
+    const TDesignKind kind = KindFromFactors(Design, messages);
     platform_.ShowMessages(messages);
     Design.ApplyKind(kind);
     view_->DesignChanged();
@@ -73,8 +74,8 @@ void TDocument::UpdateLabels() {
 
 bool TDocument::ComputeResults() {
     const std::uint64_t revision = Sheet.Revision();
-    const bool ran =
-        ::ComputeResults(Sheet, Design, DesignUnspecified, TransformCode, Buffer, Results);
+    const bool ran = ::ComputeResults(Sheet, Design, DesignUnspecified, Transform, Buffer, Results,
+                                      NumberFormat);
     platform_.ShowMessages(Results.Messages);
     // Unreadable cells have been emptied in the sheet.
     if (Sheet.Revision() != revision) view_->SheetChanged();
@@ -84,7 +85,7 @@ bool TDocument::ComputeResults() {
 bool TDocument::ComputeResultsFromValues() {
     if (!Buffer) Buffer = std::make_unique<TCellBuffer>();
     const bool ran =
-        ::ComputeResultsFromBuffer(Design, DesignUnspecified, TransformCode, *Buffer, Results);
+        ::ComputeResultsFromBuffer(Design, DesignUnspecified, Transform, *Buffer, Results);
     platform_.ShowMessages(Results.Messages);
     return ran;
 }
@@ -232,7 +233,7 @@ bool TDocument::ReadDataBlockInto(TDataFileOpener& opener, TOpenAs as) {
     try {
         if (as == TOpenAs::Export) return true;   // the cells stay in the file
         if (as != TOpenAs::Values) {
-            TSheetBlockReader reader(Sheet, LocaleFormat().DecimalSeparator, size);
+            TSheetBlockReader reader(Sheet, NumberFormat.DecimalSeparator, size);
             sheetChanged = true;
             const bool read = opener.Read(reader, error);
             reader.Finish();
@@ -243,7 +244,7 @@ bool TDocument::ReadDataBlockInto(TDataFileOpener& opener, TOpenAs as) {
             ApplyNativeHeader(fileDesign, opener.Header());
             if (!Buffer) Buffer = std::make_unique<TCellBuffer>();
             TMessages cellMessages;
-            TValuesBlockReader reader(LocaleFormat().DecimalSeparator, size,
+            TValuesBlockReader reader(NumberFormat, size,
                                       LabelledDataColumns(fileDesign, false,
                                                           static_cast<int>(size.Widest)),
                                       *Buffer, cellMessages);
@@ -337,7 +338,7 @@ bool TDocument::SaveAs(const std::string& dialogName, TFileFormat format) {
         if (Sheet.ColCount() <= TSheet::FixedCols || Sheet.RowCount() <= TSheet::FixedRows)
             return false;
         const std::string text =
-            DataFileText(Sheet, format, LocaleFormat().DecimalSeparator,
+            DataFileText(Sheet, format, NumberFormat.DecimalSeparator,
                          format == TFileFormat::Native ? NativeHeaderText(Design) : std::string());
         if (!WriteTextFileReplacing(name, text, error)) {
             platform_.ShowMessage(error, TMessageKind::Error);
@@ -358,7 +359,7 @@ bool TDocument::WriteUnreadBlock(const std::string& name, TFileFormat format,
     // columns that labelling it with the design leaves.
     const int columns = LabelledDataColumns(Design, DesignUnspecified,
                                             static_cast<int>(unreadBlock_->Size().Widest));
-    return unreadBlock_->WriteCopy(name, format, LocaleFormat().DecimalSeparator, columns,
+    return unreadBlock_->WriteCopy(name, format, NumberFormat.DecimalSeparator, columns,
                                    format == TFileFormat::Native ? NativeHeaderText(Design)
                                                                  : std::string(),
                                    error);
@@ -458,7 +459,7 @@ void TDocument::DataGridKeyPress(char c) {
     const std::uint64_t before = Sheet.Revision();
     const bool continued = !CellFreshlySelected;
     const std::string old(Sheet.Cell(s.Left, s.Top));
-    SheetKeyPress(Sheet, c, CellFreshlySelected, DataModified);
+    SheetKeyPress(Sheet, c, CellFreshlySelected, DataModified, NumberFormat);
     if (Sheet.Revision() != before) {
         History.RecordTyping(s.Left, s.Top, old, Sheet.Cell(s.Left, s.Top), continued);
         view_->SheetChanged();
@@ -515,7 +516,7 @@ void TDocument::Paste1Click() {
           Sheet.Selection.Left < Sheet.ColCount() && Sheet.Selection.Top < Sheet.RowCount()))
         SelectAllData(Sheet);
     History.BeginCells(Sheet, PasteArea(Sheet, Sheet.Selection.Left, Sheet.Selection.Top, text));
-    PasteText(Sheet, text);
+    PasteText(Sheet, text, NumberFormat);
     History.EndCells(Sheet);
     DataModified = true;
     view_->SheetChanged();

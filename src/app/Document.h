@@ -17,7 +17,9 @@
 #include "files/TextFileIO.h"
 #include "sheet/CellBuffer.h"
 #include "sheet/Sheet.h"
+#include "sheet/Transforms.h"
 #include "sheet/UndoHistory.h"
+#include "stats/NumberFormat.h"
 
 class IPlatformServices;
 struct TResults;
@@ -55,8 +57,9 @@ public:
     static constexpr int RecentFileCount = 5;
 
     // The document asks its questions, shows its messages and uses the clipboard through
-    // platform, which must outlive it.
-    explicit TDocument(IPlatformServices& platform, IDocumentView* view = nullptr);
+    // platform, which must outlive it; numbers are typed, pasted, read and written in format.
+    explicit TDocument(IPlatformServices& platform, const TLocaleFormat& format = {},
+                       IDocumentView* view = nullptr);
     ~TDocument();
     TDocument(const TDocument&) = delete;
     TDocument& operator=(const TDocument&) = delete;
@@ -64,12 +67,14 @@ public:
     // The services the document was given, for the windows and commands that act on it.
     IPlatformServices& Platform() const { return platform_; }
 
+    // The user's number format, given at start-up.
+    const TLocaleFormat NumberFormat;
     TSheet Sheet{9, 15};
     TDesign Design;
     bool DataModified = false;
     bool DesignUnspecified = false;
     bool CellFreshlySelected = false;
-    int TransformCode = 0;
+    TTransform Transform = TTransform::None;
     // Place 1 (the most recent) is RecentFiles[0]; an empty text is a free place.
     std::array<std::string, RecentFileCount> RecentFiles;
     std::unique_ptr<TCellBuffer> Buffer;   // null before the first analysis

@@ -51,9 +51,11 @@ TExitStatus RunReport(const std::vector<std::string>& args, std::ostream& out) {
         report.File = input.Path();
     }
 
-    ReadLocaleFormat();
+    const TLocaleFormat format = ReadLocaleFormat();
+    // The report's numbers are written in the process-wide format.
+    SetLocaleFormat(format);
     TCommandPlatformServices services;
-    TDocument doc(services);
+    TDocument doc(services, format);
     // Neither report keeps what it does not print: the text streams its lines (nothing is
     // written before the analysis has got past the ANOVA, whose failure leaves a few lines at
     // most in the buffer) and records no pairs; the JSON keeps the records and no lines. The
@@ -62,7 +64,7 @@ TExitStatus RunReport(const std::vector<std::string>& args, std::ostream& out) {
     TStreamSink toOutput(out);
     TDiscardSink discard;
     const TExitStatus analysed =
-        OpenAndAnalyse(doc, services, report.File, report.Table, report.TransformCode,
+        OpenAndAnalyse(doc, services, report.File, report.Table, report.Transform,
                        [&](TDocument& opened) {
         opened.Results.KeepPairs = report.Json || report.Extended;
         opened.Results.Memo.StreamTo(report.Json ? static_cast<TLineSink*>(&discard) : &toOutput,
@@ -84,7 +86,7 @@ TExitStatus RunReport(const std::vector<std::string>& args, std::ostream& out) {
         return TExitStatus::Failed;
     }
     // The numbers are those of the untransformed data: the run did not do what was asked.
-    return AnalysisOutcome(doc, report.TransformCode);
+    return AnalysisOutcome(doc, report.Transform);
 }
 
 TExitStatus RunReport(const std::vector<std::string>& args) { return RunReport(args, std::cout); }

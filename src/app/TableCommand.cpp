@@ -56,7 +56,7 @@ bool OpenDataForCommand(TDocument& doc, const std::string& file,
         if (spec.Within.back() < 0) return false;
     }
     TTableImport result;
-    if (!ReshapeLongTable(table, spec, LocaleFormat().DecimalSeparator, result, error)) {
+    if (!ReshapeLongTable(table, spec, doc.NumberFormat.DecimalSeparator, result, error)) {
         platform.ShowMessage(error, TMessageKind::Error);
         return false;
     }
@@ -66,7 +66,7 @@ bool OpenDataForCommand(TDocument& doc, const std::string& file,
 
 TExitStatus OpenAndAnalyse(TDocument& doc, const TCommandPlatformServices& services,
                            const std::string& file, const TTableCommandOptions& options,
-                           int transformCode,
+                           TTransform transform,
                            const std::function<TExitStatus(TDocument&)>& prepare) {
     const bool valuesOnly = !options.Used;
     if (!OpenDataForCommand(doc, file, options, valuesOnly ? TOpenFor::Values : TOpenFor::Sheet))
@@ -77,7 +77,7 @@ TExitStatus OpenAndAnalyse(TDocument& doc, const TCommandPlatformServices& servi
         const TExitStatus prepared = prepare(doc);
         if (prepared != TExitStatus::Succeeded) return prepared;
     }
-    doc.TransformCode = transformCode;
+    doc.Transform = transform;
     const int messagesBefore = services.MessageCount;
     if (!(valuesOnly ? doc.ComputeResultsFromValues() : doc.ComputeResults())) {
         if (services.MessageCount == messagesBefore)
@@ -88,7 +88,7 @@ TExitStatus OpenAndAnalyse(TDocument& doc, const TCommandPlatformServices& servi
     return TExitStatus::Succeeded;
 }
 
-TExitStatus AnalysisOutcome(const TDocument& doc, int transformCode) {
-    return doc.Results.Transform == transformCode ? TExitStatus::Succeeded
-                                                  : TExitStatus::AnalysisFailed;
+TExitStatus AnalysisOutcome(const TDocument& doc, TTransform transform) {
+    return doc.Results.Transform == transform ? TExitStatus::Succeeded
+                                              : TExitStatus::AnalysisFailed;
 }

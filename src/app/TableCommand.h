@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "sheet/Transforms.h"
 
 class TDocument;
 
@@ -38,9 +39,9 @@ bool OpenDataForCommand(TDocument& doc, const std::string& file,
 // cannot run; the messages (services counts them) have said why.
 TExitStatus OpenAndAnalyse(TDocument& doc, const TCommandPlatformServices& services,
                            const std::string& file, const TTableCommandOptions& options,
-                           int transformCode,
+                           TTransform transform,
                            const std::function<TExitStatus(TDocument&)>& prepare = {});
 
 // The status of an analysis that has run and written its output: AnalysisFailed when it ran on
 // the untransformed data because the transform asked for was refused.
-TExitStatus AnalysisOutcome(const TDocument& doc, int transformCode);
+TExitStatus AnalysisOutcome(const TDocument& doc, TTransform transform);

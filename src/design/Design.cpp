@@ -8,7 +8,10 @@ namespace {
 
 constexpr int MaxLevels = 50;
 
-int ValidKind(int kind) { return std::clamp(kind, 0, DesignKindCount - 1); }
+// The kind's row in the tables below; a value that is no kind reads the nearest row.
+std::size_t KindIndex(TDesignKind kind) {
+    return static_cast<std::size_t>(std::clamp(DesignKindCode(kind), 0, DesignKindCount - 1));
+}
 
 // The factors in use and which of them vary within subjects, in kind order.
 struct TKindShape {
@@ -35,7 +38,11 @@ void WarnUnsupported(TMessages& messages) {
 
 }   // namespace
 
-const std::string& DesignKindText(int kind) {
+TDesignKind DesignKindOf(int code) {
+    return static_cast<TDesignKind>(std::clamp(code, 0, DesignKindCount - 1));
+}
+
+const std::string& DesignKindText(TDesignKind kind) {
     static const std::string texts[DesignKindCount] = {
         "1 Between Subject Factor",      "2 Between Subject Factors",
         "3 Between Subject Factors",     "1 Within Subject Factor",
@@ -44,12 +51,13 @@ const std::string& DesignKindText(int kind) {
         "3 Factors 2 Within, 1 Between",
     };
     static const std::string none;
-    if (kind < 0 || kind >= DesignKindCount) return none;
-    return texts[kind];
+    const int code = DesignKindCode(kind);
+    if (code < 0 || code >= DesignKindCount) return none;
+    return texts[code];
 }
 
 TDesign::TDesign() {
-    static const char* names[3] = {"A", "B", "C"};
+    static constexpr const char* names[3] = {"A", "B", "C"};
     for (int f = 0; f < 3; ++f) {
         Factors[f].Name = names[f];
         SetLevels(f, 2);
@@ -69,8 +77,8 @@ void TDesign::SetLevels(int factor, int levels) {
         f.LevelNames.push_back(letter + std::to_string(f.LevelNames.size() + 1));
 }
 
-void TDesign::ApplyKind(int kind) {
-    Kind = ValidKind(kind);
+void TDesign::ApplyKind(TDesignKind kind) {
+    Kind = DesignKindOf(DesignKindCode(kind));
     const std::array<bool, 3> within = WithinFlagsOf(Kind);
     for (int f = 0; f < 3; ++f) Factors[f].Within = within[f];
     const int n = FactorCountOf(Kind);
@@ -86,15 +94,11 @@ void TDesign::ApplyKind(int kind) {
     }
 }
 
-int FactorCountOf(int kind) {
-    return KindShapes[static_cast<std::size_t>(ValidKind(kind))].Factors;
-}
+int FactorCountOf(TDesignKind kind) { return KindShapes[KindIndex(kind)].Factors; }
 
-std::array<bool, 3> WithinFlagsOf(int kind) {
-    return KindShapes[static_cast<std::size_t>(ValidKind(kind))].Within;
-}
+std::array<bool, 3> WithinFlagsOf(TDesignKind kind) { return KindShapes[KindIndex(kind)].Within; }
 
-int KindFromFactors(const TDesign& design, TMessages& messages) {
+TDesignKind KindFromFactors(const TDesign& design, TMessages& messages) {
     const int n =
         static_cast<int>(std::count_if(design.Factors.begin(), design.Factors.end(), IsUsed));
     const bool wA = design.A().Within;

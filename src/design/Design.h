@@ -10,7 +10,8 @@
 #include "design/ConditionLayout.h"
 #include "stats/Messages.h"
 
-enum TDesignKind : int {
+// The nine kinds of design, valued by their codes 0..8 (the order of the design list).
+enum class TDesignKind : int {
     OneBetween = 0,
     TwoBetween = 1,
     ThreeBetween = 2,
@@ -21,16 +22,24 @@ enum TDesignKind : int {
     OneWithinTwoBetween = 7,
     TwoWithinOneBetween = 8,
 };
+// The kinds go by their own names throughout the design code.
+using enum TDesignKind;
 constexpr int DesignKindCount = 9;
 
+// The code of a kind, and the kind of a code (one outside 0..8 gives the nearest kind).
+constexpr int DesignKindCode(TDesignKind kind) { return static_cast<int>(kind); }
+TDesignKind DesignKindOf(int code);
+
 // Kinds whose every factor varies between subjects (one subject per value).
-constexpr bool IsBetweenOnly(int kind) { return kind >= OneBetween && kind <= ThreeBetween; }
+constexpr bool IsBetweenOnly(TDesignKind kind) {
+    return kind >= OneBetween && kind <= ThreeBetween;
+}
 // Kinds whose every factor varies within subjects (each subject gives a value in every
 // condition).
-constexpr bool IsWithinOnly(int kind) { return kind >= OneWithin && kind <= ThreeWithin; }
+constexpr bool IsWithinOnly(TDesignKind kind) { return kind >= OneWithin && kind <= ThreeWithin; }
 
-// "1 Between Subject Factor", ... in kind order.
-const std::string& DesignKindText(int kind);
+// "1 Between Subject Factor", ... in kind order; empty for a value that is no kind.
+const std::string& DesignKindText(TDesignKind kind);
 
 struct TFactor {
     std::string Name;
@@ -40,7 +49,7 @@ struct TFactor {
 };
 
 struct TDesign {
-    int Kind = ThreeBetween;
+    TDesignKind Kind = ThreeBetween;
     std::array<TFactor, 3> Factors;   // A, B, C
     int Observations = 9;
 
@@ -59,7 +68,7 @@ struct TDesign {
     void SetLevels(int factor, int levels);
     // Sets the kind, re-applies its within flags and the level-count invariants
     // (B used exactly with two or three factors, C exactly with three).
-    void ApplyKind(int kind);
+    void ApplyKind(TDesignKind kind);
 
     bool WithinOnly() const { return IsWithinOnly(Kind); }
 
@@ -67,11 +76,11 @@ struct TDesign {
     TConditionLayout Layout() const { return TConditionLayout(A().Levels, B().Levels, C().Levels); }
 };
 
-int FactorCountOf(int kind);
-std::array<bool, 3> WithinFlagsOf(int kind);
+int FactorCountOf(TDesignKind kind);
+std::array<bool, 3> WithinFlagsOf(TDesignKind kind);
 // Derives the kind from the used factors and their within flags; adds
 // "WARNING: unsupported mixed design." to messages for combinations outside the nine kinds.
-int KindFromFactors(const TDesign& design, TMessages& messages);
+TDesignKind KindFromFactors(const TDesign& design, TMessages& messages);
 // Level count with an absent factor (0 or 1 level) counted as 1.
 int EffectiveLevels(const TFactor& factor);
 std::int64_t ConditionCount(const TDesign& design);

@@ -302,7 +302,7 @@ void DegreesOfFreedom(TRun& run) {
 // otherwise the subject-by-effect interactions that the design kind prescribes.
 void ErrorTerms(TRun& run) {
     TANOVAModel& model = run.Model;
-    const int kind = model.DesignKind;
+    const TDesignKind kind = model.DesignKind;
     const int factorCount = model.FactorCount;
     std::array<double, 8>& errorSS = model.ErrorSS;
     std::array<double, 8>& errorDF = model.ErrorDF;
@@ -461,7 +461,7 @@ void TwoFactorSummary(TRun& run) {
 
 // Step 8: the pooled error term handed to the pairwise comparisons (0 and 0 for mixed designs).
 void PooledErrorTerm(TRun& run) {
-    const int kind = run.Model.DesignKind;
+    const TDesignKind kind = run.Model.DesignKind;
     double& errorDf = run.Record.ErrorDf;
     double& errorMS = run.Record.ErrorMS;
     if (IsBetweenOnly(kind)) {
@@ -536,8 +536,8 @@ TAnovaRecord RunANOVA(TANOVAModel& model) {
     record.LabelWidth = check.LabelWidth;
     record.Messages = std::move(check.Messages);
     if (!check.Accepted) return record;
-    const int kind = model.DesignKind;
-    if (kind < 0 || kind >= DesignKindCount) return record;
+    const TDesignKind kind = model.DesignKind;
+    if (DesignKindCode(kind) < 0 || DesignKindCode(kind) >= DesignKindCount) return record;
     record.Accepted = true;
 
     TRun run(model, record,

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "design/Design.h"
 #include "engine/DataView.h"
 #include "engine/EffectRecord.h"
 #include "engine/Matrix.h"
@@ -14,7 +15,7 @@
 
 struct TANOVAModel {
     std::string AName, BName, CName;
-    std::int32_t DesignKind = 0;
+    TDesignKind DesignKind = OneBetween;
     std::int32_t ALevels = 0, BLevels = 0, CLevels = 0;
     std::int32_t FactorCount = 0;
     // Observations x conditions, read where they lie (a matrix or the cell buffer; not owned).

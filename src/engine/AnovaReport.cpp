@@ -6,7 +6,9 @@
 #include "design/Design.h"
 #include "stats/NumberFormat.h"
 
-std::string AnovaHeadline(int designKind) { return "ANOVA: Design " + DesignKindText(designKind); }
+std::string AnovaHeadline(TDesignKind designKind) {
+    return "ANOVA: Design " + DesignKindText(designKind);
+}
 
 std::string FormatDegreesOfFreedom(double df) {
     // nearbyint rounds in the current mode, which is to nearest with ties to even.

@@ -11,8 +11,10 @@
 // and for two-factor designs the effect-size block. Nothing for a refused model.
 std::vector<std::string> AnovaReportLines(const TAnovaRecord& record);
 
+#include "design/Design.h"
+
 // "ANOVA: Design " followed by the design kind's text.
-std::string AnovaHeadline(int designKind);
+std::string AnovaHeadline(TDesignKind designKind);
 
 // Degrees of freedom as a whole number (ties to even), in plain decimal digits.
 std::string FormatDegreesOfFreedom(double df);

@@ -8,6 +8,8 @@
 
 #include "stats/Messages.h"
 
+enum class TDesignKind : int;   // design/Design.h
+
 // Mauchly's test of sphericity, with the chi-square approximation and the correction of its
 // p value that R's mauchly.test applies.
 struct TMauchlyTest {
@@ -67,7 +69,7 @@ struct TEffectSizeSummary {
 // One run of the engine.
 struct TAnovaRecord {
     bool Accepted = false;   // false when the model was refused (see Messages)
-    int DesignKind = 0;
+    TDesignKind DesignKind{};
     int LabelWidth = 0;                   // the length of the longest effect label
     std::vector<TEffectResult> Effects;   // in report order
     TEffectSizeSummary EffectSizes;

@@ -56,7 +56,7 @@ struct TLayout {
     }
 };
 
-TLayout LayoutOf(int kind, int a, int b, int c, int rows) {
+TLayout LayoutOf(TDesignKind kind, int a, int b, int c, int rows) {
     TLayout layout;
     const TConditionLayout conditions(a, b, c);
     layout.Levels = {conditions.Levels(0), conditions.Levels(1), conditions.Levels(2)};
@@ -362,8 +362,8 @@ double HuynhFeldtLecoutre(double ggEpsilon, int p, double errorDF) {
     return HuynhFeldtEpsilon(ggEpsilon, p, static_cast<int>(std::lround(errorDF)) + 1);
 }
 
-TContrastSphericity ContrastSphericity(const TDataView& data, int kind, int aLevels, int bLevels,
-                                       int cLevels, int withinPart) {
+TContrastSphericity ContrastSphericity(const TDataView& data, TDesignKind kind, int aLevels,
+                                       int bLevels, int cLevels, int withinPart) {
     const TLayout layout = LayoutOf(kind, aLevels, bLevels, cLevels, data.Rows());
     if (data.Rows() < 2 || data.Cols() != layout.Groups * layout.Cells) return {};
     const TSubjectValues subjects(data, layout);

@@ -9,6 +9,7 @@
 #include <limits>
 #include <vector>
 
+#include "design/Design.h"
 #include "engine/EffectRecord.h"
 
 class TDataView;
@@ -34,8 +35,8 @@ std::vector<TExtendedEffect> ExtendedStatistics(const TANOVAModel& model,
 // C fastest) and one row per subject of each between-subject group. The contrasts are the
 // Kronecker products of normalised Helmert contrasts of the part's factors and normalised means
 // over the other within factors; their covariance is pooled within the groups (divisor N − g).
-TContrastSphericity ContrastSphericity(const TDataView& data, int kind, int aLevels, int bLevels,
-                                       int cLevels, int withinPart);
+TContrastSphericity ContrastSphericity(const TDataView& data, TDesignKind kind, int aLevels,
+                                       int bLevels, int cLevels, int withinPart);
 
 // Mauchly's test from the pooled covariance (p × p) of orthonormal contrasts on errorDF
 // degrees of freedom; withinCells is the number of within-subject conditions of the design,

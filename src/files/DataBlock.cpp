@@ -221,12 +221,13 @@ void TSheetBlockReader::Finish() {
 
 struct TValuesBlockReader::TState {
     // The buffer has been reset to its size already.
-    TState(int rows, int columns, TCellBuffer& buffer, TMessages& messages)
+    TState(int rows, int columns, TCellBuffer& buffer, TMessages& messages,
+           const TLocaleFormat& format)
         : Rows(rows),
           Columns(columns),
           Buffer(buffer),
           Messages(messages),
-          Converter(buffer, LocaleFormat()) {}
+          Converter(buffer, format) {}
     int Rows, Columns;
     TCellBuffer& Buffer;
     TMessages& Messages;
@@ -247,13 +248,13 @@ struct TValuesBlockReader::TState {
     }
 };
 
-TValuesBlockReader::TValuesBlockReader(char decimalSeparator, const TDataBlockSize& size,
+TValuesBlockReader::TValuesBlockReader(const TLocaleFormat& format, const TDataBlockSize& size,
                                        int columns, TCellBuffer& buffer, TMessages& messages)
-    : scanner_(decimalSeparator) {
+    : scanner_(format.DecimalSeparator) {
     const int rows = static_cast<int>(size.Lines);
     columns = std::max(columns, 0);
     ResetCellBuffer(buffer, columns, rows);
-    state_ = std::make_unique<TState>(rows, columns, buffer, messages);
+    state_ = std::make_unique<TState>(rows, columns, buffer, messages, format);
 }
 
 TValuesBlockReader::~TValuesBlockReader() = default;
@@ -269,9 +270,10 @@ void TValuesBlockReader::Finish() {
         [this](int col, int row, std::string_view token) { state_->Cell(col, row, token); });
 }
 
-void ReadDataBlockValues(std::string_view block, char decimalSeparator, const TDataBlockSize& size,
-                         int columns, TCellBuffer& buffer, TMessages& messages) {
-    TValuesBlockReader reader(decimalSeparator, size, columns, buffer, messages);
+void ReadDataBlockValues(std::string_view block, const TLocaleFormat& format,
+                         const TDataBlockSize& size, int columns, TCellBuffer& buffer,
+                         TMessages& messages) {
+    TValuesBlockReader reader(format, size, columns, buffer, messages);
     reader.Add(block);
     reader.Finish();
 }

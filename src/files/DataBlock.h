@@ -136,16 +136,17 @@ private:
 
 // Reads the block's data cells straight into buffer as numbers, exactly as ReadDataBlock into a
 // sheet whose data columns then become `columns` (LabelledDataColumns), followed by
-// ReadCells2Buffer, would: the same cells, the same values, and the same message in messages for
-// each text that does not convert; fields beyond `columns` are dropped unread. No sheet of
-// texts is made.
-void ReadDataBlockValues(std::string_view block, char decimalSeparator, const TDataBlockSize& size,
-                         int columns, TCellBuffer& buffer, TMessages& messages);
+// ReadCells2Buffer under the same format, would: the same cells, the same values, and the same
+// message in messages for each text that does not convert; fields beyond `columns` are dropped
+// unread. No sheet of texts is made.
+void ReadDataBlockValues(std::string_view block, const TLocaleFormat& format,
+                         const TDataBlockSize& size, int columns, TCellBuffer& buffer,
+                         TMessages& messages);
 
 // ReadDataBlockValues in parts.
 class TValuesBlockReader {
 public:
-    TValuesBlockReader(char decimalSeparator, const TDataBlockSize& size, int columns,
+    TValuesBlockReader(const TLocaleFormat& format, const TDataBlockSize& size, int columns,
                        TCellBuffer& buffer, TMessages& messages);
     ~TValuesBlockReader();
     TValuesBlockReader(const TValuesBlockReader&) = delete;

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 
 #include "files/DataBlock.h"
@@ -52,15 +53,16 @@ bool ReadValue(const TTable& table, std::size_t row, int column, double& value,
     return false;
 }
 
-int KindOf(int between, int within) {
-    static const int kinds[4][4] = {
+std::optional<TDesignKind> KindOf(int between, int within) {
+    constexpr std::optional<TDesignKind> no;
+    static constexpr std::optional<TDesignKind> kinds[4][4] = {
         // within:  0             1                    2                    3
-        {-1, OneWithin, TwoWithin, ThreeWithin},                      // between 0
-        {OneBetween, OneWithinOneBetween, TwoWithinOneBetween, -1},   // between 1
-        {TwoBetween, OneWithinTwoBetween, -1, -1},                    // between 2
-        {ThreeBetween, -1, -1, -1},                                   // between 3
+        {no, OneWithin, TwoWithin, ThreeWithin},                      // between 0
+        {OneBetween, OneWithinOneBetween, TwoWithinOneBetween, no},   // between 1
+        {TwoBetween, OneWithinTwoBetween, no, no},                    // between 2
+        {ThreeBetween, no, no, no},                                   // between 3
     };
-    if (between < 0 || between > 3 || within < 0 || within > 3) return -1;
+    if (between < 0 || between > 3 || within < 0 || within > 3) return no;
     return kinds[between][within];
 }
 
@@ -115,7 +117,7 @@ bool CheckColumns(const TTable& table, const TLongSpec& spec, std::string& error
         error = "A within-subject factor needs the column of the subject codes.";
         return false;
     }
-    if (KindOf(static_cast<int>(spec.Between.size()), static_cast<int>(spec.Within.size())) < 0) {
+    if (!KindOf(static_cast<int>(spec.Between.size()), static_cast<int>(spec.Within.size()))) {
         error = "WARNING: unsupported mixed design.";
         return false;
     }
@@ -328,7 +330,10 @@ bool TLongReshape::PlaceSubjects() {
 
 void TLongReshape::MakeDesign(TTableImport& result) const {
     TDesign& design = result.Design;
-    const int kind = KindOf(static_cast<int>(nBetween_), static_cast<int>(nFactors_ - nBetween_));
+    // Checked to be a kind before any reshaping.
+    const TDesignKind kind =
+        KindOf(static_cast<int>(nBetween_), static_cast<int>(nFactors_ - nBetween_))
+            .value_or(OneBetween);
     for (std::size_t f = 0; f < nFactors_; ++f) {
         TFactor& factor = design.Factors[f];
         factor.Name = table_.Header[static_cast<std::size_t>(factorColumns_[f])];

@@ -56,7 +56,17 @@ TANOVAForm::TANOVAForm(TDocument& document, QWidget* parent)
     : QDialog(parent), document_(document) {
     setObjectName("ANOVAForm");
     setWindowTitle("ANOVA Design");
+    CreateControls();
+    LayOutControls();
+    ConnectControls();
+    LoadControls();
+    // The sheet shows this design's headers from the start.
+    document_.UpdateLabels();
+}
 
+// The buttons, the design list, the column headings, the three factor rows and the
+// observations box.
+void TANOVAForm::CreateControls() {
     OpenBtn = new QPushButton("Open Existing Dataset", this);
     OpenBtn->setObjectName("OpenBtn");
     OpenBtn->setAutoDefault(false);
@@ -66,14 +76,14 @@ TANOVAForm::TANOVAForm(TDocument& document, QWidget* parent)
     DesignDrop = new QComboBox(this);
     DesignDrop->setObjectName("DesignDrop");
     DesignDrop->setMaxVisibleItems(14);
-    for (int kind = 0; kind < DesignKindCount; ++kind)
-        DesignDrop->addItem(QString::fromStdString(DesignKindText(kind)));
+    for (int code = 0; code < DesignKindCount; ++code)
+        DesignDrop->addItem(QString::fromStdString(DesignKindText(DesignKindOf(code))));
     DesignLabel->setBuddy(DesignDrop);
 
     // The headings stand in a row laid out like the factor rows, so that they line up.
-    auto* headingRow = new QWidget(this);
-    auto heading = [headingRow](const char* name, const char* text, int width) {
-        auto* label = new QLabel(text, headingRow);
+    headingRow_ = new QWidget(this);
+    auto heading = [this](const char* name, const char* text, int width) {
+        auto* label = new QLabel(text, headingRow_);
         label->setObjectName(name);
         label->setFixedWidth(width);
         return label;
@@ -83,13 +93,13 @@ TANOVAForm::TANOVAForm(TDocument& document, QWidget* parent)
     LevelLabel = heading("LevelLabel", "Levels", SpinWidth);
     NameLabel = heading("NameLabel", "Name", EditWidth);
     NamesLabel = heading("NamesLabel", "Level Names", NamesWidth);
-    auto* headings = new QHBoxLayout(headingRow);
+    auto* headings = new QHBoxLayout(headingRow_);
     headings->setContentsMargins(0, 0, 0, 0);
     for (QLabel* label : {WithinLabel, factorColumn, LevelLabel, NameLabel, NamesLabel})
         headings->addWidget(label);
     headings->addStretch();
 
-    QWidget* factorARow = FactorRow(0, ARepCheck, ALabel, AVal, AEdit, ALevelNames);
+    factorARow_ = FactorRow(0, ARepCheck, ALabel, AVal, AEdit, ALevelNames);
     FactorBPanel = FactorRow(1, BRepCheck, BLabel, BVal, BEdit, BLevelNames);
     FactorBPanel->setObjectName("FactorBPanel");
     FactorCPanel = FactorRow(2, CRepCheck, CLabel, CVal, CEdit, CLevelNames);
@@ -110,7 +120,11 @@ TANOVAForm::TANOVAForm(TDocument& document, QWidget* parent)
     OKBtn = new QPushButton("OK", this);
     OKBtn->setObjectName("OKBtn");
     OKBtn->setDefault(true);
+}
 
+// The design row, the headings, the factor rows, the observations row and the buttons, one
+// under another at a fixed size.
+void TANOVAForm::LayOutControls() {
     auto* designRow = new QHBoxLayout;
     designRow->addWidget(DesignLabel);
     designRow->addWidget(DesignDrop, 1);
@@ -126,14 +140,18 @@ TANOVAForm::TANOVAForm(TDocument& document, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(OpenBtn, 0, Qt::AlignLeft);
     layout->addLayout(designRow);
-    layout->addWidget(headingRow);
-    layout->addWidget(factorARow);
+    layout->addWidget(headingRow_);
+    layout->addWidget(factorARow_);
     layout->addWidget(FactorBPanel);
     layout->addWidget(FactorCPanel);
     layout->addLayout(rowsRow);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+}
 
+// Every control's change reaches its handler; the value changes that LoadControls makes
+// itself (loading_) do not.
+void TANOVAForm::ConnectControls() {
     connect(OpenBtn, &QPushButton::clicked, this, &TANOVAForm::OpenBtnClick);
     connect(DesignDrop, &QComboBox::currentIndexChanged, this, [this] {
         if (!loading_) DesignDropChange();
@@ -162,10 +180,6 @@ TANOVAForm::TANOVAForm(TDocument& document, QWidget* parent)
     connect(qApp, &QApplication::focusChanged, this, &TANOVAForm::FocusChanged);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(OKBtn, &QPushButton::clicked, this, &TANOVAForm::OKBtnClick);
-
-    LoadControls();
-    // The sheet shows this design's headers from the start.
-    document_.UpdateLabels();
 }
 
 // The application's focus signal can arrive while the children are being destroyed, when
@@ -174,7 +188,7 @@ TANOVAForm::~TANOVAForm() { disconnect(qApp, &QApplication::focusChanged, this, 
 
 QWidget* TANOVAForm::FactorRow(int factor, QCheckBox*& check, QLabel*& label, QSpinBox*& levels,
                                QLineEdit*& name, QTableWidget*& names) {
-    static const char* letters[3] = {"A", "B", "C"};
+    static constexpr const char* letters[3] = {"A", "B", "C"};
     const QString letter = letters[factor];
     auto* row = new QWidget(this);
     check = new QCheckBox(row);
@@ -208,7 +222,7 @@ QWidget* TANOVAForm::FactorRow(int factor, QCheckBox*& check, QLabel*& label, QS
 
 TDesign& TANOVAForm::Design() { return document_.Design; }
 
-int TANOVAForm::doDesign() const { return document_.Design.Kind; }
+TDesignKind TANOVAForm::doDesign() const { return document_.Design.Kind; }
 
 void TANOVAForm::LoadControls() {
     const bool wasLoading = loading_;
@@ -216,7 +230,7 @@ void TANOVAForm::LoadControls() {
     const TDesign& design = Design();
     const int n = FactorCountOf(design.Kind);
 
-    DesignDrop->setCurrentIndex(design.Kind);
+    DesignDrop->setCurrentIndex(DesignKindCode(design.Kind));
     ARepCheck->setChecked(design.A().Within);
     BRepCheck->setChecked(design.B().Within);
     CRepCheck->setChecked(design.C().Within);
@@ -286,7 +300,7 @@ void TANOVAForm::NameEdited(int factor) {
 }
 
 void TANOVAForm::DesignDropChange() {
-    Design().ApplyKind(DesignDrop->currentIndex());
+    Design().ApplyKind(DesignKindOf(DesignDrop->currentIndex()));
     LoadControls();
 }
 

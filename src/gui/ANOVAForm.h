@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+#include "design/Design.h"
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -26,7 +28,7 @@ public:
     // Shows every control as the document's design holds it.
     void LoadControls();
     // The current kind.
-    int doDesign() const;
+    TDesignKind doDesign() const;
 
     // Event handlers.
     void DesignDropChange();
@@ -55,6 +57,13 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The constructor's steps.
+    void CreateControls();
+    void LayOutControls();
+    void ConnectControls();
+    // The row of column headings above the factor rows, and factor A's row.
+    QWidget* headingRow_ = nullptr;
+    QWidget* factorARow_ = nullptr;
     TDesign& Design();
     QWidget* FactorRow(int factor, QCheckBox*& check, QLabel*& label, QSpinBox*& levels,
                        QLineEdit*& name, QTableWidget*& names);

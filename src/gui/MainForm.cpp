@@ -8,7 +8,6 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDateTime>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFontDialog>
@@ -27,7 +26,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 #include "app/PlatformServices.h"
 #include "app/Recovery.h"
@@ -39,8 +37,6 @@
 #include "sheet/SheetRoutines.h"
 #include "sheet/Transforms.h"
 #include "stats/NumberFormat.h"
-
-std::optional<std::string> TMainForm::RecoveryFolderOverride;
 
 namespace {
 // The main window's layout was made for a font 11 pixels high at 96 pixels per inch; with a
@@ -60,8 +56,10 @@ QString MenuCaption(const std::string& text) {
 }
 }   // namespace
 
-TMainForm::TMainForm(IPlatformServices& platform, QWidget* parent)
-    : QMainWindow(parent), Document(platform) {
+TMainForm::TMainForm(IPlatformServices& platform, const TProgramContext& context, QWidget* parent)
+    : QMainWindow(parent),
+      Document(platform, context.NumberFormat),
+      RecoveryFolder(context.RecoveryFolder) {
     setObjectName("MainForm");
     setWindowTitle("Varidex");
     setAcceptDrops(true);
@@ -70,9 +68,8 @@ TMainForm::TMainForm(IPlatformServices& platform, QWidget* parent)
 
     // FormCreate.
     AppleMenu->menuAction()->setVisible(false);
-    std::srand(static_cast<unsigned>(QDateTime::currentMSecsSinceEpoch()));
     Document.SetView(this);
-    Document.TransformCode = 0;
+    Document.Transform = TTransform::None;
     Document.CellFreshlySelected = false;
     Document.DataModified = false;
     Document.Sheet.Resize(9, 15);
@@ -128,10 +125,7 @@ void TMainForm::CreateWidgets() {
 
     DataGrid = new TQtSheetGrid(central);
     DataGrid->setObjectName("DataGrid");
-    DataGrid->OnKeyPress = [this](char c) {
-        Document.DataGridKeyPress(c);
-        DataGrid->SheetChanged();
-    };
+    DataGrid->OnKeyPress = [this](char c) { Document.DataGridKeyPress(c); };
     DataGrid->OnSelectCell = [this](int col, int row) { Document.DataGridSelectCell(col, row); };
     DataGrid->OnStatus = [this] { ShowStatus(); };
     DataGrid->OnResized = [this] { FormResize(); };
@@ -221,9 +215,9 @@ void TMainForm::CreateMenus() {
     for (const TTransformItem& item : TransformItems()) {
         QAction* action = Transform1->addAction(QString::fromUtf8(item.Caption));
         action->setObjectName(item.Name);
-        action->setData(item.Tag);
+        action->setData(TransformCode(item.Tag));
         action->setCheckable(true);
-        action->setChecked(item.Tag == 0);
+        action->setChecked(item.Tag == TTransform::None);
         TransformGroup->addAction(action);
         TransformActions.push_back(action);
     }
@@ -244,10 +238,7 @@ void TMainForm::CreateMenus() {
 
 void TMainForm::ANOVABtnLabelUpdate() { Document.ANOVABtnLabelUpdate(); }
 
-void TMainForm::UpdateLabels() {
-    Document.UpdateLabels();
-    DataGrid->SheetChanged();
-}
+void TMainForm::UpdateLabels() { Document.UpdateLabels(); }
 
 void TMainForm::FormResize() {
     if (!DataGrid) return;
@@ -306,20 +297,11 @@ void TMainForm::FormShow() {
 
 // Commands ------------------------------------------------------------------------------------
 
-void TMainForm::DesignBtnClick() {
-    Document.DesignBtnClick();
-    DataGrid->SheetChanged();
-}
+void TMainForm::DesignBtnClick() { Document.DesignBtnClick(); }
 
-void TMainForm::NewBtnClick() {
-    Document.NewBtnClick();
-    DataGrid->SheetChanged();
-}
+void TMainForm::NewBtnClick() { Document.NewBtnClick(); }
 
-void TMainForm::OpenBtnClick() {
-    Document.OpenBtnClick();
-    DataGrid->SheetChanged();
-}
+void TMainForm::OpenBtnClick() { Document.OpenBtnClick(); }
 
 void TMainForm::SaveBtnClick() { Document.Save1Click(); }
 
@@ -327,35 +309,17 @@ void TMainForm::Quit1Click() {
     if (Document.Quit1Click()) close();
 }
 
-void TMainForm::Copy1Click() {
-    Document.Copy1Click();
-    DataGrid->SheetChanged();
-}
+void TMainForm::Copy1Click() { Document.Copy1Click(); }
 
-void TMainForm::Paste1Click() {
-    Document.Paste1Click();
-    DataGrid->SheetChanged();
-}
+void TMainForm::Paste1Click() { Document.Paste1Click(); }
 
-void TMainForm::Selectall1Click() {
-    Document.Selectall1Click();
-    DataGrid->SheetChanged();
-}
+void TMainForm::Selectall1Click() { Document.Selectall1Click(); }
 
-void TMainForm::Clearallcells1Click() {
-    Document.Clearallcells1Click();
-    DataGrid->SheetChanged();
-}
+void TMainForm::Clearallcells1Click() { Document.Clearallcells1Click(); }
 
-void TMainForm::Undo1Click() {
-    Document.Undo1Click();
-    DataGrid->SheetChanged();
-}
+void TMainForm::Undo1Click() { Document.Undo1Click(); }
 
-void TMainForm::Redo1Click() {
-    Document.Redo1Click();
-    DataGrid->SheetChanged();
-}
+void TMainForm::Redo1Click() { Document.Redo1Click(); }
 
 void TMainForm::FontBtnClick() {
     QFont font = DataGrid->font();
@@ -377,7 +341,7 @@ void TMainForm::GraphBtnClick() {
 
 void TMainForm::TransformMenu(QAction* item) {
     item->setChecked(true);
-    Document.TransformCode = item->data().toInt();
+    TransformFromCode(item->data().toInt(), Document.Transform);
 }
 
 void TMainForm::UserGuide1Click() {
@@ -399,14 +363,10 @@ void TMainForm::AssociatevrzfileswithVaridex1Click() {
         Document.Platform().ShowMessage(RestrictedUserMessage, TMessageKind::Error);
 }
 
-void TMainForm::MRUClick(QAction* item) {
-    Document.MRUClick(item->data().toInt());
-    DataGrid->SheetChanged();
-}
+void TMainForm::MRUClick(QAction* item) { Document.MRUClick(item->data().toInt()); }
 
 void TMainForm::FormDropFiles(const std::vector<std::string>& names) {
     Document.FormDropFiles(names);
-    DataGrid->SheetChanged();
 }
 
 // Document view -------------------------------------------------------------------------------
@@ -435,21 +395,17 @@ void TMainForm::RecentFilesChanged() {
 
 TMainForm::TImportOffer TMainForm::RunImportDialog(const std::string& name,
                                                    const std::string& text) {
-    TImportForm form(name, text, LocaleFormat().DecimalSeparator, Document.Platform(), this);
+    TImportForm form(name, text, Document.NumberFormat.DecimalSeparator, Document.Platform(), this);
     if (OnImportDialog)
         OnImportDialog(form);
     else
         form.exec();
     if (form.result() != QDialog::Accepted) return TImportOffer::Cancelled;
     Document.ImportTable(name, form.Result);
-    DataGrid->SheetChanged();
     return TImportOffer::Imported;
 }
 
-void TMainForm::ImportTableClick() {
-    Document.ImportTableClick();
-    DataGrid->SheetChanged();
-}
+void TMainForm::ImportTableClick() { Document.ImportTableClick(); }
 
 bool TMainForm::RunDesignDialog() {
     if (!ANOVAForm) return false;
@@ -477,9 +433,8 @@ void TMainForm::SaveRecoveryCopy() {
         RemoveRecoveryCopy();
         return;
     }
-    const std::string folder = RecoveryFolderOverride ? *RecoveryFolderOverride : RecoveryFolder();
-    if (folder.empty()) return;
-    if (!recovery_) recovery_ = std::make_unique<TRecoveryFile>(folder);
+    if (RecoveryFolder.empty()) return;
+    if (!recovery_) recovery_ = std::make_unique<TRecoveryFile>(RecoveryFolder);
     std::string error;
     if (recovery_->Write(Document.Sheet, Document.Design, Document.DesignUnspecified, error))
         return;
@@ -499,9 +454,8 @@ void TMainForm::RemoveRecoveryCopy() {
 }
 
 void TMainForm::OfferRecoveryCopy() {
-    const std::string folder = RecoveryFolderOverride ? *RecoveryFolderOverride : RecoveryFolder();
-    if (folder.empty()) return;
-    const std::vector<TLeftRecoveryCopy> copies = FindLeftRecoveryCopies(folder);
+    if (RecoveryFolder.empty()) return;
+    const std::vector<TLeftRecoveryCopy> copies = FindLeftRecoveryCopies(RecoveryFolder);
     if (copies.empty()) return;
     const TLeftRecoveryCopy& copy = copies.front();
     const TAnswer answer = Document.Platform().Ask(
@@ -509,7 +463,6 @@ void TMainForm::OfferRecoveryCopy() {
         TButtons::YesNo, TMessageKind::Confirmation);
     if (answer == TAnswer::Yes) {
         if (!Document.OpenRecoveryCopy(copy.Path, copy.DesignUnspecified)) return;
-        DataGrid->SheetChanged();
         // The data now lives in this window; it gets its own copy at once.
         SaveRecoveryCopy();
         if (!RecoveryCopyPath().empty()) RemoveLeftRecoveryCopy(copy);

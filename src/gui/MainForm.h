@@ -7,11 +7,11 @@
 #include <QMainWindow>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/Document.h"
+#include "gui/ProgramContext.h"
 
 class QAction;
 class QActionGroup;
@@ -30,8 +30,10 @@ class QTimer;
 class TMainForm : public QMainWindow, public IDocumentView {
     Q_OBJECT
 public:
-    // The window's document asks, tells and copies through platform, which outlives it.
-    explicit TMainForm(IPlatformServices& platform, QWidget* parent = nullptr);
+    // The window's document asks, tells and copies through platform, which outlives it; the
+    // context gives the number format and the recovery folder.
+    explicit TMainForm(IPlatformServices& platform, const TProgramContext& context = {},
+                       QWidget* parent = nullptr);
     ~TMainForm() override;
 
     TDocument Document;
@@ -75,7 +77,7 @@ public:
     QAction* ImportTable1;
     QAction *UserGuide1, *HelpMenu, *AssociatevrzfileswithVaridex1;
     QActionGroup* TransformGroup;
-    std::vector<QAction*> TransformActions;   // menu order, tags -3..4
+    std::vector<QAction*> TransformActions;   // menu order, data: the transform codes -3..4
 
     // Operations that other parts of the program call.
     void ANOVABtnLabelUpdate();
@@ -135,9 +137,8 @@ public:
     // At start-up: offers the newest copy that a program left behind (Yes opens it, No
     // deletes it).
     void OfferRecoveryCopy();
-    // The folder of the recovery copies; when set, it replaces the user's state folder, and an
-    // empty text turns recovery copies off (the tests).
-    static std::optional<std::string> RecoveryFolderOverride;
+    // The folder of the recovery copies; empty: recovery copies are off.
+    const std::string RecoveryFolder;
     std::string RecoveryCopyPath() const;
 
 protected:

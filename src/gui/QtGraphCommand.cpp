@@ -36,9 +36,11 @@ TExitStatus DrawGraphCommand(const std::vector<std::string>& args, int& argc, ch
     std::string problem;
     if (!ParseGraphCommand(args, command, problem)) return UsageError(GraphCommandName, problem);
 
-    ReadLocaleFormat();
+    const TLocaleFormat format = ReadLocaleFormat();
+    // The descriptive table and the axis labels are written in the process-wide format.
+    SetLocaleFormat(format);
     TCommandPlatformServices services;
-    TDocument doc(services);
+    TDocument doc(services, format);
     TLevelCounts model;
     TGraphSelection& selection = command.Selection;
     // The selectors the graph window would offer for this design.
@@ -64,7 +66,7 @@ TExitStatus DrawGraphCommand(const std::vector<std::string>& args, int& argc, ch
         return TExitStatus::Succeeded;
     };
     const TExitStatus analysed = OpenAndAnalyse(doc, services, command.File, command.Table,
-                                                command.TransformCode, offerSelection);
+                                                command.Transform, offerSelection);
     if (analysed != TExitStatus::Succeeded) return analysed;
 
     TGraphData data;
@@ -93,7 +95,7 @@ TExitStatus DrawGraphCommand(const std::vector<std::string>& args, int& argc, ch
         return TExitStatus::Failed;
     }
     // Drawn from the untransformed data: the run did not do what was asked.
-    return AnalysisOutcome(doc, command.TransformCode);
+    return AnalysisOutcome(doc, command.Transform);
 }
 
 }   // namespace

@@ -16,6 +16,7 @@
 
 #include "app/CommandGuard.h"
 #include "app/CommandLine.h"
+#include "app/Recovery.h"
 #include "gui/ANOVAForm.h"
 #include "gui/AboutForm.h"
 #include "gui/GraphForm.h"
@@ -78,12 +79,12 @@ void StopWithoutDisplay(QtMsgType type, const QMessageLogContext& context, const
 }
 
 // The user's number format, read once at start-up.
-void ReadLocaleNumberFormat() {
+TLocaleFormat ReadLocaleNumberFormat() {
     const QLocale locale = QLocale::system();
     TLocaleFormat format;
     format.DecimalSeparator = SeparatorChar(locale.decimalPoint(), '.');
     format.ThousandSeparator = SeparatorChar(locale.groupSeparator(), ',');
-    SetLocaleFormat(format);
+    return format;
 }
 
 // A window size read from the settings file, kept within what a screen can show.
@@ -98,9 +99,9 @@ QSize NormalSize(const QWidget& window) {
 
 TProgramWindows::TProgramWindows(IPlatformServices& platform,
                                  const std::vector<std::string>& arguments,
-                                 std::string settingsPath)
+                                 std::string settingsPath, const TProgramContext& context)
     : SettingsPath(std::move(settingsPath)) {
-    MainForm = std::make_unique<TMainForm>(platform);
+    MainForm = std::make_unique<TMainForm>(platform, context);
     TDocument& document = MainForm->Document;
     // The results and graph windows are windows of their own, not kept above the main window.
     ResultsForm = std::make_unique<TResultsForm>(document.Results, platform);
@@ -215,7 +216,10 @@ int RunDesktopProgram(int argc, char** argv) {
     QApplication::setApplicationName("Varidex");
     TQtPlatformServices services;
     app.Services = &services;
-    ReadLocaleNumberFormat();
+    TProgramContext context;
+    context.NumberFormat = ReadLocaleNumberFormat();
+    SetLocaleFormat(context.NumberFormat);
+    context.RecoveryFolder = RecoveryFolder();
 
     std::vector<std::string> arguments;
     const QStringList args = QApplication::arguments();
@@ -224,7 +228,7 @@ int RunDesktopProgram(int argc, char** argv) {
     for (qsizetype i = first; i < args.size(); ++i) arguments.push_back(args[i].toStdString());
     int status = 0;
     {
-        TProgramWindows windows(services, arguments, IniPath());
+        TProgramWindows windows(services, arguments, IniPath(), context);
         windows.MainForm->show();
         status = QApplication::exec();
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "graph/GraphData.h"
+#include "gui/ProgramContext.h"
 
 class IPlatformServices;
 class TMainForm;
@@ -26,9 +27,10 @@ public:
     // are read from settingsPath (empty: no settings file is read or written), then the file
     // named by the first argument is opened, or else the design button and the recent-file
     // menu are brought up to date. The main window is not shown yet; its first showing
-    // reopens the most recent file.
+    // reopens the most recent file. The context (the number format, the recovery folder) is
+    // what the program read at start-up; by default points and no recovery copies.
     TProgramWindows(IPlatformServices& platform, const std::vector<std::string>& arguments,
-                    std::string settingsPath);
+                    std::string settingsPath, const TProgramContext& context = {});
     ~TProgramWindows();
     TProgramWindows(const TProgramWindows&) = delete;
     TProgramWindows& operator=(const TProgramWindows&) = delete;

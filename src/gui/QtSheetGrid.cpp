@@ -27,7 +27,7 @@ void TQtSheetGrid::SetSheet(TSheet* sheet) {
 }
 
 void TQtSheetGrid::SheetChanged() {
-    layoutRevision_ = ~std::uint64_t{0};
+    layoutValid_ = false;
     EnsureLayout();
     viewport()->update();
 }
@@ -49,8 +49,8 @@ void TQtSheetGrid::EnsureLayout() {
         }
         return;
     }
-    if (sheet_->Revision() == layoutRevision_) return;
-    layoutRevision_ = sheet_->Revision();
+    if (layoutValid_) return;
+    layoutValid_ = true;
     const int cols = sheet_->ColCount();
     const int rows = sheet_->RowCount();
     colLeft_.resize(static_cast<std::size_t>(cols) + 1);

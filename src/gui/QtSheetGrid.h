@@ -21,7 +21,8 @@ public:
     void SetSheet(TSheet* sheet);
     TSheet* Sheet() const { return sheet_; }
 
-    // Counts, sizes or texts of the sheet changed: recompute the layout and repaint.
+    // Counts, sizes or texts of the sheet changed: recompute the layout and repaint. The grid
+    // learns of changes only through this call, made by the owner when its document says so.
     void SheetChanged();
 
     // The current cell: where keyboard moves start and where a drag or Shift-move is anchored.
@@ -77,7 +78,8 @@ private:
     int NextVisibleRow(int row, int step) const;
 
     TSheet* sheet_ = nullptr;
-    std::uint64_t layoutRevision_ = ~std::uint64_t{0};
+    // The column and row positions below match the sheet until its owner says it changed.
+    bool layoutValid_ = false;
     std::vector<int> colLeft_{0};   // colLeft_[c] = x of column c; back() = total width
     std::vector<int> rowTop_{0};    // rowTop_[r] = y of row r; back() = total height
     int curCol_ = TSheet::FixedCols, curRow_ = TSheet::FixedRows;

@@ -8,26 +8,27 @@
 #include <string>
 #include <vector>
 
-bool ComputeResults(TSheet& sheet, const TDesign& design, bool designUnspecified, int transformCode,
-                    std::unique_ptr<TCellBuffer>& buffer, TResults& results) {
+bool ComputeResults(TSheet& sheet, const TDesign& design, bool designUnspecified,
+                    TTransform transform, std::unique_ptr<TCellBuffer>& buffer, TResults& results,
+                    const TLocaleFormat& format) {
     results.Clear();
     if (!buffer) buffer = std::make_unique<TCellBuffer>();
     TMessages cellMessages;
-    ReadCells2Buffer(sheet, *buffer, cellMessages);
+    ReadCells2Buffer(sheet, *buffer, cellMessages, format);
     const bool done =
-        ComputeResultsFromBuffer(design, designUnspecified, transformCode, *buffer, results);
+        ComputeResultsFromBuffer(design, designUnspecified, transform, *buffer, results);
     // The cells' messages come first, as the cells are read first.
     results.Messages.insert(results.Messages.begin(), cellMessages.begin(), cellMessages.end());
     return done;
 }
 
-bool ComputeResultsFromBuffer(const TDesign& design, bool designUnspecified, int transformCode,
+bool ComputeResultsFromBuffer(const TDesign& design, bool designUnspecified, TTransform transform,
                               TCellBuffer& buffer, TResults& results) {
     results.Clear();
-    if (transformCode != 0 && !buffer.Values.empty()) {
+    if (transform != TTransform::None && !buffer.Values.empty()) {
         std::vector<std::string> lines;
-        if (ApplyTransform(buffer, transformCode, lines, results.Messages))
-            results.Transform = transformCode;
+        if (ApplyTransform(buffer, transform, lines, results.Messages))
+            results.Transform = transform;
         results.Memo.AddLines(lines);
     }
 

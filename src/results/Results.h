@@ -9,6 +9,7 @@
 #include "results/ResultRecords.h"
 #include "results/ResultsMemo.h"
 #include "sheet/Sheet.h"
+#include "sheet/Transforms.h"
 
 struct TResults {
     static constexpr int GridRows = 12;
@@ -20,7 +21,7 @@ struct TResults {
     TSheet Grid{5, GridRows};
 
     // What the last run handed over and found.
-    int Transform = 0;   // the transform code actually applied (0 when refused)
+    TTransform Transform = TTransform::None;   // the transform actually applied (None when refused)
     std::vector<TEffectResult> Effects;
     double ErrorDf = 0, ErrorMS = 0;
     bool WithinOnly = false;
@@ -38,7 +39,7 @@ struct TResults {
     void Clear() {
         Memo.Clear();
         Messages.clear();
-        Transform = 0;
+        Transform = TTransform::None;
         Effects.clear();
         ErrorDf = ErrorMS = 0;
         WithinOnly = false;

@@ -70,15 +70,15 @@ private:
     std::vector<TLevel> levels_;
 };
 
-const char* TransformName(int code) {
+const char* TransformName(TTransform transform) {
     for (const TTransformItem& item : TransformItems())
-        if (item.Tag == code) return item.Option;
+        if (item.Tag == transform) return item.Option;
     return "none";
 }
 
 void WriteDesign(TJsonWriter& w, const TDesign& design) {
     w.BeginObject("design");
-    w.Integer("kind", design.Kind);
+    w.Integer("kind", DesignKindCode(design.Kind));
     w.String("kindText", DesignKindText(design.Kind));
     // The factors in use, as the analysis normalises them: B only with two levels or more,
     // C only when B is used as well.
@@ -259,12 +259,12 @@ std::string JsonString(const std::string& text) {
     return out + "\"";
 }
 
-std::string ResultsJson(const TDesign& design, int transformCode, const TResults& results,
+std::string ResultsJson(const TDesign& design, TTransform transform, const TResults& results,
                         const std::vector<std::string>& messages) {
     TJsonWriter w;
     w.BeginObject();
     WriteDesign(w, design);
-    w.String("transform", TransformName(transformCode));
+    w.String("transform", TransformName(transform));
     w.BeginObject("anova");
     WriteEffects(w, results);
     w.Number("errorDf", results.ErrorDf);

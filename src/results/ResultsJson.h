@@ -10,9 +10,9 @@
 #include "design/Design.h"
 #include "results/Results.h"
 
-// transformCode names the transform that was applied; messages, the messages shown during the
+// transform names the transform that was applied; messages, the messages shown during the
 // run in order, become the "messages" array at the end.
-std::string ResultsJson(const TDesign& design, int transformCode, const TResults& results,
+std::string ResultsJson(const TDesign& design, TTransform transform, const TResults& results,
                         const std::vector<std::string>& messages = {});
 
 // Helpers of the writer, exposed for tests.

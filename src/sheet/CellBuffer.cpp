@@ -75,14 +75,15 @@ bool TCellConverter::Convert(std::string_view text, double& value) {
     return true;
 }
 
-void ReadCells2Buffer(TSheet& sheet, TCellBuffer& buffer, TMessages& messages) {
+void ReadCells2Buffer(TSheet& sheet, TCellBuffer& buffer, TMessages& messages,
+                      const TLocaleFormat& format) {
     const int columns =
         sheet.ColCount() > TSheet::FixedCols ? sheet.ColCount() - TSheet::FixedCols : 0;
     const int rows =
         sheet.RowCount() > TSheet::FixedRows ? sheet.RowCount() - TSheet::FixedRows : 0;
     ResetCellBuffer(buffer, columns, rows);
 
-    TCellConverter converter(buffer, LocaleFormat());
+    TCellConverter converter(buffer, format);
     std::size_t p = 0;
     for (int i = 1; i <= rows; ++i) {
         const int row = i - 1 + TSheet::FixedRows;

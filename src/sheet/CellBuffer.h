@@ -80,4 +80,5 @@ private:
 // such as 1000000000000.4 keeps its decimal, which binary64 near 10^12 holds only to 1.2e-4. A text
 // that does not convert under the locale's number format is reported in messages ("Cell B2: Unable
 // to convert the string - to a number"), emptied in the sheet and stored as empty.
-void ReadCells2Buffer(TSheet& sheet, TCellBuffer& buffer, TMessages& messages);
+void ReadCells2Buffer(TSheet& sheet, TCellBuffer& buffer, TMessages& messages,
+                      const TLocaleFormat& format);

@@ -50,8 +50,9 @@ void PasteCell(TSheet& grid, int col, int row, std::string_view text, const TLoc
 
 }   // namespace
 
-void SheetKeyPress(TSheet& grid, char c, bool& cellFreshlySelected, bool& dataModified) {
-    const bool accepted = IsDigit(c) || c == LocaleFormat().DecimalSeparator || c == Backspace ||
+void SheetKeyPress(TSheet& grid, char c, bool& cellFreshlySelected, bool& dataModified,
+                   const TLocaleFormat& format) {
+    const bool accepted = IsDigit(c) || c == format.DecimalSeparator || c == Backspace ||
                           c == Delete || c == CarriageReturn || (c == '-' && cellFreshlySelected);
     if (!accepted) return;
     const TGridRect s = grid.Selection;
@@ -70,10 +71,9 @@ void SheetKeyPress(TSheet& grid, char c, bool& cellFreshlySelected, bool& dataMo
     grid.SetCell(s.Left, s.Top, std::move(text));
 }
 
-void PasteText(TSheet& grid, const std::string& text) {
+void PasteText(TSheet& grid, const std::string& text, const TLocaleFormat& format) {
     if (!IsDataCell(grid, grid.Selection.Left, grid.Selection.Top)) SelectAllData(grid);
     if (grid.Selection.Empty()) return;
-    const TLocaleFormat& format = LocaleFormat();
     const int left = grid.Selection.Left;
     int row = grid.Selection.Top;
 

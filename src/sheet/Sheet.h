@@ -80,7 +80,8 @@ public:
     void SetObserver(ISheetObserver* observer) { observer_ = observer; }
     ISheetObserver* Observer() const { return observer_; }
 
-    // Increases on every change of texts, counts or sizes; views compare it to repaint.
+    // Increases on every change of texts, counts or sizes; the document compares it to learn
+    // whether a step changed the sheet (its views hear of changes from the document only).
     std::uint64_t Revision() const { return revision_; }
 
 private:

@@ -8,19 +8,23 @@ namespace {
 constexpr double Pi = 3.141592653589793;
 
 constexpr std::array<TTransformItem, 8> Items{{
-    {-3, "Reciprocal1", "-Reciprocal", "Transform applied: INVERSE RECIPROCAL", "-reciprocal"},
-    {-2, "Log1", "-Log", "Transform applied: INVERSE LOGARITHM", "-log"},
-    {-1, "Sq1", "-Sqrt", "Transform applied: INVERSE SQUARE ROOT", "-sqrt"},
-    {0, "None1", "None", "", "none"},
-    {1, "Sqrt1", "Sqrt", "Transform applied: SQUARE ROOT", "sqrt"},
-    {2, "Log2", "Log", "Transform applied: LOGARITHM", "log"},
-    {3, "Reciprocal2", "Reciprocal", "Transform applied: RECIPROCAL", "reciprocal"},
-    {4, "ArcSinMenu", "Arcsin [for % data between 0..100]", "Transform applied: ARCSIN", "arcsin"},
+    {TTransform::InverseReciprocal, "Reciprocal1", "-Reciprocal",
+     "Transform applied: INVERSE RECIPROCAL", "-reciprocal"},
+    {TTransform::InverseLog, "Log1", "-Log", "Transform applied: INVERSE LOGARITHM", "-log"},
+    {TTransform::InverseSquareRoot, "Sq1", "-Sqrt", "Transform applied: INVERSE SQUARE ROOT",
+     "-sqrt"},
+    {TTransform::None, "None1", "None", "", "none"},
+    {TTransform::SquareRoot, "Sqrt1", "Sqrt", "Transform applied: SQUARE ROOT", "sqrt"},
+    {TTransform::Log, "Log2", "Log", "Transform applied: LOGARITHM", "log"},
+    {TTransform::Reciprocal, "Reciprocal2", "Reciprocal", "Transform applied: RECIPROCAL",
+     "reciprocal"},
+    {TTransform::Arcsine, "ArcSinMenu", "Arcsin [for % data between 0..100]",
+     "Transform applied: ARCSIN", "arcsin"},
 }};
 
-const TTransformItem* ItemOf(int code) {
+const TTransformItem* ItemOf(TTransform transform) {
     for (const TTransformItem& item : Items)
-        if (item.Tag == code) return &item;
+        if (item.Tag == transform) return &item;
     return nullptr;
 }
 
@@ -36,20 +40,30 @@ void TransformValues(std::vector<double>& values, F f) {
 
 const std::array<TTransformItem, 8>& TransformItems() { return Items; }
 
-bool TransformFromName(const std::string& name, int& code) {
+bool TransformFromCode(int code, TTransform& transform) {
     for (const TTransformItem& item : Items) {
-        if (name == item.Option) {
-            code = item.Tag;
+        if (TransformCode(item.Tag) == code) {
+            transform = item.Tag;
             return true;
         }
     }
     return false;
 }
 
-bool ApplyTransform(TCellBuffer& buffer, int transformCode, std::vector<std::string>& lines,
+bool TransformFromName(const std::string& name, TTransform& transform) {
+    for (const TTransformItem& item : Items) {
+        if (name == item.Option) {
+            transform = item.Tag;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ApplyTransform(TCellBuffer& buffer, TTransform transform, std::vector<std::string>& lines,
                     TMessages& messages) {
-    const TTransformItem* item = ItemOf(transformCode);
-    if (item == nullptr || transformCode == 0) return false;
+    const TTransformItem* item = ItemOf(transform);
+    if (item == nullptr || transform == TTransform::None) return false;
     const std::int64_t cells = std::int64_t{buffer.DataRows} * buffer.DataColumns;
     if (cells <= 0 || buffer.Values.empty()) return false;
 
@@ -74,28 +88,28 @@ bool ApplyTransform(TCellBuffer& buffer, int transformCode, std::vector<std::str
 
     if (negative) {
         messages.push_back({"No transform applied: some negative values.", TMessageKind::Warning});
-    } else if (transformCode == 4 && reference + max > 100) {
+    } else if (transform == TTransform::Arcsine && reference + max > 100) {
         messages.push_back({"Unable to compute ArcSin transform: data must be in the range 0..100.",
                             TMessageKind::Warning});
     } else {
         applied = true;
         lines.emplace_back(item->ResultsLine);
         std::vector<double>& values = buffer.Values;
-        switch (transformCode) {
+        switch (transform) {
             // top - value, with top the largest value + 1, is the same on the differences.
-            case -3:
+            case TTransform::InverseReciprocal:
                 TransformValues(values, [top = max + 1](double v) { return 1.0 / (top - v); });
                 buffer.Reference = 0;
                 break;
-            case -2:
+            case TTransform::InverseLog:
                 TransformValues(values, [top = max + 1](double v) { return std::log(top - v); });
                 buffer.Reference = 0;
                 break;
-            case -1:
+            case TTransform::InverseSquareRoot:
                 TransformValues(values, [top = max + 1](double v) { return std::sqrt(top - v); });
                 buffer.Reference = 0;
                 break;
-            case 1:
+            case TTransform::SquareRoot:
                 if (reference == 0) {
                     TransformValues(values, [](double v) { return std::sqrt(v); });
                 } else {
@@ -107,7 +121,7 @@ bool ApplyTransform(TCellBuffer& buffer, int transformCode, std::vector<std::str
                     buffer.Reference = root;
                 }
                 break;
-            case 2:
+            case TTransform::Log:
                 if (reference == 0) {
                     TransformValues(values, [](double v) { return std::log(v); });
                 } else {
@@ -117,7 +131,7 @@ bool ApplyTransform(TCellBuffer& buffer, int transformCode, std::vector<std::str
                     buffer.Reference = std::log(reference);
                 }
                 break;
-            case 3: {
+            case TTransform::Reciprocal: {
                 const double shift = reference + min > 0 ? 0.0 : 1.0 - (reference + min);
                 if (reference == 0) {
                     TransformValues(values, [shift](double v) { return 1.0 / (shift + v); });
@@ -129,7 +143,7 @@ bool ApplyTransform(TCellBuffer& buffer, int transformCode, std::vector<std::str
                 }
                 break;
             }
-            case 4: {
+            case TTransform::Arcsine: {
                 // Percentages when any value exceeds 1, proportions otherwise; both map to 0..1.
                 const double k = reference + max > 1 ? 0.01 : 1.0;
                 TransformValues(values, [k, reference](double v) {
@@ -140,6 +154,7 @@ bool ApplyTransform(TCellBuffer& buffer, int transformCode, std::vector<std::str
                 buffer.Reference = 0;
                 break;
             }
+            case TTransform::None: break;
         }
     }
     lines.emplace_back();

@@ -158,7 +158,7 @@ TEST(CommandArguments, ReportAndExportValues) {
     EXPECT_TRUE(report.Json);
     EXPECT_TRUE(report.Extended);
     EXPECT_FALSE(report.CrLf);
-    EXPECT_EQ(report.TransformCode, -1);
+    EXPECT_EQ(report.Transform, TTransform::InverseSquareRoot);
     EXPECT_TRUE(report.Table.Used);
     EXPECT_EQ(report.Table.Value, "rt");
     EXPECT_EQ(report.Table.Within, (std::vector<std::string>{"a", "b"}));
@@ -188,7 +188,7 @@ TEST(GraphCommandOptions, ValuesMapOntoTheGraphWindowsSelectors) {
     EXPECT_EQ(command.Selection.HeldLevel, 4);
     EXPECT_EQ(command.Width, 640);
     EXPECT_EQ(command.Height, 480);
-    EXPECT_EQ(command.TransformCode, -2);
+    EXPECT_EQ(command.Transform, TTransform::InverseLog);
 
     TGraphCommand defaults;
     ASSERT_TRUE(ParseGraphCommand({"out.png", "in.vrz"}, defaults, problem));
@@ -197,7 +197,7 @@ TEST(GraphCommandOptions, ValuesMapOntoTheGraphWindowsSelectors) {
     EXPECT_EQ(defaults.Selection.HeldLevel, 1);
     EXPECT_EQ(defaults.Width, DefaultGraphWidth);
     EXPECT_EQ(defaults.Height, DefaultGraphHeight);
-    EXPECT_EQ(defaults.TransformCode, 0);
+    EXPECT_EQ(defaults.Transform, TTransform::None);
 }
 
 }   // namespace

@@ -109,7 +109,7 @@ TEST(CommandConventions, OptionValuesAfterAnEqualsSign) {
     EXPECT_EQ(graph.Selection.HeldLevel, 2);
     EXPECT_EQ(graph.Width, 300);
     EXPECT_EQ(graph.Height, 200);
-    EXPECT_EQ(graph.TransformCode, 2);
+    EXPECT_EQ(graph.Transform, TTransform::Log);
     // A flag takes no value; an empty value is none.
     TReportArguments report;
     EXPECT_FALSE(ParseReportArguments({"a.vrz", "--crlf=yes"}, report, problem));

@@ -47,16 +47,14 @@ public:
         DesignButtons.push_back(caption);
     }
     void RecentFilesChanged() override { ++RecentChanges; }
+    void SheetChanged() override { ++SheetChanges; }
+    int SheetChanges = 0;
     bool RunDesignDialog() override { return Dialog ? Dialog(Doc->Design) : false; }
 };
 
 class DocumentTest : public testing::Test {
 protected:
-    DocumentTest() : doc(platform, &view) {
-        view.Doc = &doc;
-        SetLocaleFormat(TLocaleFormat{});
-    }
-    ~DocumentTest() override { SetLocaleFormat(TLocaleFormat{}); }
+    DocumentTest() : doc(platform, TLocaleFormat{}, &view) { view.Doc = &doc; }
 
     // Saves through the scripted save dialog; an export question is answered by `answer`.
     bool SaveAs(const std::string& name, int filterIndex, TAnswer answer = TAnswer::Yes) {
@@ -65,10 +63,12 @@ protected:
         return doc.Save1Click();
     }
 
-    void FillCells(const TRows& rows) {
+    void FillCells(const TRows& rows) { FillCells(doc, rows); }
+    static void FillCells(TDocument& document, const TRows& rows) {
         for (std::size_t r = 0; r < rows.size(); ++r)
             for (std::size_t c = 0; c < rows[r].size(); ++c)
-                doc.Sheet.SetCell(static_cast<int>(c) + 1, static_cast<int>(r) + 4, rows[r][c]);
+                document.Sheet.SetCell(static_cast<int>(c) + 1, static_cast<int>(r) + 4,
+                                       rows[r][c]);
     }
 
     TScriptedPlatformServices platform;
@@ -144,17 +144,19 @@ TEST_F(DocumentTest, NativeRoundTripRestoresDesignAndEveryCell) {
 }
 
 TEST_F(DocumentTest, CommaLocaleWritesPointsAndReadsCommasBack) {
-    SetLocaleFormat(TLocaleFormat{',', '.'});
-    doc.Design.SetLevels(0, 2);
-    doc.Design.ApplyKind(OneBetween);
-    doc.ANOVABtnLabelUpdate();
-    FillCells({{"2,5", "3"}, {"-0,75", ""}});
+    const TLocaleFormat comma{',', '.'};
+    TDocument written{platform, comma};
+    written.Design.SetLevels(0, 2);
+    written.Design.ApplyKind(OneBetween);
+    written.ANOVABtnLabelUpdate();
+    FillCells(written, {{"2,5", "3"}, {"-0,75", ""}});
     const std::string name = dir.File("comma.vrz");
-    ASSERT_TRUE(SaveAs(name, 1));
+    platform.DialogAnswers.push_back(TDialog{name, 1});
+    ASSERT_TRUE(written.Save1Click());
     const std::string bytes = ReadBytes(name);
     EXPECT_NE(bytes.find("#UNUSEDv:2\r\n2.5,3\r\n-0.75,\r\n"), std::string::npos) << bytes;
 
-    TDocument back{platform};
+    TDocument back{platform, comma};
     ASSERT_TRUE(back.OpenTextFile(name));
     EXPECT_EQ(DataCells(back.Sheet)[0], (std::vector<std::string>{"2,5", "3"}));
     EXPECT_EQ(DataCells(back.Sheet)[1], (std::vector<std::string>{"-0,75", ""}));
@@ -268,7 +270,7 @@ TRows ReferenceCells(const std::string& name, const TDocument& opened) {
     if (FormatFromExtension(name) == TFileFormat::Native)
         block.remove_prefix(ParseNativeHeader(text).DataStart);
     TSheet sheet;
-    ReadDataBlock(sheet, block, LocaleFormat().DecimalSeparator);
+    ReadDataBlock(sheet, block, opened.NumberFormat.DecimalSeparator);
     if (!opened.DesignUnspecified)
         sheet.SetColCount(LabelledDataColumns(opened.Design, false, sheet.ColCount() - 1) +
                           TSheet::FixedCols);
@@ -277,25 +279,26 @@ TRows ReferenceCells(const std::string& name, const TDocument& opened) {
 
 TEST_F(DocumentTest, OpeningAwkwardFilesGivesTheSheetOfTheWholeText) {
     for (const char decimal : {'.', ','}) {
-        SetLocaleFormat(TLocaleFormat{decimal, decimal == ',' ? '.' : ','});
+        const TLocaleFormat format{decimal, decimal == ',' ? '.' : ','};
+        TDocument reopened{platform, format};
         for (const TAwkwardFile& file : AwkwardFiles()) {
             const std::string name = dir.File(file.Name);
             WriteBytes(name, file.Bytes);
-            TDocument fresh{platform};
+            TDocument fresh{platform, format};
             ASSERT_TRUE(fresh.OpenTextFile(name)) << file.Name;
             const TRows expected = ReferenceCells(name, fresh);
             EXPECT_EQ(DataCells(fresh.Sheet), expected) << file.Name;
             EXPECT_EQ(fresh.Sheet.RowCount(), static_cast<int>(expected.size()) + 4) << file.Name;
             // Opened again over its own cells (the sheet is rewritten in place) and over the
             // cells of the file before (another size): the same sheet.
-            ASSERT_TRUE(doc.OpenTextFile(name)) << file.Name;
-            EXPECT_EQ(DataCells(doc.Sheet), expected) << file.Name;
-            ASSERT_TRUE(doc.OpenTextFile(name)) << file.Name;
-            EXPECT_EQ(DataCells(doc.Sheet), expected) << file.Name;
-            EXPECT_EQ(doc.Sheet.Cell(0, 4), expected.empty() ? "" : "1") << file.Name;
+            ASSERT_TRUE(reopened.OpenTextFile(name)) << file.Name;
+            EXPECT_EQ(DataCells(reopened.Sheet), expected) << file.Name;
+            ASSERT_TRUE(reopened.OpenTextFile(name)) << file.Name;
+            EXPECT_EQ(DataCells(reopened.Sheet), expected) << file.Name;
+            EXPECT_EQ(reopened.Sheet.Cell(0, 4), expected.empty() ? "" : "1") << file.Name;
         }
+        EXPECT_EQ(reopened.Design.A().Name, "G\xC3\xA9");
     }
-    EXPECT_EQ(doc.Design.A().Name, "G\xC3\xA9");
 }
 
 // The command-line export copies the cells from the file without a sheet of them: it writes
@@ -304,7 +307,7 @@ TEST_F(DocumentTest, ExportWithoutTheSheetWritesWhatTheSheetsSaveWrites) {
     std::vector<TAwkwardFile> files = AwkwardFiles();
     files.push_back({"example.vrz", ReadBytes(TestDataPath("example.vrz"))});
     for (const char decimal : {'.', ','}) {
-        SetLocaleFormat(TLocaleFormat{decimal, decimal == ',' ? '.' : ','});
+        const TLocaleFormat format{decimal, decimal == ',' ? '.' : ','};
         for (const TAwkwardFile& file : files) {
             const std::string name = dir.File(file.Name);
             WriteBytes(name, file.Bytes);
@@ -318,11 +321,11 @@ TEST_F(DocumentTest, ExportWithoutTheSheetWritesWhatTheSheetsSaveWrites) {
                 };
                 const std::string where =
                     std::string(file.Name) + " " + decimal + " " + std::to_string(filter);
-                TDocument bySheet{platform};
+                TDocument bySheet{platform, format};
                 ASSERT_TRUE(bySheet.OpenTextFile(name)) << where;
                 const auto sheetSave = save(bySheet, dir.File("by_sheet"));
                 platform.Messages.clear();
-                TDocument byFile{platform};
+                TDocument byFile{platform, format};
                 ASSERT_TRUE(byFile.OpenTextFileForExport(name)) << where;
                 const auto fileSave = save(byFile, dir.File("by_file"));
                 EXPECT_EQ(fileSave, sheetSave) << where;
@@ -803,6 +806,77 @@ TEST_F(DocumentTest, EditCommandsMarkTheData) {
 }
 
 }   // namespace
+
+// The document types, pastes and reads numbers in the format it was given, not in any other.
+TEST_F(DocumentTest, TheGivenNumberFormatRulesTypingPastingAndTheAnalysis) {
+    TDocument comma{platform, TLocaleFormat{',', '.'}};
+    comma.Design.SetLevels(0, 2);
+    comma.Design.ApplyKind(OneBetween);
+    comma.ANOVABtnLabelUpdate();
+    comma.Sheet.SetRowCount(TSheet::FixedRows + 3);
+    comma.Sheet.Selection = {1, 4, 1, 4};
+    comma.DataGridSelectCell(1, 4);
+    for (const char c : {'2', '.', ',', '5'}) comma.DataGridKeyPress(c);
+    EXPECT_EQ(comma.Sheet.Cell(1, 4), "2,5");   // the point is no key of this format
+
+    comma.Sheet.Selection = {1, 5, 1, 5};
+    platform.Clipboard = "1,5E1\t4\r\n3\t5,5\r\n";
+    comma.Paste1Click();
+    EXPECT_EQ(comma.Sheet.Cell(1, 5), "15");
+    EXPECT_EQ(comma.Sheet.Cell(1, 6), "3");
+    EXPECT_EQ(comma.Sheet.Cell(2, 6), "5,5");
+    comma.Sheet.SetCell(2, 4, "4");
+    comma.Sheet.SetCell(2, 5, "4");
+    ASSERT_TRUE(comma.ComputeResults());
+    EXPECT_TRUE(platform.Messages.empty());
+    double value = 0;
+    ASSERT_TRUE(GetCellValue(comma.Buffer.get(), 1, 1, value));
+    EXPECT_EQ(value, 2.5);
+    ASSERT_TRUE(GetCellValue(comma.Buffer.get(), 3, 2, value));
+    EXPECT_EQ(value, 5.5);
+
+    // The same cells under the point format: "2,5" and "5,5" are no numbers there.
+    TDocument point{platform};
+    point.Sheet = comma.Sheet;
+    point.Design = comma.Design;
+    point.ComputeResults();
+    const std::vector<std::string> messages = platform.MessageTexts();
+    ASSERT_GE(messages.size(), 2u);
+    EXPECT_EQ(messages[0], "Cell A1: Unable to convert the string 2,5 to a number");
+    EXPECT_EQ(messages[1], "Cell B3: Unable to convert the string 5,5 to a number");
+}
+
+// Every command that changes what the sheet shows tells the view, which draws nothing else.
+TEST_F(DocumentTest, SheetCommandsTellTheView) {
+    FillCells({{"1", "2"}, {"3", "4"}});
+    const std::string name = dir.File("told.vrz");
+    ASSERT_TRUE(SaveAs(name, 1));
+    platform.Clipboard = "5\t6\r\n";
+    const std::vector<std::pair<const char*, std::function<void()>>> commands =
+        {
+            {"key",
+             [&] {
+        doc.Sheet.Selection = {1, 4, 1, 4};
+        doc.DataGridSelectCell(1, 4);
+        doc.DataGridKeyPress('9');
+             }},
+            {"paste", [&] { doc.Paste1Click(); }},
+            {"undo", [&] { doc.Undo1Click(); }},
+            {"redo", [&] { doc.Redo1Click(); }},
+            {"select all", [&] { doc.Selectall1Click(); }},
+            {"copy", [&] { doc.Copy1Click(); }},
+            {"delete a range", [&] { doc.ClearSelection(); }},
+            {"clear all", [&] { doc.Clearallcells1Click(); }},
+            {"labels", [&] { doc.UpdateLabels(); }},
+            {"open", [&] { doc.OpenTextFile(name); }},
+            {"new", [&] { doc.NewBtnClick(); }},
+    };
+    for (const auto& [what, command] : commands) {
+        view.SheetChanges = 0;
+        command();
+        EXPECT_GT(view.SheetChanges, 0) << what;
+    }
+}
 
 TEST_F(DocumentTest, UndoAndRedoTakeBackEachKindOfChange) {
     FillCells({{"1", "2"}, {"3", "4"}});

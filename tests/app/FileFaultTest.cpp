@@ -24,7 +24,6 @@ using TDialog = TScriptedPlatformServices::TDialogAnswer;
 class FileFaultTest : public testing::Test {
 protected:
     FileFaultTest() {
-        SetLocaleFormat(TLocaleFormat{});
         for (int r = TSheet::FixedRows; r < doc.Sheet.RowCount(); ++r)
             for (int c = 1; c < doc.Sheet.ColCount(); ++c)
                 doc.Sheet.SetCell(c, r, std::to_string(r * 100 + c) + ".25");

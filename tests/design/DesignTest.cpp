@@ -12,7 +12,7 @@ namespace {
 
 const char* const Unsupported = "WARNING: unsupported mixed design.";
 
-TDesign MakeDesign(int kind, int a, int b, int c) {
+TDesign MakeDesign(TDesignKind kind, int a, int b, int c) {
     TDesign d;
     d.ApplyKind(kind);
     d.SetLevels(0, a);
@@ -23,7 +23,7 @@ TDesign MakeDesign(int kind, int a, int b, int c) {
 
 TEST(DesignKindTest, TextsFactorCountsAndWithinFlags) {
     struct Case {
-        int kind;
+        TDesignKind kind;
         const char* text;
         int factors;
         bool a, b, c;
@@ -47,8 +47,14 @@ TEST(DesignKindTest, TextsFactorCountsAndWithinFlags) {
         EXPECT_EQ(flags[1], c.b) << c.text;
         EXPECT_EQ(flags[2], c.c) << c.text;
     }
-    EXPECT_EQ(DesignKindText(-1), "");
-    EXPECT_EQ(DesignKindText(DesignKindCount), "");
+    EXPECT_EQ(DesignKindText(static_cast<TDesignKind>(-1)), "");
+    EXPECT_EQ(DesignKindText(static_cast<TDesignKind>(DesignKindCount)), "");
+    // The codes are the list's order, and a code outside it gives the nearest kind.
+    for (int code = 0; code < DesignKindCount; ++code)
+        EXPECT_EQ(DesignKindCode(DesignKindOf(code)), code);
+    EXPECT_EQ(DesignKindCode(OneWithinOneBetween), 6);
+    EXPECT_EQ(DesignKindOf(-1), OneBetween);
+    EXPECT_EQ(DesignKindOf(DesignKindCount), TwoWithinOneBetween);
 }
 
 TEST(DesignTest, StartUpDesign) {
@@ -141,7 +147,7 @@ TEST(KindFromFactorsTest, KindsAndUnsupportedCombinations) {
         const char* name;
         int a, b, c;
         bool wA, wB, wC;
-        int kind;
+        TDesignKind kind;
         bool warns;
     };
     const Case cases[] = {
@@ -259,9 +265,10 @@ TEST(DesignKindTest, PredicatesFollowTheFactorsOfEachKind) {
     // The within-only kinds are those whose every used factor varies within subjects, the
     // between-only kinds those with none; the rest mix both.
     const int expectedFactors[DesignKindCount] = {1, 2, 3, 1, 2, 3, 2, 3, 3};
-    for (int kind = 0; kind < DesignKindCount; ++kind) {
+    for (int code = 0; code < DesignKindCount; ++code) {
+        const TDesignKind kind = DesignKindOf(code);
         const int factors = FactorCountOf(kind);
-        EXPECT_EQ(factors, expectedFactors[kind]) << DesignKindText(kind);
+        EXPECT_EQ(factors, expectedFactors[code]) << DesignKindText(kind);
         const std::array<bool, 3> within = WithinFlagsOf(kind);
         int withinCount = 0;
         for (int f = 0; f < 3; ++f) {

@@ -127,7 +127,7 @@ TEST(AnovaReport, NumbersUseTheLocaleDecimalSeparator) {
 TEST(AnovaReport, LinesAreWrittenFromTheRecord) {
     TAnovaRecord record;
     record.Accepted = true;
-    record.DesignKind = 4;
+    record.DesignKind = TwoWithin;
     record.LabelWidth = 3;
     TEffectResult a;
     a.Label = "A";
@@ -152,7 +152,7 @@ TEST(AnovaReport, LinesAreWrittenFromTheRecord) {
     record.EffectSizes = {true, 12, 6, 3, 1};
     const Lines lines = AnovaReportLines(record);
     const Lines expected{
-        AnovaHeadline(4),
+        AnovaHeadline(TwoWithin),
         EffectLine("A", 3, 2, 6, 12.5, 0.0072, 50, 2),
         SphericityLine(0.75, 0.0161, 1, 0.0072),
         EffectLine("A*B", 3, 2, 6, 12.5, 0.0072, 50, 2),

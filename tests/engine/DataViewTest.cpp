@@ -49,7 +49,7 @@ TRunFigures RunOn(const TDataView& data, int kind, const std::vector<int>& level
     model.AName = names[0];
     model.BName = names[1];
     model.CName = names[2];
-    model.DesignKind = kind;
+    model.DesignKind = static_cast<TDesignKind>(kind);
     model.ALevels = levels[0];
     model.BLevels = levels.size() > 1 ? levels[1] : 0;
     model.CLevels = levels.size() > 2 ? levels[2] : 0;

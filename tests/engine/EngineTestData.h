@@ -37,7 +37,7 @@ inline TEngineRun RunEngine(int kind, const std::vector<std::string>& names,
     run.Model.AName = names.size() > 0 ? names[0] : "A";
     run.Model.BName = names.size() > 1 ? names[1] : "B";
     run.Model.CName = names.size() > 2 ? names[2] : "C";
-    run.Model.DesignKind = kind;
+    run.Model.DesignKind = static_cast<TDesignKind>(kind);   // codes outside 0..8 too
     run.Model.ALevels = levels.size() > 0 ? levels[0] : 0;
     run.Model.BLevels = levels.size() > 1 ? levels[1] : 0;
     run.Model.CLevels = levels.size() > 2 ? levels[2] : 0;

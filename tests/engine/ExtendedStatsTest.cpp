@@ -545,7 +545,7 @@ TEST(ExtendedStatistics, WithinMainEffectsAgreeWithTheReportsSphericityLine) {
             const double reportEpsilon = GreenhouseGeisserEpsilon(
                 LevelSumsMatrix(run.Model, factor, run.Data->GetElement(1, 1)));
             const TContrastSphericity s =
-                ContrastSphericity(*run.Data, c.kind, c.levels[0],
+                ContrastSphericity(*run.Data, DesignKindOf(c.kind), c.levels[0],
                                    c.levels.size() > 1 ? c.levels[1] : 1,
                                    c.levels.size() > 2 ? c.levels[2] : 1, 1 << (factor - 1));
             EXPECT_EQ(s.Contrasts, levels - 1);

@@ -273,7 +273,7 @@ TEST(Sphericity, NoLineWhenTheErrorOrEffectIsZero) {
     EXPECT_FALSE(HasLine(run.Lines, InteractionSphericityNote()));
 
     TANOVAModel model;
-    model.DesignKind = 3;
+    model.DesignKind = OneWithin;
     model.FactorCount = 1;
     model.ALevels = 3;
     const TMatrix data = MatrixFromRows(TaskRows());
@@ -287,9 +287,9 @@ TEST(Sphericity, NoLineWhenTheErrorOrEffectIsZero) {
     model.EffectSS[1] = 0;
     EXPECT_EQ(SphericityStep(model, 1).Kind, TSphericityKind::None);
     model.EffectSS[1] = 60;
-    model.DesignKind = 6;
+    model.DesignKind = OneWithinOneBetween;
     EXPECT_EQ(SphericityStep(model, 1).Kind, TSphericityKind::None);
-    model.DesignKind = 3;
+    model.DesignKind = OneWithin;
     const TSphericityStep step = SphericityStep(model, 1);
     EXPECT_EQ(step.Kind, TSphericityKind::Correction);
     EXPECT_NEAR(step.Correction.GreenhouseGeisserEpsilon, 0.75, 1e-12);

@@ -302,7 +302,7 @@ TEST(DataBlockInParts, ABlockChangedAfterMeasuringKeepsToTheMeasuredSize) {
 
         TCellBuffer buffer;
         TMessages messages;
-        TValuesBlockReader values('.', size, 2, buffer, messages);
+        TValuesBlockReader values(TLocaleFormat{}, size, 2, buffer, messages);
         values.Add(c.Changed);
         values.Finish();
         EXPECT_EQ(buffer.DataRows, 2) << c.Changed;
@@ -400,8 +400,6 @@ TEST(ReadDataBlockValues, GivesTheBufferOfTheSheetWay) {
         TLocaleFormat format;
         format.DecimalSeparator = c.Decimal;
         format.ThousandSeparator = c.Decimal == ',' ? '.' : ',';
-        const TLocaleFormat saved = LocaleFormat();
-        SetLocaleFormat(format);
 
         TCellBuffer bySheet;
         std::vector<std::string> sheetMessages;
@@ -410,7 +408,7 @@ TEST(ReadDataBlockValues, GivesTheBufferOfTheSheetWay) {
             TSheet sheet(3, 7);
             ReadDataBlock(sheet, c.Text, c.Decimal);
             sheet.SetColCount(c.Columns + TSheet::FixedCols);
-            ReadCells2Buffer(sheet, bySheet, messages);
+            ReadCells2Buffer(sheet, bySheet, messages, format);
             sheetMessages = MessageTexts(messages);
         }
         TCellBuffer direct;
@@ -418,7 +416,7 @@ TEST(ReadDataBlockValues, GivesTheBufferOfTheSheetWay) {
         std::vector<std::string> directMessages;
         {
             TMessages messages;
-            ReadDataBlockValues(c.Text, c.Decimal, MeasureDataBlock(c.Text), c.Columns, direct,
+            ReadDataBlockValues(c.Text, format, MeasureDataBlock(c.Text), c.Columns, direct,
                                 messages);
             directMessages = MessageTexts(messages);
         }
@@ -426,7 +424,7 @@ TEST(ReadDataBlockValues, GivesTheBufferOfTheSheetWay) {
         for (const std::size_t partSize : {std::size_t{1}, std::size_t{2}, std::size_t{5}}) {
             TCellBuffer parted;
             TMessages messages;
-            TValuesBlockReader reader(c.Decimal, MeasureDataBlock(c.Text), c.Columns, parted,
+            TValuesBlockReader reader(format, MeasureDataBlock(c.Text), c.Columns, parted,
                                       messages);
             AddInParts(reader, c.Text, partSize);
             reader.Finish();
@@ -438,7 +436,6 @@ TEST(ReadDataBlockValues, GivesTheBufferOfTheSheetWay) {
                     << c.Name << " " << partSize << " value " << i;
             EXPECT_EQ(MessageTexts(messages), directMessages) << c.Name << " " << partSize;
         }
-        SetLocaleFormat(saved);
 
         EXPECT_EQ(direct.DataRows, bySheet.DataRows) << c.Name;
         EXPECT_EQ(direct.DataColumns, bySheet.DataColumns) << c.Name;

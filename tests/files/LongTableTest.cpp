@@ -70,7 +70,7 @@ TEST(LongTable, EveryCombinationGivesItsKind) {
     // condition of the within factors and one group of the between factors.
     struct TCase {
         std::vector<const char*> Between, Within;
-        int Kind;
+        TDesignKind Kind;
     };
     const TCase cases[] = {
         {{"a"}, {}, OneBetween},
@@ -107,7 +107,8 @@ TEST(LongTable, EveryCombinationGivesItsKind) {
         for (const char* f : c.Within) spec.Within.push_back(Col(table, f));
         TTableImport result;
         std::string error;
-        ASSERT_TRUE(ReshapeLongTable(table, spec, '.', result, error)) << c.Kind << ": " << error;
+        ASSERT_TRUE(ReshapeLongTable(table, spec, '.', result, error))
+            << DesignKindCode(c.Kind) << ": " << error;
         EXPECT_EQ(result.Design.Kind, c.Kind);
         EXPECT_EQ(static_cast<std::int64_t>(result.Columns.size()), ConditionCount(result.Design));
     }

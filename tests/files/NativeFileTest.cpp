@@ -223,7 +223,8 @@ TDesignFields FieldsOf(const TDesign& d) {
 }
 
 TEST(NativeHeader, EveryKindRoundTrips) {
-    for (int kind = 0; kind < DesignKindCount; ++kind) {
+    for (int code = 0; code < DesignKindCount; ++code) {
+        const TDesignKind kind = DesignKindOf(code);
         TDesign d;
         d.A().Name = "Drug";
         d.B().Name = "Dose level";
@@ -239,7 +240,7 @@ TEST(NativeHeader, EveryKindRoundTrips) {
         TMessages messages;
         back.ApplyKind(KindFromFactors(back, messages));
         EXPECT_EQ(back.Kind, kind);
-        EXPECT_EQ(FieldsOf(back), FieldsOf(d)) << "kind " << kind;
+        EXPECT_EQ(FieldsOf(back), FieldsOf(d)) << "kind " << code;
     }
 }
 

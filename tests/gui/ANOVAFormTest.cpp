@@ -49,7 +49,7 @@ TEST_F(DesignDialogTest, StartsWithThreeTwoLevelBetweenFactors) {
     EXPECT_EQ(dialog.windowTitle().toStdString(), "ANOVA Design");
     EXPECT_EQ(dialog.DesignDrop->count(), 9);
     EXPECT_EQ(dialog.DesignDrop->currentText().toStdString(), "3 Between Subject Factors");
-    EXPECT_EQ(dialog.doDesign(), 2);
+    EXPECT_EQ(dialog.doDesign(), ThreeBetween);
     EXPECT_EQ(Names(dialog.ALevelNames), (std::vector<std::string>{"a1", "a2"}));
     EXPECT_EQ(Names(dialog.BLevelNames), (std::vector<std::string>{"b1", "b2"}));
     EXPECT_EQ(Names(dialog.CLevelNames), (std::vector<std::string>{"c1", "c2"}));
@@ -84,7 +84,7 @@ TEST_F(DesignDialogTest, KindsSetRowsFlagsAndCounts) {
     };
     for (const Case& c : cases) {
         dialog.DesignDrop->setCurrentIndex(c.kind);
-        EXPECT_EQ(design.Kind, c.kind);
+        EXPECT_EQ(DesignKindCode(design.Kind), c.kind);
         EXPECT_EQ(Shown(dialog.FactorBPanel), c.bShown) << "kind " << c.kind;
         EXPECT_EQ(Shown(dialog.FactorCPanel), c.cShown) << "kind " << c.kind;
         EXPECT_EQ(dialog.ARepCheck->isChecked(), c.wA) << "kind " << c.kind;
@@ -151,7 +151,7 @@ TEST_F(DesignDialogTest, CancelKeepsWhatWasChanged) {
         dialog.CancelBtn->click();
     });
     EXPECT_EQ(dialog.exec(), QDialog::Rejected);
-    EXPECT_EQ(design.Kind, 6);
+    EXPECT_EQ(design.Kind, OneWithinOneBetween);
     EXPECT_EQ(design.C().Levels, 0);
 }
 

@@ -365,9 +365,9 @@ TEST_F(GraphWindowTest, ResultsRunRefreshesAnOpenGraphAndKeepsWhatTheUserTyped) 
 
     // A square-root run: the means follow (10.5 of the untransformed data becomes about 3.2),
     // the automatic range follows them, the caption, options and selectors stay.
-    int sqrtCode = 0;
-    ASSERT_TRUE(TransformFromName("sqrt", sqrtCode));
-    doc.TransformCode = sqrtCode;
+    TTransform sqrt = TTransform::None;
+    ASSERT_TRUE(TransformFromName("sqrt", sqrt));
+    doc.Transform = sqrt;
     ASSERT_TRUE(results.ComputeResults(doc));
     EXPECT_FLOAT_EQ(graphData.Value(3, 1), std::stof(std::string(doc.Results.Grid.Cell(3, 4))));
     EXPECT_LT(graphData.Value(3, 1), 4.0f);
@@ -381,7 +381,7 @@ TEST_F(GraphWindowTest, ResultsRunRefreshesAnOpenGraphAndKeepsWhatTheUserTyped) 
     graphOptions.RangeMin = -1;
     graphOptions.RangeMax = 20;
     graphOptions.TickSpacing = 5;
-    doc.TransformCode = 0;
+    doc.Transform = TTransform::None;
     ASSERT_TRUE(results.ComputeResults(doc));
     EXPECT_FLOAT_EQ(graphData.Value(3, 1), 10.5f);
     EXPECT_EQ(graphOptions.RangeMin, -1);
@@ -392,7 +392,7 @@ TEST_F(GraphWindowTest, ResultsRunRefreshesAnOpenGraphAndKeepsWhatTheUserTyped) 
 
     // A hidden window is left alone until it is shown again.
     form.hide();
-    doc.TransformCode = sqrtCode;
+    doc.Transform = sqrt;
     ASSERT_TRUE(results.ComputeResults(doc));
     EXPECT_FLOAT_EQ(graphData.Value(3, 1), 10.5f);
 }

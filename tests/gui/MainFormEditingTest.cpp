@@ -47,16 +47,13 @@ class MainFormEditingTest : public ::testing::Test {
 protected:
     void SetUp() override {
         state = dir.File("state/varidex");
-        TMainForm::RecoveryFolderOverride = state;
+        context.RecoveryFolder = state;
     }
-    void TearDown() override {
-        windows.reset();
-        TMainForm::RecoveryFolderOverride = std::string();
-    }
+    void TearDown() override { windows.reset(); }
 
     void Start() {
-        windows =
-            std::make_unique<TProgramWindows>(platform, std::vector<std::string>{}, std::string());
+        windows = std::make_unique<TProgramWindows>(platform, std::vector<std::string>{},
+                                                    std::string(), context);
         form = windows->MainForm.get();
         form->RecoveryTimer->setInterval(5);
         form->show();
@@ -97,6 +94,7 @@ protected:
     TSystemClipboardServices platform;
     TTempFolder dir;
     std::string state;
+    TProgramContext context;
     std::unique_ptr<TProgramWindows> windows;
     TMainForm* form = nullptr;
 };
@@ -245,7 +243,7 @@ TEST_F(MainFormEditingTest, RecoveryCopyIsOfferedBackAfterACrash) {
     EXPECT_TRUE(std::filesystem::exists(own));
 
     // A running program's copy is not offered to a second one.
-    TProgramWindows second(platform, {}, {});
+    TProgramWindows second(platform, {}, {}, context);
     second.MainForm->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(second.MainForm.get()));
     QCoreApplication::processEvents();
@@ -304,7 +302,7 @@ TEST_F(MainFormEditingTest, NoDeletesTheLeftCopyAndASheetWithoutADesignComesBack
 TEST_F(MainFormEditingTest, AnUnwritableRecoveryFolderShowsOneMessageAndTypingGoesOn) {
     // A plain file where the folder should be: no copy can ever be written there.
     WriteBytes(dir.File("blocked"), "");
-    TMainForm::RecoveryFolderOverride = dir.File("blocked/varidex");
+    context.RecoveryFolder = dir.File("blocked/varidex");
     Start();
     ClickCell(1, 4);
     for (const char* value : {"1", "2", "3"}) {

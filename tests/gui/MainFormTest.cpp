@@ -109,7 +109,7 @@ TEST_F(MainWindowTest, StartsWithTheInitialDesignAndAnEmptySheet) {
     for (int r = 4; r < 15; ++r) EXPECT_EQ(Row(Sheet(), r), std::vector<std::string>(8));
     EXPECT_FALSE(Doc().DataModified);
     EXPECT_FALSE(Doc().DesignUnspecified);
-    EXPECT_EQ(Doc().TransformCode, 0);
+    EXPECT_EQ(Doc().Transform, TTransform::None);
     EXPECT_EQ(Doc().Buffer, nullptr);
     EXPECT_EQ(RecentMenu(), std::vector<std::string>{});
     EXPECT_FALSE(form->AppleMenu->menuAction()->isVisible());
@@ -396,10 +396,10 @@ TEST_F(MainWindowTest, TransformMenuHasEightRadioItems) {
     EXPECT_EQ(tags, (std::vector<int>{-3, -2, -1, 0, 1, 2, 3, 4}));
     EXPECT_TRUE(form->findChild<QAction*>("None1")->isChecked());
     form->findChild<QAction*>("Log2")->trigger();
-    EXPECT_EQ(Doc().TransformCode, 2);
+    EXPECT_EQ(Doc().Transform, TTransform::Log);
     EXPECT_EQ(form->TransformGroup->checkedAction()->objectName().toStdString(), "Log2");
     form->findChild<QAction*>("Sq1")->trigger();
-    EXPECT_EQ(Doc().TransformCode, -1);
+    EXPECT_EQ(Doc().Transform, TTransform::InverseSquareRoot);
     EXPECT_FALSE(Doc().DataModified);
 }
 

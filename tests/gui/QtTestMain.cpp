@@ -2,14 +2,10 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 
-#include "gui/MainForm.h"
-
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    // The windows never write recovery copies unless a test names a folder.
-    TMainForm::RecoveryFolderOverride = std::string();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

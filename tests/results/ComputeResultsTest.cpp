@@ -20,9 +20,11 @@ struct TRun {
     std::vector<std::string> Messages;
 };
 
-TRun Analyse(TSheet sheet, const TDesign& design, int transform = 0, bool unspecified = false) {
+TRun Analyse(TSheet sheet, const TDesign& design, TTransform transform = TTransform::None,
+             bool unspecified = false) {
     TRun run;
-    run.Ok = ComputeResults(sheet, design, unspecified, transform, run.Buffer, run.Results);
+    run.Ok = ComputeResults(sheet, design, unspecified, transform, run.Buffer, run.Results,
+                            TLocaleFormat{});
     run.Messages = MessageTexts(run.Results.Messages);
     return run;
 }
@@ -158,12 +160,14 @@ TEST(ComputeResults, EmptyCellStopsTheRunAndKeepsThePreviousGrid) {
     TResults results;
     std::unique_ptr<TCellBuffer> buffer;
     TSheet good = MakeSheet(BetweenRows());
-    ASSERT_TRUE(ComputeResults(good, BetweenDesign(), false, 0, buffer, results));
+    ASSERT_TRUE(ComputeResults(good, BetweenDesign(), false, TTransform::None, buffer, results,
+                               TLocaleFormat{}));
     const TTable before = StatRows(results.Grid);
 
     TSheet holed = MakeSheet(BetweenRows());
     holed.SetCell(2, 5, "");
-    EXPECT_FALSE(ComputeResults(holed, BetweenDesign(), false, 1, buffer, results));
+    EXPECT_FALSE(ComputeResults(holed, BetweenDesign(), false, TTransform::SquareRoot, buffer,
+                                results, TLocaleFormat{}));
     EXPECT_EQ(MessageTexts(results.Messages),
               TLines{"Unable to perform ANOVA - there are empty cells."});
     // Only the transform's lines were written before the refusal.
@@ -177,7 +181,8 @@ TEST(ComputeResults, UnreadableCellIsReportedEmptiedAndCountsAsEmpty) {
     sheet.SetCell(2, 5, "x");
     TResults results;
     std::unique_ptr<TCellBuffer> buffer;
-    EXPECT_FALSE(ComputeResults(sheet, BetweenDesign(), false, 0, buffer, results));
+    EXPECT_FALSE(ComputeResults(sheet, BetweenDesign(), false, TTransform::None, buffer, results,
+                                TLocaleFormat{}));
     EXPECT_EQ(MessageTexts(results.Messages),
               (TLines{"Cell B2: Unable to convert the string x to a number",
                       "Unable to perform ANOVA - there are empty cells."}));
@@ -198,7 +203,7 @@ TEST(ComputeResults, TooFewRowsOrColumnsFailSilently) {
 // design: the engine refuses with its message, the run goes on without an error term.
 TEST(ComputeResults, RefusedDesignStillGivesDescriptivesAndPairs) {
     const TDesign design = MakeDesign(TwoBetween, {{"a1", "a2"}, {"b1", "b2", "b3"}});
-    TRun run = Analyse(MakeSheet(BetweenRows()), design, 0, true);
+    TRun run = Analyse(MakeSheet(BetweenRows()), design, TTransform::None, true);
     ASSERT_TRUE(run.Ok);
     EXPECT_EQ(run.Messages, TLines{"Error: model describes data with 6 columns"});
     EXPECT_EQ(run.Results.Memo.Lines(),
@@ -218,7 +223,7 @@ TEST(ComputeResults, TransformedValuesFeedEveryStatistic) {
     TRows squares = BetweenRows();
     for (auto& row : squares)
         for (double& v : row) v *= v;
-    TRun run = Analyse(MakeSheet(squares), BetweenDesign(), 1);
+    TRun run = Analyse(MakeSheet(squares), BetweenDesign(), TTransform::SquareRoot);
     ASSERT_TRUE(run.Ok);
     ASSERT_GE(run.Results.Memo.Lines().size(), 3u);
     EXPECT_EQ(run.Results.Memo.Lines()[0], "Transform applied: SQUARE ROOT");

@@ -40,7 +40,8 @@ TResults SingularRun(TDesign& design) {
     TSheet sheet = MakeSheet(rows);
     TResults results;
     std::unique_ptr<TCellBuffer> buffer;
-    EXPECT_TRUE(ComputeResults(sheet, design, false, 0, buffer, results));
+    EXPECT_TRUE(
+        ComputeResults(sheet, design, false, TTransform::None, buffer, results, TLocaleFormat{}));
     return results;
 }
 
@@ -101,7 +102,7 @@ TEST(ExtendedReport, PartWithoutMauchlysTest) {
               lines.end());
 
     TJson doc;
-    ASSERT_TRUE(ParseJson(ResultsJson(design, 0, results), doc));
+    ASSERT_TRUE(ParseJson(ResultsJson(design, TTransform::None, results), doc));
     const TJson& bc = doc["anova"]["effects"][5];
     EXPECT_EQ(bc["label"].Text, "B*C");
     ASSERT_TRUE(bc.Has("mauchly"));
@@ -118,7 +119,8 @@ TEST(ExtendedReport, NothingWithoutEffectsOrPairs) {
     TSheet sheet = MakeSheet(BetweenRows());
     TResults results;
     std::unique_ptr<TCellBuffer> buffer;
-    ASSERT_TRUE(ComputeResults(sheet, BetweenDesign(), false, 0, buffer, results));
+    ASSERT_TRUE(ComputeResults(sheet, BetweenDesign(), false, TTransform::None, buffer, results,
+                               TLocaleFormat{}));
     const std::string text = ExtendedStatisticsText(results, "\r\n");
     EXPECT_EQ(text.rfind("\r\nEXTENDED STATISTICS\r\n", 0), 0u);
     EXPECT_EQ(text.find("Sphericity"), std::string::npos);

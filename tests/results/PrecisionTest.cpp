@@ -75,7 +75,8 @@ TEST(Precision, WholeRunWithOffsetsPrintsTheSameReport) {
             TSheet sheet = MakeSheet(family.Rows, offset);
             TResults results;
             std::unique_ptr<TCellBuffer> buffer;
-            EXPECT_TRUE(ComputeResults(sheet, family.Design, false, 0, buffer, results));
+            EXPECT_TRUE(ComputeResults(sheet, family.Design, false, TTransform::None, buffer,
+                                       results, TLocaleFormat{}));
             EXPECT_TRUE(results.Messages.empty());
             return results;
         };
@@ -138,7 +139,7 @@ TEST(Precision, LongDecimalsGiveTheExactSumsOfSquares) {
             TResults results;
             std::unique_ptr<TCellBuffer> buffer;
             ASSERT_TRUE(ComputeResults(sheet, MakeDesign(OneBetween, {{"g1", "g2", "g3", "g4"}}),
-                                       false, 0, buffer, results));
+                                       false, TTransform::None, buffer, results, TLocaleFormat{}));
             ASSERT_EQ(results.Effects.size(), 1u);
             const TEffectResult& e = results.Effects[0];
             EXPECT_NEAR(e.SS, c.SS, 1e-9 * c.SS);

@@ -44,9 +44,10 @@ TEST(ResultsJson, DocumentHoldsDesignEffectsConditionsAndPairs) {
     TSheet sheet = MakeSheet(WithinRows());
     TResults results;
     std::unique_ptr<TCellBuffer> buffer;
-    ASSERT_TRUE(ComputeResults(sheet, design, false, 0, buffer, results));
+    ASSERT_TRUE(
+        ComputeResults(sheet, design, false, TTransform::None, buffer, results, TLocaleFormat{}));
     TJson doc;
-    ASSERT_TRUE(ParseJson(ResultsJson(design, 0, results), doc));
+    ASSERT_TRUE(ParseJson(ResultsJson(design, TTransform::None, results), doc));
 
     EXPECT_EQ(doc["design"]["kind"].Value, 3);
     EXPECT_EQ(doc["design"]["kindText"].Text, "1 Within Subject Factor");

@@ -16,7 +16,8 @@ namespace results_test {
 using TRows = std::vector<std::vector<double>>;
 
 // A design of the given kind whose used factors get the given level names (and as many levels).
-inline TDesign MakeDesign(int kind, const std::vector<std::vector<std::string>>& levelNames) {
+inline TDesign MakeDesign(TDesignKind kind,
+                          const std::vector<std::vector<std::string>>& levelNames) {
     TDesign design;
     design.ApplyKind(kind);
     for (std::size_t f = 0; f < levelNames.size(); ++f) {

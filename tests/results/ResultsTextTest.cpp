@@ -13,7 +13,8 @@ TResults BetweenRun() {
     TSheet sheet = MakeSheet(BetweenRows());
     TResults results;
     std::unique_ptr<TCellBuffer> buffer;
-    EXPECT_TRUE(ComputeResults(sheet, BetweenDesign(), false, 0, buffer, results));
+    EXPECT_TRUE(ComputeResults(sheet, BetweenDesign(), false, TTransform::None, buffer, results,
+                               TLocaleFormat{}));
     return results;
 }
 
@@ -87,7 +88,8 @@ TEST(ResultsText, StreamedRunWritesTheSameLinesAndKeepsNone) {
     results.KeepPairs = false;
     // A small chunk: the lines go out in several pieces while the run goes on.
     results.Memo.StreamTo(&sink, "\r\n", 64);
-    ASSERT_TRUE(ComputeResults(sheet, BetweenDesign(), false, 0, buffer, results));
+    ASSERT_TRUE(ComputeResults(sheet, BetweenDesign(), false, TTransform::None, buffer, results,
+                               TLocaleFormat{}));
     EXPECT_GT(sink.Pieces.size(), 1u);
     results.Memo.Flush();
     std::string streamed;

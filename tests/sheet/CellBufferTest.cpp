@@ -16,12 +16,7 @@
 
 namespace {
 
-// Restores the point locale after a test that changes it.
-struct TLocaleGuard {
-    TLocaleFormat Saved = LocaleFormat();
-    explicit TLocaleGuard(TLocaleFormat format) { SetLocaleFormat(format); }
-    ~TLocaleGuard() { SetLocaleFormat(Saved); }
-};
+const TLocaleFormat PointFormat{'.', ','};
 
 TSheet SheetWithRows(const std::vector<std::vector<std::string>>& rows) {
     TSheet sheet(static_cast<int>(rows.front().size()) + 1, static_cast<int>(rows.size()) + 4);
@@ -49,7 +44,7 @@ TEST(ReadCells2Buffer, ValuesMessagesInVisitingOrderAndEmptiedCells) {
     TMessages messages;
     TSheet sheet = SheetWithRows({{"1", "", "x"}, {"2.5", "-", "3"}});
     TCellBuffer buffer;
-    ReadCells2Buffer(sheet, buffer, messages);
+    ReadCells2Buffer(sheet, buffer, messages, PointFormat);
 
     EXPECT_EQ(buffer.DataColumns, 3);
     EXPECT_EQ(buffer.DataRows, 2);
@@ -75,7 +70,7 @@ TEST(ReadCells2Buffer, ValuesMessagesInVisitingOrderAndEmptiedCells) {
 
     // The emptied cells read as empty next time, without a message.
     messages.clear();
-    ReadCells2Buffer(sheet, buffer, messages);
+    ReadCells2Buffer(sheet, buffer, messages, PointFormat);
     EXPECT_TRUE(messages.empty());
 }
 
@@ -93,11 +88,10 @@ TEST(ReadCells2Buffer, LocaleConversion) {
         {'.', ',', "1e", false, 0},
     };
     for (const auto& c : cases) {
-        TLocaleGuard locale({c.Decimal, c.Thousands});
         TMessages messages;
         TSheet sheet = SheetWithRows({{c.Text}});
         TCellBuffer buffer;
-        ReadCells2Buffer(sheet, buffer, messages);
+        ReadCells2Buffer(sheet, buffer, messages, TLocaleFormat{c.Decimal, c.Thousands});
         double value = 0;
         EXPECT_EQ(GetCellValue(&buffer, 1, 1, value), c.Converts)
             << c.Text << " with " << c.Decimal;
@@ -120,7 +114,7 @@ TEST(ReadCells2Buffer, MessageNamesColumnLettersBeyondZ) {
     TSheet sheet(30, 16);
     sheet.SetCell(28, 15, "?");
     TCellBuffer buffer;
-    ReadCells2Buffer(sheet, buffer, messages);
+    ReadCells2Buffer(sheet, buffer, messages, PointFormat);
     EXPECT_EQ(MessageTexts(messages),
               std::vector<std::string>{"Cell AB12: Unable to convert the string ? to a number"});
 }
@@ -130,17 +124,17 @@ TEST(ReadCells2Buffer, ReplacesThePreviousBuffer) {
     TCellBuffer buffer;
     TSheet big(9, 15);
     big.SetCell(8, 14, "7");
-    ReadCells2Buffer(big, buffer, messages);
+    ReadCells2Buffer(big, buffer, messages, PointFormat);
     ASSERT_EQ(buffer.Values.size(), 88u);
 
     TSheet small = SheetWithRows({{"4"}});
-    ReadCells2Buffer(small, buffer, messages);
+    ReadCells2Buffer(small, buffer, messages, PointFormat);
     EXPECT_EQ(buffer.Values.size(), 1u);
     EXPECT_EQ(buffer.DataColumns, 1);
     EXPECT_EQ(buffer.DataRows, 1);
 
     TSheet none(1, 3);   // no data cells at all
-    ReadCells2Buffer(none, buffer, messages);
+    ReadCells2Buffer(none, buffer, messages, PointFormat);
     EXPECT_EQ(buffer.DataColumns, 0);
     EXPECT_EQ(buffer.DataRows, 0);
     EXPECT_TRUE(buffer.Values.empty());
@@ -194,7 +188,7 @@ TEST(ReadCells2Buffer, LargeValuesAreStoredAsExactDecimalDifferences) {
                        {"1.0000000000017e12", "-5"},
                        {"1000000000000.4e0", "123456789012345678901234567890123456789012"}});
     TCellBuffer buffer;
-    ReadCells2Buffer(sheet, buffer, messages);
+    ReadCells2Buffer(sheet, buffer, messages, PointFormat);
     EXPECT_EQ(buffer.Reference, 1e12);
     ASSERT_EQ(buffer.Values.size(), 8u);
     EXPECT_TRUE(std::isnan(buffer.Values[0]));
@@ -209,12 +203,12 @@ TEST(ReadCells2Buffer, LargeValuesAreStoredAsExactDecimalDifferences) {
     EXPECT_TRUE(messages.empty());
 
     TSheet ordinary = SheetWithRows({{"999999.5", "0.1"}, {"2.5e6", "-3"}});
-    ReadCells2Buffer(ordinary, buffer, messages);
+    ReadCells2Buffer(ordinary, buffer, messages, PointFormat);
     EXPECT_EQ(buffer.Reference, 0.0);
     EXPECT_EQ(buffer.Values, (std::vector<double>{999999.5, 0.1, 2.5e6, -3}));
 
     TSheet negative = SheetWithRows({{"-2000000.25", "-1999999.75"}});
-    ReadCells2Buffer(negative, buffer, messages);
+    ReadCells2Buffer(negative, buffer, messages, PointFormat);
     EXPECT_EQ(buffer.Reference, -2e6);
     EXPECT_EQ(buffer.Values, (std::vector<double>{-0.25, 0.25}));
 }

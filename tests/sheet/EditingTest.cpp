@@ -9,11 +9,8 @@
 
 namespace {
 
-struct TLocaleGuard {
-    TLocaleFormat Saved = LocaleFormat();
-    explicit TLocaleGuard(TLocaleFormat format) { SetLocaleFormat(format); }
-    ~TLocaleGuard() { SetLocaleFormat(Saved); }
-};
+const TLocaleFormat PointFormat{'.', ','};
+const TLocaleFormat CommaFormat{',', '.'};
 
 // Key entry steps: Select makes the cell freshly selected again; any other step is typed.
 constexpr char Select = 0;
@@ -21,7 +18,8 @@ constexpr char Backspace = 8;
 constexpr char Enter = 13;
 constexpr char Del = 127;
 
-std::string TypeInto(const std::string& start, const std::vector<char>& keys, bool& modified) {
+std::string TypeInto(const std::string& start, const std::vector<char>& keys, bool& modified,
+                     const TLocaleFormat& format = PointFormat) {
     TSheet grid(9, 15);
     grid.SetCell(2, 5, start);
     grid.Selection = {2, 5, 2, 5};
@@ -30,7 +28,7 @@ std::string TypeInto(const std::string& start, const std::vector<char>& keys, bo
         if (k == Select)
             fresh = true;
         else
-            SheetKeyPress(grid, k, fresh, modified);
+            SheetKeyPress(grid, k, fresh, modified, format);
     }
     return std::string(grid.Cell(2, 5));
 }
@@ -73,9 +71,8 @@ TEST(SheetKeyPress, Sequences) {
 }
 
 TEST(SheetKeyPress, CommaLocale) {
-    TLocaleGuard locale({',', '.'});
     bool modified = false;
-    EXPECT_EQ(TypeInto("", {Select, '2', '.', ',', '5'}, modified), "2,5");
+    EXPECT_EQ(TypeInto("", {Select, '2', '.', ',', '5'}, modified, CommaFormat), "2,5");
 }
 
 TEST(SheetKeyPress, ActsOnlyOnOneDataCell) {
@@ -93,7 +90,7 @@ TEST(SheetKeyPress, ActsOnlyOnOneDataCell) {
         grid.SetCell(1, 4, "1");
         grid.Selection = s;
         bool fresh = true, modified = false;
-        SheetKeyPress(grid, '7', fresh, modified);
+        SheetKeyPress(grid, '7', fresh, modified, PointFormat);
         EXPECT_FALSE(modified) << s.Left << "," << s.Top;
         EXPECT_TRUE(fresh);
         EXPECT_EQ(grid.Cell(0, 5), "L");
@@ -205,7 +202,7 @@ TEST(PasteText, Cases) {
         for (int r = 0; r < 7; ++r)
             for (int col = 0; col < 4; ++col) grid.SetCell(col, r, r >= 4 && col >= 1 ? "o" : "h");
         grid.Selection = c.Selection;
-        PasteText(grid, c.Text);
+        PasteText(grid, c.Text, PointFormat);
         for (int r = 0; r < 3; ++r)
             EXPECT_EQ(DataRow(grid, r + 4), c.Rows[r]) << c.Name << " row " << r;
         for (int r = 0; r < 7; ++r) EXPECT_EQ(grid.Cell(0, r), "h") << c.Name;
@@ -224,16 +221,15 @@ TEST(PasteText, AreaCoversTheLinesAndTheWidestLineWithinTheSheet) {
 }
 
 TEST(PasteText, CommaLocale) {
-    TLocaleGuard locale({',', '.'});
     TSheet grid(4, 6);
     grid.Selection = {1, 4, 1, 4};
-    PasteText(grid, "2,5\t1.234,5\t1,5E3\r\n2.5e1");
+    PasteText(grid, "2,5\t1.234,5\t1,5E3\r\n2.5e1", CommaFormat);
     EXPECT_EQ(DataRow(grid, 4), (std::vector<std::string>{"2,5", "1234,5", "1500"}));
     // "2.5e1" keeps "25e1" (the point falls away) and converts to 250.
     EXPECT_EQ(grid.Cell(1, 5), "250");
 
     grid.Selection = {1, 4, 1, 4};
-    PasteText(grid, "1,25E-1");
+    PasteText(grid, "1,25E-1", CommaFormat);
     EXPECT_EQ(grid.Cell(1, 4), "0,125");
 }
 
@@ -246,7 +242,7 @@ TEST(PasteText, CopyThenPasteRoundTrip) {
 
     TSheet target(4, 7);
     target.Selection = {1, 4, 1, 4};
-    PasteText(target, copied);
+    PasteText(target, copied, PointFormat);
     for (int r = 4; r < 7; ++r)
         for (int c = 1; c < 4; ++c) {
             if (std::string(texts[r - 4][c - 1]) != "4e") {

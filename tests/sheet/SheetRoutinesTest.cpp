@@ -8,7 +8,7 @@
 
 namespace {
 
-TDesign MakeDesign(int kind, int a, int b, int c) {
+TDesign MakeDesign(TDesignKind kind, int a, int b, int c) {
     TDesign design;
     design.ApplyKind(kind);
     design.SetLevels(0, a);
@@ -87,7 +87,7 @@ TEST(LabelSheetHeaders, TwoWithinOneBetweenBlocks) {
 
 TEST(LabelSheetHeaders, RowThreeLettersByKind) {
     const struct {
-        int Kind;
+        TDesignKind Kind;
         std::vector<std::string> Letters;
     } cases[] = {
         {TwoBetween, {"A", "B", "C", "D"}},
@@ -97,8 +97,8 @@ TEST(LabelSheetHeaders, RowThreeLettersByKind) {
     for (const auto& c : cases) {
         TSheet grid(9, 15);
         LabelSheetHeaders(grid, MakeDesign(c.Kind, 2, 2, 0), false);
-        EXPECT_EQ(Row(grid, 3), c.Letters) << "kind " << c.Kind;
-        EXPECT_EQ(grid.RowHeight(2), 0) << "kind " << c.Kind;
+        EXPECT_EQ(Row(grid, 3), c.Letters) << "kind " << DesignKindCode(c.Kind);
+        EXPECT_EQ(grid.RowHeight(2), 0) << "kind " << DesignKindCode(c.Kind);
     }
 }
 

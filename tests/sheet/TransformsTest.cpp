@@ -33,12 +33,15 @@ void ExpectValues(const std::vector<double>& actual, const std::vector<double>& 
     }
 }
 
+// A value no transform has, to see whether a call wrote one.
+constexpr TTransform NoTransformYet = static_cast<TTransform>(99);
+
 }   // namespace
 
 TEST(TransformItems, MenuOrderCaptionsAndLines) {
     const auto& items = TransformItems();
     const int tags[] = {-3, -2, -1, 0, 1, 2, 3, 4};
-    for (std::size_t k = 0; k < items.size(); ++k) EXPECT_EQ(items[k].Tag, tags[k]);
+    for (std::size_t k = 0; k < items.size(); ++k) EXPECT_EQ(TransformCode(items[k].Tag), tags[k]);
     EXPECT_STREQ(items[0].Name, "Reciprocal1");
     EXPECT_STREQ(items[0].Caption, "-Reciprocal");
     EXPECT_STREQ(items[0].ResultsLine, "Transform applied: INVERSE RECIPROCAL");
@@ -63,14 +66,32 @@ TEST(TransformFromName, CommandLineNames) {
         {"arcsin", 4}, {"-sqrt", -1}, {"-log", -2}, {"-reciprocal", -3},
     };
     for (auto [name, expected] : names) {
-        int code = 99;
-        EXPECT_TRUE(TransformFromName(name, code)) << name;
-        EXPECT_EQ(code, expected) << name;
+        TTransform transform = NoTransformYet;
+        EXPECT_TRUE(TransformFromName(name, transform)) << name;
+        EXPECT_EQ(TransformCode(transform), expected) << name;
     }
     for (const char* bad : {"", "SQRT", "ln", "arcsine", "+sqrt", "sqrt "}) {
-        int code = 99;
-        EXPECT_FALSE(TransformFromName(bad, code)) << bad;
-        EXPECT_EQ(code, 99);
+        TTransform transform = NoTransformYet;
+        EXPECT_FALSE(TransformFromName(bad, transform)) << bad;
+        EXPECT_EQ(transform, NoTransformYet);
+    }
+}
+
+// The menu and the settings keep the codes: each code -3..4 is its transform, and no other
+// number is one.
+TEST(TransformFromCode, CodesOfTheMenuTags) {
+    for (const auto& item : TransformItems()) {
+        TTransform transform = NoTransformYet;
+        EXPECT_TRUE(TransformFromCode(TransformCode(item.Tag), transform)) << item.Option;
+        EXPECT_EQ(transform, item.Tag) << item.Option;
+    }
+    EXPECT_EQ(TransformCode(TTransform::InverseReciprocal), -3);
+    EXPECT_EQ(TransformCode(TTransform::None), 0);
+    EXPECT_EQ(TransformCode(TTransform::Arcsine), 4);
+    for (const int bad : {-4, 5, 99}) {
+        TTransform transform = NoTransformYet;
+        EXPECT_FALSE(TransformFromCode(bad, transform)) << bad;
+        EXPECT_EQ(transform, NoTransformYet) << bad;
     }
 }
 
@@ -107,7 +128,9 @@ TEST(ApplyTransform, ValuesAndResultsLines) {
         TMessages messages;
         TCellBuffer buffer = Buffer(c.In);
         std::vector<std::string> lines{"before"};
-        ApplyTransform(buffer, c.Code, lines, messages);
+        TTransform transform = TTransform::None;
+        ASSERT_TRUE(TransformFromCode(c.Code, transform)) << c.Name;
+        ApplyTransform(buffer, transform, lines, messages);
         ExpectValues(buffer.Values, c.Out, c.Name);
         EXPECT_EQ(lines, (std::vector<std::string>{"before", c.Line, ""})) << c.Name;
         EXPECT_TRUE(messages.empty()) << c.Name;
@@ -117,7 +140,7 @@ TEST(ApplyTransform, ValuesAndResultsLines) {
 TEST(ApplyTransform, EmptyCellsStayEmptyAndPlayNoPart) {
     const double inf = std::numeric_limits<double>::infinity();
     for (const auto& item : TransformItems()) {
-        if (item.Tag == 0) continue;
+        if (item.Tag == TTransform::None) continue;
         TMessages messages;
         // The same values with the empty cell first and last give the same results.
         TCellBuffer first = Buffer({NaN, 0.2, 0.8});
@@ -142,7 +165,7 @@ TEST(ApplyTransform, EmptyCellsStayEmptyAndPlayNoPart) {
 
 TEST(ApplyTransform, NegativeValueRefusesEveryTransform) {
     for (const auto& item : TransformItems()) {
-        if (item.Tag == 0) continue;
+        if (item.Tag == TTransform::None) continue;
         TMessages messages;
         TCellBuffer buffer = Buffer({NaN, 3, -0.5, 2});
         std::vector<std::string> lines;
@@ -160,7 +183,7 @@ TEST(ApplyTransform, ArcsinAbove100IsRefused) {
     TMessages messages;
     TCellBuffer buffer = Buffer({10, 150});
     std::vector<std::string> lines;
-    ApplyTransform(buffer, 4, lines, messages);
+    ApplyTransform(buffer, TTransform::Arcsine, lines, messages);
     EXPECT_EQ(lines, std::vector<std::string>{""});
     EXPECT_EQ(MessageTexts(messages),
               std::vector<std::string>{
@@ -170,21 +193,21 @@ TEST(ApplyTransform, ArcsinAbove100IsRefused) {
 
 TEST(ApplyTransform, NoneUnknownOrEmptyBufferDoNothing) {
     TMessages messages;
-    for (int code : {0, -4, 5}) {
+    for (const int code : {0, -4, 5}) {
         TCellBuffer buffer = Buffer({1, 4});
         std::vector<std::string> lines;
-        ApplyTransform(buffer, code, lines, messages);
+        ApplyTransform(buffer, static_cast<TTransform>(code), lines, messages);
         EXPECT_TRUE(lines.empty()) << code;
         EXPECT_EQ(buffer.Values, (std::vector<double>{1, 4}));
     }
     TCellBuffer empty;
     std::vector<std::string> lines;
-    ApplyTransform(empty, 1, lines, messages);
+    ApplyTransform(empty, TTransform::SquareRoot, lines, messages);
     EXPECT_TRUE(lines.empty());
 
     // Cells that are all empty still make a run: the line and the empty line are written.
     TCellBuffer allEmpty = Buffer({NaN, NaN});
-    ApplyTransform(allEmpty, 2, lines, messages);
+    ApplyTransform(allEmpty, TTransform::Log, lines, messages);
     EXPECT_EQ(lines, (std::vector<std::string>{"Transform applied: LOGARITHM", ""}));
     EXPECT_TRUE(messages.empty());
 }
@@ -198,8 +221,10 @@ TEST(ApplyTransform, NoneUnknownOrEmptyBufferDoNothing) {
 TEST(ApplyTransform, ShiftedValuesGiveTheTransformOfTheAbsoluteValues) {
     const double reference = 1099511627776.0;   // 2^40
     const std::vector<double> differences = {0, 1, 3, 8, NaN};
-    for (int code : {-3, -2, -1, 1, 2, 3}) {
-        SCOPED_TRACE(testing::Message() << "transform " << code);
+    for (const TTransform transform :
+         {TTransform::InverseReciprocal, TTransform::InverseLog, TTransform::InverseSquareRoot,
+          TTransform::SquareRoot, TTransform::Log, TTransform::Reciprocal}) {
+        SCOPED_TRACE(testing::Message() << "transform " << TransformCode(transform));
         TMessages messages;
         std::vector<double> absolute;
         for (double d : differences) absolute.push_back(reference + d);
@@ -207,8 +232,8 @@ TEST(ApplyTransform, ShiftedValuesGiveTheTransformOfTheAbsoluteValues) {
         TCellBuffer shifted = Buffer(differences);
         shifted.Reference = reference;
         std::vector<std::string> plainLines, shiftedLines;
-        ApplyTransform(plain, code, plainLines, messages);
-        ApplyTransform(shifted, code, shiftedLines, messages);
+        ApplyTransform(plain, transform, plainLines, messages);
+        ApplyTransform(shifted, transform, shiftedLines, messages);
         EXPECT_EQ(plainLines, shiftedLines);
         EXPECT_EQ(plain.Reference, 0.0);
         for (std::size_t k = 0; k < differences.size(); ++k) {
@@ -221,10 +246,12 @@ TEST(ApplyTransform, ShiftedValuesGiveTheTransformOfTheAbsoluteValues) {
         }
         // The differences between transformed values keep their digits in the shifted buffer:
         // Taylor series in 8/r, r = 2^40, to terms below 1e-17 relative.
-        if (code == 1 || code == 2 || code == 3) {
-            const double exact = code == 1   ? 4 / std::ldexp(1, 20) - 8 / std::ldexp(1, 60)
-                                 : code == 2 ? 8 / reference - 32 / std::ldexp(1, 80)
-                                             : -8 / std::ldexp(1, 80) + 64 / std::ldexp(1, 120);
+        if (transform == TTransform::SquareRoot || transform == TTransform::Log ||
+            transform == TTransform::Reciprocal) {
+            const double exact =
+                transform == TTransform::SquareRoot ? 4 / std::ldexp(1, 20) - 8 / std::ldexp(1, 60)
+                : transform == TTransform::Log      ? 8 / reference - 32 / std::ldexp(1, 80)
+                                               : -8 / std::ldexp(1, 80) + 64 / std::ldexp(1, 120);
             EXPECT_NEAR(shifted.Values[3] - shifted.Values[0], exact, 1e-15 * std::fabs(exact));
         }
         EXPECT_TRUE(messages.empty());
@@ -234,7 +261,7 @@ TEST(ApplyTransform, ShiftedValuesGiveTheTransformOfTheAbsoluteValues) {
     TCellBuffer negative = Buffer({1, 2});
     negative.Reference = -1e6;
     std::vector<std::string> lines;
-    ApplyTransform(negative, 1, lines, messages);
+    ApplyTransform(negative, TTransform::SquareRoot, lines, messages);
     EXPECT_EQ(negative.Values, (std::vector<double>{1, 2}));
     EXPECT_EQ(MessageTexts(messages),
               (std::vector<std::string>{"No transform applied: some negative values."}));
