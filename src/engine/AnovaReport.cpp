@@ -43,9 +43,17 @@ std::string EffectLine(const std::string& label, int labelWidth, double df, doub
            " SS=" + FormatFixed(ss, 2) + " MSe=" + FormatFixed(errorMS, 2);
 }
 
+namespace {
+
+std::string FixedOrDash(double value, int decimals) {
+    return std::isnan(value) ? std::string("-") : FormatFixed(value, decimals);
+}
+
+}   // namespace
+
 std::string SphericityLine(double ggEpsilon, double ggP, double hfEpsilon, double hfP) {
-    return " Greenhouse-Geisser{" + FormatFixed(ggEpsilon, 4) + "} p<" + FormatFixed(ggP, 7) +
-           " Huynh-Feldt{" + FormatFixed(hfEpsilon, 3) + "} p<" + FormatFixed(hfP, 7);
+    return " Greenhouse-Geisser{" + FixedOrDash(ggEpsilon, 4) + "} p<" + FixedOrDash(ggP, 7) +
+           " Huynh-Feldt{" + FixedOrDash(hfEpsilon, 3) + "} p<" + FixedOrDash(hfP, 7);
 }
 
 const std::string& InteractionSphericityNote() {

@@ -29,7 +29,8 @@ int LabelLength(const std::string& label);
 std::string EffectLine(const std::string& label, int labelWidth, double df, double errorDf,
                        double F, double p, double ss, double errorMS);
 
-// " Greenhouse-Geisser{eps} p<p Huynh-Feldt{eps} p<p".
+// " Greenhouse-Geisser{eps} p<p Huynh-Feldt{eps} p<p"; an epsilon or p without a value (NaN) is
+// written "-".
 std::string SphericityLine(double ggEpsilon, double ggP, double hfEpsilon, double hfP);
 
 // The note written under the A*B interaction of a within design.

@@ -45,5 +45,5 @@ TContrastSphericity ContrastSphericity(const TDataView& data, TDesignKind kind, 
 TMauchlyTest MauchlyTest(const TMatrix& covariance, double errorDF, int withinCells);
 
 // The Huynh-Feldt epsilon in Lecoutre's form, ((N − g + 1) p ε − 2) / (p (N − g − p ε)), clamped to
-// 0..1; errorDF is N − g.
+// 0..1; errorDF is N − g. NaN where the formula has no value (N − g ≤ p ε).
 double HuynhFeldtLecoutre(double ggEpsilon, int p, double errorDF);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 #include "design/Design.h"
 #include "stats/Distributions.h"
@@ -96,11 +97,15 @@ double GreenhouseGeisserEpsilon(const TDataView& m) {
 double HuynhFeldtEpsilon(double ggEpsilon, int k1, int n) {
     const double numerator = static_cast<double>(n) * k1 * ggEpsilon - 2.0;
     const double denominator = k1 * (n - 1 - k1 * ggEpsilon);
-    if (denominator == 0 || std::isnan(numerator) || std::isnan(denominator)) return 1.0;
+    // ε ≥ 1/k1, so a positive denominator makes the numerator positive too; anything else is
+    // no estimate at all (0/0 with two subjects and four levels), not an epsilon of 0 or 1.
+    if (!(denominator > 0) || std::isnan(numerator))
+        return std::numeric_limits<double>::quiet_NaN();
     return std::clamp(numerator / denominator, 0.0, 1.0);
 }
 
 double CorrectedFProbability(double F, double df1, double df2, double epsilon) {
+    if (std::isnan(epsilon)) return epsilon;
     const double d1 = df1 * epsilon;
     const double d2 = df2 * epsilon;
     const double denominator = d1 * F + d2;

@@ -19,10 +19,12 @@ struct TSphericityResult {
 double GreenhouseGeisserEpsilon(const TDataView& m);
 
 // Huynh-Feldt epsilon from the Greenhouse-Geisser estimate for an effect with k1 degrees of
-// freedom and n subjects, clamped to [0, 1]; 1 when its denominator is 0.
+// freedom and n subjects, clamped to [0, 1]. NaN where the formula has no value: its denominator
+// is 0 or negative (n − 1 ≤ k1 ε, too few subjects for the levels), which also covers 0/0.
 double HuynhFeldtEpsilon(double ggEpsilon, int k1, int n);
 
-// Upper-tail p of F with df1 and df2 scaled by epsilon; 1 when both scaled dfs are 0.
+// Upper-tail p of F with df1 and df2 scaled by epsilon; 1 when both scaled dfs are 0, NaN when
+// epsilon is NaN.
 double CorrectedFProbability(double F, double df1, double df2, double epsilon);
 
 // Subjects x levels matrix of factor 1 (A), 2 (B) or 3 (C) of model.Data: element (r, l) sums

@@ -143,14 +143,18 @@ TEST(Sphericity, EpsilonWithoutVariationIsOne) {
     EXPECT_EQ(GreenhouseGeisserEpsilon(oneRow), 1.0);
 }
 
-TEST(Sphericity, HuynhFeldtClampAndZeroDenominator) {
+TEST(Sphericity, HuynhFeldtClampAndUndefined) {
     // (10×2×0.6 − 2) / (2×(9 − 1.2)) = 10 / 15.6
     EXPECT_NEAR(HuynhFeldtEpsilon(0.6, 2, 10), 10 / 15.6, 1e-14);
-    // Three subjects, four levels: 3×(2 − 3×0.9) is negative, and so is the estimate; clamped.
-    EXPECT_EQ(HuynhFeldtEpsilon(0.9, 3, 3), 0.0);
-    // n − 1 = k1 × ε: the denominator is 0; no correction (also when the numerator is 0 too).
-    EXPECT_EQ(HuynhFeldtEpsilon(1.0, 2, 3), 1.0);
-    EXPECT_EQ(HuynhFeldtEpsilon(0.5, 2, 2), 1.0);
+    // Above 1: clamped (R's car takes min(1, HF) as well).
+    EXPECT_EQ(HuynhFeldtEpsilon(0.75, 2, 4), 1.0);
+    // No estimate where the denominator is 0 or negative (car: "not available"): three subjects
+    // and four levels, 3×(2 − 3×0.9) < 0; n − 1 = k1 × ε; and two subjects, four levels, where
+    // ε = 1/3 makes it 0/0.
+    EXPECT_TRUE(std::isnan(HuynhFeldtEpsilon(0.9, 3, 3)));
+    EXPECT_TRUE(std::isnan(HuynhFeldtEpsilon(1.0, 2, 3)));
+    EXPECT_TRUE(std::isnan(HuynhFeldtEpsilon(1.0 / 3, 3, 2)));
+    EXPECT_TRUE(std::isnan(CorrectedFProbability(9.0, 3, 3, HuynhFeldtEpsilon(1.0 / 3, 3, 2))));
     // An epsilon of 0 scales both dfs to 0: the p value is 1.
     EXPECT_EQ(CorrectedFProbability(5.0, 3, 9, 0.0), 1.0);
     EXPECT_NEAR(CorrectedFProbability(4.10, 2, 10, 1.0), 0.0501, 5e-5);
