@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "engine/AnovaReport.h"
 #include "results/Pairwise.h"
@@ -117,9 +118,19 @@ void AppendPairs(const TResults& results, TResultsMemo& memo) {
         longest = std::max(longest, static_cast<std::size_t>(LabelLength(c.Name)));
     width = std::max(width, static_cast<int>(2 * longest + 2));
     memo.Add("");
-    memo.Add("Pairwise comparisons (difference = first - second; Holm and Bonferroni over all " +
-             std::to_string(results.Pairs.size()) +
-             (results.Pairs.size() == 1 ? " pair)" : " pairs)"));
+    const auto undefined = static_cast<std::size_t>(
+        std::count_if(results.Pairs.begin(), results.Pairs.end(),
+                      [](const TPairResult& pair) { return pair.Undefined; }));
+    if (undefined == 0)
+        memo.Add(
+            "Pairwise comparisons (difference = first - second; Holm and Bonferroni over all " +
+            std::to_string(results.Pairs.size()) +
+            (results.Pairs.size() == 1 ? " pair)" : " pairs)"));
+    else
+        memo.Add(
+            "Pairwise comparisons (difference = first - second; Holm and Bonferroni over the " +
+            std::to_string(results.Pairs.size() - undefined) + " of " +
+            std::to_string(results.Pairs.size()) + " pairs whose t is defined)");
     std::string line = Label("Pair", width);
     Column(line, "difference", 12);
     Column(line, "t", NumberWidth);
@@ -136,7 +147,7 @@ void AppendPairs(const TResults& results, TResultsMemo& memo) {
         Column(line, Fixed(p.Difference, 6), 12);
         Column(line, Fixed(p.T, 4), NumberWidth);
         Column(line, Df(p.DF), 5);
-        Column(line, FormatExactP(p.P), NumberWidth);
+        Column(line, p.Undefined ? std::string("-") : FormatExactP(p.P), NumberWidth);
         Column(line, FormatExactP(holm[i]), NumberWidth);
         Column(line, FormatExactP(bonferroni[i]), NumberWidth);
         memo.Add(line);
@@ -161,7 +172,8 @@ void AdjustedPairPValues(const TResults& results, std::vector<double>& holm,
                          std::vector<double>& bonferroni) {
     std::vector<double> p;
     p.reserve(results.Pairs.size());
-    for (const TPairResult& pair : results.Pairs) p.push_back(pair.P);
+    for (const TPairResult& pair : results.Pairs)
+        p.push_back(pair.Undefined ? std::numeric_limits<double>::quiet_NaN() : pair.P);
     holm = HolmAdjusted(p);
     bonferroni = BonferroniAdjusted(p);
 }

@@ -17,7 +17,8 @@ void AppendExtendedStatistics(const TResults& results, TResultsMemo& memo);
 // The same lines, each ended by eol.
 std::string ExtendedStatisticsText(const TResults& results, const std::string& eol);
 
-// The pairs' p values adjusted over all pairs listed, in the order of results.Pairs.
+// The pairs' p values adjusted over all pairs listed, in the order of results.Pairs; a pair whose t
+// is undefined is left out of the count, as R's p.adjust leaves out NaN, and its values are NaN.
 void AdjustedPairPValues(const TResults& results, std::vector<double>& holm,
                          std::vector<double>& bonferroni);
 

@@ -299,6 +299,7 @@ bool PairedTest(TPairContext& run, int i, int j, const TCohensDSide& completeSid
                               : PairedSums(first, second, run.Rows, si.Ref);
     if (s.Paired <= 1) return false;
     pair.Test = TPairTest::Paired;
+    pair.Undefined = s.DD == 0;
     OneSampleT(s.Paired, s.DD, std::fabs(s.D), pair.T, pair.P, pair.DF, &run.Messages,
                &run.Probabilities);
     if (run.WithinOnly) {
@@ -327,6 +328,10 @@ void IndependentTest(TPairContext& run, int i, int j, TPairResult& pair) {
     TwoSampleT(all1.N, all2.N, all1.SumSq, all2.SumSq, all1.Sum, all2.Sum, pair.T, pair.P, pair.DF,
                &run.Messages, &run.Probabilities);
     pair.T = std::fabs(pair.T);
+    // Each condition's spread in its own shift, where a constant condition sums to exactly 0.
+    const bool constant1 = si.SumSq * si.N == si.Sum * si.Sum;
+    const bool constant2 = sj.SumSq * sj.N == sj.Sum * sj.Sum;
+    pair.Undefined = pair.DF >= 1 && constant1 && constant2 && pair.Difference == 0;
 }
 
 // Step 2: the record of pair (i, j); false when the pair is not compared.

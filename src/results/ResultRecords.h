@@ -24,6 +24,10 @@ struct TPairResult {
     int First = 0, Second = 0;   // data columns, from 1; the label is the two condition names
     TPairTest Test = TPairTest::Independent;
     double T = 0, DF = 0, P = 1;
+    // t is 0/0: every paired difference is 0, or both conditions are constant at one value. The
+    // line still reads t = 0, p = 1, but the pair has no p value: it is left out of the
+    // multiplicity adjustments and its p is null in JSON.
+    bool Undefined = false;
     double Difference = 0;   // mean of the first condition less that of the second
     bool HasQ = false;
     double Q = 0;

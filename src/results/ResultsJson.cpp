@@ -199,7 +199,10 @@ void WritePairs(TJsonWriter& w, const TResults& results) {
         w.String("test", p.Test == TPairTest::Paired ? "paired" : "independent");
         w.Number("t", p.T);
         w.Number("df", p.DF);
-        w.Number("p", p.P);
+        if (p.Undefined)
+            w.Null("p");
+        else
+            w.Number("p", p.P);
         if (p.HasQ) {
             w.Number("q", p.Q);
             w.String("stars", p.Stars);

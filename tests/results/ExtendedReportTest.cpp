@@ -2,7 +2,10 @@
 // without Mauchly's test, and the JSON of such a part.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
+#include <sstream>
 
 #include "results/ComputeResults.h"
 #include "results/ExtendedReport.h"
@@ -130,4 +133,140 @@ TEST(ExtendedReport, NothingWithoutEffectsOrPairs) {
                   "A           2      9     25.9412   1.836e-04       0.852174           0.852174"),
               std::string::npos)
         << text;
+}
+
+namespace {
+
+std::vector<std::string> ExtendedLines(const TResults& results) {
+    TResultsMemo memo;
+    AppendExtendedStatistics(results, memo);
+    return memo.Lines();
+}
+
+bool HasLine(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+}   // namespace
+
+// Two subjects and four levels: N - g = 1 leaves Lecoutre's Huynh-Feldt formula at 0/0, so
+// there is no epsilon (car: Y <- rbind(c(3,5,4,8), c(2,6,7,9)); f <- factor(1:4);
+// summary(Anova(lm(Y ~ 1), idata = data.frame(f), idesign = ~f, type = 3),
+// multivariate = FALSE) warns "corrections not available"). The report line, the extended
+// section and the JSON say so instead of printing 1 with the uncorrected p.
+TEST(ExtendedReport, UndefinedHuynhFeldt) {
+    const TDesign design = MakeDesign(OneWithin, {{"l1", "l2", "l3", "l4"}});
+    TSheet sheet = MakeSheet(TRows{{3, 5, 4, 8}, {2, 6, 7, 9}});
+    TResults results;
+    std::unique_ptr<TCellBuffer> buffer;
+    ASSERT_TRUE(
+        ComputeResults(sheet, design, false, TTransform::None, buffer, results, TLocaleFormat{}));
+    const std::vector<std::string> report = results.Memo.Lines();
+    const auto line = std::find_if(report.begin(), report.end(), [](const std::string& l) {
+        return l.rfind(" Greenhouse-Geisser{", 0) == 0;
+    });
+    ASSERT_NE(line, report.end());
+    EXPECT_EQ(line->substr(line->find(" Huynh-Feldt")), " Huynh-Feldt{-} p<-");
+
+    // The sphericity row of A: Mauchly's four columns, the two GG figures, the two HF figures.
+    const std::vector<std::string> extended = ExtendedLines(results);
+    const auto heading = std::find_if(extended.begin(), extended.end(), [](const std::string& l) {
+        return l.rfind("Sphericity", 0) == 0;
+    });
+    ASSERT_GE(std::distance(heading, extended.end()), 3);
+    std::istringstream row(*(heading + 2));
+    std::vector<std::string> columns;
+    for (std::string word; row >> word;) columns.push_back(word);
+    ASSERT_EQ(columns.size(), 9u) << *(heading + 2);
+    EXPECT_EQ(columns[0], "A");
+    EXPECT_EQ(columns[5], "0.3333");   // Box's lower bound 1/3: one subject difference
+    EXPECT_EQ(columns[7], "-");
+    EXPECT_EQ(columns[8], "-");
+
+    TJson doc;
+    ASSERT_TRUE(ParseJson(ResultsJson(design, TTransform::None, results), doc));
+    const TJson& hf = doc["anova"]["effects"][0]["huynhFeldt"];
+    EXPECT_EQ(hf["epsilon"].Type, TJson::Null);
+    EXPECT_EQ(hf["p"].Type, TJson::Null);
+    EXPECT_EQ(doc["anova"]["effects"][0]["greenhouseGeisser"]["epsilon"].Type, TJson::Number);
+}
+
+// MASS's snails, Deaths by Species (A) x Exposure (B) x Temp (C), all between subjects with
+// four snails a cell. Seven conditions are all 0, so 21 of the 276 pairs have t = 0/0; R's
+// p.adjust leaves those NaN out of m:
+//   p <- pairwise p of t.test(x, y, var.equal = TRUE), NaN where it stops ("essentially
+//   constant"); p.adjust(p, "holm"), p.adjust(p, "bonferroni")
+// gives Holm 0.8865816541 for A2_20 vs B4_15 (0.98561 when m counted the 21).
+TEST(ExtendedReport, UndefinedPairsLeftOutOfTheAdjustments) {
+    const TDesign design =
+        MakeDesign(ThreeBetween, {{"A", "B"}, {"1", "2", "3", "4"}, {"10", "15", "20"}});
+    TSheet sheet = MakeSheet(TRows{
+        {0, 0, 0, 0, 1, 1, 1, 4, 5, 7, 7, 7, 0, 0, 0, 0, 3, 2, 7, 11, 11, 12, 14, 16},
+        {0, 0, 0, 0, 1, 0, 0, 2, 4, 4, 4, 7, 0, 0, 0, 0, 2, 1, 4, 5, 9, 10, 12, 12},
+        {0, 0, 0, 0, 0, 0, 0, 2, 3, 3, 3, 5, 0, 0, 0, 0, 0, 1, 2, 4, 6, 5, 7, 9},
+        {0, 0, 0, 0, 0, 0, 0, 1, 2, 2, 3, 3, 0, 0, 0, 1, 0, 1, 2, 3, 5, 4, 5, 7},
+    });
+    TResults results;
+    std::unique_ptr<TCellBuffer> buffer;
+    ASSERT_TRUE(
+        ComputeResults(sheet, design, false, TTransform::None, buffer, results, TLocaleFormat{}));
+    ASSERT_EQ(results.Pairs.size(), 276u);
+    std::vector<double> holm, bonferroni;
+    AdjustedPairPValues(results, holm, bonferroni);
+    const struct {
+        std::size_t pair;   // from 1, in report order (R's order of i < j)
+        double holm, bonferroni;
+    } cases[] = {
+        {122, 0.8865816541, 1},             // A2_20 vs B4_15
+        {11, 0.3086409551, 0.3086409551},   // A1_10 vs A4_20, the smallest
+        {8, 0.3764029747, 0.4155097773},    // A1_10 vs A3_20
+    };
+    for (const auto& c : cases) {
+        EXPECT_NEAR(holm[c.pair - 1], c.holm, 1e-8) << c.pair;
+        EXPECT_NEAR(bonferroni[c.pair - 1], c.bonferroni, 1e-8) << c.pair;
+    }
+    int undefined = 0;
+    for (std::size_t i = 0; i < results.Pairs.size(); ++i) {
+        const TPairResult& pair = results.Pairs[i];
+        if (!pair.Undefined) continue;
+        ++undefined;
+        // The pair line keeps t = 0, p = 1; the adjustments have no value for it.
+        EXPECT_EQ(pair.T, 0);
+        EXPECT_EQ(pair.P, 1);
+        EXPECT_TRUE(std::isnan(holm[i]) && std::isnan(bonferroni[i]));
+    }
+    EXPECT_EQ(undefined, 21);
+    EXPECT_TRUE(results.Pairs[0].Undefined);   // A1_10 vs A1_15
+
+    const std::vector<std::string> extended = ExtendedLines(results);
+    EXPECT_TRUE(HasLine(extended,
+                        "Pairwise comparisons (difference = first - second; Holm and Bonferroni "
+                        "over the 255 of 276 pairs whose t is defined)"));
+
+    TJson doc;
+    ASSERT_TRUE(ParseJson(ResultsJson(design, TTransform::None, results), doc));
+    const TJson& first = doc["pairwise"]["pairs"][0];
+    EXPECT_EQ(first["p"].Type, TJson::Null);
+    EXPECT_EQ(first["pHolm"].Type, TJson::Null);
+    EXPECT_EQ(first["pBonferroni"].Type, TJson::Null);
+    EXPECT_NEAR(doc["pairwise"]["pairs"][121]["pHolm"].Value, 0.8865816541, 1e-8);
+}
+
+// A paired comparison whose differences are all 0 has t = 0/0 as well; one with a non-zero
+// mean difference and spread is an ordinary t of 0 only when the mean difference is 0.
+TEST(ExtendedReport, PairedDifferencesAllZeroAreUndefined) {
+    const TDesign design = MakeDesign(OneWithin, {{"l1", "l2", "l3"}});
+    TSheet sheet = MakeSheet(TRows{{1, 1, 2}, {4, 4, 3}, {2, 2, 7}, {5, 5, 5}});
+    TResults results;
+    std::unique_ptr<TCellBuffer> buffer;
+    ASSERT_TRUE(
+        ComputeResults(sheet, design, false, TTransform::None, buffer, results, TLocaleFormat{}));
+    ASSERT_EQ(results.Pairs.size(), 3u);
+    EXPECT_TRUE(results.Pairs[0].Undefined);   // l1 = l2 in every subject
+    EXPECT_FALSE(results.Pairs[1].Undefined);
+    EXPECT_FALSE(results.Pairs[2].Undefined);
+    std::vector<double> holm, bonferroni;
+    AdjustedPairPValues(results, holm, bonferroni);
+    // m = 2: R's p.adjust(c(NaN, p2, p3), "bonferroni") is 2 p.
+    EXPECT_NEAR(bonferroni[1], std::min(1.0, 2 * results.Pairs[1].P), 1e-15);
 }
