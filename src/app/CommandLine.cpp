@@ -165,9 +165,8 @@ TExitStatus RunExport(const std::vector<std::string>& args) {
     const std::string& file = exported.File;
     // The conversion is lossy and the save replaces the target: never the input itself.
     const std::string written = ChangeFileExt(out, FormatExtension(exported.Format));
-    if (IsSameFile(written, file)) {
-        std::cerr << "varidex: the output file " << written << " is the data file " << file
-                  << " itself; nothing was written. Export to another file.\n";
+    if (const std::string refusal = SameFileRefusal(written, file); !refusal.empty()) {
+        std::cerr << "varidex: " << refusal << " Export to another file.\n";
         return TExitStatus::Failed;
     }
     TCommandPlatformServices services;

@@ -268,6 +268,7 @@ void TDocument::ApplyOpenedFile(const std::string& name, const TDataFileOpener& 
     const bool withDesign = opened.Native() && as != TOpenAs::RecoveredWithoutDesign;
     SetCaption(recovered ? std::string(AppCaption)
                          : std::string(AppCaption) + ": " + FileNameOnly(name));
+    if (!recovered) DataFileName = name;
     DataModified = recovered;
     DesignUnspecified = true;
     SetDesignButtonCaption(UnspecifiedDesignCaption);
@@ -320,6 +321,17 @@ bool TDocument::SaveAs(const std::string& dialogName, TFileFormat format) {
         return false;
     }
     const std::string name = ChangeFileExt(dialogName, FormatExtension(format));
+    // Saving the sheet natively over its own file is Save; anything else written there would
+    // replace the data with an export of it.
+    if (format != TFileFormat::Native) {
+        std::string refusal = SameFileRefusal(name, DataFileName);
+        if (!refusal.empty()) {
+            refusal[0] = 'T';
+            platform_.ShowMessage(refusal + " Save the export under another name.",
+                                  TMessageKind::Error);
+            return false;
+        }
+    }
     // The dialog asked only about the name it showed; a different file that the format's
     // extension points to is not replaced without a question of its own.
     if (name != dialogName && IsExistingFile(name) &&
@@ -346,6 +358,7 @@ bool TDocument::SaveAs(const std::string& dialogName, TFileFormat format) {
         }
     }
     if (format == TFileFormat::Native) {
+        DataFileName = name;
         SetCaption(std::string(AppCaption) + ": " + FileNameOnly(name));
         DataModified = false;
         view_->DataChanged();
@@ -387,6 +400,7 @@ void TDocument::ImportTable(const std::string& name, const TTableImport& table) 
     FillSheet(Sheet, table);
     unreadBlock_.reset();
     SetCaption(std::string(AppCaption) + ": " + FileNameOnly(name));
+    DataFileName = name;
     if (table.DesignKnown) {
         Design = table.Design;
         DesignUnspecified = false;

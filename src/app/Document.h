@@ -87,6 +87,10 @@ public:
     // The results window's text and descriptive grid, kept from the last analysis run.
     TResults& Results;
     std::string Caption = "Varidex";
+    // The file the sheet's data was read from (a data file or an imported table) or last saved
+    // to as a native file; empty before any. No other output (an export, a graph picture, the
+    // results text) may replace it.
+    std::string DataFileName;
     std::string DesignButtonCaption;
     // The open dialog's current file name (set by the recent-file and drop commands) and the
     // choices that the open and save dialogs remember from one run to the next.

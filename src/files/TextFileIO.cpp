@@ -217,6 +217,22 @@ std::string Latin1ToUtf8(std::string_view bytes) {
     return text;
 }
 
+bool LooksLikeUtf16(std::string_view bytes) {
+    if (bytes.size() >= 2 && (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF"))
+        return true;
+    const std::size_t pairs = std::min<std::size_t>(bytes.size() / 2, 32);
+    if (pairs < 2) return false;
+    bool little = true, big = true;
+    for (std::size_t i = 0; i < pairs; ++i) {
+        const bool evenZero = bytes[2 * i] == '\0', oddZero = bytes[2 * i + 1] == '\0';
+        little = little && !evenZero && oddZero;
+        big = big && evenZero && !oddZero;
+    }
+    return little || big;
+}
+
+constexpr const char* Utf16Reason = "the file is UTF-16; save it as UTF-8";
+
 bool IsExistingFile(const std::string& name) {
     struct stat st;
     return !name.empty() && ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -236,6 +252,12 @@ bool IsSameFile(const std::string& first, const std::string& second) {
     struct stat a, b;
     return !first.empty() && !second.empty() && ::stat(first.c_str(), &a) == 0 &&
            ::stat(second.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+std::string SameFileRefusal(const std::string& output, const std::string& data) {
+    if (!IsSameFile(output, data)) return {};
+    return "the output file " + output + " is the data file " + data +
+           " itself; nothing was written.";
 }
 
 bool ResolveSaveTarget(const std::string& name, std::string& target, std::string& reason) {
@@ -425,6 +447,13 @@ bool TTextFileParts::Open(const std::string& name, std::size_t startBytes, int s
     struct stat st;
     fd_ = OpenTextFileForReading(name, st, error);
     if (fd_ < 0) return false;
+    char head[64];
+    const ssize_t headBytes = ::pread(fd_, head, sizeof head, 0);
+    if (headBytes > 0 &&
+        LooksLikeUtf16(std::string_view(head, static_cast<std::size_t>(headBytes)))) {
+        error = ReadFailure(name, Utf16Reason);
+        return false;
+    }
     for (;;) {
         start_.clear();
         TLineEnds ends;
@@ -574,6 +603,11 @@ bool ReadTextFile(const std::string& name, std::string& text, std::string& error
             return false;
         }
         bytes.resize(got);
+        if (LooksLikeUtf16(bytes)) {
+            error = ReadFailure(name, Utf16Reason);
+            text.clear();
+            return false;
+        }
         // Valid UTF-8 stays where it was read; only Latin-1 needs a converted copy.
         if (bytes.size() >= 3 && std::string_view(bytes).substr(0, 3) == "\xEF\xBB\xBF")
             bytes.erase(0, 3);

@@ -18,6 +18,10 @@ std::string Latin1ToUtf8(std::string_view bytes);
 // byte-order mark is dropped.
 std::string DecodeFileText(std::string_view bytes);
 
+// True when bytes begin as UTF-16 text: a UTF-16 byte-order mark, or (without one) the first
+// characters each a byte followed or preceded by a zero byte, as ASCII text is in UTF-16.
+bool LooksLikeUtf16(std::string_view bytes);
+
 // True when name is an existing regular file (symbolic links followed).
 bool IsExistingFile(const std::string& name);
 
@@ -33,6 +37,12 @@ bool CanOpenForReading(const std::string& name, std::string& error);
 // and hard links included.
 bool IsSameFile(const std::string& first, const std::string& second);
 
+// Every output the program writes (a saved or exported data file, a graph picture, the results
+// text) is checked here against the data file it is made from, before anything is written:
+// "the output file OUT is the data file DATA itself; nothing was written." when the two are one
+// file (IsSameFile), empty otherwise or when either name is empty. The caller adds its advice.
+std::string SameFileRefusal(const std::string& output, const std::string& data);
+
 // The file that a save to name writes: name itself, or, for a symbolic link, the file at the
 // end of its chain of links (which need not exist yet). False with the reason when the chain
 // forms a loop or cannot be read, when the file there is not a regular file, or when it exists
@@ -44,7 +54,9 @@ bool ResolveSaveTarget(const std::string& name, std::string& target, std::string
 std::string UserHomeFolder(const char* home);
 
 // Reads a regular file whole and decodes it with DecodeFileText. On failure returns false and
-// error holds a message that names the file and the system's reason.
+// error holds a message that names the file and the system's reason; a UTF-16 file (which
+// would read as letters between zero bytes) is refused with "Unable to read the file NAME: the
+// file is UTF-16; save it as UTF-8.".
 bool ReadTextFile(const std::string& name, std::string& text, std::string& error);
 
 // A regular file read in parts through one buffer of a few hundred kilobytes, decoded as

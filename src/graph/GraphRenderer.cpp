@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "files/TextFileIO.h"
 #include "stats/NumberFormat.h"
 #include "stats/Utf8.h"
 
@@ -638,7 +639,13 @@ void OutputGraphPicture(IPicture& picture, const TGraphDrawRequest& request, TGr
     if (!request.FileName.empty()) {
         const std::string path = PictureFileName(request.FileName, request.Format);
         std::string error;
-        if (!picture.HasPicture()) {
+        std::string refusal = SameFileRefusal(path, request.DataFile);
+        if (!refusal.empty()) {
+            refusal[0] = 'T';   // "the output file" opens the sentence
+            L.Messages.push_back(
+                {refusal + " Save the graph under another name.", TMessageKind::Error});
+            L.OutputFailed = true;
+        } else if (!picture.HasPicture()) {
             L.Messages.push_back(
                 {"The graph has no picture to save: its window has no room.", TMessageKind::Error});
             L.OutputFailed = true;

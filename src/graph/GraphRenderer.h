@@ -41,6 +41,8 @@ struct TGraphDrawRequest {
     int ErrorIndex = 0;     // error bars when 1 or more
     std::string FileName;   // save when not empty, in Format under its extension
     TPictureFormat Format = TPictureFormat::Png;
+    // The data file the graph is drawn from, when there is one: a save never replaces it.
+    std::string DataFile;
     // Put a double-size picture on the clipboard, as a bitmap and as SVG: text, line widths,
     // markers and margins all twice their size.
     bool Copy = false;

@@ -256,6 +256,7 @@ void TGraphForm::DrawGraph(const std::string& fileName, bool copy, TPictureForma
     request.ErrorIndex = std::max(0, ErrorDrop->currentIndex());
     request.FileName = fileName;
     request.Format = format;
+    if (!fileName.empty() && DataFileName) request.DataFile = DataFileName();
     request.Copy = copy;
     if (copy) {
         TQtCanvas aside;

@@ -67,6 +67,8 @@ public:
     // dialog for the graph's number of lines.
     std::function<bool()> OnChooseGraphFont;
     std::function<void(int lines)> OnSetup;
+    // The data file the graph is drawn from (TDocument::DataFileName): Save never replaces it.
+    std::function<std::string()> DataFileName;
 
     // Shows the window. When it is already shown it comes to the front and re-reads the
     // condition records, so that it never shows the means of an earlier run.

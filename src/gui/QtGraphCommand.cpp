@@ -9,6 +9,7 @@
 #include "app/Document.h"
 #include "app/TableCommand.h"
 #include "design/ConditionLayout.h"
+#include "files/TextFileIO.h"
 #include "graph/GraphRenderer.h"
 #include "gui/QtCanvas.h"
 #include "results/Results.h"
@@ -35,6 +36,15 @@ TExitStatus DrawGraphCommand(const std::vector<std::string>& args, int& argc, ch
     TGraphCommand command;
     std::string problem;
     if (!ParseGraphCommand(args, command, problem)) return UsageError(GraphCommandName, problem);
+
+    // The picture replaces its target: never the data file it is drawn from (a link named
+    // like a picture can lead there).
+    const std::string refusal =
+        SameFileRefusal(PictureFileName(command.Out, PictureFormatOf(command.Out)), command.File);
+    if (!refusal.empty()) {
+        std::cerr << "varidex: " << refusal << " Write the graph to another file.\n";
+        return TExitStatus::Failed;
+    }
 
     const TLocaleFormat format = ReadLocaleFormat();
     // The descriptive table and the axis labels are written in the process-wide format.
@@ -87,6 +97,7 @@ TExitStatus DrawGraphCommand(const std::vector<std::string>& args, int& argc, ch
     request.ErrorIndex = selection.ErrorIndex;
     request.FileName = command.Out;
     request.Format = PictureFormatOf(command.Out);
+    request.DataFile = command.File;
     TGraphLayout layout = DrawGraph(canvas, data, options, request);
     OutputGraphPicture(canvas, request, layout);
     services.ShowMessages(layout.Messages);

@@ -116,6 +116,9 @@ TProgramWindows::TProgramWindows(IPlatformServices& platform,
     ResultsForm->OnShowGraph = [this] { GraphForm->ShowGraph(); };
     GraphSettingsForm = new TGraphSettingsForm(GraphOptions, GraphForm.get());
     GraphSettingsForm->OnGraphOptionsChanged = [this] { GraphForm->DrawGraph(); };
+    const auto dataFileName = [this] { return MainForm->Document.DataFileName; };
+    ResultsForm->DataFileName = dataFileName;
+    GraphForm->DataFileName = dataFileName;
     GraphForm->OnChooseGraphFont = [this] { return GraphSettingsForm->GraphFontDialog(); };
     GraphForm->OnSetup = [this](int lines) {
         GraphSettingsForm->SetNumLines(lines);

@@ -216,6 +216,13 @@ void TResultsForm::SaveBtnClick() {
     SaveDialogFileName = dialog.FileName;
 
     const std::string path = ResultsFileName(dialog.FileName);
+    std::string refusal = SameFileRefusal(path, DataFileName ? DataFileName() : std::string());
+    if (!refusal.empty()) {
+        refusal[0] = 'T';   // "the output file" opens the sentence
+        platform_.ShowMessage(refusal + " Save the results under another name.",
+                              TMessageKind::Error);
+        return;
+    }
     const std::string text = ResultsText(Results) + ExtendedText() + "\r\n";
     // The text goes to a temporary file beside the target, which is flushed to disk and only
     // then renamed over the target: a failed save (a full device included) leaves the previous

@@ -35,6 +35,8 @@ public:
     // analysis has filled the descriptive grid; the user asks for the graph.
     std::function<void()> OnResultsChanged;
     std::function<void()> OnShowGraph;
+    // The data file the results come from (TDocument::DataFileName): Save never replaces it.
+    std::function<std::string()> DataFileName;
 
     // One analysis run of the document (whose results this window shows); the memo and the
     // grid show what it left, also when it failed. False when the ANOVA could not run.

@@ -106,6 +106,43 @@ TEST(ReadTextFile, FailuresGiveAMessageNamingTheFile) {
     EXPECT_TRUE(IsExistingFile(dir.File("huge.csv")));
 }
 
+// A table saved as UTF-16 (with or without its byte-order mark, either byte order) is refused
+// with a plain reason, by the whole-file reader and the reader in parts alike; UTF-8 and Latin-1
+// text, a lone zero byte included, still reads.
+TEST(ReadTextFile, Utf16IsRefusedWithItsReason) {
+    TTempFolder dir;
+    using namespace std::string_literals;
+    const struct {
+        const char* Name;
+        std::string Bytes;
+        bool Utf16;
+    } cases[] = {
+        {"le-bom.csv", "\xFF\xFEs\0,\0a\0\r\0\n\0"s, true},
+        {"be-bom.csv", "\xFE\xFF\0s\0,\0a"s, true},
+        {"le.csv", "s\0u\0b\0,\0v\0a\0l\0\r\0\n\0"s, true},
+        {"be.csv", "\0s\0u\0b\0,\0v"s, true},
+        {"utf8.csv", "sub,val\r\n1,2\r\n"s, false},
+        {"latin1.csv", "\xFFs,1\r\n"s, false},
+        {"zero.csv", "a\0b,1\r\n"s, false},
+    };
+    for (const auto& c : cases) {
+        const std::string name = dir.File(c.Name);
+        WriteBytes(name, c.Bytes);
+        EXPECT_EQ(LooksLikeUtf16(c.Bytes), c.Utf16) << c.Name;
+        std::string text, error;
+        EXPECT_EQ(ReadTextFile(name, text, error), !c.Utf16) << c.Name;
+        TTextFileParts parts;
+        std::string partsError;
+        EXPECT_EQ(parts.Open(name, 64, 2, partsError), !c.Utf16) << c.Name;
+        if (!c.Utf16) continue;
+        const std::string message =
+            "Unable to read the file " + name + ": the file is UTF-16; save it as UTF-8.";
+        EXPECT_EQ(error, message);
+        EXPECT_EQ(partsError, message);
+        EXPECT_EQ(error.find('\0'), std::string::npos);
+    }
+}
+
 // The reader in parts gives the text of ReadTextFile, wherever its 256 KB reads cut the file: a
 // character cut by a read, an invalid byte found only after the first read (the parts start
 // again as Latin-1), a byte-order mark, every line end, a length that is no multiple of the

@@ -187,3 +187,23 @@ TEST_F(GraphCommand, FailedWriteKeepsThePreviousImage) {
     EXPECT_TRUE(fs::is_directory(out));
     EXPECT_EQ(ReadBytes(Path("keep.png/inside")), "old");
 }
+
+// A picture named like one but leading to the data file (a symbolic or hard link) is refused in
+// every format, and the data file stays as it was.
+TEST_F(GraphCommand, OutputThatIsTheDataFileIsRefused) {
+    const std::string data = Path("data.vrz");
+    const std::string original = ReadBytes(DataPath("three.vrz"));
+    WriteBytes(data, original);
+    for (const char* name : {"out.png", "out.svg", "out.pdf"}) {
+        const std::string out = Path(name);
+        fs::create_symlink(data, out);
+        EXPECT_EQ(Run({out, data}), 2) << name;
+        EXPECT_EQ(Err, "varidex: the output file " + out + " is the data file " + data +
+                           " itself; nothing was written. Write the graph to another file.\n");
+        fs::remove(out);
+    }
+    fs::create_hard_link(data, Path("hard.png"));
+    EXPECT_EQ(Run({Path("hard.png"), data}), 2);
+    EXPECT_NE(Err.find("itself; nothing was written."), std::string::npos) << Err;
+    EXPECT_EQ(ReadBytes(data), original);
+}
