@@ -1,6 +1,7 @@
 #include "results/ComputeAnova.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -32,13 +33,19 @@ TAnovaOutcome ComputeANOVA(const TCellBuffer* buffer, const TDesign& design) {
     // The engine reads the buffer where it lies; an empty (or not finite) cell stops the run.
     const std::size_t count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
     const std::vector<double>& values = buffer->Values;
+    const auto end = values.begin() + static_cast<std::ptrdiff_t>(std::min(values.size(), count));
     const bool incomplete =
-        values.size() < count ||
-        std::any_of(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(count),
-                    IsMissingValue);
+        values.size() < count || std::any_of(values.begin(), end, IsMissingValue);
     if (incomplete) {
+        // Every cell holds a number, but some are infinite: only the logarithm of 0 makes one.
+        const bool infinite =
+            values.size() >= count &&
+            std::none_of(values.begin(), end, [](double v) { return std::isnan(v); });
         outcome.Record.Messages.push_back(
-            {"Unable to perform ANOVA - there are empty cells.", TMessageKind::Information});
+            {infinite ? "Unable to perform ANOVA - the logarithm of 0 is not defined: some values "
+                        "are 0."
+                      : "Unable to perform ANOVA - there are empty cells.",
+             TMessageKind::Information});
         return outcome;
     }
 

@@ -21,6 +21,8 @@ struct TAnovaOutcome {
 
 // Runs the ANOVA on the buffer. Not run, without a message, when the buffer has fewer than two
 // conditions or observations; not run, with "Unable to perform ANOVA - there are empty cells.",
-// when a cell is empty or not finite. Otherwise run, also when the engine refused the design
+// when a cell is empty; with "Unable to perform ANOVA - the logarithm of 0 is not defined: some
+// values are 0." when every cell holds a number but some are infinite (the log transform of 0).
+// Otherwise run, also when the engine refused the design
 // (then with the refusal's message, no effects and a pooled error term of 0 and 0).
 TAnovaOutcome ComputeANOVA(const TCellBuffer* buffer, const TDesign& design);

@@ -176,6 +176,27 @@ TEST(ComputeResults, EmptyCellStopsTheRunAndKeepsThePreviousGrid) {
     EXPECT_EQ(StatRows(results.Grid), before);
 }
 
+// The logarithm of 0 is minus infinity, which no analysis can use; the run stops, and says why
+// instead of calling the cells empty (R: log(0) is -Inf). A truly empty cell keeps its message.
+TEST(ComputeResults, LogarithmOfZeroIsNamed) {
+    TRows rows = BetweenRows();
+    rows[1][1] = 0;
+    TSheet sheet = MakeSheet(rows);
+    TResults results;
+    std::unique_ptr<TCellBuffer> buffer;
+    EXPECT_FALSE(ComputeResults(sheet, BetweenDesign(), false, TTransform::Log, buffer, results,
+                                TLocaleFormat{}));
+    EXPECT_EQ(MessageTexts(results.Messages),
+              TLines{"Unable to perform ANOVA - the logarithm of 0 is not defined: some values "
+                     "are 0."});
+
+    sheet.SetCell(3, 6, "");
+    EXPECT_FALSE(ComputeResults(sheet, BetweenDesign(), false, TTransform::Log, buffer, results,
+                                TLocaleFormat{}));
+    EXPECT_EQ(MessageTexts(results.Messages),
+              TLines{"Unable to perform ANOVA - there are empty cells."});
+}
+
 TEST(ComputeResults, UnreadableCellIsReportedEmptiedAndCountsAsEmpty) {
     TSheet sheet = MakeSheet(BetweenRows());
     sheet.SetCell(2, 5, "x");
