@@ -54,15 +54,22 @@ TEST(ComputeANOVA, RefusesTooSmallBuffersSilently) {
 }
 
 TEST(ComputeANOVA, EmptyOrInfiniteCellsStopWithTheMessage) {
-    for (double hole :
-         {std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity()}) {
+    // An empty cell (NaN) says so; a minus infinity among numbers is the logarithm of 0.
+    const struct {
+        double Hole;
+        const char* Message;
+    } cases[] = {
+        {std::numeric_limits<double>::quiet_NaN(),
+         "Unable to perform ANOVA - there are empty cells."},
+        {-std::numeric_limits<double>::infinity(),
+         "Unable to perform ANOVA - the logarithm of 0 is not defined: some values are 0."},
+    };
+    for (const auto& c : cases) {
         TCellBuffer buffer = MakeBuffer(BetweenRows());
-        buffer.Values[7] = hole;
+        buffer.Values[7] = c.Hole;
         const TAnovaOutcome outcome = ComputeANOVA(&buffer, BetweenDesign());
         EXPECT_FALSE(outcome.Ran);
-        EXPECT_EQ(outcome.Record.Messages,
-                  (TMessages{{"Unable to perform ANOVA - there are empty cells.",
-                              TMessageKind::Information}}));
+        EXPECT_EQ(outcome.Record.Messages, (TMessages{{c.Message, TMessageKind::Information}}));
         EXPECT_TRUE(AnovaReportLines(outcome.Record).empty());
     }
 }
