@@ -9,6 +9,7 @@
 
 #include "files/DataBlock.h"
 #include "stats/NumberFormat.h"
+#include "stats/PlainNumber.h"
 
 namespace {
 
@@ -35,16 +36,22 @@ std::string RowText(const TTable& table, std::size_t row) {
     return "Row " + std::to_string(table.RowLines[row]);
 }
 
-std::string NumberText(double value, char decimalSeparator) {
-    return FormatGeneral(value,
-                         TLocaleFormat{decimalSeparator, decimalSeparator == ',' ? '.' : ','});
+TLocaleFormat FieldFormat(bool decimalComma) {
+    return decimalComma ? TLocaleFormat{',', '.'} : TLocaleFormat{'.', ','};
+}
+
+// A field that was read as a number, as the sheet's cell text: its exact decimal value in
+// plain notation, so that a saved file holds the number the table holds.
+std::string FieldText(const TTable& table, std::size_t row, int column, char decimalSeparator) {
+    const std::string& field = table.Rows[row][static_cast<std::size_t>(column)];
+    return PlainNumberText(field, FieldFormat(table.ColumnDecimalComma(column)), decimalSeparator);
 }
 
 // A data field as a number, or the refusal that names its row and column.
 bool ReadValue(const TTable& table, std::size_t row, int column, double& value,
                std::string& error) {
     const std::string& field = table.Rows[row][static_cast<std::size_t>(column)];
-    if (TableFieldToNumber(field, table.DecimalComma, value)) return true;
+    if (TableFieldToNumber(field, table.ColumnDecimalComma(column), value)) return true;
     const std::string& name = table.Header[static_cast<std::size_t>(column)];
     if (field.empty())
         error = RowText(table, row) + ", column " + name + ": there is no value";
@@ -191,6 +198,7 @@ private:
     // SumCells
     std::vector<double> sums_;
     std::vector<int> counts_;
+    std::vector<std::size_t> rowOf_;   // the last row that went into each cell
     std::vector<int> subjectGroup_;
     // KeepCompleteSubjects
     std::vector<std::string> dropped_;
@@ -259,6 +267,7 @@ bool TLongReshape::SumCells() {
     const auto cells = static_cast<std::size_t>(subjectCount_ * conditions_);
     sums_.assign(cells, 0.0);
     counts_.assign(cells, 0);
+    rowOf_.assign(cells, 0);
     subjectGroup_.assign(static_cast<std::size_t>(subjectCount_), -1);
     for (std::size_t r = 0; r < rows_; ++r) {
         double value;
@@ -277,6 +286,7 @@ bool TLongReshape::SumCells() {
         const std::size_t cell = static_cast<std::size_t>(s) * conditions_ + condition;
         sums_[cell] += value;
         ++counts_[cell];
+        rowOf_[cell] = r;
     }
     return true;
 }
@@ -363,8 +373,12 @@ bool TLongReshape::FillConditions(char decimalSeparator, TTableImport& result) c
                          " are too large to average";
                 return false;
             }
+            // One row's value keeps its exact decimal; a mean gets the shortest text of its
+            // double.
             result.Columns[static_cast<std::size_t>(g) * conditions_ + w]
-                          [static_cast<std::size_t>(row)] = NumberText(mean, decimalSeparator);
+                          [static_cast<std::size_t>(row)] =
+                counts_[cell] == 1 ? FieldText(table_, rowOf_[cell], spec_.Value, decimalSeparator)
+                                   : ShortestPlainText(mean, decimalSeparator);
         }
     }
     return true;
@@ -401,6 +415,17 @@ int FindTableColumn(const TTable& table, const std::string& name) {
         number <= table.ColumnCount())
         return number - 1;
     return -1;
+}
+
+std::string HeaderNumberNote(const TTable& table, int valueColumn) {
+    if (!table.HeaderDetected || valueColumn < 0 || valueColumn >= table.ColumnCount()) return {};
+    const std::string& firstLineValue = table.Header[static_cast<std::size_t>(valueColumn)];
+    double value;
+    if (!TableFieldToNumber(firstLineValue, false, value) &&
+        !TableFieldToNumber(firstLineValue, true, value))
+        return {};
+    return "Line 1 was taken as the header, but its value field \"" + firstLineValue +
+           "\" is a number.";
 }
 
 bool ReshapeLongTable(const TTable& table, const TLongSpec& spec, char decimalSeparator,
@@ -447,7 +472,7 @@ bool TakeWideColumns(const TTable& table, const std::vector<int>& columns, char 
             if (table.Rows[r][static_cast<std::size_t>(c)].empty()) continue;
             double value;
             if (!ReadValue(table, r, c, value, error)) return false;
-            cells[r] = NumberText(value, decimalSeparator);
+            cells[r] = FieldText(table, r, c, decimalSeparator);
         }
         result.Columns.push_back(std::move(cells));
     }
