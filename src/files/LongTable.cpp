@@ -60,6 +60,64 @@ bool ReadValue(const TTable& table, std::size_t row, int column, double& value,
     return false;
 }
 
+// A sum of table fields kept as an exact decimal while it fits: Digits · 10^Exponent.
+struct TDecimalSum {
+    __int128 Digits = 0;
+    int Exponent = 0;
+    bool Exact = true;
+    bool Started = false;
+
+    static bool Scale(__int128& digits, int steps) {
+        for (; steps > 0; --steps)
+            if (__builtin_mul_overflow(digits, 10, &digits)) return false;
+        return true;
+    }
+    void Add(const std::string& field, const TLocaleFormat& format) {
+        TDecimal d;
+        if (!Exact || !TextToDecimal(field, d, format) || d.Digits >> 120) {
+            Exact = false;
+            return;
+        }
+        __int128 digits = static_cast<__int128>(d.Digits);
+        if (d.Negative) digits = -digits;
+        if (!Started) {
+            Digits = digits;
+            Exponent = d.Exponent;
+            Started = true;
+            return;
+        }
+        if (d.Exponent < Exponent) {
+            if (Exponent - d.Exponent > 38 || !Scale(Digits, Exponent - d.Exponent)) {
+                Exact = false;
+                return;
+            }
+            Exponent = d.Exponent;
+        } else if (d.Exponent > Exponent) {
+            if (d.Exponent - Exponent > 38 || !Scale(digits, d.Exponent - Exponent)) {
+                Exact = false;
+                return;
+            }
+        }
+        if (__builtin_add_overflow(Digits, digits, &Digits)) Exact = false;
+    }
+    // The mean of count fields as an exact decimal, when it is one.
+    bool Mean(int count, TDecimal& mean) const {
+        if (!Exact || !Started) return false;
+        // A decimal place more while the division leaves a remainder (0.3 / 2 = 0.15).
+        __int128 digits = Digits;
+        int exponent = Exponent;
+        while (digits % count != 0) {
+            if (!Scale(digits, 1)) return false;
+            --exponent;
+        }
+        const __int128 q = digits / count;
+        mean.Negative = q < 0;
+        mean.Digits = static_cast<unsigned __int128>(q < 0 ? -q : q);
+        mean.Exponent = exponent;
+        return true;
+    }
+};
+
 std::optional<TDesignKind> KindOf(int between, int within) {
     constexpr std::optional<TDesignKind> no;
     static constexpr std::optional<TDesignKind> kinds[4][4] = {
@@ -199,6 +257,7 @@ private:
     std::vector<double> sums_;
     std::vector<int> counts_;
     std::vector<std::size_t> rowOf_;   // the last row that went into each cell
+    std::vector<TDecimalSum> exactSums_;
     std::vector<int> subjectGroup_;
     // KeepCompleteSubjects
     std::vector<std::string> dropped_;
@@ -268,6 +327,7 @@ bool TLongReshape::SumCells() {
     sums_.assign(cells, 0.0);
     counts_.assign(cells, 0);
     rowOf_.assign(cells, 0);
+    exactSums_.assign(cells, TDecimalSum());
     subjectGroup_.assign(static_cast<std::size_t>(subjectCount_), -1);
     for (std::size_t r = 0; r < rows_; ++r) {
         double value;
@@ -287,6 +347,8 @@ bool TLongReshape::SumCells() {
         sums_[cell] += value;
         ++counts_[cell];
         rowOf_[cell] = r;
+        exactSums_[cell].Add(table_.Rows[r][static_cast<std::size_t>(spec_.Value)],
+                             FieldFormat(table_.ColumnDecimalComma(spec_.Value)));
     }
     return true;
 }
@@ -373,12 +435,17 @@ bool TLongReshape::FillConditions(char decimalSeparator, TTableImport& result) c
                          " are too large to average";
                 return false;
             }
-            // One row's value keeps its exact decimal; a mean gets the shortest text of its
-            // double.
-            result.Columns[static_cast<std::size_t>(g) * conditions_ + w]
-                          [static_cast<std::size_t>(row)] =
-                counts_[cell] == 1 ? FieldText(table_, rowOf_[cell], spec_.Value, decimalSeparator)
-                                   : ShortestPlainText(mean, decimalSeparator);
+            // One row's value keeps its exact decimal, and so does a mean that is one (trials
+            // of 2.5 and 3.5 give 3); any other mean gets the shortest text of its double.
+            std::string& text = result.Columns[static_cast<std::size_t>(g) * conditions_ + w]
+                                              [static_cast<std::size_t>(row)];
+            TDecimal exactMean;
+            if (counts_[cell] == 1)
+                text = FieldText(table_, rowOf_[cell], spec_.Value, decimalSeparator);
+            else if (exactSums_[cell].Mean(counts_[cell], exactMean))
+                text = PlainDecimalText(exactMean, decimalSeparator);
+            else
+                text = ShortestPlainText(mean, decimalSeparator);
         }
     }
     return true;

@@ -214,7 +214,7 @@ TEST(TableCommand, ImportKeepsTheExactDecimalValue) {
     EXPECT_EQ(fromTable.Out, RunTool({"--report", dir.File("big.vrz")}).Out);
     // F = 10 (R: summary(aov(v ~ g)) on the values less 10^12); rounded to 15 digits they
     // were all one number and F was 0.
-    EXPECT_NE(fromTable.Out.find("10.000"), std::string::npos) << fromTable.Out;
+    EXPECT_NE(fromTable.Out.find("F(1,4) = 10.00 "), std::string::npos) << fromTable.Out;
 }
 
 // Strict rows and the header choice on the command line.
@@ -243,7 +243,7 @@ TEST(TableCommand, RowsMustMatchTheHeaderAndTheHeaderCanBeChosen) {
     EXPECT_EQ(run.Err,
               "varidex: Line 1 was taken as the header, but its value field \"5\" is a number. "
               "Give --header no if line 1 holds data.\n"
-              "varidex: Group a has 2 subjects, b has 3: the design needs equal numbers\n");
+              "varidex: Group b has 3 subjects, a has 2: the design needs equal numbers\n");
     run = RunTool(
         {"--report", dir.File("plain.csv"), "--value", "3", "--between", "2", "--header", "maybe"});
     EXPECT_EQ(run.Status, 2);

@@ -256,8 +256,9 @@ TEST(LongTable, ColumnsByNameOrNumber) {
         EXPECT_EQ(FindTableColumn(table, none), -1) << none;
 }
 
-// A cell of one row's value is that field's exact decimal in plain notation; a mean of several
-// rows is the shortest plain text of its double. No text has an exponent, which the data
+// A cell of one row's value is that field's exact decimal in plain notation, and so is a mean
+// of several rows that is an exact decimal; any other mean is the shortest plain text of its
+// double. No text has an exponent, which the data
 // files would read as a separator.
 TEST(LongTable, CellsHoldTheExactValueInPlainNotation) {
     const TTable table = Read(
@@ -269,7 +270,7 @@ TEST(LongTable, CellsHoldTheExactValueInPlainNotation) {
         "t1,b,1\nt1,b,2\n"
         "t2,b,0.1\nt2,b,0.2\n"
         "t3,b,1e-7\nt3,b,3e-7\n"
-        "t4,b,3e20\nt4,b,5e20\n");
+        "t4,b,1\nt4,b,1\nt4,b,2\n");
     TLongSpec spec;
     spec.Value = 2;
     spec.Subject = 0;
@@ -277,10 +278,9 @@ TEST(LongTable, CellsHoldTheExactValueInPlainNotation) {
     TTableImport result;
     std::string error;
     ASSERT_TRUE(ReshapeLongTable(table, spec, '.', result, error)) << error;
-    EXPECT_EQ(result.Columns,
-              (TColumns{{"1000000000000.0002", "0.0000015", "2000000000000000",
-                         "-0.12345678901234567890123"},
-                        {"1.5", "0.15000000000000002", "0.0000002", "400000000000000000000"}}));
+    EXPECT_EQ(result.Columns, (TColumns{{"1000000000000.0002", "0.0000015", "2000000000000000",
+                                         "-0.12345678901234567890123"},
+                                        {"1.5", "0.15", "0.0000002", "1.3333333333333333"}}));
     // In a decimal-comma locale the same digits with the sheet's comma; the table's own mark
     // (here a comma in a ';' file) does not matter.
     const TTable comma = Read("id;g;v\ns1;a;6,25\ns2;b;1,5E-6\n");
