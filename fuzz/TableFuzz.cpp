@@ -59,8 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         double value;
         for (const auto& column : result.Columns) {
             FUZZ_CHECK(static_cast<int>(column.size()) == result.Rows);
-            for (const std::string& cell : column)
+            for (const std::string& cell : column) {
                 FUZZ_CHECK(TableFieldToNumber(cell, decimal == ',', value));
+                // Plain notation: a data file reads an exponent as a separator.
+                FUZZ_CHECK(cell.find_first_of("eE") == std::string::npos);
+            }
         }
         TSheet sheet;
         FillSheet(sheet, result);

@@ -63,7 +63,7 @@ std::vector<std::string> SplitList(const std::string& text) {
 
 // The long-table options:
 //     --value COL [--subject COL] [--between COL[,COL]] [--within COL[,COL]]
-//     [--drop-incomplete] [--separator ,|;|tab] [--decimal-comma]
+//     [--drop-incomplete] [--separator ,|;|tab] [--decimal-comma] [--header yes|no]
 // Any of them marks the options used; an empty value counts as none.
 std::vector<TCommandOption> TableOptions(TTableCommandOptions& options) {
     TTableCommandOptions* const table = &options;
@@ -106,6 +106,15 @@ std::vector<TCommandOption> TableOptions(TTableCommandOptions& options) {
         if (value != "," && value != ";" && value != "tab")
             return "invalid value " + value + " for --separator (, ; or tab)";
         table->Separator = value == "tab" ? '\t' : value[0];
+        return std::string();
+         }},
+        {"--header", true,
+         [table](const std::string& value) {
+        if (value.empty()) return std::string("--header needs a value");
+        table->Used = true;
+        if (value != "yes" && value != "no")
+            return "invalid value " + value + " for --header (yes or no)";
+        table->Header = value == "yes" ? 1 : 0;
         return std::string();
          }},
         };

@@ -231,6 +231,7 @@ TExitStatus RunHelp(const std::vector<std::string>& /*args*/) {
                  "  --drop-incomplete    leave out subjects without a value in every condition\n"
                  "  --separator=SEP      , or ; or tab (found in the file when not given)\n"
                  "  --decimal-comma      the numbers are written with a decimal comma\n"
+                 "  --header=yes|no      line 1 is the header, or data (found when not given)\n"
                  "\nAn option's value follows it after = or as the next argument. -- ends the\n"
                  "options; the arguments after it are file names.\n"
                  "\nExamples:\n"

@@ -59,9 +59,10 @@ std::string RecoveryFolder() {
     return RecoveryFolderFor(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
 }
 
-std::string RecoveryText(const TSheet& sheet, const TDesign& design) {
-    // Points as decimal marks whatever the locale, as every native file.
-    return DataFileText(sheet, TFileFormat::Native, '.', NativeHeaderText(design));
+std::string RecoveryText(const TSheet& sheet, const TDesign& design, char decimalSeparator) {
+    // Written as a save writes the native format in the locale, so that opening the copy in
+    // the same locale gives the same cells: decimal commas become points.
+    return DataFileText(sheet, TFileFormat::Native, decimalSeparator, NativeHeaderText(design));
 }
 
 TRecoveryFile::TRecoveryFile(std::string folder) : folder_(std::move(folder)) {
@@ -94,11 +95,12 @@ bool TRecoveryFile::Lock(std::string& error) {
 }
 
 bool TRecoveryFile::Write(const TSheet& sheet, const TDesign& design, bool designUnspecified,
-                          std::string& error) {
+                          std::string& error, char decimalSeparator) {
     if (!Lock(error)) return false;
     const std::string path =
         folder_ + "/" + stem_ + (designUnspecified ? NoDesignSuffix : DesignSuffix);
-    if (!WriteTextFileReplacing(path, RecoveryText(sheet, design), error)) return false;
+    if (!WriteTextFileReplacing(path, RecoveryText(sheet, design, decimalSeparator), error))
+        return false;
     // The copy under the other name (the sheet got or lost its design) is out of date.
     if (!written_.empty() && written_ != path) ::unlink(written_.c_str());
     written_ = path;

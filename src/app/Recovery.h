@@ -16,8 +16,9 @@
 std::string RecoveryFolderFor(const char* xdgStateHome, const char* home);
 std::string RecoveryFolder();
 
-// The native text of a sheet and its design as the recovery copy holds them.
-std::string RecoveryText(const TSheet& sheet, const TDesign& design);
+// The native text of a sheet and its design as the recovery copy holds them; decimalSeparator
+// is the sheet's (the locale's) decimal mark, written as a point like every native file.
+std::string RecoveryText(const TSheet& sheet, const TDesign& design, char decimalSeparator = '.');
 
 // This program's recovery copy in a folder.
 class TRecoveryFile {
@@ -32,7 +33,7 @@ public:
     // missing). A sheet without a design is kept under a name that says so. False with a
     // message in error when it could not be written; an earlier copy then stays.
     bool Write(const TSheet& sheet, const TDesign& design, bool designUnspecified,
-               std::string& error);
+               std::string& error, char decimalSeparator = '.');
     // Deletes the copy and its lock file (after a save or a clean exit).
     void Remove();
     // The copy's file name when written (with or without a design); empty before.

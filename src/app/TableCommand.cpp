@@ -33,6 +33,7 @@ bool OpenDataForCommand(TDocument& doc, const std::string& file,
     TTableReadOptions readOptions;
     readOptions.Separator = options.Separator;
     if (options.DecimalComma) readOptions.DecimalComma = 1;
+    readOptions.Header = options.Header;
     TTable table;
     std::string error;
     if (!ReadTableFile(file, readOptions, table, error)) {
@@ -55,6 +56,11 @@ bool OpenDataForCommand(TDocument& doc, const std::string& file,
         spec.Within.push_back(ColumnOf(table, name, "--within", platform));
         if (spec.Within.back() < 0) return false;
     }
+    // Said before the reshaping, which a data line lost to the header may make fail.
+    const std::string note = HeaderNumberNote(table, spec.Value);
+    if (!note.empty())
+        platform.ShowMessage(note + " Give --header no if line 1 holds data.",
+                             TMessageKind::Warning);
     TTableImport result;
     if (!ReshapeLongTable(table, spec, doc.NumberFormat.DecimalSeparator, result, error)) {
         platform.ShowMessage(error, TMessageKind::Error);

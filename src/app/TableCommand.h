@@ -1,7 +1,7 @@
 // The data file of a command, shared by --report, --graph and --export: opened as File > Open
 // opens it or, with the long-table options
 //     --value COL [--subject COL] [--between COL[,COL]] [--within COL[,COL]]
-//     [--drop-incomplete] [--separator ,|;|tab] [--decimal-comma]
+//     [--drop-incomplete] [--separator ,|;|tab] [--decimal-comma] [--header yes|no]
 // (read by CommandArguments.h), read as a long table (COL a header name or a 1-based column
 // number) and reshaped into the sheet and its design; then, for --report and --graph, analysed.
 #pragma once
@@ -22,6 +22,7 @@ struct TTableCommandOptions {
     bool DropIncomplete = false;
     char Separator = 0;
     bool DecimalComma = false;
+    int Header = -1;   // --header: 1 yes, 0 no, -1 found from the text
 };
 
 // Opens file into doc: as a long table when options.Used (into the sheet, whatever the

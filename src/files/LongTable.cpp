@@ -9,6 +9,7 @@
 
 #include "files/DataBlock.h"
 #include "stats/NumberFormat.h"
+#include "stats/PlainNumber.h"
 
 namespace {
 
@@ -35,16 +36,22 @@ std::string RowText(const TTable& table, std::size_t row) {
     return "Row " + std::to_string(table.RowLines[row]);
 }
 
-std::string NumberText(double value, char decimalSeparator) {
-    return FormatGeneral(value,
-                         TLocaleFormat{decimalSeparator, decimalSeparator == ',' ? '.' : ','});
+TLocaleFormat FieldFormat(bool decimalComma) {
+    return decimalComma ? TLocaleFormat{',', '.'} : TLocaleFormat{'.', ','};
+}
+
+// A field that was read as a number, as the sheet's cell text: its exact decimal value in
+// plain notation, so that a saved file holds the number the table holds.
+std::string FieldText(const TTable& table, std::size_t row, int column, char decimalSeparator) {
+    const std::string& field = table.Rows[row][static_cast<std::size_t>(column)];
+    return PlainNumberText(field, FieldFormat(table.ColumnDecimalComma(column)), decimalSeparator);
 }
 
 // A data field as a number, or the refusal that names its row and column.
 bool ReadValue(const TTable& table, std::size_t row, int column, double& value,
                std::string& error) {
     const std::string& field = table.Rows[row][static_cast<std::size_t>(column)];
-    if (TableFieldToNumber(field, table.DecimalComma, value)) return true;
+    if (TableFieldToNumber(field, table.ColumnDecimalComma(column), value)) return true;
     const std::string& name = table.Header[static_cast<std::size_t>(column)];
     if (field.empty())
         error = RowText(table, row) + ", column " + name + ": there is no value";
@@ -52,6 +59,64 @@ bool ReadValue(const TTable& table, std::size_t row, int column, double& value,
         error = RowText(table, row) + ", column " + name + ": \"" + field + "\" is not a number";
     return false;
 }
+
+// A sum of table fields kept as an exact decimal while it fits: Digits · 10^Exponent.
+struct TDecimalSum {
+    __int128 Digits = 0;
+    int Exponent = 0;
+    bool Exact = true;
+    bool Started = false;
+
+    static bool Scale(__int128& digits, int steps) {
+        for (; steps > 0; --steps)
+            if (__builtin_mul_overflow(digits, 10, &digits)) return false;
+        return true;
+    }
+    void Add(const std::string& field, const TLocaleFormat& format) {
+        TDecimal d;
+        if (!Exact || !TextToDecimal(field, d, format) || d.Digits >> 120) {
+            Exact = false;
+            return;
+        }
+        __int128 digits = static_cast<__int128>(d.Digits);
+        if (d.Negative) digits = -digits;
+        if (!Started) {
+            Digits = digits;
+            Exponent = d.Exponent;
+            Started = true;
+            return;
+        }
+        if (d.Exponent < Exponent) {
+            if (Exponent - d.Exponent > 38 || !Scale(Digits, Exponent - d.Exponent)) {
+                Exact = false;
+                return;
+            }
+            Exponent = d.Exponent;
+        } else if (d.Exponent > Exponent) {
+            if (d.Exponent - Exponent > 38 || !Scale(digits, d.Exponent - Exponent)) {
+                Exact = false;
+                return;
+            }
+        }
+        if (__builtin_add_overflow(Digits, digits, &Digits)) Exact = false;
+    }
+    // The mean of count fields as an exact decimal, when it is one.
+    bool Mean(int count, TDecimal& mean) const {
+        if (!Exact || !Started) return false;
+        // A decimal place more while the division leaves a remainder (0.3 / 2 = 0.15).
+        __int128 digits = Digits;
+        int exponent = Exponent;
+        while (digits % count != 0) {
+            if (!Scale(digits, 1)) return false;
+            --exponent;
+        }
+        const __int128 q = digits / count;
+        mean.Negative = q < 0;
+        mean.Digits = static_cast<unsigned __int128>(q < 0 ? -q : q);
+        mean.Exponent = exponent;
+        return true;
+    }
+};
 
 std::optional<TDesignKind> KindOf(int between, int within) {
     constexpr std::optional<TDesignKind> no;
@@ -191,6 +256,8 @@ private:
     // SumCells
     std::vector<double> sums_;
     std::vector<int> counts_;
+    std::vector<std::size_t> rowOf_;   // the last row that went into each cell
+    std::vector<TDecimalSum> exactSums_;
     std::vector<int> subjectGroup_;
     // KeepCompleteSubjects
     std::vector<std::string> dropped_;
@@ -259,6 +326,8 @@ bool TLongReshape::SumCells() {
     const auto cells = static_cast<std::size_t>(subjectCount_ * conditions_);
     sums_.assign(cells, 0.0);
     counts_.assign(cells, 0);
+    rowOf_.assign(cells, 0);
+    exactSums_.assign(cells, TDecimalSum());
     subjectGroup_.assign(static_cast<std::size_t>(subjectCount_), -1);
     for (std::size_t r = 0; r < rows_; ++r) {
         double value;
@@ -277,6 +346,9 @@ bool TLongReshape::SumCells() {
         const std::size_t cell = static_cast<std::size_t>(s) * conditions_ + condition;
         sums_[cell] += value;
         ++counts_[cell];
+        rowOf_[cell] = r;
+        exactSums_[cell].Add(table_.Rows[r][static_cast<std::size_t>(spec_.Value)],
+                             FieldFormat(table_.ColumnDecimalComma(spec_.Value)));
     }
     return true;
 }
@@ -363,8 +435,17 @@ bool TLongReshape::FillConditions(char decimalSeparator, TTableImport& result) c
                          " are too large to average";
                 return false;
             }
-            result.Columns[static_cast<std::size_t>(g) * conditions_ + w]
-                          [static_cast<std::size_t>(row)] = NumberText(mean, decimalSeparator);
+            // One row's value keeps its exact decimal, and so does a mean that is one (trials
+            // of 2.5 and 3.5 give 3); any other mean gets the shortest text of its double.
+            std::string& text = result.Columns[static_cast<std::size_t>(g) * conditions_ + w]
+                                              [static_cast<std::size_t>(row)];
+            TDecimal exactMean;
+            if (counts_[cell] == 1)
+                text = FieldText(table_, rowOf_[cell], spec_.Value, decimalSeparator);
+            else if (exactSums_[cell].Mean(counts_[cell], exactMean))
+                text = PlainDecimalText(exactMean, decimalSeparator);
+            else
+                text = ShortestPlainText(mean, decimalSeparator);
         }
     }
     return true;
@@ -401,6 +482,17 @@ int FindTableColumn(const TTable& table, const std::string& name) {
         number <= table.ColumnCount())
         return number - 1;
     return -1;
+}
+
+std::string HeaderNumberNote(const TTable& table, int valueColumn) {
+    if (!table.HeaderDetected || valueColumn < 0 || valueColumn >= table.ColumnCount()) return {};
+    const std::string& firstLineValue = table.Header[static_cast<std::size_t>(valueColumn)];
+    double value;
+    if (!TableFieldToNumber(firstLineValue, false, value) &&
+        !TableFieldToNumber(firstLineValue, true, value))
+        return {};
+    return "Line 1 was taken as the header, but its value field \"" + firstLineValue +
+           "\" is a number.";
 }
 
 bool ReshapeLongTable(const TTable& table, const TLongSpec& spec, char decimalSeparator,
@@ -447,7 +539,7 @@ bool TakeWideColumns(const TTable& table, const std::vector<int>& columns, char 
             if (table.Rows[r][static_cast<std::size_t>(c)].empty()) continue;
             double value;
             if (!ReadValue(table, r, c, value, error)) return false;
-            cells[r] = NumberText(value, decimalSeparator);
+            cells[r] = FieldText(table, r, c, decimalSeparator);
         }
         result.Columns.push_back(std::move(cells));
     }

@@ -35,6 +35,11 @@ struct TTableImport {
 // there is none.
 int FindTableColumn(const TTable& table, const std::string& name);
 
+// When the first line was taken for the header by detection (not set by the user) but its
+// field in the value column is a number, the note that says so (the caller adds how to read
+// the line as data); otherwise empty.
+std::string HeaderNumberNote(const TTable& table, int valueColumn);
+
 // Reshapes a long table. Factors: between factors first, then within factors, each in the
 // order given; levels in the order of first appearance; rows of one subject in one condition
 // are averaged. decimalSeparator is the sheet's (the locale's) decimal mark. False with the

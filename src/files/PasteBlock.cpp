@@ -134,16 +134,9 @@ bool ReadPasteBlock(std::string_view text, const TLocaleFormat& sheetFormat, TPa
     // no number, as in typing); never when commas separate the fields.
     std::vector<bool> comma(columns, false);
     for (std::size_t c = 0; c < columns && separator != ','; ++c) {
-        int commas = 0, points = 0;
-        double value;
-        for (const auto& row : fields) {
-            if (IsDecimalCommaNumber(row[c]))
-                ++commas;
-            else if (row[c].find('.') != std::string::npos &&
-                     TableFieldToNumber(row[c], false, value))
-                ++points;
-        }
-        comma[c] = (commas > 0 && points == 0) || sheetFormat.DecimalSeparator == ',';
+        TDecimalMarkVote vote;
+        for (const auto& row : fields) vote.Add(row[c]);
+        comma[c] = vote.Comma() || sheetFormat.DecimalSeparator == ',';
     }
     const auto isNumber = [&](const std::string& field, std::size_t c) {
         double value;

@@ -59,6 +59,7 @@ struct TParseState {
     std::int64_t Line = 1;         // line being fed
     std::int64_t RecordLine = 0;   // line of the record's first field
     std::size_t Widest = 0;
+    std::vector<std::size_t> Fields;   // per kept record, its fields before padding
 };
 
 void OnField(void* data, std::size_t length, void* user) {
@@ -75,6 +76,7 @@ void OnRecordEnd(int /*terminator*/, void* user) {
                                    [](const std::string& field) { return field.empty(); });
     if (!empty) {
         state->Widest = std::max(state->Widest, record.size());
+        state->Fields.push_back(record.size());
         state->Table->Rows.push_back(std::move(record));
         state->Table->RowLines.push_back(state->RecordLine);
     }
@@ -91,7 +93,8 @@ struct TParserDeleter {
     }
 };
 
-bool ParseRecords(std::string_view text, char separator, TTable& table, std::string& error) {
+bool ParseRecords(std::string_view text, char separator, TTable& table,
+                  std::vector<std::size_t>& fields, std::string& error) {
     std::unique_ptr<csv_parser, TParserDeleter> parser(new csv_parser);
     if (csv_init(parser.get(), CSV_APPEND_NULL) != 0) {
         // csv_init cannot fail with these options; the deleter needs an initialised parser.
@@ -102,7 +105,7 @@ bool ParseRecords(std::string_view text, char separator, TTable& table, std::str
     // Blanks around unquoted fields are dropped; a tab only when it does not separate.
     csv_set_space_func(parser.get(), separator == '\t' ? IsBlankOnly : IsBlankOrTab);
 
-    TParseState state{&table, {}, 1, 0, 0};
+    TParseState state{&table, {}, 1, 0, 0, {}};
     // Fed line by line, so that every record knows the line of the file it starts on.
     std::size_t start = 0;
     while (start < text.size()) {
@@ -124,6 +127,38 @@ bool ParseRecords(std::string_view text, char separator, TTable& table, std::str
     }
     csv_fini(parser.get(), OnField, OnRecordEnd, &state);
     for (auto& row : table.Rows) row.resize(state.Widest);
+    fields = std::move(state.Fields);
+    return true;
+}
+
+bool IsDigits(const std::string& field) {
+    return !field.empty() &&
+           std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Every data row must hold as many fields as the header (or, without one, the first row): a
+// field more is most often a decimal comma in a comma-separated file, which would silently
+// cut the number in two.
+bool CheckFieldCounts(const TTable& table, const std::vector<std::size_t>& fields,
+                      std::size_t firstData, std::string& error) {
+    const std::size_t expected = fields.front();
+    for (std::size_t r = firstData; r < fields.size(); ++r) {
+        const std::size_t count = fields[r];
+        if (count == expected) continue;
+        error = "Line " + std::to_string(table.RowLines[r]) + " has " + std::to_string(count) +
+                (count == 1 ? " field" : " fields") + " where " +
+                (table.HasHeader ? "the header has "
+                                 : "line " + std::to_string(table.RowLines.front()) + " has ") +
+                std::to_string(expected) + ": every row needs one field per column";
+        const auto& cells = table.Rows[r];
+        const bool fraction =
+            table.Separator == ',' && count > expected &&
+            std::any_of(cells.begin() + static_cast<std::ptrdiff_t>(expected),
+                        cells.begin() + static_cast<std::ptrdiff_t>(count), IsDigits);
+        if (fraction) error += "; decimal commas must be quoted or the file saved with ';'";
+        error += ".";
+        return false;
+    }
     return true;
 }
 
@@ -132,26 +167,29 @@ bool IsNumberOrEmpty(const std::string& field, bool decimalComma) {
     return field.empty() || TableFieldToNumber(field, decimalComma, value);
 }
 
-// A decimal comma when the sampled data fields hold numbers written with a comma and none
-// written with a point.
-bool DetectDecimalComma(const TTable& table) {
-    int commas = 0, points = 0;
+// Each column's decimal mark from the sampled data rows (the first row may be a header):
+// see TDecimalMarkVote.
+std::vector<bool> DetectDecimalCommas(const TTable& table) {
+    const std::size_t columns = table.Rows.front().size();
+    std::vector<TDecimalMarkVote> votes(columns);
     const std::size_t first = table.Rows.size() > 1 ? 1 : 0;
     const std::size_t last = std::min<std::size_t>(table.Rows.size(), first + 1000);
-    double value;
-    for (std::size_t r = first; r < last; ++r) {
-        for (const std::string& field : table.Rows[r]) {
-            if (field.find(',') != std::string::npos && TableFieldToNumber(field, true, value))
-                ++commas;
-            else if (field.find('.') != std::string::npos &&
-                     TableFieldToNumber(field, false, value))
-                ++points;
-        }
-    }
-    return commas > 0 && points == 0;
+    for (std::size_t r = first; r < last; ++r)
+        for (std::size_t c = 0; c < columns; ++c) votes[c].Add(table.Rows[r][c]);
+    std::vector<bool> comma(columns);
+    for (std::size_t c = 0; c < columns; ++c) comma[c] = votes[c].Comma();
+    return comma;
 }
 
 }   // namespace
+
+void TDecimalMarkVote::Add(std::string_view field) {
+    double value;
+    if (field.find(',') != std::string_view::npos && TableFieldToNumber(field, true, value))
+        ++commas_;
+    else if (field.find('.') != std::string_view::npos && TableFieldToNumber(field, false, value))
+        ++points_;
+}
 
 char DetectSeparator(std::string_view text) {
     std::vector<std::array<int, 3>> counts;
@@ -185,22 +223,33 @@ bool ReadTable(std::string_view text, const TTableReadOptions& options, TTable& 
                std::string& error) {
     table = TTable();
     table.Separator = options.Separator ? options.Separator : DetectSeparator(text);
-    if (!ParseRecords(text, table.Separator, table, error)) return false;
+    std::vector<std::size_t> fields;
+    if (!ParseRecords(text, table.Separator, table, fields, error)) return false;
     if (table.Rows.empty()) {
         error = "The table holds no data: every line is empty.";
         return false;
     }
-    table.DecimalComma =
-        options.DecimalComma >= 0 ? options.DecimalComma == 1 : DetectDecimalComma(table);
+    const std::size_t columns = table.Rows.front().size();
+    if (options.DecimalComma >= 0)
+        table.CommaColumns.assign(columns, options.DecimalComma == 1);
+    else
+        table.CommaColumns = DetectDecimalCommas(table);
+    table.DecimalComma = std::find(table.CommaColumns.begin(), table.CommaColumns.end(), true) !=
+                         table.CommaColumns.end();
     if (options.Header >= 0) {
         table.HasHeader = options.Header == 1;
     } else {
         const std::vector<std::string>& first = table.Rows.front();
-        table.HasHeader = !std::all_of(first.begin(), first.end(), [&](const std::string& f) {
-            return IsNumberOrEmpty(f, table.DecimalComma);
-        });
+        bool allNumbers = true;
+        for (std::size_t c = 0; c < first.size(); ++c)
+            allNumbers = allNumbers && IsNumberOrEmpty(first[c], table.CommaColumns[c]);
+        table.HasHeader = !allNumbers;
+        table.HeaderDetected = table.HasHeader;
     }
-    const std::size_t columns = table.Rows.front().size();
+    if (!CheckFieldCounts(table, fields, table.HasHeader ? 1 : 0, error)) {
+        table = TTable();
+        return false;
+    }
     table.Header.resize(columns);
     if (table.HasHeader) {
         table.Header = std::move(table.Rows.front());

@@ -16,20 +16,40 @@ struct TTableReadOptions {
     int Header = -1;         // 1 the first line is a header, 0 it is data, -1 found from the text
 };
 
+// The decimal mark of one column of numbers, the same rule for tables and pasted blocks: a
+// comma when the column holds numbers written with a comma and none written with a point.
+class TDecimalMarkVote {
+public:
+    void Add(std::string_view field);
+    bool Comma() const { return commas_ > 0 && points_ == 0; }
+
+private:
+    int commas_ = 0, points_ = 0;
+};
+
 struct TTable {
     std::vector<std::string> Header;              // column names (from the header or "1", "2", ...)
     std::vector<std::vector<std::string>> Rows;   // data rows, each padded to the column count
     std::vector<std::int64_t> RowLines;           // 1-based line of the file where each row starts
     char Separator = ',';
-    bool DecimalComma = false;
+    bool DecimalComma = false;        // some column is read with a decimal comma
+    std::vector<bool> CommaColumns;   // per column: its numbers have a decimal comma
     bool HasHeader = false;
+    bool HeaderDetected = false;   // HasHeader was found from the text, not set
 
     int ColumnCount() const { return static_cast<int>(Header.size()); }
+    bool ColumnDecimalComma(int column) const {
+        return column >= 0 && static_cast<std::size_t>(column) < CommaColumns.size()
+                   ? CommaColumns[static_cast<std::size_t>(column)]
+                   : DecimalComma;
+    }
 };
 
 // Reads decoded UTF-8 text (see DecodeFileText). Empty lines are skipped; CR LF, LF and CR end
-// lines. Returns false with error set when the text holds no table (no line with a field) or
-// libcsv cannot read it (a quote left open is read to the end, as spreadsheets do).
+// lines. The decimal mark is decided column by column unless options set it. Returns false
+// with error set when the text holds no table (no line with a field), libcsv cannot read it
+// (a quote left open is read to the end, as spreadsheets do), or a data row holds more or
+// fewer fields than the header (or the first line), named by its line.
 bool ReadTable(std::string_view text, const TTableReadOptions& options, TTable& table,
                std::string& error);
 

@@ -31,7 +31,7 @@ bool IsNumberColumn(const TTable& table, int column) {
     for (const auto& row : table.Rows) {
         const std::string& field = row[static_cast<std::size_t>(column)];
         if (field.empty()) continue;
-        if (!TableFieldToNumber(field, table.DecimalComma, value)) return false;
+        if (!TableFieldToNumber(field, table.ColumnDecimalComma(column), value)) return false;
         any = true;
     }
     return any;
@@ -297,6 +297,11 @@ bool TImportForm::TakeTable() {
             (RoleBoxes[f]->currentIndex() == 1 ? spec.Within : spec.Between).push_back(column);
         }
         spec.DropIncomplete = DropIncompleteCheck->isChecked();
+        const std::string note = HeaderNumberNote(table_, spec.Value);
+        if (!note.empty())
+            platform_.ShowMessage(note + " Clear \"" + HeaderCheck->text().toStdString() +
+                                      "\" if line 1 holds data.",
+                                  TMessageKind::Warning);
         ok = ReshapeLongTable(table_, spec, decimalSeparator_, Result, error);
     }
     if (!ok) platform_.ShowMessage(error, TMessageKind::Error);

@@ -436,7 +436,8 @@ void TMainForm::SaveRecoveryCopy() {
     if (RecoveryFolder.empty()) return;
     if (!recovery_) recovery_ = std::make_unique<TRecoveryFile>(RecoveryFolder);
     std::string error;
-    if (recovery_->Write(Document.Sheet, Document.Design, Document.DesignUnspecified, error))
+    if (recovery_->Write(Document.Sheet, Document.Design, Document.DesignUnspecified, error,
+                         Document.NumberFormat.DecimalSeparator))
         return;
     // Said once: the data in the window is not affected, and a box at every change would
     // stand in the way of the typing it protects.

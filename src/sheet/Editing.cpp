@@ -6,6 +6,7 @@
 
 #include "sheet/SheetRoutines.h"
 #include "stats/NumberFormat.h"
+#include "stats/PlainNumber.h"
 
 namespace {
 
@@ -38,11 +39,11 @@ void PasteCell(TSheet& grid, int col, int row, std::string_view text, const TLoc
     std::string kept = KeptCharacters(text, format.DecimalSeparator);
     if (kept.empty()) return;
     if (kept.find_first_of("Ee") != std::string::npos) {
-        // A number in exponent form is written out in full; one that does not convert (or
-        // overflows) leaves the cell as it was.
-        double value;
-        if (TextToNumber(kept, value, format) && std::isfinite(value))
-            grid.SetCell(col, row, FormatGeneral(value, format));
+        // A number in exponent form is written out in full, every digit it has, in plain
+        // notation (a saved file has no exponents); one that does not convert (or overflows)
+        // leaves the cell as it was.
+        std::string plain = PlainNumberText(kept, format, format.DecimalSeparator);
+        if (!plain.empty()) grid.SetCell(col, row, std::move(plain));
         return;
     }
     grid.SetCell(col, row, std::move(kept));

@@ -63,3 +63,14 @@ std::string PlainDecimalText(const TDecimal& value, char decimalSeparator) {
     }
     return LayOut(value.Negative, digits, exponent, decimalSeparator);
 }
+
+std::string PlainNumberText(std::string_view text, const TLocaleFormat& from, char toSeparator) {
+    double value = 0;
+    if (!TextToNumber(text, value, from) || !std::isfinite(value)) return {};
+    TDecimal decimal;
+    // An exponent far beyond a double's range would write thousands of zeros for a value that
+    // reads as 0 anyway: such a text keeps the double's digits.
+    if (TextToDecimal(text, decimal, from) && decimal.Exponent > -400 && decimal.Exponent < 400)
+        return PlainDecimalText(decimal, toSeparator);
+    return ShortestPlainText(value, toSeparator);
+}

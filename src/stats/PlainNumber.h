@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "stats/NumberFormat.h"
 
@@ -15,3 +16,9 @@ std::string ShortestPlainText(double value, char decimalSeparator = '.');
 
 // The exact decimal value in plain notation: every digit of value, none added.
 std::string PlainDecimalText(const TDecimal& value, char decimalSeparator = '.');
+
+// A number text read under `from` (see TextToNumber) as a data file's cell text: its exact
+// decimal value in plain notation with toSeparator as decimal mark (an exponent written out,
+// a '+' dropped), or, past the exact reading's limits, the shortest text of its double. Empty
+// when text is no number or its value is not finite.
+std::string PlainNumberText(std::string_view text, const TLocaleFormat& from, char toSeparator);

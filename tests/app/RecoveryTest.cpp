@@ -5,7 +5,9 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
+#include "files/DataBlock.h"
 #include "files/NativeFile.h"
 #include "support/FileBytes.h"
 #include "support/TempFolder.h"
@@ -61,6 +63,28 @@ TEST(Recovery, ACopyIsNativeLockedWhileItsProgramRunsAndLeftOnceItEnds) {
     EXPECT_FALSE(left[0].DesignUnspecified);
     RemoveLeftRecoveryCopy(left[0]);
     EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+// The copy reads back as the cells it was written from in either decimal locale: decimal commas
+// are written as points between comma separators, as a save writes them.
+TEST(Recovery, TheCopyReadsBackAsItsCellsInEitherLocale) {
+    for (char decimal : {'.', ','}) {
+        const std::string half = decimal == ',' ? "1,5" : "1.5";
+        const std::string small = decimal == ',' ? "0,0000015" : "0.0000015";
+        TSheet sheet(3, 6);
+        sheet.SetCell(1, 4, half);
+        sheet.SetCell(2, 4, small);
+        sheet.SetCell(2, 5, "-7");
+        const std::string text = RecoveryText(sheet, TDesign(), decimal);
+        TSheet back(1, 1);
+        ReadDataBlock(back, std::string_view(text).substr(ParseNativeHeader(text).DataStart),
+                      decimal);
+        EXPECT_EQ(back.ColCount(), 3) << decimal;
+        EXPECT_EQ(back.Cell(1, 4), half);
+        EXPECT_EQ(back.Cell(2, 4), small);
+        EXPECT_EQ(back.Cell(1, 5), "");
+        EXPECT_EQ(back.Cell(2, 5), "-7");
+    }
 }
 
 TEST(Recovery, LosingTheDesignReplacesTheCopyUnderTheOtherName) {

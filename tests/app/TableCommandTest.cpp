@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -162,6 +163,92 @@ TEST(TableCommand, UsageErrors) {
         EXPECT_EQ(run.Status, 2);
         EXPECT_EQ(run.Err.substr(0, run.Err.find('\n') + 1), c.Err);
     }
+}
+
+// ToothGrowth with its doses written 0.5, 1, 2 and its lengths with decimal commas, as a
+// spreadsheet in a decimal-comma locale saves it: each column has its own decimal mark, and
+// the report is that of the same table written with points throughout.
+TEST(TableCommand, DecimalCommaIsDecidedPerColumn) {
+    TTempFolder dir;
+    std::string mixed = ReadBytes(Table("tooth_long_semicolon.txt"));
+    for (std::size_t at = 0; (at = mixed.find(";0,5;", at)) != std::string::npos;)
+        mixed.replace(at, 5, ";0.5;");
+    std::string points = mixed;
+    std::replace(points.begin(), points.end(), ',', '.');
+    std::replace(points.begin(), points.end(), ';', ',');
+    WriteBytes(dir.File("mixed.txt"), mixed);
+    WriteBytes(dir.File("points.csv"), points);
+    const TRun mixedRun =
+        RunTool({"--report", dir.File("mixed.txt"), "--value", "len", "--between", "supp,dose"});
+    const TRun pointsRun =
+        RunTool({"--report", dir.File("points.csv"), "--value", "len", "--between", "supp,dose"});
+    EXPECT_EQ(mixedRun.Status, 0) << mixedRun.Err;
+    EXPECT_EQ(mixedRun.Err, "");
+    EXPECT_NE(mixedRun.Out.find("ANOVA: Design"), std::string::npos);
+    EXPECT_EQ(mixedRun.Out, pointsRun.Out);
+}
+
+// Values that differ far below a double's 15 digits near 10^12 keep their decimals through the
+// import, as they do in a native file: the exported file holds the texts of the table, and
+// both report alike.
+TEST(TableCommand, ImportKeepsTheExactDecimalValue) {
+    TTempFolder dir;
+    WriteBytes(dir.File("big.csv"),
+               "id,g,v\ns1,a,1000000000000.0001\ns2,a,1000000000000.0002\n"
+               "s3,a,1000000000000.0003\ns4,b,1000000000000.0004\ns5,b,1000000000000.0005\n"
+               "s6,b,1000000000000.0007\n");
+    const std::vector<std::string> options = {"--value", "v", "--between", "g"};
+    std::vector<std::string> args = {"--export", dir.File("big.vrz"), dir.File("big.csv")};
+    args.insert(args.end(), options.begin(), options.end());
+    ASSERT_EQ(RunTool(args).Status, 0);
+    const std::string written = ReadBytes(dir.File("big.vrz"));
+    EXPECT_NE(written.find("\r\n1000000000000.0001\t1000000000000.0004\r\n"
+                           "1000000000000.0002\t1000000000000.0005\r\n"
+                           "1000000000000.0003\t1000000000000.0007\r\n"),
+              std::string::npos)
+        << written;
+    args = {"--report", dir.File("big.csv")};
+    args.insert(args.end(), options.begin(), options.end());
+    const TRun fromTable = RunTool(args);
+    EXPECT_EQ(fromTable.Status, 0) << fromTable.Err;
+    EXPECT_EQ(fromTable.Out, RunTool({"--report", dir.File("big.vrz")}).Out);
+    // F = 10 (R: summary(aov(v ~ g)) on the values less 10^12); rounded to 15 digits they
+    // were all one number and F was 0.
+    EXPECT_NE(fromTable.Out.find("F(1,4) = 10.00 "), std::string::npos) << fromTable.Out;
+}
+
+// Strict rows and the header choice on the command line.
+TEST(TableCommand, RowsMustMatchTheHeaderAndTheHeaderCanBeChosen) {
+    TTempFolder dir;
+    WriteBytes(dir.File("comma.csv"), "id,g,v\ns1,a,3,5\ns2,b,4,5\n");
+    TRun run = RunTool(
+        {"--report", dir.File("comma.csv"), "--value", "v", "--between", "g", "--decimal-comma"});
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_EQ(run.Err,
+              "varidex: Line 2 has 4 fields where the header has 3: every row needs one field "
+              "per column; decimal commas must be quoted or the file saved with ';'.\n");
+
+    // No header: with --header no every line is data; found, line 1 is taken for the header
+    // and that is said before the groups turn out unequal.
+    WriteBytes(dir.File("plain.csv"), "s1,a,5\ns2,b,6\ns3,a,7\ns4,b,8\ns5,a,9\ns6,b,10\n");
+    run = RunTool({"--export", dir.File("plain.vrz"), dir.File("plain.csv"), "--value", "3",
+                   "--between", "2", "--header", "no"});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Err, "");
+    EXPECT_NE(ReadBytes(dir.File("plain.vrz")).find("5\t6\r\n7\t8\r\n9\t10\r\n"),
+              std::string::npos);
+    run = RunTool({"--export", dir.File("found.vrz"), dir.File("plain.csv"), "--value", "3",
+                   "--between", "2"});
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_EQ(run.Err,
+              "varidex: Line 1 was taken as the header, but its value field \"5\" is a number. "
+              "Give --header no if line 1 holds data.\n"
+              "varidex: Group b has 3 subjects, a has 2: the design needs equal numbers\n");
+    run = RunTool(
+        {"--report", dir.File("plain.csv"), "--value", "3", "--between", "2", "--header", "maybe"});
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_EQ(run.Err.substr(0, run.Err.find('\n') + 1),
+              "varidex: invalid value maybe for --header (yes or no)\n");
 }
 
 TEST(TableCommand, ProgramDrawsTheGraphOfALongTable) {

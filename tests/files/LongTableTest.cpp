@@ -256,6 +256,74 @@ TEST(LongTable, ColumnsByNameOrNumber) {
         EXPECT_EQ(FindTableColumn(table, none), -1) << none;
 }
 
+// A cell of one row's value is that field's exact decimal in plain notation, and so is a mean
+// of several rows that is an exact decimal; any other mean is the shortest plain text of its
+// double. No text has an exponent, which the data
+// files would read as a separator.
+TEST(LongTable, CellsHoldTheExactValueInPlainNotation) {
+    const TTable table = Read(
+        "id,g,v\n"
+        "s1,a,1000000000000.0002\n"
+        "s2,a,1.5E-6\n"
+        "s3,a,2E15\n"
+        "s4,a,-0.12345678901234567890123\n"
+        "t1,b,1\nt1,b,2\n"
+        "t2,b,0.1\nt2,b,0.2\n"
+        "t3,b,1e-7\nt3,b,3e-7\n"
+        "t4,b,1\nt4,b,1\nt4,b,2\n");
+    TLongSpec spec;
+    spec.Value = 2;
+    spec.Subject = 0;
+    spec.Between = {1};
+    TTableImport result;
+    std::string error;
+    ASSERT_TRUE(ReshapeLongTable(table, spec, '.', result, error)) << error;
+    EXPECT_EQ(result.Columns, (TColumns{{"1000000000000.0002", "0.0000015", "2000000000000000",
+                                         "-0.12345678901234567890123"},
+                                        {"1.5", "0.15", "0.0000002", "1.3333333333333333"}}));
+    // In a decimal-comma locale the same digits with the sheet's comma; the table's own mark
+    // (here a comma in a ';' file) does not matter.
+    const TTable comma = Read("id;g;v\ns1;a;6,25\ns2;b;1,5E-6\n");
+    ASSERT_TRUE(ReshapeLongTable(comma, spec, ',', result, error)) << error;
+    EXPECT_EQ(result.Columns, (TColumns{{"6,25"}, {"0,0000015"}}));
+    ASSERT_TRUE(TakeWideColumns(table, {2}, '.', result, error)) << error;
+    EXPECT_EQ(result.Columns[0][0], "1000000000000.0002");
+    EXPECT_EQ(result.Columns[0][1], "0.0000015");
+}
+
+// Level names written with a point beside values written with a decimal comma import without
+// options: ToothGrowth as a spreadsheet in a decimal-comma locale saves it.
+TEST(LongTable, LevelsWithPointsBesideValuesWithDecimalCommas) {
+    const TTable table = Read(
+        "supp;dose;len\n"
+        "VC;\"12.5\";6,25\nVC;\"12.5\";4,5\nVC;25;7\nVC;25;8,5\n"
+        "OJ;\"12.5\";9,75\nOJ;\"12.5\";10\nOJ;25;11,5\nOJ;25;12\n");
+    TLongSpec spec;
+    spec.Value = 2;
+    spec.Between = {0, 1};
+    TTableImport result;
+    std::string error;
+    ASSERT_TRUE(ReshapeLongTable(table, spec, '.', result, error)) << error;
+    EXPECT_EQ(result.Design.B().LevelNames, (std::vector<std::string>{"12.5", "25"}));
+    EXPECT_EQ(result.Columns,
+              (TColumns{{"6.25", "4.5"}, {"7", "8.5"}, {"9.75", "10"}, {"11.5", "12"}}));
+}
+
+// A first line taken for the header whose value field is a number may be data: said, unless
+// the user chose the header.
+TEST(LongTable, AFoundHeaderWithANumberInTheValueColumnIsNoted) {
+    const TTable found = Read("s1,a,5\ns2,b,6\ns3,a,7\ns4,b,8\n");
+    EXPECT_EQ(HeaderNumberNote(found, 2),
+              "Line 1 was taken as the header, but its value field "
+              "\"5\" is a number.");
+    EXPECT_EQ(HeaderNumberNote(found, 1), "");
+    EXPECT_EQ(HeaderNumberNote(Read("id,g,v\ns2,b,6\n"), 2), "");
+    TTable chosen;
+    std::string error;
+    ASSERT_TRUE(ReadTable("s1,a,5\ns2,b,6\n", {0, -1, 1}, chosen, error)) << error;
+    EXPECT_EQ(HeaderNumberNote(chosen, 2), "");
+}
+
 TEST(WideTable, ChosenColumnsInOrder) {
     const TTable table = Read("id;a;b\ns1;1,5;2\ns2;;3\n");
     TTableImport result;

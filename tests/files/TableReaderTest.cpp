@@ -119,13 +119,20 @@ INSTANTIATE_TEST_SUITE_P(
                   false,
                   {"a", "b"},
                   {{"1", "2"}, {"3", "4"}, {"5", "6"}}},
-        TReadCase{"ShortRowsPaddedEmptyHeaderNamed",
-                  "a,,c\n1\n",
+        TReadCase{"EmptyFieldsKeptEmptyHeaderNamed",
+                  "a,,c\n1,,\n",
                   Auto,
                   ',',
                   false,
                   {"a", "Column 2", "c"},
                   {{"1", "", ""}}},
+        TReadCase{"DecimalCommaDecidedPerColumn",
+                  "dose;len\n\"12.5\";6,25\n0.5;4,2\n",
+                  Auto,
+                  ';',
+                  true,
+                  {"dose", "len"},
+                  {{"12.5", "6,25"}, {"0.5", "4,2"}}},
         TReadCase{"Utf8ByteOrderMarkDropped",
                   "\xEF\xBB\xBFna\xC3\xAFve;x\n1;2\n",
                   Auto,
@@ -141,6 +148,75 @@ INSTANTIATE_TEST_SUITE_P(
                   {"caf\xC3\xA9", "x"},
                   {{"1", "2"}}}),
     [](const testing::TestParamInfo<TReadCase>& info) { return std::string(info.param.Name); });
+
+// Each column keeps its own decimal mark: levels written with points beside values written with
+// commas (ToothGrowth's doses from a spreadsheet in a decimal-comma locale).
+TEST(TableReader, EachColumnHasItsOwnDecimalMark) {
+    TTable table;
+    std::string error;
+    ASSERT_TRUE(ReadTable("supp;dose;len\nVC;0.5;4,2\nOJ;1;15,2\nVC;2;23,6\n", {}, table, error))
+        << error;
+    EXPECT_EQ(table.CommaColumns, (std::vector<bool>{false, false, true}));
+    double value = 0;
+    EXPECT_TRUE(TableFieldToNumber(table.Rows[1][2], table.ColumnDecimalComma(2), value));
+    EXPECT_EQ(value, 15.2);
+    EXPECT_TRUE(TableFieldToNumber(table.Rows[0][1], table.ColumnDecimalComma(1), value));
+    EXPECT_EQ(value, 0.5);
+    // Set by the user, the mark holds for every column.
+    ASSERT_TRUE(ReadTable("a;b\n1,5;2\n", {0, 0, -1}, table, error)) << error;
+    EXPECT_EQ(table.CommaColumns, (std::vector<bool>{false, false}));
+}
+
+// A row with a field more or fewer than the header is refused by its line: an unquoted decimal
+// comma in a comma-separated file would otherwise lose its fraction without a word.
+TEST(TableReader, RowsWithMoreOrFewerFieldsThanTheHeaderAreRefused) {
+    struct TCase {
+        std::string Text;
+        TTableReadOptions Options;
+        std::string Error;
+    };
+    const TCase cases[] = {
+        {"id,g,v\ns0,a,1\ns1,a,1,5\n", Auto,
+         "Line 3 has 4 fields where the header has 3: every row needs one field per column; "
+         "decimal commas must be quoted or the file saved with ';'."},
+        // The user said the numbers have decimal commas, but they are not quoted.
+        {"id,g,v\n\ns1,a,3,5\n",
+         {0, 1, -1},
+         "Line 3 has 4 fields where the header has 3: every row needs one field per column; "
+         "decimal commas must be quoted or the file saved with ';'."},
+        {"id;g;v\ns1;a;1\ns2;b\n", Auto,
+         "Line 3 has 2 fields where the header has 3: every row needs one field per column."},
+        {"id;g;v\ns1;a;1;x\n", Auto,
+         "Line 2 has 4 fields where the header has 3: every row needs one field per column."},
+        {"1\t2\n3\t4\t5\n", Auto,
+         "Line 2 has 3 fields where line 1 has 2: every row needs one field per column."},
+        {"a,b\n1,2\n3\n",
+         {0, -1, 0},
+         "Line 3 has 1 field where line 1 has 2: every row needs one field per column."},
+    };
+    for (const TCase& c : cases) {
+        TTable table;
+        std::string error;
+        EXPECT_FALSE(ReadTable(c.Text, c.Options, table, error)) << c.Text;
+        EXPECT_EQ(error, c.Error) << c.Text;
+        EXPECT_TRUE(table.Rows.empty());
+    }
+}
+
+// Only a header that the reader found itself is reported as a possible data line.
+TEST(TableReader, TellsAFoundHeaderFromAChosenOne) {
+    TTable table;
+    std::string error;
+    ASSERT_TRUE(ReadTable("s1,a,5\ns2,b,6\n", {}, table, error)) << error;
+    EXPECT_TRUE(table.HasHeader);
+    EXPECT_TRUE(table.HeaderDetected);
+    ASSERT_TRUE(ReadTable("s1,a,5\ns2,b,6\n", {0, -1, 1}, table, error)) << error;
+    EXPECT_TRUE(table.HasHeader);
+    EXPECT_FALSE(table.HeaderDetected);
+    ASSERT_TRUE(ReadTable("s1,a,5\ns2,b,6\n", {0, -1, 0}, table, error)) << error;
+    EXPECT_FALSE(table.HasHeader);
+    EXPECT_EQ(table.Rows.size(), 2u);
+}
 
 TEST(TableReader, RowsKnowTheirLinesInTheFile) {
     TTable table;
