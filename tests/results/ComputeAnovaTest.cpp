@@ -53,6 +53,7 @@ TEST(ComputeANOVA, RefusesTooSmallBuffersSilently) {
     }
 }
 
+// A hole above a value of its column is no shorter group: the message names the cell.
 TEST(ComputeANOVA, EmptyOrInfiniteCellsStopWithTheMessage) {
     for (double hole :
          {std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity()}) {
@@ -61,7 +62,8 @@ TEST(ComputeANOVA, EmptyOrInfiniteCellsStopWithTheMessage) {
         const TAnovaOutcome outcome = ComputeANOVA(&buffer, BetweenDesign());
         EXPECT_FALSE(outcome.Ran);
         EXPECT_EQ(outcome.Record.Messages,
-                  (TMessages{{"Unable to perform ANOVA - there are empty cells.",
+                  (TMessages{{"Unable to perform ANOVA - there are empty cells. Column 2, row "
+                              "3 is empty.",
                               TMessageKind::Information}}));
         EXPECT_TRUE(AnovaReportLines(outcome.Record).empty());
     }
