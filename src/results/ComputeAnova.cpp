@@ -12,6 +12,7 @@
 #include "engine/UnequalAnova.h"
 
 #include "design/ConditionLayout.h"
+#include "sheet/SheetRoutines.h"
 
 void LoadModel(const TDesign& design, TANOVAModel& model) {
     model.AName = design.A().Name;
@@ -54,9 +55,9 @@ TGroupSizes FirstEmptyCell(const std::vector<double>& values, int rows, int cols
     return found;
 }
 
-// Where the data are not of the shape of groups: in the sheet's numbering (from 1).
+// Where the data are not of the shape of groups, as the sheet names it (column B, row 2).
 std::string EmptyCellText(const TGroupSizes& groups) {
-    const std::string column = std::to_string(groups.EmptyColumn + 1);
+    const std::string column = ColumnLetters(groups.EmptyColumn + 1);
     if (groups.EmptyRow < 0) return "Column " + column + " holds no value.";
     return "Column " + column + ", row " + std::to_string(groups.EmptyRow + 1) + " is empty.";
 }

@@ -62,7 +62,7 @@ TEST(ComputeANOVA, EmptyOrInfiniteCellsStopWithTheMessage) {
         const TAnovaOutcome outcome = ComputeANOVA(&buffer, BetweenDesign());
         EXPECT_FALSE(outcome.Ran);
         EXPECT_EQ(outcome.Record.Messages,
-                  (TMessages{{"Unable to perform ANOVA - there are empty cells. Column 2, row "
+                  (TMessages{{"Unable to perform ANOVA - there are empty cells. Column B, row "
                               "3 is empty.",
                               TMessageKind::Information}}));
         EXPECT_TRUE(AnovaReportLines(outcome.Record).empty());

@@ -169,7 +169,7 @@ TEST(ComputeResults, EmptyCellStopsTheRunAndKeepsThePreviousGrid) {
     EXPECT_FALSE(ComputeResults(holed, BetweenDesign(), false, TTransform::SquareRoot, buffer,
                                 results, TLocaleFormat{}));
     EXPECT_EQ(MessageTexts(results.Messages),
-              TLines{"Unable to perform ANOVA - there are empty cells. Column 2, row 2 is "
+              TLines{"Unable to perform ANOVA - there are empty cells. Column B, row 2 is "
                      "empty."});
     // Only the transform's lines were written before the refusal.
     EXPECT_EQ(results.Memo.Lines(), (TLines{"Transform applied: SQUARE ROOT", ""}));
@@ -186,7 +186,7 @@ TEST(ComputeResults, UnreadableCellIsReportedEmptiedAndCountsAsEmpty) {
                                 TLocaleFormat{}));
     EXPECT_EQ(MessageTexts(results.Messages),
               (TLines{"Cell B2: Unable to convert the string x to a number",
-                      "Unable to perform ANOVA - there are empty cells. Column 2, row 2 is "
+                      "Unable to perform ANOVA - there are empty cells. Column B, row 2 is "
                       "empty."}));
     EXPECT_EQ(sheet.Cell(2, 5), "");
 }

@@ -160,19 +160,19 @@ TEST(UnequalGroups, RefusalsNameTheCell) {
         {"a hole inside a column",
          BetweenDesign(),
          {{1, 2, 3}, {2, E, 4}, {3, 4, 5}, {4, 5, E}},
-         empty + "Column 2, row 2 is empty."},
+         empty + "Column B, row 2 is empty."},
         {"a subject missing one within condition",
          mixed,
          {{1, 2, 3, 4}, {2, 3, E, 5}, {3, 5, 6, 7}},
-         empty + "Column 3, row 2 is empty."},
+         empty + "Column C, row 2 is empty."},
         {"a group without subjects",
          mixed,
          {{1, 2, E, E}, {2, 3, E, E}, {3, 5, E, E}},
-         empty + "Column 3 holds no value."},
+         empty + "Column C holds no value."},
         {"within-only designs have no groups",
          WithinDesign(),
          {{1, 2, 3}, {2, 3, 4}, {3, 4, E}},
-         empty + "Column 3, row 3 is empty."},
+         empty + "Column C, row 3 is empty."},
     };
     for (const TCase& c : cases) {
         const TCellBuffer buffer = MakeBuffer(c.Rows);
