@@ -25,6 +25,7 @@
 
 #include "engine/AnovaReport.h"
 #include "results/ComputeAnova.h"
+#include "results/ComputeResults.h"
 #include "results/ResultsTestSupport.h"
 
 using namespace results_test;
@@ -89,6 +90,27 @@ TEST(UnequalGroups, ChickWeightsMatchR) {
     EXPECT_EQ(AnovaReportLines(record).front(),
               "ANOVA: Design 1 Between Subject Factor (unequal group sizes: n = 12, 10, 12, 11, "
               "14, 12)");
+}
+
+// Tukey-Kramer between groups of different n: q = |diff| / sqrt(MSe / 2 * (1 / n1 + 1 / n2));
+// R: m <- tapply(weight, feed, mean); n <- table(feed); abs(m[2] - m[3]) /
+// sqrt(3008.5541691641679 / 2 * (1 / n[2] + 1 / n[3])) = 3.525675 (horsebean 10, linseed 12).
+TEST(UnequalGroups, TukeyKramerUsesEachPairsCounts) {
+    TCellBuffer buffer = MakeBuffer({{1, 2, 5}, {2, 4, 6}, {3, 6, 7}, {4, E, 8}, {E, E, 9}});
+    TResults results;
+    ASSERT_TRUE(ComputeResultsFromBuffer(MakeDesign(OneBetween, {{"x", "y", "z"}}), false,
+                                         TTransform::None, buffer, results));
+    EXPECT_EQ(results.GroupSizes, (std::vector<int>{4, 3, 5}));
+    ASSERT_EQ(results.Conditions.size(), 3u);
+    EXPECT_EQ(results.Conditions[0].N, 4);
+    EXPECT_EQ(results.Conditions[1].N, 3);
+    EXPECT_EQ(results.Conditions[2].N, 5);
+    // MSe = (5 + 8 + 10) / 9; x and y have means 2.5 and 4: q = 1.5 / sqrt(MSe / 2 * (1 / 4 +
+    // 1 / 3)), not 1.5 over the root of MSe by the harmonic mean of all three counts.
+    EXPECT_DOUBLE_EQ(results.ErrorMS, 23.0 / 9);
+    ASSERT_EQ(results.Pairs.size(), 3u);
+    ASSERT_TRUE(results.Pairs[0].HasQ);
+    EXPECT_NEAR(results.Pairs[0].Q, 1.5 / std::sqrt(23.0 / 18 * (1.0 / 4 + 1.0 / 3)), 1e-12);
 }
 
 // carData::Moore: conformity by partner's status and authoritarianism, 4 to 11 a cell.
