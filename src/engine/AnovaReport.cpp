@@ -71,10 +71,20 @@ std::string EtaLine(const std::string& label, double value) {
     return "Eta " + label + " = " + FormatFixed(value, 6);
 }
 
+std::string UnequalGroupsText(const std::vector<int>& groupSizes) {
+    if (groupSizes.empty()) return {};
+    std::string text = " (unequal group sizes: n = ";
+    for (std::size_t g = 0; g < groupSizes.size(); ++g) {
+        if (g > 0) text += ", ";
+        text += std::to_string(groupSizes[g]);
+    }
+    return text + ")";
+}
+
 std::vector<std::string> AnovaReportLines(const TAnovaRecord& record) {
     std::vector<std::string> lines;
     if (!record.Accepted) return lines;
-    lines.push_back(AnovaHeadline(record.DesignKind));
+    lines.push_back(AnovaHeadline(record.DesignKind) + UnequalGroupsText(record.GroupSizes));
     for (const TEffectResult& e : record.Effects) {
         lines.push_back(
             EffectLine(e.Label, record.LabelWidth, e.DF, e.ErrorDF, e.F, e.P, e.SS, e.ErrorMS));

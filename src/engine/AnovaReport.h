@@ -39,5 +39,8 @@ const std::string& InteractionSphericityNote();
 // The four error sums of squares of a two-factor design's effect-size block, joined by ": ".
 std::string EffectSizeSummaryLine(double errorA, double errorB, double errorAB, double remainder);
 
+// " (unequal group sizes: n = 8, 7)" for groups of different sizes; empty for none.
+std::string UnequalGroupsText(const std::vector<int>& groupSizes);
+
 // "Eta " + label + " = " + value.
 std::string EtaLine(const std::string& label, double value);

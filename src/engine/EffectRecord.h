@@ -76,6 +76,9 @@ struct TAnovaRecord {
     // The pooled error term handed to the pairwise comparisons (0 and 0 when refused and for
     // mixed designs).
     double ErrorDf = 0, ErrorMS = 0;
+    // Subjects of each between-subject group when the groups differ in size (Type III tests);
+    // empty when every group has the same number.
+    std::vector<int> GroupSizes;
     // What the run has to tell the user (a refusal of the model, a fault of the p values), in
     // order; the caller shows them.
     TMessages Messages;

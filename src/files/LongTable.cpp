@@ -384,18 +384,15 @@ bool TLongReshape::PlaceSubjects() {
         if (kept_[static_cast<std::size_t>(s)])
             subjectRow_[static_cast<std::size_t>(s)] =
                 groupSize[static_cast<std::size_t>(subjectGroup_[static_cast<std::size_t>(s)])]++;
-    n_ = groupSize[0];
-    for (int g = 1; g < groups_; ++g) {
-        const int other = groupSize[static_cast<std::size_t>(g)];
-        if (other != n_) {
-            auto subjectsText = [](int count) {
-                return std::to_string(count) + (count == 1 ? " subject" : " subjects");
-            };
-            return Refuse("Group " + GroupName(0) + " has " + subjectsText(n_) + ", " +
-                          GroupName(g) + " has " + std::to_string(other) +
-                          ": the design needs equal numbers");
-        }
-    }
+    // Groups may differ in size: the sheet holds each group's subjects from the top, and the
+    // rows below a shorter group stay empty.
+    n_ = *std::max_element(groupSize.begin(), groupSize.end());
+    if (n_ > 0)
+        for (int g = 0; g < groups_; ++g)
+            if (groupSize[static_cast<std::size_t>(g)] == 0)
+                return Refuse("Group " + GroupName(g) +
+                              " has no subject with a value in every "
+                              "condition.");
     if (n_ == 0) return Refuse("No subject has a value in every condition.");
     return true;
 }

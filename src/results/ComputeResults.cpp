@@ -39,6 +39,7 @@ bool ComputeResultsFromBuffer(const TDesign& design, bool designUnspecified, TTr
     results.Memo.AddLines(AnovaReportLines(anova.Record));
     results.ErrorDf = anova.Record.ErrorDf;
     results.ErrorMS = anova.Record.ErrorMS;
+    results.GroupSizes = anova.Record.GroupSizes;
     results.Effects = std::move(anova.Record.Effects);
 
     DescriptiveStats(&buffer, design, designUnspecified, design.WithinOnly(), results.ErrorDf,

@@ -201,8 +201,11 @@ double CohensD(double n1, double sumSq1, double sum1, double n2, double sumSq2, 
 TTukeyBasis TukeyBasis(const std::vector<TConditionSums>& sums, double errorMS) {
     TTukeyBasis basis;
     double reciprocals = 0;
+    double firstCount = 0;
     for (const TConditionSums& s : sums) {
         if (s.N > 1) {
+            if (basis.K == 0) firstCount = s.N;
+            basis.UnequalCounts = basis.UnequalCounts || s.N != firstCount;
             ++basis.K;
             basis.DfQ += static_cast<int>(std::lround(s.N - 1));
             reciprocals += 1.0 / s.N;
@@ -213,6 +216,7 @@ TTukeyBasis TukeyBasis(const std::vector<TConditionSums>& sums, double errorMS) 
     if (basis.K > 0 && errorMS > 0 && std::isfinite(errorMS)) {
         const double harmonic = basis.K / reciprocals;
         basis.QDenom = std::sqrt(errorMS / harmonic);
+        basis.ErrorMS = errorMS;
     }
     return basis;
 }
@@ -223,7 +227,9 @@ TTukeyQ TukeyQ(const TTukeyBasis& basis, double n1, double n2, double meanDiff) 
           basis.K <= 10))
         return q;
     q.Has = true;
-    q.Q = std::fabs(meanDiff) / basis.QDenom;
+    q.Q = basis.UnequalCounts
+              ? std::fabs(meanDiff) / std::sqrt(basis.ErrorMS / 2 * (1 / n1 + 1 / n2))
+              : std::fabs(meanDiff) / basis.QDenom;
     double crit05 = 0, crit01 = 0;
     TukeyQCrit(basis.DfQ, basis.K, crit05, crit01);
     if (q.Q >= crit01)

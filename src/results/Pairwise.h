@@ -45,6 +45,10 @@ struct TTukeyBasis {
     int K = 0;           // number of means compared
     int DfQ = 0;         // sum of (n - 1)
     double QDenom = 0;   // sqrt(errorMS / harmonic mean of the counts); 0 when not usable
+    // Whether the counts of the means compared differ; then each pair's Q is Tukey-Kramer's,
+    // |meanDiff| / sqrt(errorMS / 2 * (1 / n1 + 1 / n2)).
+    bool UnequalCounts = false;
+    double ErrorMS = 0;
     bool Active() const { return DfQ >= 5 && QDenom != 0; }
 };
 TTukeyBasis TukeyBasis(const std::vector<TConditionSums>& sums, double errorMS);

@@ -24,6 +24,8 @@ struct TResults {
     TTransform Transform = TTransform::None;   // the transform actually applied (None when refused)
     std::vector<TEffectResult> Effects;
     double ErrorDf = 0, ErrorMS = 0;
+    // Subjects of each between-subject group when the groups differ in size; empty otherwise.
+    std::vector<int> GroupSizes;
     bool WithinOnly = false;
     std::vector<TConditionResult> Conditions;
     bool TukeyHeading = false;   // the heading carries the Q legend
@@ -42,6 +44,7 @@ struct TResults {
         Transform = TTransform::None;
         Effects.clear();
         ErrorDf = ErrorMS = 0;
+        GroupSizes.clear();
         WithinOnly = false;
         TukeyHeading = false;
         DfQ = MeansCompared = 0;

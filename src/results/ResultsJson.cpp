@@ -76,7 +76,7 @@ const char* TransformName(TTransform transform) {
     return "none";
 }
 
-void WriteDesign(TJsonWriter& w, const TDesign& design) {
+void WriteDesign(TJsonWriter& w, const TDesign& design, const std::vector<int>& groupSizes) {
     w.BeginObject("design");
     w.Integer("kind", DesignKindCode(design.Kind));
     w.String("kindText", DesignKindText(design.Kind));
@@ -101,6 +101,12 @@ void WriteDesign(TJsonWriter& w, const TDesign& design) {
         w.EndObject();
     }
     w.EndArray();
+    // Groups of different sizes: their subjects, in the order of the groups' columns.
+    if (!groupSizes.empty()) {
+        w.BeginArray("groupSizes");
+        for (int size : groupSizes) w.Integer(nullptr, size);
+        w.EndArray();
+    }
     w.EndObject();
 }
 
@@ -266,9 +272,10 @@ std::string ResultsJson(const TDesign& design, TTransform transform, const TResu
                         const std::vector<std::string>& messages) {
     TJsonWriter w;
     w.BeginObject();
-    WriteDesign(w, design);
+    WriteDesign(w, design, results.GroupSizes);
     w.String("transform", TransformName(transform));
     w.BeginObject("anova");
+    if (!results.GroupSizes.empty()) w.Integer("ssType", 3);
     WriteEffects(w, results);
     w.Number("errorDf", results.ErrorDf);
     w.Number("errorMs", results.ErrorMS);

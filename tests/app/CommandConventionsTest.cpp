@@ -252,7 +252,7 @@ TEST(CommandConventions, MessagesStartWithTheProgramNameAndNameOptions) {
         {{"--report", Data("results/nodesign.csv")}},
         {{"--report", dir.File("missing.vrz")}},
         {{"--export", dir.File("out.vrz"), Data("results/nodesign.csv")}},
-        {{"--report", Data("results/holed.vrz")}},
+        {{"--report", Data("results/inner_hole.vrz")}},
         {{"--report", "-", "--bogus"}},
     };
     for (const auto& c : cases) {

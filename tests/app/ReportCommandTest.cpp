@@ -247,7 +247,9 @@ TEST_F(ReportCommand, FailuresGoToStandardErrorWithTheirStatus) {
         int Status;
         std::string Err;   // a part of standard error
     } cases[] = {
-        {{Fixture("holed.vrz")}, 1, "Unable to perform ANOVA - there are empty cells.\n"},
+        {{Fixture("inner_hole.vrz")},
+         1,
+         "Unable to perform ANOVA - there are empty cells. Column B, row 1 is empty.\n"},
         {{Fixture("nodesign.csv")},
          2,
          "varidex: You need to define the experiment design (a .vrz file holds one; a long "

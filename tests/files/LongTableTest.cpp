@@ -145,6 +145,35 @@ TEST(LongTable, IncompleteSubjectsLeftOutAndNamedInOneMessage) {
                                         "condition: s07, s12"}));
 }
 
+// Groups of different sizes: each group's subjects from the top, the rows below left empty.
+TEST(LongTable, UnequalGroupsFromTheTop) {
+    struct TCase {
+        const char* Name;
+        std::string Text;
+        TLongSpec Spec;
+        TColumns Columns;
+    };
+    const std::vector<TCase> cases{
+        {"between only",
+         "id,Group,v\nc1,ctl,1\nc2,ctl,2\nc3,ctl,3\nd1,drug,4\nd2,drug,5\n",
+         {2, 0, {1}, {}, false},
+         {{"1", "2", "3"}, {"4", "5", ""}}},
+        // b has no value at t2 and is dropped: x keeps a, y keeps c and d.
+        {"mixed, a subject dropped",
+         "id,g,t,v\na,x,1,1\na,x,2,2\nb,x,1,3\nc,y,1,4\nc,y,2,5\nd,y,1,6\nd,y,2,7\n",
+         {3, 0, {1}, {2}, true},
+         {{"1", ""}, {"2", ""}, {"4", "6"}, {"5", "7"}}},
+    };
+    for (const TCase& c : cases) {
+        const TTable table = Read(c.Text);
+        TTableImport result;
+        std::string error;
+        ASSERT_TRUE(ReshapeLongTable(table, c.Spec, '.', result, error)) << c.Name << ": " << error;
+        EXPECT_EQ(result.Columns, c.Columns) << c.Name;
+        EXPECT_EQ(result.Rows, static_cast<int>(c.Columns.front().size())) << c.Name;
+    }
+}
+
 struct TRefusal {
     const char* Name;
     std::string Text;
@@ -169,82 +198,69 @@ std::string Repeat(const std::string& prefix, int count, const std::string& suff
     return text;
 }
 
-// Group ctl has subjects c1..c8, drug d1..d7.
-const std::string UnequalGroups =
-    "id,Group,v\n" + Repeat("c", 8, ",ctl,1\n") + Repeat("d", 7, ",drug,2\n");
-
 INSTANTIATE_TEST_SUITE_P(
     Cases, LongTableRefusals,
-    testing::Values(
-        TRefusal{"MissingCondition",
-                 "id,Time,v\ns01,t1,1\ns01,t2,2\ns01,t3,3\ns07,t1,4\ns07,t2,5\n",
-                 {2, 0, {}, {1}, false},
-                 "Subject s07 has no value for Time = t3"},
-        TRefusal{"MissingConditionOfTwoFactors",
-                 "id,Time,Side,v\ns1,t1,l,1\ns1,t1,r,1\ns1,t2,l,1\ns1,t2,r,1\n"
-                 "s2,t1,l,1\ns2,t1,r,1\ns2,t2,r,1\n",
-                 {3, 0, {}, {1, 2}, false},
-                 "Subject s2 has no value for Time = t2, Side = l"},
-        TRefusal{"UnequalGroups",
-                 UnequalGroups,
-                 {2, 0, {1}, {}, false},
-                 "Group ctl has 8 subjects, drug has 7: the design needs equal numbers"},
-        TRefusal{"DroppingLeavesUnequalGroups",
-                 "id,g,t,v\na,x,1,1\na,x,2,1\nb,y,1,1\nb,y,2,1\nc,x,1,1\nd,y,1,1\nd,y,2,1\n",
-                 {3, 0, {1}, {2}, true},
-                 "Group x has 1 subject, y has 2: the design needs equal numbers"},
-        TRefusal{"EmptyGroupOfTwoFactors",
-                 "id,a,b,v\n1,x,p,1\n2,x,q,1\n3,y,p,1\n",
-                 {3, 0, {1, 2}, {}, false},
-                 "Group x/p has 1 subject, y/q has 0: the design needs equal numbers"},
-        TRefusal{"ValueNotANumber",
-                 "id,t,rt\ns1,a,1\ns1,b,12a\n",
-                 {2, 0, {}, {1}, false},
-                 "Row 3, column rt: \"12a\" is not a number"},
-        TRefusal{"ValueMissing",
-                 "id,t,rt\ns1,a,1\n\ns1,b,\n",
-                 {2, 0, {}, {1}, false},
-                 "Row 4, column rt: there is no value"},
-        TRefusal{"OneLevel",
-                 "id,t,v\ns1,a,1\ns2,a,2\n",
-                 {2, 0, {}, {1}, false},
-                 "Factor t has 1 level: a factor needs 2 to 50 levels"},
-        TRefusal{"FiftyOneLevels",
-                 "t,v\n" + Repeat("L", 51, ",1\n"),
-                 {1, -1, {0}, {}, false},
-                 "Factor t has 51 levels: a factor needs 2 to 50 levels"},
-        TRefusal{"SubjectInTwoGroups",
-                 "id,g,v\ns1,ctl,1\ns2,drug,2\ns1,drug,3\n",
-                 {2, 0, {1}, {}, false},
-                 "Subject s1 appears in two groups: ctl and drug"},
-        TRefusal{"WithinWithoutSubject",
-                 "t,v\na,1\nb,2\n",
-                 {1, -1, {}, {0}, false},
-                 "A within-subject factor needs the column of the subject codes."},
-        TRefusal{"NoFactor",
-                 "id,v\ns1,1\n",
-                 {1, 0, {}, {}, false},
-                 "Choose one to three factor columns (0 chosen)."},
-        TRefusal{"FourFactors",
-                 "a,b,c,d,v\n1,1,1,1,1\n",
-                 {4, -1, {0, 1, 2, 3}, {}, false},
-                 "Choose one to three factor columns (4 chosen)."},
-        TRefusal{"ColumnTwice",
-                 "id,t,v\ns1,a,1\n",
-                 {2, 0, {1}, {1}, false},
-                 "The column t is chosen for two roles."},
-        TRefusal{"SumPastTheLargestDouble",
-                 "id,t,v\ns1,a,1e308\ns1,a,1e308\ns1,b,1\n",
-                 {2, 0, {}, {1}, false},
-                 "The values of subject s1 in column v are too large to average"},
-        TRefusal{"EmptyLevel",
-                 "id,t,v\ns1,,1\n",
-                 {2, 0, {}, {1}, false},
-                 "Row 2, column t: there is no level"},
-        TRefusal{"EmptySubject",
-                 "id,t,v\n,a,1\ns2,b,1\n",
-                 {2, 0, {}, {1}, false},
-                 "Row 2, column id: there is no subject"}),
+    testing::Values(TRefusal{"MissingCondition",
+                             "id,Time,v\ns01,t1,1\ns01,t2,2\ns01,t3,3\ns07,t1,4\ns07,t2,5\n",
+                             {2, 0, {}, {1}, false},
+                             "Subject s07 has no value for Time = t3"},
+                    TRefusal{"MissingConditionOfTwoFactors",
+                             "id,Time,Side,v\ns1,t1,l,1\ns1,t1,r,1\ns1,t2,l,1\ns1,t2,r,1\n"
+                             "s2,t1,l,1\ns2,t1,r,1\ns2,t2,r,1\n",
+                             {3, 0, {}, {1, 2}, false},
+                             "Subject s2 has no value for Time = t2, Side = l"},
+                    TRefusal{"EmptyGroupOfTwoFactors",
+                             "id,a,b,v\n1,x,p,1\n2,x,q,1\n3,y,p,1\n",
+                             {3, 0, {1, 2}, {}, false},
+                             "Group y/q has no subject with a value in every condition."},
+                    TRefusal{"ValueNotANumber",
+                             "id,t,rt\ns1,a,1\ns1,b,12a\n",
+                             {2, 0, {}, {1}, false},
+                             "Row 3, column rt: \"12a\" is not a number"},
+                    TRefusal{"ValueMissing",
+                             "id,t,rt\ns1,a,1\n\ns1,b,\n",
+                             {2, 0, {}, {1}, false},
+                             "Row 4, column rt: there is no value"},
+                    TRefusal{"OneLevel",
+                             "id,t,v\ns1,a,1\ns2,a,2\n",
+                             {2, 0, {}, {1}, false},
+                             "Factor t has 1 level: a factor needs 2 to 50 levels"},
+                    TRefusal{"FiftyOneLevels",
+                             "t,v\n" + Repeat("L", 51, ",1\n"),
+                             {1, -1, {0}, {}, false},
+                             "Factor t has 51 levels: a factor needs 2 to 50 levels"},
+                    TRefusal{"SubjectInTwoGroups",
+                             "id,g,v\ns1,ctl,1\ns2,drug,2\ns1,drug,3\n",
+                             {2, 0, {1}, {}, false},
+                             "Subject s1 appears in two groups: ctl and drug"},
+                    TRefusal{"WithinWithoutSubject",
+                             "t,v\na,1\nb,2\n",
+                             {1, -1, {}, {0}, false},
+                             "A within-subject factor needs the column of the subject codes."},
+                    TRefusal{"NoFactor",
+                             "id,v\ns1,1\n",
+                             {1, 0, {}, {}, false},
+                             "Choose one to three factor columns (0 chosen)."},
+                    TRefusal{"FourFactors",
+                             "a,b,c,d,v\n1,1,1,1,1\n",
+                             {4, -1, {0, 1, 2, 3}, {}, false},
+                             "Choose one to three factor columns (4 chosen)."},
+                    TRefusal{"ColumnTwice",
+                             "id,t,v\ns1,a,1\n",
+                             {2, 0, {1}, {1}, false},
+                             "The column t is chosen for two roles."},
+                    TRefusal{"SumPastTheLargestDouble",
+                             "id,t,v\ns1,a,1e308\ns1,a,1e308\ns1,b,1\n",
+                             {2, 0, {}, {1}, false},
+                             "The values of subject s1 in column v are too large to average"},
+                    TRefusal{"EmptyLevel",
+                             "id,t,v\ns1,,1\n",
+                             {2, 0, {}, {1}, false},
+                             "Row 2, column t: there is no level"},
+                    TRefusal{"EmptySubject",
+                             "id,t,v\n,a,1\ns2,b,1\n",
+                             {2, 0, {}, {1}, false},
+                             "Row 2, column id: there is no subject"}),
     [](const testing::TestParamInfo<TRefusal>& info) { return std::string(info.param.Name); });
 
 TEST(LongTable, ColumnsByNameOrNumber) {

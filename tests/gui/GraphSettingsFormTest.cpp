@@ -523,7 +523,8 @@ TEST_F(ProgramSettingsTest, ResultsAndGraphCommandsShowTheirWindows) {
     windows->GraphForm->close();
     main.ResultsBtn->click();
     EXPECT_EQ(platform.MessageTexts(),
-              std::vector<std::string>{"Unable to perform ANOVA - there are empty cells."});
+              std::vector<std::string>{"Unable to perform ANOVA - there are empty cells. "
+                                       "Column A, row 1 is empty."});
     EXPECT_FALSE(results.isVisible());
     EXPECT_TRUE(results.Memo1->toPlainText().isEmpty());
     main.GraphBtn->click();

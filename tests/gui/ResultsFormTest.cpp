@@ -215,7 +215,8 @@ TEST_F(ResultsWindowTest, RunStoppedByAnEmptyCellKeepsTheGridAndClearsTheMemo) {
     doc.Sheet.SetCell(2, 5, "");
     EXPECT_FALSE(form.ComputeResults(doc));
     EXPECT_EQ(platform.MessageTexts(),
-              std::vector<std::string>{"Unable to perform ANOVA - there are empty cells."});
+              std::vector<std::string>{"Unable to perform ANOVA - there are empty cells. "
+                                       "Column B, row 2 is empty."});
     EXPECT_TRUE(form.Memo1->toPlainText().isEmpty());
     EXPECT_EQ(doc.Results.Grid.Cell(1, 4), mean);
     EXPECT_FALSE(form.isVisible());

@@ -53,6 +53,7 @@ TEST(ComputeANOVA, RefusesTooSmallBuffersSilently) {
     }
 }
 
+// A hole above a value of its column is no shorter group: the message names the cell.
 TEST(ComputeANOVA, EmptyOrInfiniteCellsStopWithTheMessage) {
     // An empty cell (NaN) says so; a minus infinity among numbers is the logarithm of 0.
     const struct {
@@ -60,7 +61,7 @@ TEST(ComputeANOVA, EmptyOrInfiniteCellsStopWithTheMessage) {
         const char* Message;
     } cases[] = {
         {std::numeric_limits<double>::quiet_NaN(),
-         "Unable to perform ANOVA - there are empty cells."},
+         "Unable to perform ANOVA - there are empty cells. Column B, row 3 is empty."},
         {-std::numeric_limits<double>::infinity(),
          "Unable to perform ANOVA - the logarithm of 0 is not defined: some values are 0."},
     };

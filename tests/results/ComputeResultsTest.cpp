@@ -169,7 +169,8 @@ TEST(ComputeResults, EmptyCellStopsTheRunAndKeepsThePreviousGrid) {
     EXPECT_FALSE(ComputeResults(holed, BetweenDesign(), false, TTransform::SquareRoot, buffer,
                                 results, TLocaleFormat{}));
     EXPECT_EQ(MessageTexts(results.Messages),
-              TLines{"Unable to perform ANOVA - there are empty cells."});
+              TLines{"Unable to perform ANOVA - there are empty cells. Column B, row 2 is "
+                     "empty."});
     // Only the transform's lines were written before the refusal.
     EXPECT_EQ(results.Memo.Lines(), (TLines{"Transform applied: SQUARE ROOT", ""}));
     EXPECT_TRUE(results.Pairs.empty());
@@ -206,7 +207,8 @@ TEST(ComputeResults, UnreadableCellIsReportedEmptiedAndCountsAsEmpty) {
                                 TLocaleFormat{}));
     EXPECT_EQ(MessageTexts(results.Messages),
               (TLines{"Cell B2: Unable to convert the string x to a number",
-                      "Unable to perform ANOVA - there are empty cells."}));
+                      "Unable to perform ANOVA - there are empty cells. Column B, row 2 is "
+                      "empty."}));
     EXPECT_EQ(sheet.Cell(2, 5), "");
 }
 
