@@ -3,6 +3,7 @@
 #include "engine/AnovaReport.h"
 #include "results/ComputeAnova.h"
 #include "results/Descriptives.h"
+#include "results/FollowUp.h"
 #include "sheet/Transforms.h"
 
 #include <string>
@@ -44,5 +45,6 @@ bool ComputeResultsFromBuffer(const TDesign& design, bool designUnspecified, TTr
 
     DescriptiveStats(&buffer, design, designUnspecified, design.WithinOnly(), results.ErrorDf,
                      results.ErrorMS, results);
+    if (results.KeepPairs) ComputeFollowUp(buffer, design, results);
     return true;
 }

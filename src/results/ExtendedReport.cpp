@@ -39,6 +39,126 @@ std::string ConditionNameOf(const TResults& results, int j) {
 }
 
 constexpr int NumberWidth = 10;
+constexpr int IntervalWidth = 18;
+
+// "[lower, upper]" with 4 decimals, "-" when the interval is not given.
+std::string Interval(const TEffectEstimate& e) {
+    if (!std::isfinite(e.Lower) || !std::isfinite(e.Upper)) return "-";
+    return "[" + FormatFixed(e.Lower, 4) + ", " + FormatFixed(e.Upper, 4) + "]";
+}
+
+std::string FTestText(const TFTest& t) {
+    return "F(" + Df(t.Df1) + ", " + Df(t.Df2) + ") = " + Fixed(t.F, 4) +
+           ", p = " + FormatExactP(t.P);
+}
+
+void AppendEffectSizes(const TResults& results, TResultsMemo& memo, int width) {
+    const TFollowUp& follow = results.FollowUp;
+    if (follow.Effects.size() != results.Effects.size() || results.Effects.empty()) return;
+    memo.Add("");
+    memo.Add("Effect sizes (omega^2 and partial omega^2; partial eta^2 with its 90% CI)");
+    std::string line = Label("Effect", width);
+    Column(line, "omega^2", NumberWidth);
+    Column(line, "partial omega^2", 15);
+    Column(line, "partial eta^2", 13);
+    Column(line, "90% CI", IntervalWidth);
+    memo.Add(line);
+    for (std::size_t i = 0; i < results.Effects.size(); ++i) {
+        const TFollowUpEffect& f = follow.Effects[i];
+        line = Label(results.Effects[i].Label, width);
+        Column(line, Fixed(f.OmegaSquared, 6), NumberWidth);
+        Column(line, Fixed(f.PartialOmegaSquared, 6), 15);
+        Column(line, Fixed(f.PartialEtaSquared90.Estimate, 6), 13);
+        Column(line, Interval(f.PartialEtaSquared90), IntervalWidth);
+        memo.Add(line);
+    }
+}
+
+void AppendAssumptions(const TResults& results, TResultsMemo& memo) {
+    const TFollowUp& follow = results.FollowUp;
+    if (!follow.Present) return;
+    memo.Add("");
+    memo.Add("Assumption checks");
+    if (!follow.Variance.empty()) {
+        memo.Add(
+            "Equal variances across the between-subject cells (Levene: mean-centred; "
+            "Brown-Forsythe: median-centred)");
+        for (const TVarianceTests& v : follow.Variance) {
+            const std::string prefix = v.Within.empty() ? "  " : "  " + v.Within + ": ";
+            memo.Add(prefix + "Levene " + FTestText(v.Levene) + "; Brown-Forsythe " +
+                     FTestText(v.BrownForsythe));
+        }
+    }
+    const TShapiroWilk& sw = follow.Residuals;
+    memo.Add("Shapiro-Wilk test of the residuals (n = " + FormatFixed(follow.ResidualCount, 0) +
+             "): W = " + (sw.Defined ? Fixed(sw.W, 6) : std::string("-")) +
+             ", p = " + (sw.Defined ? FormatExactP(sw.P) : std::string("-")));
+}
+
+void AppendWelch(const TResults& results, TResultsMemo& memo) {
+    const TFollowUp& follow = results.FollowUp;
+    if (!follow.HasWelch) return;
+    memo.Add("");
+    memo.Add("Welch's ANOVA (unequal variances): F(" + Df(follow.Welch.Df1) + ", " +
+             Fixed(follow.Welch.Df2, 4) + ") = " + Fixed(follow.Welch.F, 4) +
+             ", p = " + FormatExactP(follow.Welch.P));
+    if (follow.GamesHowell.empty()) return;
+    int width = LabelLength("Pair");
+    for (const TConditionResult& c : results.Conditions)
+        width = std::max(width, 2 * LabelLength(c.Name) + 2);
+    memo.Add("Games-Howell comparisons (difference = second - first)");
+    std::string line = Label("Pair", width);
+    Column(line, "difference", 12);
+    Column(line, "SE", NumberWidth);
+    Column(line, "t", NumberWidth);
+    Column(line, "df", NumberWidth);
+    Column(line, "p", NumberWidth);
+    Column(line, "95% CI", 24);
+    memo.Add(line);
+    for (const TGamesHowellPair& p : follow.GamesHowell) {
+        line = Label(ConditionNameOf(results, p.First + 1) + "vs" +
+                         ConditionNameOf(results, p.Second + 1),
+                     width);
+        Column(line, Fixed(p.Difference, 6), 12);
+        Column(line, Fixed(p.SE, 6), NumberWidth);
+        Column(line, Fixed(p.T, 4), NumberWidth);
+        Column(line, Fixed(p.Df, 4), NumberWidth);
+        Column(line, FormatExactP(p.P), NumberWidth);
+        const bool has = std::isfinite(p.Lower) && std::isfinite(p.Upper);
+        Column(line,
+               has ? "[" + FormatFixed(p.Lower, 4) + ", " + FormatFixed(p.Upper, 4) + "]"
+                   : std::string("-"),
+               24);
+        memo.Add(line);
+    }
+}
+
+void AppendConditionFigures(const TResults& results, TResultsMemo& memo) {
+    const TFollowUp& follow = results.FollowUp;
+    if (follow.Conditions.size() != results.Conditions.size() || results.Conditions.empty()) return;
+    int width = LabelLength("Condition");
+    for (const TConditionResult& c : results.Conditions)
+        width = std::max(width, LabelLength(c.Name));
+    memo.Add("");
+    memo.Add("Conditions (95% CI half-width with the exact t quantile; exact SE of skewness)");
+    std::string line = Label("Condition", width);
+    Column(line, "CI95", 12);
+    Column(line, "skew", NumberWidth);
+    Column(line, "SE skew", NumberWidth);
+    Column(line, "z skew", NumberWidth);
+    memo.Add(line);
+    memo.Reserve(results.Conditions.size(), static_cast<std::size_t>(width) + 50);
+    for (std::size_t i = 0; i < results.Conditions.size(); ++i) {
+        const TConditionResult& c = results.Conditions[i];
+        const TFollowUpCondition& f = follow.Conditions[i];
+        line = Label(c.Name, width);
+        Column(line, Fixed(f.CI95, 6), 12);
+        Column(line, Fixed(c.Skew, 4), NumberWidth);
+        Column(line, Fixed(f.SkewSE, 4), NumberWidth);
+        Column(line, Fixed(std::isfinite(f.SkewSE) ? c.Skew / f.SkewSE : f.SkewSE, 4), NumberWidth);
+        memo.Add(line);
+    }
+}
 
 void AppendEffects(const TResults& results, TResultsMemo& memo, int width) {
     std::string line = Label("Effect", width);
@@ -131,6 +251,16 @@ void AppendPairs(const TResults& results, TResultsMemo& memo) {
             "Pairwise comparisons (difference = first - second; Holm and Bonferroni over the " +
             std::to_string(results.Pairs.size() - undefined) + " of " +
             std::to_string(results.Pairs.size()) + " pairs whose t is defined)");
+    const TFollowUp& follow = results.FollowUp;
+    const bool extra = follow.Pairs.size() == results.Pairs.size();
+    const bool tukey = extra && std::any_of(results.Pairs.begin(), results.Pairs.end(),
+                                            [](const TPairResult& p) { return p.HasQ; });
+    const bool paired =
+        extra && std::any_of(results.Pairs.begin(), results.Pairs.end(),
+                             [](const TPairResult& p) { return p.Test == TPairTest::Paired; });
+    const bool independent =
+        extra && std::any_of(results.Pairs.begin(), results.Pairs.end(),
+                             [](const TPairResult& p) { return p.Test != TPairTest::Paired; });
     std::string line = Label("Pair", width);
     Column(line, "difference", 12);
     Column(line, "t", NumberWidth);
@@ -138,8 +268,20 @@ void AppendPairs(const TResults& results, TResultsMemo& memo) {
     Column(line, "p", NumberWidth);
     Column(line, "Holm", NumberWidth);
     Column(line, "Bonferroni", NumberWidth);
+    if (tukey) Column(line, "Tukey p", NumberWidth);
+    if (paired) {
+        Column(line, "d_z", 8);
+        Column(line, "d_z 95% CI", IntervalWidth);
+    }
+    if (independent) {
+        Column(line, "d", 8);
+        Column(line, "d 95% CI", IntervalWidth);
+        Column(line, "g", 8);
+        Column(line, "g 95% CI", IntervalWidth);
+    }
+    if (extra) Column(line, "d_av", 8);
     memo.Add(line);
-    memo.Reserve(results.Pairs.size(), static_cast<std::size_t>(width) + 70);
+    memo.Reserve(results.Pairs.size(), static_cast<std::size_t>(width) + 150);
     for (std::size_t i = 0; i < results.Pairs.size(); ++i) {
         const TPairResult& p = results.Pairs[i];
         line = Label(ConditionNameOf(results, p.First) + "vs" + ConditionNameOf(results, p.Second),
@@ -150,6 +292,21 @@ void AppendPairs(const TResults& results, TResultsMemo& memo) {
         Column(line, p.Undefined ? std::string("-") : FormatExactP(p.P), NumberWidth);
         Column(line, FormatExactP(holm[i]), NumberWidth);
         Column(line, FormatExactP(bonferroni[i]), NumberWidth);
+        if (extra) {
+            const TFollowUpPair& f = follow.Pairs[i];
+            if (tukey) Column(line, FormatExactP(f.TukeyP), NumberWidth);
+            if (paired) {
+                Column(line, Fixed(f.Dz.Estimate, 4), 8);
+                Column(line, Interval(f.Dz), IntervalWidth);
+            }
+            if (independent) {
+                Column(line, Fixed(f.D.Estimate, 4), 8);
+                Column(line, Interval(f.D), IntervalWidth);
+                Column(line, Fixed(f.G.Estimate, 4), 8);
+                Column(line, Interval(f.G), IntervalWidth);
+            }
+            Column(line, Fixed(f.Dav.Estimate, 4), 8);
+        }
         memo.Add(line);
     }
 }
@@ -187,7 +344,11 @@ void AppendExtendedStatistics(const TResults& results, TResultsMemo& memo) {
     if (!results.Effects.empty()) {
         AppendEffects(results, memo, width);
         AppendSphericity(results, memo, width);
+        AppendEffectSizes(results, memo, width);
     }
+    AppendAssumptions(results, memo);
+    AppendWelch(results, memo);
+    AppendConditionFigures(results, memo);
     AppendPairs(results, memo);
 }
 

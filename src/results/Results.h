@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/EffectRecord.h"
+#include "results/FollowUp.h"
 #include "results/ResultRecords.h"
 #include "results/ResultsMemo.h"
 #include "sheet/Sheet.h"
@@ -35,6 +36,9 @@ struct TResults {
     std::vector<TPairResult> Pairs;
     // Whether the pairs are recorded in Pairs (the text report alone needs only the lines).
     bool KeepPairs = true;
+    // Assumption checks, effect sizes with intervals and the like, for the JSON and the
+    // extended section (worked out only when the pairs are kept).
+    TFollowUp FollowUp;
 
     // Start of a run: the text and the records go; the grid and the condition records it is
     // written from (which the graph reads) stay until the run rewrites them.
@@ -50,5 +54,6 @@ struct TResults {
         DfQ = MeansCompared = 0;
         QDenominator = 0;
         Pairs.clear();
+        FollowUp = TFollowUp();
     }
 };

@@ -70,6 +70,24 @@ private:
     std::vector<TLevel> levels_;
 };
 
+void WriteFTest(TJsonWriter& w, const char* key, const TFTest& t) {
+    w.BeginObject(key);
+    w.Number("f", t.F);
+    w.Number("df1", t.Df1);
+    w.Number("df2", t.Df2);
+    w.Number("p", t.P);
+    w.EndObject();
+}
+
+void WriteEffectSize(TJsonWriter& w, const char* key, const TEffectEstimate& e) {
+    if (std::isnan(e.Estimate) && std::isnan(e.Lower) && std::isnan(e.Upper)) return;
+    w.BeginObject(key);
+    w.Number("estimate", e.Estimate);
+    w.Number("lower", e.Lower);
+    w.Number("upper", e.Upper);
+    w.EndObject();
+}
+
 const char* TransformName(TTransform transform) {
     for (const TTransformItem& item : TransformItems())
         if (item.Tag == transform) return item.Option;
@@ -112,7 +130,9 @@ void WriteDesign(TJsonWriter& w, const TDesign& design, const std::vector<int>& 
 
 void WriteEffects(TJsonWriter& w, const TResults& results) {
     w.BeginArray("effects");
-    for (const TEffectResult& e : results.Effects) {
+    const std::vector<TFollowUpEffect>& follow = results.FollowUp.Effects;
+    for (std::size_t i = 0; i < results.Effects.size(); ++i) {
+        const TEffectResult& e = results.Effects[i];
         w.BeginObject();
         w.Integer("term", e.Term);
         w.String("label", e.Label);
@@ -148,6 +168,14 @@ void WriteEffects(TJsonWriter& w, const TResults& results) {
                 w.Null("mauchly");
             }
         }
+        if (i < follow.size()) {
+            w.Number("omegaSquared", follow[i].OmegaSquared);
+            w.Number("partialOmegaSquared", follow[i].PartialOmegaSquared);
+            w.BeginObject("partialEtaSquaredCi90");
+            w.Number("lower", follow[i].PartialEtaSquared90.Lower);
+            w.Number("upper", follow[i].PartialEtaSquared90.Upper);
+            w.EndObject();
+        }
         w.EndObject();
     }
     w.EndArray();
@@ -155,7 +183,9 @@ void WriteEffects(TJsonWriter& w, const TResults& results) {
 
 void WriteConditions(TJsonWriter& w, const TResults& results) {
     w.BeginArray("conditions");
-    for (const TConditionResult& c : results.Conditions) {
+    const std::vector<TFollowUpCondition>& follow = results.FollowUp.Conditions;
+    for (std::size_t i = 0; i < results.Conditions.size(); ++i) {
+        const TConditionResult& c = results.Conditions[i];
         w.BeginObject();
         w.Integer("column", c.Column);
         w.String("name", c.Name);
@@ -174,6 +204,10 @@ void WriteConditions(TJsonWriter& w, const TResults& results) {
             w.Number("variance", c.NormVariance);
             w.Number("ci95", c.NormCI);
             w.EndObject();
+        }
+        if (i < follow.size()) {
+            w.Number("ci95Exact", follow[i].CI95);
+            w.Number("skewSe", follow[i].SkewSE);
         }
         w.EndObject();
     }
@@ -217,6 +251,57 @@ void WritePairs(TJsonWriter& w, const TResults& results) {
         w.Number("difference", p.Difference);
         w.Number("pHolm", holm[i]);
         w.Number("pBonferroni", bonferroni[i]);
+        if (i < results.FollowUp.Pairs.size()) {
+            const TFollowUpPair& f = results.FollowUp.Pairs[i];
+            if (p.HasQ) w.Number("pTukey", f.TukeyP);
+            WriteEffectSize(w, "dz", f.Dz);
+            WriteEffectSize(w, "d", f.D);
+            WriteEffectSize(w, "hedgesG", f.G);
+            WriteEffectSize(w, "dAv", f.Dav);
+        }
+        w.EndObject();
+    }
+    w.EndArray();
+    w.EndObject();
+}
+
+void WriteFollowUp(TJsonWriter& w, const TResults& results) {
+    const TFollowUp& follow = results.FollowUp;
+    if (!follow.Present) return;
+    w.BeginObject("assumptions");
+    w.BeginArray("equalVariances");
+    for (const TVarianceTests& v : follow.Variance) {
+        w.BeginObject();
+        if (!v.Within.empty()) w.String("within", v.Within);
+        WriteFTest(w, "levene", v.Levene);
+        WriteFTest(w, "brownForsythe", v.BrownForsythe);
+        w.EndObject();
+    }
+    w.EndArray();
+    w.BeginObject("shapiroWilk");
+    w.Number("n", follow.ResidualCount);
+    w.Number("w", follow.Residuals.Defined ? follow.Residuals.W : std::nan(""));
+    w.Number("p", follow.Residuals.Defined ? follow.Residuals.P : std::nan(""));
+    w.EndObject();
+    w.EndObject();
+    if (!follow.HasWelch) return;
+    w.BeginObject("welch");
+    w.Number("f", follow.Welch.F);
+    w.Number("df1", follow.Welch.Df1);
+    w.Number("df2", follow.Welch.Df2);
+    w.Number("p", follow.Welch.P);
+    w.BeginArray("gamesHowell");
+    for (const TGamesHowellPair& p : follow.GamesHowell) {
+        w.BeginObject();
+        w.Integer("first", p.First + 1);
+        w.Integer("second", p.Second + 1);
+        w.Number("difference", p.Difference);
+        w.Number("se", p.SE);
+        w.Number("t", p.T);
+        w.Number("df", p.Df);
+        w.Number("p", p.P);
+        w.Number("lower", p.Lower);
+        w.Number("upper", p.Upper);
         w.EndObject();
     }
     w.EndArray();
@@ -283,6 +368,7 @@ std::string ResultsJson(const TDesign& design, TTransform transform, const TResu
     w.Bool("withinOnly", results.WithinOnly);
     WriteConditions(w, results);
     WritePairs(w, results);
+    WriteFollowUp(w, results);
     w.BeginArray("messages");
     for (const std::string& message : messages) w.String(nullptr, message);
     w.EndArray();
