@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/CommandLine.h"
@@ -22,6 +23,9 @@ struct TTableCommandOptions {
     bool DropIncomplete = false;
     char Separator = 0;
     bool DecimalComma = false;
+    // --levels FACTOR=l1,l2,...: a factor column's levels in the order wanted, in the order
+    // the options were given.
+    std::vector<std::pair<std::string, std::vector<std::string>>> Levels;
 };
 
 // Opens file into doc: as a long table when options.Used (into the sheet, whatever the
