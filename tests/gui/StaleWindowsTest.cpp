@@ -24,8 +24,9 @@
 
 namespace {
 
+// Public: the cases below reach the fixture through a reference.
 class StaleWindowsTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         windows =
             std::make_unique<TProgramWindows>(platform, std::vector<std::string>{}, std::string());
