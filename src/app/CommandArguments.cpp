@@ -64,6 +64,7 @@ std::vector<std::string> SplitList(const std::string& text) {
 // The long-table options:
 //     --value COL [--subject COL] [--between COL[,COL]] [--within COL[,COL]]
 //     [--drop-incomplete] [--separator ,|;|tab] [--decimal-comma] [--header yes|no]
+//     [--levels FACTOR=L,L,...]...
 // Any of them marks the options used; an empty value counts as none.
 std::vector<TCommandOption> TableOptions(TTableCommandOptions& options) {
     TTableCommandOptions* const table = &options;
@@ -99,6 +100,32 @@ std::vector<TCommandOption> TableOptions(TTableCommandOptions& options) {
         column("--subject", &table->Subject, nullptr),
         column("--between", nullptr, &table->Between),
         column("--within", nullptr, &table->Within),
+        {"--levels", true,
+         [table](const std::string& value) {
+        if (value.empty()) return std::string("--levels needs a value");
+        const std::string invalid = "invalid value " + value + " for --levels (FACTOR=L,L,...)";
+        const auto equals = value.find('=');
+        if (equals == std::string::npos || equals == 0) return invalid;
+        const std::string factor = value.substr(0, equals);
+        // Split at commas; "\\," is a comma inside a level (a decimal comma).
+        std::vector<std::string> levels(1);
+        const std::string list = value.substr(equals + 1);
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (list[i] == '\\' && i + 1 < list.size() && list[i + 1] == ',')
+                levels.back() += list[++i];
+            else if (list[i] == ',')
+                levels.emplace_back();
+            else
+                levels.back() += list[i];
+        }
+        for (const std::string& level : levels)
+            if (level.empty()) return invalid;
+        for (const auto& given : table->Levels)
+            if (given.first == factor) return "--levels names " + factor + " twice";
+        table->Used = true;
+        table->Levels.emplace_back(factor, std::move(levels));
+        return std::string();
+         }},
         {"--separator", true,
          [table](const std::string& value) {
         if (value.empty()) return std::string("--separator needs a value");

@@ -1,5 +1,7 @@
 #include "app/TableCommand.h"
 
+#include <algorithm>
+
 #include "app/CommandGuard.h"
 #include "app/CommandLine.h"
 #include "app/Document.h"
@@ -61,6 +63,20 @@ bool OpenDataForCommand(TDocument& doc, const std::string& file,
     if (!note.empty())
         platform.ShowMessage(note + " Give --header no if line 1 holds data.",
                              TMessageKind::Warning);
+    for (const auto& [name, levels] : options.Levels) {
+        const int column = ColumnOf(table, name, "--levels", platform);
+        if (column < 0) return false;
+        const bool factor = std::count(spec.Between.begin(), spec.Between.end(), column) +
+                                std::count(spec.Within.begin(), spec.Within.end(), column) >
+                            0;
+        if (!factor) {
+            platform.ShowMessage("The column " + name +
+                                     " is no factor (--levels): name it in --between or --within.",
+                                 TMessageKind::Error);
+            return false;
+        }
+        spec.LevelOrder[column] = levels;
+    }
     TTableImport result;
     if (!ReshapeLongTable(table, spec, doc.NumberFormat.DecimalSeparator, result, error)) {
         platform.ShowMessage(error, TMessageKind::Error);

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/CommandLine.h"
@@ -23,6 +24,9 @@ struct TTableCommandOptions {
     char Separator = 0;
     bool DecimalComma = false;
     int Header = -1;   // --header: 1 yes, 0 no, -1 found from the text
+    // --levels FACTOR=l1,l2,...: a factor column's levels in the order wanted, in the order
+    // the options were given.
+    std::vector<std::pair<std::string, std::vector<std::string>>> Levels;
 };
 
 // Opens file into doc: as a long table when options.Used (into the sheet, whatever the

@@ -32,6 +32,20 @@ private:
     std::vector<std::string> names_;
 };
 
+// The order of names: numeric when every name is a number (equal values keep their order of
+// first appearance), else as given. Returns the indices into names.
+std::vector<int> StandardOrder(const std::vector<std::string>& names, bool decimalComma) {
+    std::vector<int> order(names.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+    std::vector<double> values(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (!TableFieldToNumber(names[i], decimalComma, values[i])) return order;
+    std::stable_sort(order.begin(), order.end(), [&values](int a, int b) {
+        return values[static_cast<std::size_t>(a)] < values[static_cast<std::size_t>(b)];
+    });
+    return order;
+}
+
 std::string RowText(const TTable& table, std::size_t row) {
     return "Row " + std::to_string(table.RowLines[row]);
 }
@@ -237,6 +251,8 @@ private:
         error_ = std::move(message);
         return false;
     }
+    // Puts factor f's levels in the chosen or the standard order and renumbers the rows.
+    bool OrderLevels(std::size_t f);
 
     const TTable& table_;
     const TLongSpec& spec_;
@@ -284,6 +300,8 @@ bool TLongReshape::ReadLevels() {
             rowLevels_[r * nFactors_ + f] = levels_[f].Add(field);
         }
     }
+    for (std::size_t f = 0; f < nFactors_; ++f)
+        if (!OrderLevels(f)) return false;
     levelCounts_.assign(nFactors_, 0);
     for (std::size_t f = 0; f < nFactors_; ++f) {
         const int count = levels_[f].Count();
@@ -297,6 +315,46 @@ bool TLongReshape::ReadLevels() {
     withinCounts_.assign(levelCounts_.begin() + nBetween_, levelCounts_.end());
     for (int n : betweenCounts_) groups_ *= n;
     for (int n : withinCounts_) conditions_ *= n;
+    return true;
+}
+
+bool TLongReshape::OrderLevels(std::size_t f) {
+    const int column = factorColumns_[f];
+    const std::string& factorName = table_.Header[static_cast<std::size_t>(column)];
+    const std::vector<std::string>& found = levels_[f].Names();
+    std::vector<int> order;   // order[new index] = old index
+    const auto chosen = spec_.LevelOrder.find(column);
+    if (chosen == spec_.LevelOrder.end()) {
+        order = StandardOrder(found, table_.ColumnDecimalComma(column));
+    } else {
+        std::vector<bool> named(found.size(), false);
+        for (const std::string& name : chosen->second) {
+            const auto at = std::find(found.begin(), found.end(), name);
+            if (at == found.end())
+                return Refuse("Factor " + factorName + " has no level \"" + name + "\".");
+            const auto index = static_cast<std::size_t>(at - found.begin());
+            if (named[index])
+                return Refuse("Factor " + factorName + ": the level \"" + name +
+                              "\" is named twice in the level order.");
+            named[index] = true;
+            order.push_back(static_cast<int>(index));
+        }
+        for (std::size_t i = 0; i < found.size(); ++i)
+            if (!named[i])
+                return Refuse("Factor " + factorName + ": the level order leaves out \"" +
+                              found[i] + "\".");
+    }
+    std::vector<int> newIndex(order.size());
+    TLevelIndex ordered;
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        newIndex[static_cast<std::size_t>(order[k])] = static_cast<int>(k);
+        ordered.Add(found[static_cast<std::size_t>(order[k])]);
+    }
+    for (std::size_t r = 0; r < rows_; ++r) {
+        int& level = rowLevels_[r * nFactors_ + f];
+        level = newIndex[static_cast<std::size_t>(level)];
+    }
+    levels_[f] = std::move(ordered);
     return true;
 }
 
@@ -490,6 +548,19 @@ std::string HeaderNumberNote(const TTable& table, int valueColumn) {
         return {};
     return "Line 1 was taken as the header, but its value field \"" + firstLineValue +
            "\" is a number.";
+}
+
+std::vector<std::string> DefaultLevelOrder(const TTable& table, int column) {
+    TLevelIndex levels;
+    if (column < 0 || column >= table.ColumnCount()) return {};
+    for (const auto& row : table.Rows) {
+        const std::string& field = row[static_cast<std::size_t>(column)];
+        if (!field.empty()) levels.Add(field);
+    }
+    std::vector<std::string> names;
+    for (int i : StandardOrder(levels.Names(), table.ColumnDecimalComma(column)))
+        names.push_back(levels.Names()[static_cast<std::size_t>(i)]);
+    return names;
 }
 
 bool ReshapeLongTable(const TTable& table, const TLongSpec& spec, char decimalSeparator,

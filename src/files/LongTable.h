@@ -4,6 +4,7 @@
 // and any notes or the refusal as texts; the caller shows them.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ struct TLongSpec {
     std::vector<int> Between;   // in the order chosen
     std::vector<int> Within;
     bool DropIncomplete = false;
+    // Level orders chosen by the user, by factor column: every level of the column once. A
+    // factor column without an entry takes DefaultLevelOrder.
+    std::map<int, std::vector<std::string>> LevelOrder;
 };
 
 // The sheet's data cells, condition by condition, and what the user is to be told.
@@ -39,9 +43,13 @@ int FindTableColumn(const TTable& table, const std::string& name);
 // field in the value column is a number, the note that says so (the caller adds how to read
 // the line as data); otherwise empty.
 std::string HeaderNumberNote(const TTable& table, int valueColumn);
+// The levels of a factor column in their standard order: ascending by value when every level
+// is a number, else in order of first appearance. Empty fields are no level.
+std::vector<std::string> DefaultLevelOrder(const TTable& table, int column);
 
 // Reshapes a long table. Factors: between factors first, then within factors, each in the
-// order given; levels in the order of first appearance; rows of one subject in one condition
+// order given; levels in the order spec.LevelOrder gives, else DefaultLevelOrder; rows of one
+// subject in one condition
 // are averaged. decimalSeparator is the sheet's (the locale's) decimal mark. False with the
 // reason in error when the table does not fit the design.
 bool ReshapeLongTable(const TTable& table, const TLongSpec& spec, char decimalSeparator,

@@ -56,8 +56,8 @@ double ShownStatistic(const TConditionResult& c, int errorIndex) {
     }
 }
 
-// Reads statistic errorIndex of condition column (from 1) as the grid shows it; reports a
-// condition without a record as the grid's empty cell.
+// Reads statistic errorIndex of condition column (from 1) as the records hold it, unrounded;
+// reports a condition without a record, or a value that is no finite number a float can hold.
 bool ReadStatistic(const std::vector<TConditionResult>& conditions, int column, int errorIndex,
                    float& value, TMessages& messages) {
     if (column < 1 || static_cast<std::size_t>(column) > conditions.size()) {
@@ -65,7 +65,14 @@ bool ReadStatistic(const std::vector<TConditionResult>& conditions, int column, 
         return false;
     }
     const TConditionResult& c = conditions[static_cast<std::size_t>(column) - 1];
-    return GridShownValue(ShownStatistic(c, errorIndex), value, messages);
+    const double statistic = ShownStatistic(c, errorIndex);
+    const float narrowed = static_cast<float>(statistic);
+    if (!std::isfinite(statistic) || !std::isfinite(narrowed)) {
+        ReportInvalid(FormatFixed(statistic, 2), messages);
+        return false;
+    }
+    value = narrowed;
+    return true;
 }
 
 }   // namespace
@@ -125,18 +132,6 @@ const std::array<std::string, 5>& ErrorTexts() {
                                                   "Standard Error", "Variance",
                                                   "Confidence Intervals"};
     return texts;
-}
-
-bool GridShownValue(double value, float& shown, TMessages& messages) {
-    // The grid's rounding, applied here so that the graph plots what the grid shows.
-    const std::string text = FormatFixed(value, 2);
-    double number = 0;
-    if (!TextToNumber(text, number)) {
-        ReportInvalid(text, messages);
-        return false;
-    }
-    shown = static_cast<float>(number);
-    return true;
 }
 
 bool ReadGraf(TGraphData& data, TGraphOptions& options, const TGraphSelection& selection,
@@ -204,18 +199,22 @@ bool ReadGraf(TGraphData& data, TGraphOptions& options, const TGraphSelection& s
 }
 
 double AutoTickSpacing(double range) {
-    if (!(range >= 0)) return 0;   // not a number
-    if (range == 0) return 0;
-    if (range <= 1) return 0.1;
+    if (!(range > 0) || !std::isfinite(range)) return 0;   // zero, negative or not a number
+    if (range <= 1) {
+        // A tenth of the smallest power of ten that holds the range: 0.003 gets 0.001.
+        int power = 0;
+        while (std::pow(10.0, power - 1) >= range && power > -300) --power;
+        return std::pow(10.0, power - 1);
+    }
     if (range <= 10) return 1;
     if (range <= 100) return 10;
-    if (range <= 250) return 25;
-    if (range <= 500) return 50;
-    if (range <= 1000) return 100;
-    if (range <= 2500) return 250;
-    if (range <= 5000) return 500;
-    if (range <= 10000) return 1000;
-    return 0;
+    // From 100 up: a tenth, a quarter or a half of the next power of ten, whichever of
+    // 1, 2.5 and 5 times a power of ten first holds the range in ten steps.
+    double decade = 100;   // the range lies above decade
+    while (range > decade * 10 && decade < 1e300) decade *= 10;
+    if (range <= 2.5 * decade) return decade / 4;
+    if (range <= 5 * decade) return decade / 2;
+    return decade;
 }
 
 bool AutoRange(const TGraphData& data, TGraphOptions& options) {

@@ -55,20 +55,20 @@ const std::array<std::string, 5>& ErrorTexts();
 
 // Rebuilds the table from the design (factor names, level counts and level names) and the
 // condition records of the last run (record j - 1 is condition j), writes the caption and the
-// automatic range and sets Ready. A mean or spread is plotted as the descriptive grid shows it
-// (see GridShownValue); a condition without a record, or a value the grid shows as no number,
-// is reported in messages ("\"text\" is an invalid float") and leaves the table not ready.
-// Returns AutoRange's result, false after such a failure. Drawing is the caller's business.
+// automatic range and sets Ready. Means and spreads are plotted unrounded, as the records hold
+// them (the grid's two decimals are for reading only); a condition without a record, or a value
+// that is no finite number, is reported in messages ("\"text\" is an invalid float") and leaves
+// the table not ready. Returns AutoRange's result, false after such a failure. Drawing is the
+// caller's business.
 bool ReadGraf(TGraphData& data, TGraphOptions& options, const TGraphSelection& selection,
               const TDesign& design, const std::vector<TConditionResult>& conditions,
               TMessages& messages);
 
-// The number the descriptive grid shows for value: the value rounded to the grid's two
-// decimals, as a float. False, with the message, when the grid's text is not a number.
-bool GridShownValue(double value, float& shown, TMessages& messages);
-
 // Sets RangeMin, RangeMax and TickSpacing from the table. False, with nothing changed, when the
 // table has no column or no position.
 bool AutoRange(const TGraphData& data, TGraphOptions& options);
-// The tick spacing chosen for a value range hi - lo.
+// The tick spacing chosen for a value range hi - lo, following its magnitude: a tenth of the
+// decade that holds a range up to 1 (0.003 gets 0.001), 1 up to 10, 10 up to 100, and above
+// that 1, 2.5 or 5 times a power of ten (range 250 gets 25, 4000 gets 500). Zero for an empty
+// range or one that is not a number.
 double AutoTickSpacing(double range);

@@ -129,15 +129,19 @@ void DrawMarker(ICanvas& canvas, int shape, int x, int y, int r) {
 
 int TickDecimals(double spacing) {
     if (!std::isfinite(spacing) || spacing == std::trunc(spacing)) return 0;
-    const double scaled = std::nearbyint(std::clamp(spacing * 100000.0, -1e15, 1e15));
+    // Up to five decimals, or two past the first significant digit of a smaller spacing, so
+    // that 0.0001 and 0.000002 get labels of their own.
+    const int leading = static_cast<int>(-std::floor(std::log10(std::fabs(spacing))));
+    const int most = std::clamp(leading + 2, 5, 15);
+    const double scaled = std::nearbyint(std::clamp(spacing * std::pow(10.0, most), -1e15, 1e15));
     auto digits = static_cast<long long>(std::fabs(scaled));
-    if (digits == 0) return 5;
+    if (digits == 0) return most;
     int zeros = 0;
     while (digits % 10 == 0) {
         digits /= 10;
         ++zeros;
     }
-    return std::max(0, 5 - zeros);
+    return std::max(0, most - zeros);
 }
 
 std::string PngFileName(const std::string& fileName) {

@@ -22,6 +22,7 @@
 #include "design/Design.h"
 #include "graph/GraphData.h"
 #include "gui/QtLayout.h"
+#include "gui/ResultsForm.h"
 #include "results/ResultRecords.h"
 
 // Image area ----------------------------------------------------------------------------------
@@ -99,6 +100,12 @@ void TGraphForm::CreateWidgets() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
+    StaleBar = new QLabel(QString::fromUtf8(StaleResultsText), central);
+    StaleBar->setObjectName("StaleBar");
+    StaleBar->setStyleSheet("QLabel { background: #fff3b0; color: black; padding: 4px; }");
+    StaleBar->setVisible(false);
+    layout->addWidget(StaleBar);
+
     ToolPanel = new QWidget(central);
     ToolPanel->setObjectName("ToolPanel");
     auto* tools = new QHBoxLayout(ToolPanel);
@@ -168,6 +175,9 @@ void TGraphForm::CreateMenus() {
     RefreshMenu = AddMenuItem(this, ViewMenu, "RefreshMenu", "Refresh graph",
                               QKeySequence(Qt::CTRL | Qt::Key_R), &TGraphForm::RefreshBtnClick);
     RefreshMenu->setVisible(false);
+    // Ctrl+R: runs the analysis again when the graph is out of date, else redraws.
+    RunAgainMenu = AddMenuItem(this, ViewMenu, "RunAgainMenu", "Run again",
+                               QKeySequence(Qt::CTRL | Qt::Key_R), &TGraphForm::RefreshBtnClick);
 }
 
 // Operations ----------------------------------------------------------------------------------
@@ -184,7 +194,19 @@ void TGraphForm::ShowGraph() {
 }
 
 void TGraphForm::ResultsChanged() {
+    SetStale(false);
     if (isVisible()) Reread();
+}
+
+void TGraphForm::SetStale(bool stale) {
+    stale_ = stale;
+    StaleBar->setVisible(stale);
+}
+
+bool TGraphForm::ConfirmStale(const std::string& action) {
+    if (!stale_) return true;
+    return platform_.Ask(StaleQuestion(action), TButtons::YesNo, TMessageKind::Warning) ==
+           TAnswer::Yes;
 }
 
 void TGraphForm::Reread() {
@@ -296,6 +318,7 @@ void TGraphForm::FactorDropChange() {
 void TGraphForm::FormResize() { DrawGraph(); }
 
 void TGraphForm::SaveBtnClick() {
+    if (!ConfirmStale("Save the graph")) return;
     TFileDialog dialog;
     dialog.Title = "Save graph";
     dialog.Filter = SaveFilter;
@@ -312,7 +335,9 @@ void TGraphForm::SaveBtnClick() {
 
 void TGraphForm::CloseMenuClick() { close(); }
 
-void TGraphForm::CopyBtnClick() { DrawGraph({}, true); }
+void TGraphForm::CopyBtnClick() {
+    if (ConfirmStale("Copy the graph")) DrawGraph({}, true);
+}
 
 void TGraphForm::FontBtn2Click() {
     if (OnChooseGraphFont && OnChooseGraphFont()) DrawGraph();
@@ -322,7 +347,12 @@ void TGraphForm::SetupBtnClick() {
     if (OnSetup) OnSetup(data_.ColumnCount / 2);
 }
 
-void TGraphForm::RefreshBtnClick() { DrawGraph(); }
+void TGraphForm::RefreshBtnClick() {
+    if (stale_ && OnRunAgain)
+        OnRunAgain();
+    else
+        DrawGraph();
+}
 
 // Window events -------------------------------------------------------------------------------
 

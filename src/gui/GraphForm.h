@@ -80,6 +80,13 @@ public:
     // Rebuilds the graph table from the selectors, the design and the condition records, then
     // draws. Returns the automatic range's result.
     bool ReadGraf();
+
+    // Out of date: the data changed since the run the graph shows. The bar above the graph
+    // shows, Copy and Save ask first and Ctrl+R runs the analysis again; a new run clears it.
+    bool Stale() const { return stale_; }
+    void SetStale(bool stale);
+    // Ctrl+R while out of date: the program runs the analysis again (unset: only redraws).
+    std::function<void()> OnRunAgain;
     // Draws at the image area's size; fileName not empty: also save in format; copy: put a
     // double-size picture on the clipboard instead, drawn aside so that the image area keeps
     // its picture.
@@ -90,6 +97,7 @@ public:
 
     // Widgets, named as in the form layout.
     QWidget* ToolPanel = nullptr;
+    QLabel* StaleBar = nullptr;
     QPushButton* OptionBtn = nullptr;
     QComboBox* ErrorDrop = nullptr;
     QComboBox* FactorDrop = nullptr;
@@ -100,6 +108,7 @@ public:
     QMenu *FileMenu = nullptr, *EditMenu = nullptr, *ViewMenu = nullptr;
     QAction *SaveMenu = nullptr, *CloseMenu = nullptr, *CopyMenu = nullptr;
     QAction *FontMenu = nullptr, *OptionsMenu = nullptr, *RefreshMenu = nullptr;
+    QAction* RunAgainMenu = nullptr;
 
     // The file name and type the save dialog proposes; it remembers the last ones chosen.
     std::string SaveDialogFileName;
@@ -140,5 +149,9 @@ private:
     // What the last table build wrote itself, to tell the user's caption and range from it.
     std::string autoCaption_;
     double autoMin_ = 0, autoMax_ = 0, autoSpacing_ = 0;
-    bool keepTyped_ = false;   // the next build keeps the caption and range the user typed
+    bool keepTyped_ = false;
+    bool stale_ = false;
+    // Asks before copying or saving an out-of-date graph; true when up to date.
+    bool ConfirmStale(
+        const std::string& action);   // the next build keeps the caption and range the user typed
 };

@@ -131,6 +131,26 @@ void TImportForm::MakeLongPanel() {
         new QCheckBox("Leave out subjects without a value in every condition", LongPanel);
     DropIncompleteCheck->setObjectName("DropIncompleteCheck");
     longLayout->addWidget(DropIncompleteCheck, 5, 0, 1, 3);
+    auto* levelRow = new QHBoxLayout;
+    for (int f = 0; f < MaxTableFactors; ++f) {
+        auto* column = new QVBoxLayout;
+        column->addWidget(new QLabel(QString("Levels of factor %1:").arg(f + 1), LongPanel));
+        LevelLists[f] = new QListWidget(LongPanel);
+        LevelLists[f]->setObjectName(QString("LevelList%1").arg(f + 1));
+        LevelLists[f]->setDragDropMode(QAbstractItemView::InternalMove);
+        LevelLists[f]->setMinimumHeight(90);
+        column->addWidget(LevelLists[f], 1);
+        auto* buttons = new QHBoxLayout;
+        LevelUpButtons[f] = new QPushButton("Up", LongPanel);
+        LevelUpButtons[f]->setObjectName(QString("LevelUpBtn%1").arg(f + 1));
+        LevelDownButtons[f] = new QPushButton("Down", LongPanel);
+        LevelDownButtons[f]->setObjectName(QString("LevelDownBtn%1").arg(f + 1));
+        buttons->addWidget(LevelUpButtons[f]);
+        buttons->addWidget(LevelDownButtons[f]);
+        column->addLayout(buttons);
+        levelRow->addLayout(column);
+    }
+    longLayout->addLayout(levelRow, 6, 0, 1, 3);
     longLayout->setColumnStretch(1, 1);
 }
 
@@ -172,6 +192,13 @@ void TImportForm::Connect(QDialogButtonBox* buttons) {
         ReadAgain();
     });
     connect(WideRadio, &QRadioButton::toggled, this, [this] { ShapeChanged(); });
+    for (int f = 0; f < MaxTableFactors; ++f) {
+        connect(FactorBoxes[f], &QComboBox::currentIndexChanged, this, [this, f] {
+            if (!filling_) FillLevels(f);
+        });
+        connect(LevelUpButtons[f], &QPushButton::clicked, this, [this, f] { MoveLevel(f, -1); });
+        connect(LevelDownButtons[f], &QPushButton::clicked, this, [this, f] { MoveLevel(f, 1); });
+    }
 }
 
 void TImportForm::ChooseShape() {
@@ -267,6 +294,25 @@ void TImportForm::FillColumns() {
     restore(ValueBox, value, lastNumber >= 0 ? lastNumber : 0);
     restore(SubjectBox, subject, 0);
     for (int f = 0; f < MaxTableFactors; ++f) restore(FactorBoxes[f], factors[f], 0);
+    for (int f = 0; f < MaxTableFactors; ++f) FillLevels(f);
+}
+
+void TImportForm::FillLevels(int f) {
+    QListWidget* list = LevelLists[static_cast<std::size_t>(f)];
+    list->clear();
+    const int column = FactorBoxes[static_cast<std::size_t>(f)]->currentIndex() - 1;
+    if (!readOk_ || column < 0) return;
+    for (const std::string& level : DefaultLevelOrder(table_, column)) list->addItem(Q(level));
+}
+
+void TImportForm::MoveLevel(int f, int step) {
+    QListWidget* list = LevelLists[static_cast<std::size_t>(f)];
+    const int row = list->currentRow();
+    const int target = row + step;
+    if (row < 0 || target < 0 || target >= list->count()) return;
+    QListWidgetItem* item = list->takeItem(row);
+    list->insertItem(target, item);
+    list->setCurrentRow(target);
 }
 
 void TImportForm::ShapeChanged() {
@@ -295,6 +341,10 @@ bool TImportForm::TakeTable() {
             const int column = FactorBoxes[f]->currentIndex() - 1;
             if (column < 0) continue;
             (RoleBoxes[f]->currentIndex() == 1 ? spec.Within : spec.Between).push_back(column);
+            std::vector<std::string> levels;
+            for (int i = 0; i < LevelLists[f]->count(); ++i)
+                levels.push_back(LevelLists[f]->item(i)->text().toStdString());
+            if (!levels.empty()) spec.LevelOrder[column] = levels;
         }
         spec.DropIncomplete = DropIncompleteCheck->isChecked();
         const std::string note = HeaderNumberNote(table_, spec.Value);

@@ -2,7 +2,8 @@
 // header line, decimal comma) and the shape of the table. Wide: the columns to take as
 // conditions, in order. Long: the value column, the subject column, up to three factor columns
 // each between or within subjects, and whether subjects without a value in every condition
-// are left out. OK reshapes the table; a refusal is shown and the dialog stays open.
+// are left out, and the order of each factor's levels. OK reshapes the table; a refusal is shown
+// and the dialog stays open.
 #pragma once
 
 #include <QDialog>
@@ -18,6 +19,7 @@ class QDialogButtonBox;
 class QLayout;
 class QLabel;
 class QListWidget;
+class QPushButton;
 class QRadioButton;
 class QTableWidget;
 class QWidget;
@@ -52,6 +54,12 @@ public:
     std::array<QComboBox*, MaxTableFactors> FactorBoxes;   // item 0: none
     std::array<QComboBox*, MaxTableFactors> RoleBoxes;     // Between, Within
     QCheckBox* DropIncompleteCheck;
+    // Per factor box: the factor's levels in the order the design takes them, standard order
+    // (numbers ascending, else first appearance) until the user drags them or uses the buttons
+    // that move the selected level up or down.
+    std::array<QListWidget*, MaxTableFactors> LevelLists;
+    std::array<QPushButton*, MaxTableFactors> LevelUpButtons;
+    std::array<QPushButton*, MaxTableFactors> LevelDownButtons;
 
     // The reading options as the dialog sets them.
     TTableReadOptions ReadOptions() const;
@@ -76,6 +84,10 @@ private:
     void ChooseShape();
     void FillColumns();
     void ShapeChanged();
+    // Refills factor box f's level list in the standard order.
+    void FillLevels(int f);
+    // Moves the selected level of list f by step (-1 up, +1 down).
+    void MoveLevel(int f, int step);
 
     IPlatformServices& platform_;
     std::string text_;

@@ -342,6 +342,7 @@ void TMainForm::GraphBtnClick() {
 void TMainForm::TransformMenu(QAction* item) {
     item->setChecked(true);
     TransformFromCode(item->data().toInt(), Document.Transform);
+    if (OnInputsChanged) OnInputsChanged();
 }
 
 void TMainForm::UserGuide1Click() {
@@ -381,10 +382,12 @@ void TMainForm::DesignButtonChanged(const std::string& caption) {
 
 void TMainForm::SheetChanged() {
     if (DataGrid) DataGrid->SheetChanged();
+    if (OnInputsChanged) OnInputsChanged();
 }
 
 void TMainForm::DesignChanged() {
     if (ANOVAForm) ANOVAForm->LoadControls();
+    if (OnInputsChanged) OnInputsChanged();
 }
 
 void TMainForm::FitColumns() { FormResize(); }
@@ -415,6 +418,7 @@ bool TMainForm::RunDesignDialog() {
 void TMainForm::DataChanged() {
     if (Undo1) Undo1->setEnabled(Document.History.CanUndo());
     if (Redo1) Redo1->setEnabled(Document.History.CanRedo());
+    if (OnInputsChanged) OnInputsChanged();
     if (!RecoveryTimer) return;
     if (Document.DataModified)
         RecoveryTimer->start();   // restarts: the copy follows the last of a run of changes

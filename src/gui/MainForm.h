@@ -47,6 +47,9 @@ public:
     // Hooks for the windows that the Results and Graph commands fill and show.
     std::function<void()> OnResults;
     std::function<void()> OnGraph;
+    // The sheet, the design or the transform may have changed: the results and graph windows
+    // check whether they are out of date (unset: nothing happens).
+    std::function<void()> OnInputsChanged;
     // The grid font dialog (owned with the settings); true when a font was chosen. Without it
     // a standard font dialog is shown.
     std::function<bool(QFont& font)> OnChooseGridFont;

@@ -131,6 +131,13 @@ TProgramWindows::TProgramWindows(IPlatformServices& platform,
     MainForm->OnGraph = [this] {
         if (ResultsForm->ComputeResults(MainForm->Document)) GraphForm->ShowGraph();
     };
+    // Any change of the sheet, the design or the transform marks both windows out of date
+    // until the next run; Ctrl+R in either runs the analysis again.
+    MainForm->OnInputsChanged = [this] {
+        if (ResultsForm->CheckInputs(MainForm->Document)) GraphForm->SetStale(true);
+    };
+    ResultsForm->OnRunAgain = [this] { MainForm->OnResults(); };
+    GraphForm->OnRunAgain = [this] { MainForm->OnGraph(); };
     MainForm->OnChooseGridFont = [this](QFont& font) {
         return GraphSettingsForm->GridFontDialog(font);
     };

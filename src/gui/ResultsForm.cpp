@@ -29,6 +29,13 @@ namespace {
 int FontPixelHeight(const QFont& font) { return QFontInfo(font).pixelSize(); }
 }   // namespace
 
+const char* const StaleResultsText = "The data changed since these results. Run again (Ctrl+R)";
+
+std::string StaleQuestion(const std::string& action) {
+    return "The data changed since these results were computed. " + action +
+           " of the earlier data anyway?";
+}
+
 std::string ResultsFileName(const std::string& fileName) {
     const std::size_t slash = fileName.find_last_of('/');
     const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
@@ -56,6 +63,11 @@ void TResultsForm::CreateWidgets() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
+    StaleBar = new QLabel(QString::fromUtf8(StaleResultsText), Panel1);
+    StaleBar->setObjectName("StaleBar");
+    StaleBar->setStyleSheet("QLabel { background: #fff3b0; color: black; padding: 4px; }");
+    StaleBar->setVisible(false);
+
     Memo1 = new TQtResultsMemo(platform_, Panel1);
     Memo1->setObjectName("Memo1");
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -72,6 +84,7 @@ void TResultsForm::CreateWidgets() {
     DescriptiveGrid->OnStatus = [this] { DescriptiveGridDrawCell(); };
     DescriptiveGrid->OnResized = [this] { FormResize(); };
 
+    layout->addWidget(StaleBar);
     layout->addWidget(Memo1, 1);
     layout->addWidget(DescriptiveGrid);
     setCentralWidget(Panel1);
@@ -118,15 +131,35 @@ void TResultsForm::CreateMenus() {
     ExtendedMenu = AddMenuItem(this, ViewMenu, "ExtendedMenu", "Extended statistics", {},
                                &TResultsForm::ExtendedMenuClick);
     ExtendedMenu->setCheckable(true);
+    RunAgainMenu = AddMenuItem(this, ViewMenu, "RunAgainMenu", "Run again",
+                               QKeySequence(Qt::CTRL | Qt::Key_R), &TResultsForm::RunAgainClick);
 }
 
 // Operations ----------------------------------------------------------------------------------
 
 bool TResultsForm::ComputeResults(TDocument& document) {
     const bool done = document.ComputeResults();
+    stamp_.Take(document);
+    SetStale(false);
     ResultsChanged();
     if (done && OnResultsChanged) OnResultsChanged();   // an open graph follows the analysis
     return done;
+}
+
+bool TResultsForm::CheckInputs(const TDocument& document) {
+    if (!stale_ && stamp_.Differs(document)) SetStale(true);
+    return stale_;
+}
+
+void TResultsForm::SetStale(bool stale) {
+    stale_ = stale;
+    StaleBar->setVisible(stale);
+}
+
+bool TResultsForm::ConfirmStale(const std::string& action) {
+    if (!stale_) return true;
+    return platform_.Ask(StaleQuestion(action), TButtons::YesNo, TMessageKind::Warning) ==
+           TAnswer::Yes;
 }
 
 void TResultsForm::ResultsChanged() {
@@ -208,6 +241,7 @@ void TResultsForm::SaveBtnClick() {
         platform_.ShowMessage("No text to save.", TMessageKind::Information);
         return;
     }
+    if (!ConfirmStale("Save the results")) return;
     TFileDialog dialog;
     dialog.Title = "Save results";
     dialog.Filter = "Text files|*.txt";
@@ -241,15 +275,18 @@ void TResultsForm::SaveBtnClick() {
 void TResultsForm::CloseMenuClick() { close(); }
 
 void TResultsForm::CopyBtnClick() {
+    if (!ConfirmStale("Copy the results")) return;
     platform_.SetClipboardText(ResultsText(Results) + ExtendedText());
 }
 
 void TResultsForm::CopyResultsMenuClick() {
+    if (!ConfirmStale("Copy the results")) return;
     Memo1->selectAll();
     platform_.SetClipboardText(ResultsLinesText(Results) + ExtendedText());
 }
 
 void TResultsForm::CopyDescriptivesMenuClick() {
+    if (!ConfirmStale("Copy the results")) return;
     SelectAllData(Results.Grid);
     platform_.SetClipboardText(SelectionText(Results.Grid));
     DescriptiveGrid->SheetChanged();
@@ -257,6 +294,10 @@ void TResultsForm::CopyDescriptivesMenuClick() {
 
 void TResultsForm::LineGraphBtnClick() {
     if (OnShowGraph) OnShowGraph();
+}
+
+void TResultsForm::RunAgainClick() {
+    if (OnRunAgain) OnRunAgain();
 }
 
 // The action has already toggled its check mark.

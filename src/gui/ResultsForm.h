@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "app/AnalysisStamp.h"
 #include "results/Results.h"
 
 class QAction;
@@ -46,6 +47,21 @@ public:
     // Shows the window, or brings it to the front when it is already shown.
     void ShowResults();
 
+    // The document may have changed (an edit, a design or transform change, a file opened):
+    // when its cells, design or transform differ from those of the last run, the window is
+    // marked out of date. Returns whether it is out of date.
+    bool CheckInputs(const TDocument& document);
+    // Out of date: the bar above the results shows, and Copy and Save ask first. A run
+    // clears it.
+    bool Stale() const { return stale_; }
+    void SetStale(bool stale);
+    // Asks whether to go on with an out-of-date copy or save (action "Copy the results" or
+    // "Save the results"); true
+    // at once when the window is up to date.
+    bool ConfirmStale(const std::string& action);
+    // Ctrl+R in this window: the program runs the analysis again (unset: nothing happens).
+    std::function<void()> OnRunAgain;
+
     // The data sheet's font for the grid, and its size for the fixed-pitch memo; resizes the
     // grid to it.
     void SetGridFont(const QFont& font);
@@ -54,6 +70,7 @@ public:
 
     // Widgets, named as in the form layout.
     QWidget* Panel1 = nullptr;
+    QLabel* StaleBar = nullptr;   // "The data changed since these results. ..."
     TQtResultsMemo* Memo1 = nullptr;
     TQtSheetGrid* DescriptiveGrid = nullptr;
     QStatusBar* StatusBar1 = nullptr;
@@ -64,6 +81,7 @@ public:
     QAction *SaveMenu = nullptr, *CloseMenu = nullptr;
     QAction *CopyMenu = nullptr, *CopyResultsMenu = nullptr, *CopyDescriptivesMenu = nullptr;
     QAction* GraphMenu = nullptr;
+    QAction* RunAgainMenu = nullptr;
     // View > Extended statistics: checked, the extended statistics section follows the report
     // in the text area, in Copy, Copy results only and Save results.
     QAction* ExtendedMenu = nullptr;
@@ -82,6 +100,7 @@ public:
     void CopyDescriptivesMenuClick();
     void LineGraphBtnClick();
     void ExtendedMenuClick();
+    void RunAgainClick();
     void FormResize();
     void FormShow();
     void DescriptiveGridDrawCell();
@@ -103,7 +122,15 @@ private:
     bool centred_ = false;
     // The extended statistics section of the last run, while the menu item is checked.
     TResultsMemo extended_;
+    TAnalysisStamp stamp_;
+    bool stale_ = false;
 };
+
+// The bar an out-of-date results or graph window shows at its top.
+extern const char* const StaleResultsText;
+// The question before copying or saving out-of-date results or graph; action is, say, "Copy
+// the results" or "Save the graph".
+std::string StaleQuestion(const std::string& action);
 
 // The name a results file is saved under: ".txt" appended when the file name has no extension.
 std::string ResultsFileName(const std::string& fileName);

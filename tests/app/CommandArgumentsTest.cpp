@@ -105,6 +105,18 @@ TEST(CommandArguments, ProblemsInTheOrderTheyAreFound) {
          {"a", "--value", "v", "--separator", ";;"},
          "invalid value ;; for --separator (, ; or tab)"},
         {Report, {"a", "--drop-incomplete"}, "the table options need --value COL"},
+        {Report,
+         {"a", "--value", "v", "--levels", "t"},
+         "invalid value t for --levels (FACTOR=L,L,...)"},
+        {Report,
+         {"a", "--value", "v", "--levels", "=a,b"},
+         "invalid value =a,b for --levels (FACTOR=L,L,...)"},
+        {Report,
+         {"a", "--value", "v", "--levels", "t=a,,b"},
+         "invalid value t=a,,b for --levels (FACTOR=L,L,...)"},
+        {Report,
+         {"a", "--value", "v", "--levels", "t=a,b", "--levels=t=b,a"},
+         "--levels names t twice"},
         {Report, {"a", "--transform", "--value", "v"}, "--transform needs a value"},
         {Report, {"--transform", "--crlf", "a"}, "unknown transform --crlf"},
         {Report, {"a", "b", "--bogus"}, "only one data file can be reported"},
@@ -149,10 +161,11 @@ TEST(CommandArguments, ProblemsInTheOrderTheyAreFound) {
 TEST(CommandArguments, ReportAndExportValues) {
     TReportArguments report;
     std::string problem;
-    ASSERT_TRUE(ParseReportArguments({"--format", "json", "in.csv", "--transform", "-sqrt",
-                                      "--value", "rt", "--within", "a,b", "--separator", "tab",
-                                      "--decimal-comma", "--extended"},
-                                     report, problem))
+    ASSERT_TRUE(
+        ParseReportArguments({"--format", "json", "in.csv", "--transform", "-sqrt", "--value", "rt",
+                              "--within", "a,b", "--separator", "tab", "--decimal-comma",
+                              "--extended", "--levels", "dose=0\\,5,1,2", "--levels=b=x"},
+                             report, problem))
         << problem;
     EXPECT_EQ(report.File, "in.csv");
     EXPECT_TRUE(report.Json);
@@ -165,6 +178,10 @@ TEST(CommandArguments, ReportAndExportValues) {
     EXPECT_EQ(report.Table.Separator, '\t');
     EXPECT_TRUE(report.Table.DecimalComma);
     EXPECT_FALSE(report.Table.DropIncomplete);
+    ASSERT_EQ(report.Table.Levels.size(), 2u);
+    EXPECT_EQ(report.Table.Levels[0].first, "dose");
+    EXPECT_EQ(report.Table.Levels[0].second, (std::vector<std::string>{"0,5", "1", "2"}));
+    EXPECT_EQ(report.Table.Levels[1].second, (std::vector<std::string>{"x"}));
 
     TExportArguments exported;
     ASSERT_TRUE(ParseExportArguments({"out.TXT", "in.vrz"}, exported, problem)) << problem;

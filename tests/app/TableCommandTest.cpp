@@ -2,7 +2,8 @@
 // with the table options. The fixtures in tests/data/tables are real published data sets
 // (see make_tables.py there) as long tables with shuffled rows, extra columns, several trials
 // per subject and condition, "," and ";" with decimal commas; each must report exactly as the
-// wide native file of the same data.
+// wide native file of the same data; --levels gives the wide file's level order (numbers
+// would otherwise sort ascending).
 #include "app/CommandLine.h"
 
 #include <gtest/gtest.h>
@@ -42,17 +43,18 @@ struct TFixture {
 //           supp F(1,54) = 15.57, dose F(2,54) = 92.00, supp:dose F(2,54) = 4.107
 const TFixture Fixtures[] = {
     {"md12_wide.vrz",
-     {"md12_long_semicolon.csv", "--value", "rt", "--subject", "id", "--within", "noise,angle"},
+     {"md12_long_semicolon.csv", "--value", "rt", "--subject", "id", "--within", "noise,angle",
+      "--levels", "angle=8,4,0"},
      "47 of 60 cells held several rows of one subject in one condition; their values were "
      "averaged.\n"},
     {"co2_wide.vrz",
      {"co2_long_comma.csv", "--value", "6", "--subject", "1", "--between", "Type,Treatment",
-      "--within", "conc"},
+      "--within", "conc", "--levels=conc=95,675,250,1000,500,175,350"},
      "63 of 84 cells held several rows of one subject in one condition; their values were "
      "averaged.\n"},
     {"tooth_wide.vrz",
      {"tooth_long_semicolon.txt", "--between", "supp,dose", "--value", "len", "--separator", ";",
-      "--decimal-comma"},
+      "--decimal-comma", "--levels", "dose=0\\,5,2,1"},
      ""},
 };
 

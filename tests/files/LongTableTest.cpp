@@ -65,6 +65,70 @@ TEST(LongTable, MixedDesignBetweenFirstLevelsByFirstAppearance) {
     EXPECT_EQ(result.Columns[1][0], "6,5");
 }
 
+// Levels that are all numbers sort by value (10 after 9, not after 1); others keep their
+// order of first appearance; a chosen order puts the cells in its conditions.
+TEST(LongTable, LevelOrderNumericFirstAppearanceOrChosen) {
+    const TTable numbers = Read(
+        "id,dose,v\ns1,10,4\ns1,2,2\ns1,1.5,1\ns1,9,3\n"
+        "s2,9,13\ns2,1.5,11\ns2,10,14\ns2,2,12\n");
+    TLongSpec spec;
+    spec.Value = 2;
+    spec.Subject = 0;
+    spec.Within = {1};
+    TTableImport result;
+    std::string error;
+    ASSERT_TRUE(ReshapeLongTable(numbers, spec, '.', result, error)) << error;
+    EXPECT_EQ(result.Design.A().LevelNames, (std::vector<std::string>{"1.5", "2", "9", "10"}));
+    EXPECT_EQ(result.Columns, (TColumns{{"1", "11"}, {"2", "12"}, {"3", "13"}, {"4", "14"}}));
+    EXPECT_EQ(DefaultLevelOrder(numbers, 1), (std::vector<std::string>{"1.5", "2", "9", "10"}));
+
+    // One name that is no number: first appearance for all.
+    const TTable shuffled = Read(
+        "id,time,v\ns1,t1,1\ns1,t3,3\ns1,t2,2\ns2,t2,12\n"
+        "s2,t1,11\ns2,t3,13\n");
+    EXPECT_EQ(DefaultLevelOrder(shuffled, 1), (std::vector<std::string>{"t1", "t3", "t2"}));
+    spec.LevelOrder[1] = {"t1", "t2", "t3"};
+    ASSERT_TRUE(ReshapeLongTable(shuffled, spec, '.', result, error)) << error;
+    EXPECT_EQ(result.Design.A().LevelNames, (std::vector<std::string>{"t1", "t2", "t3"}));
+    EXPECT_EQ(result.Columns, (TColumns{{"1", "11"}, {"2", "12"}, {"3", "13"}}));
+
+    // The mixed design with both factors reordered: ctl before drug, t1 before t2.
+    const TTable mixed = Read(MixedText);
+    TLongSpec both;
+    both.Value = Col(mixed, "rt");
+    both.Subject = Col(mixed, "subj");
+    both.Within = {Col(mixed, "time")};
+    both.Between = {Col(mixed, "group")};
+    both.LevelOrder[Col(mixed, "group")] = {"ctl", "drug"};
+    both.LevelOrder[Col(mixed, "time")] = {"t1", "t2"};
+    ASSERT_TRUE(ReshapeLongTable(mixed, both, '.', result, error)) << error;
+    EXPECT_EQ(result.Columns, (TColumns{{"1", "3"}, {"5", "6"}, {"6.5", "8"}, {"7", "9"}}));
+}
+
+TEST(LongTable, ChosenLevelOrderMustNameEveryLevelOnce) {
+    const TTable table = Read("id,time,v\ns1,t1,1\ns1,t2,2\ns2,t1,3\ns2,t2,4\n");
+    struct TCase {
+        std::vector<std::string> Order;
+        const char* Message;
+    };
+    const TCase cases[] = {
+        {{"t1", "t2", "t9"}, "Factor time has no level \"t9\"."},
+        {{"t2"}, "Factor time: the level order leaves out \"t1\"."},
+        {{"t2", "t2", "t1"}, "Factor time: the level \"t2\" is named twice in the level order."},
+    };
+    for (const TCase& c : cases) {
+        TLongSpec spec;
+        spec.Value = 2;
+        spec.Subject = 0;
+        spec.Within = {1};
+        spec.LevelOrder[1] = c.Order;
+        TTableImport result;
+        std::string error;
+        EXPECT_FALSE(ReshapeLongTable(table, spec, '.', result, error));
+        EXPECT_EQ(error, c.Message);
+    }
+}
+
 TEST(LongTable, EveryCombinationGivesItsKind) {
     // Three two-level factors a, b, c crossed with subjects: every subject sees every
     // condition of the within factors and one group of the between factors.

@@ -204,9 +204,10 @@ TEST(ReadGraf, ValueThatIsNotANumberIsReportedAndLeavesTheTableNotReady) {
     }
 }
 
-// The graph plots the numbers as the descriptive grid shows them, to two decimals, and the
-// grid's spreads of a fully within-subject design are the normalised ones.
-TEST(ReadGraf, PlotsTheRoundedNumbersTheGridShows) {
+// The graph plots the records' own numbers, not the grid's two-decimal texts, and the
+// spreads of a fully within-subject design are the normalised ones. Means 0.0041 and 0.0063
+// stay apart and get ticks of their own magnitude.
+TEST(ReadGraf, PlotsTheUnroundedNumbersOfTheRecords) {
     TMessages messages;
     TDesignFixture f(2, 0, 0);
     std::vector<TConditionResult> table(2);
@@ -219,13 +220,24 @@ TEST(ReadGraf, PlotsTheRoundedNumbersTheGridShows) {
     TGraphData data;
     TGraphOptions options;
     ASSERT_TRUE(ReadGraf(data, options, {1, 0, 1}, f.Design, table, messages));
-    EXPECT_EQ(data.Value(1, 1), 3.14f);
-    EXPECT_EQ(data.Value(1, 2), 0.13f);
-    EXPECT_EQ(data.Value(2, 1), -2.0f);
-    EXPECT_EQ(data.Value(2, 2), 1.01f);
-    float shown = 0;
-    EXPECT_TRUE(GridShownValue(0.004, shown, messages));
-    EXPECT_EQ(shown, 0.01f);   // a positive value never shows as zero
+    EXPECT_EQ(data.Value(1, 1), 3.14159f);
+    EXPECT_EQ(data.Value(1, 2), 0.126f);
+    EXPECT_EQ(data.Value(2, 1), -2.004f);
+    EXPECT_EQ(data.Value(2, 2), 1.005001f);
+
+    table[0] = {};
+    table[1] = {};
+    table[0].Mean = 0.0041;
+    table[1].Mean = 0.0063;
+    table[0].SE = table[1].SE = 0.00078;
+    ASSERT_TRUE(ReadGraf(data, options, {0, 0, 1}, f.Design, table, messages));
+    EXPECT_EQ(data.Value(1, 1), 0.0041f);
+    EXPECT_EQ(data.Value(2, 1), 0.0063f);
+    ASSERT_TRUE(ReadGraf(data, options, {2, 0, 1}, f.Design, table, messages));
+    EXPECT_EQ(data.Value(1, 2), 0.00078f);
+    EXPECT_DOUBLE_EQ(options.TickSpacing, 0.001);
+    EXPECT_NEAR(options.RangeMin, 0, 1e-12);
+    EXPECT_NEAR(options.RangeMax, 0.007, 1e-12);
     EXPECT_TRUE(messages.empty());
 }
 
@@ -290,7 +302,11 @@ TEST(AutoRange, ExamplesAndBoundaries) {
         {"means and SDs", {3.2f, 4.5f, 5.1f, 0.8f, 1.1f, 0.9f}, 0, 6, 1},
         {"around zero", {-0.35f, 0.42f}, -0.4, 0.5, 0.1},
         {"all equal", {3, 3, 3}, 3, 3, 0},
-        {"range above 10000", {100, 12100}, 100, 12100, 0},
+        {"range 12000", {100, 12100}, 0, 12500, 2500},
+        {"range 400000", {0, 400000}, 0, 450000, 50000},
+        {"range 0.0022", {0.0041f, 0.0063f}, 0.004, 0.007, 0.001},
+        {"range 0.08", {0.2f, 0.28f}, 0.2, 0.29, 0.01},
+        {"range 0.00005", {-0.000025f, 0.000025f}, -0.00003, 0.00003, 0.00001},
         {"negative multiple moves down", {-5, -1}, -6, 0, 1},
         {"zero ends stay", {0, 7}, 0, 8, 1},
         {"range exactly 1", {2, 3}, 2, 3.1, 0.1},

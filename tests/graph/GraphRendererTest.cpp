@@ -241,7 +241,8 @@ TEST(GraphRenderer, LabelDecimalsFollowTheSpacing) {
         double Spacing;
         int Decimals;
     };
-    const TCase cases[] = {{0.1, 1}, {0.25, 2}, {2.5, 1}, {0.05, 2}, {25, 0}, {10, 0}, {1, 0}};
+    const TCase cases[] = {{0.1, 1}, {0.25, 2},  {2.5, 1},    {0.05, 2},     {25, 0},  {10, 0},
+                           {1, 0},   {0.001, 3}, {0.0001, 4}, {0.000002, 6}, {1e-9, 9}};
     for (const TCase& c : cases) EXPECT_EQ(TickDecimals(c.Spacing), c.Decimals) << c.Spacing;
 
     TRecordingCanvas canvas;

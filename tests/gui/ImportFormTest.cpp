@@ -91,13 +91,14 @@ TEST_F(ImportDialogTest, DataMenuImportsALongTable) {
     ASSERT_EQ(shown, 1);
     EXPECT_EQ(Doc().Design.Kind, TwoWithin);
     EXPECT_EQ(Doc().Design.A().Name, "noise");
-    EXPECT_EQ(Doc().Design.B().LevelNames, (std::vector<std::string>{"8", "4", "0"}));
+    // Angles are numbers: ascending, whatever the order of the rows.
+    EXPECT_EQ(Doc().Design.B().LevelNames, (std::vector<std::string>{"0", "4", "8"}));
     EXPECT_FALSE(Doc().DesignUnspecified);
     EXPECT_TRUE(Doc().DataModified);
     EXPECT_EQ(form->windowTitle().toStdString(), "Varidex: md12_long_semicolon.csv");
     EXPECT_EQ(Doc().Sheet.ColCount(), 7);
     EXPECT_EQ(Doc().Sheet.RowCount(), 14);
-    EXPECT_EQ(Doc().Sheet.Cell(1, 4), "540");   // subject p10, absent, angle 8
+    EXPECT_EQ(Doc().Sheet.Cell(1, 4), "480");   // subject p10, absent, angle 0
     EXPECT_EQ(platform.MessageTexts(),
               (std::vector<std::string>{"47 of 60 cells held several rows of one subject in one "
                                         "condition; their values were averaged."}));
@@ -178,3 +179,55 @@ TEST_F(ImportDialogTest, ReadingOptionsReadTheTableAgain) {
 }
 
 }   // namespace
+
+namespace {
+
+std::vector<std::string> ListTexts(const QListWidget* list) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < list->count(); ++i) texts.push_back(list->item(i)->text().toStdString());
+    return texts;
+}
+
+}   // namespace
+
+// The level list of a factor: numbers ascending, names as first seen; Up and Down reorder it
+// and the design and the cells follow the order shown at OK.
+TEST_F(ImportDialogTest, LevelListsShowTheOrderAndTheUserCanChangeIt) {
+    const std::string path = Write("shuffled.csv",
+                                   "id,time,dose,v\n"
+                                   "s1,t1,10,1\ns1,t3,2,3\ns1,t2,10,2\n"
+                                   "s2,t2,2,12\ns2,t1,2,11\ns2,t3,10,13\n");
+    platform.DialogAnswers.push_back(TScriptedPlatformServices::TDialogAnswer{path, 1});
+    int shown = 0;
+    form->OnImportDialog = [&](TImportForm& dialog) {
+        ++shown;
+        Choose(dialog.SubjectBox, "id");
+        Choose(dialog.FactorBoxes[0], "time");
+        Choose(dialog.RoleBoxes[0], "within subjects");
+        EXPECT_EQ(ListTexts(dialog.LevelLists[0]), (std::vector<std::string>{"t1", "t3", "t2"}));
+        Choose(dialog.FactorBoxes[1], "dose");
+        EXPECT_EQ(ListTexts(dialog.LevelLists[1]), (std::vector<std::string>{"2", "10"}));
+        Choose(dialog.FactorBoxes[1], "(none)");
+        EXPECT_EQ(dialog.LevelLists[1]->count(), 0);
+        // t2 up one place: t1, t2, t3; Down at the end and Up at the top do nothing.
+        dialog.LevelLists[0]->setCurrentRow(2);
+        QTest::mouseClick(dialog.LevelUpButtons[0], Qt::LeftButton);
+        EXPECT_EQ(ListTexts(dialog.LevelLists[0]), (std::vector<std::string>{"t1", "t2", "t3"}));
+        dialog.LevelLists[0]->setCurrentRow(2);
+        QTest::mouseClick(dialog.LevelDownButtons[0], Qt::LeftButton);
+        dialog.LevelLists[0]->setCurrentRow(0);
+        QTest::mouseClick(dialog.LevelUpButtons[0], Qt::LeftButton);
+        EXPECT_EQ(ListTexts(dialog.LevelLists[0]), (std::vector<std::string>{"t1", "t2", "t3"}));
+        ClickOk(dialog);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    };
+    form->findChild<QAction*>("ImportTable1")->trigger();
+    ASSERT_EQ(shown, 1);
+    EXPECT_EQ(Doc().Design.A().LevelNames, (std::vector<std::string>{"t1", "t2", "t3"}));
+    // t1, t2, t3 of s1 and s2 in that order.
+    const TSheet& sheet = Doc().Sheet;
+    EXPECT_EQ(sheet.Cell(1, 4), "1");
+    EXPECT_EQ(sheet.Cell(2, 4), "2");
+    EXPECT_EQ(sheet.Cell(3, 4), "3");
+    EXPECT_EQ(sheet.Cell(3, 5), "13");
+}
