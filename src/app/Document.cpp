@@ -104,6 +104,7 @@ bool TDocument::DesignBtnClick() {
     }
     DesignUnspecified = false;
     SetCaption(AppCaption);
+    FileName.clear();
     ANOVABtnLabelUpdate();
     DataModified = true;
     const TSheetFrame after = CurrentFrame();
@@ -167,9 +168,13 @@ bool TDocument::OpenTextFile(const std::string& name, TOpenAs as) {
     return ReadDataFile(name, recovered ? TFileFormat::Native : TFileFormat::Unknown, as);
 }
 
-bool TDocument::OpenRecoveryCopy(const std::string& name, bool designUnspecified) {
-    return OpenTextFile(name,
-                        designUnspecified ? TOpenAs::RecoveredWithoutDesign : TOpenAs::Recovered);
+bool TDocument::OpenRecoveryCopy(const std::string& name, bool designUnspecified,
+                                 const std::string& origin) {
+    recoveredOrigin_ = origin;
+    const bool opened = OpenTextFile(name, designUnspecified ? TOpenAs::RecoveredWithoutDesign
+                                                             : TOpenAs::Recovered);
+    recoveredOrigin_.clear();
+    return opened;
 }
 
 bool TDocument::ReadDataFile(const std::string& name, TFileFormat format, TOpenAs as) {
@@ -266,8 +271,12 @@ void TDocument::ApplyOpenedFile(const std::string& name, const TDataFileOpener& 
     // of the recent files and still needs saving.
     const bool recovered = as == TOpenAs::Recovered || as == TOpenAs::RecoveredWithoutDesign;
     const bool withDesign = opened.Native() && as != TOpenAs::RecoveredWithoutDesign;
-    SetCaption(recovered ? std::string(AppCaption)
-                         : std::string(AppCaption) + ": " + FileNameOnly(name));
+    const std::string& shownName = recovered ? recoveredOrigin_ : name;
+    SetCaption(shownName.empty() ? std::string(AppCaption)
+                                 : std::string(AppCaption) + ": " + FileNameOnly(shownName));
+    FileName = withDesign ? shownName : std::string();
+    // A file without a design is saved under its own name in the native format.
+    if (!recovered) SaveDialogFileName = ChangeFileExt(name, FormatExtension(TFileFormat::Native));
     DataModified = recovered;
     DesignUnspecified = true;
     SetDesignButtonCaption(UnspecifiedDesignCaption);
@@ -299,6 +308,11 @@ void TDocument::OpenBtnClick() {
 }
 
 bool TDocument::Save1Click() {
+    if (FileName.empty() || unreadBlock_) return SaveAs1Click();
+    return SaveAs(FileName, TFileFormat::Native);
+}
+
+bool TDocument::SaveAs1Click() {
     TFileDialog dialog;
     dialog.Filter = SaveDialogFilter;
     dialog.FilterIndex = SaveDialogFilterIndex;
@@ -347,6 +361,7 @@ bool TDocument::SaveAs(const std::string& dialogName, TFileFormat format) {
     }
     if (format == TFileFormat::Native) {
         SetCaption(std::string(AppCaption) + ": " + FileNameOnly(name));
+        FileName = name;
         DataModified = false;
         view_->DataChanged();
     }
@@ -387,6 +402,7 @@ void TDocument::ImportTable(const std::string& name, const TTableImport& table) 
     FillSheet(Sheet, table);
     unreadBlock_.reset();
     SetCaption(std::string(AppCaption) + ": " + FileNameOnly(name));
+    FileName.clear();
     if (table.DesignKnown) {
         Design = table.Design;
         DesignUnspecified = false;
