@@ -43,7 +43,8 @@ QTableWidget* NewLevelNameGrid(QWidget* parent) {
     // Typing or a double click edits a name; merely entering a cell does not.
     grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                           QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
-    grid->setTabKeyNavigation(true);
+    // Arrow keys move between the names; Tab and Shift+Tab leave the grid for the next control.
+    grid->setTabKeyNavigation(false);
     const int rowHeight = grid->verticalHeader()->defaultSectionSize();
     grid->setFixedHeight(rowHeight + grid->horizontalScrollBar()->sizeHint().height() +
                          2 * grid->frameWidth());
@@ -79,6 +80,10 @@ void TANOVAForm::CreateControls() {
     for (int code = 0; code < DesignKindCount; ++code)
         DesignDrop->addItem(QString::fromStdString(DesignKindText(DesignKindOf(code))));
     DesignLabel->setBuddy(DesignDrop);
+    DesignDrop->setToolTip(
+        "How the factors are measured: between subjects, within "
+        "subjects (repeated measures), or mixed");
+    OpenBtn->setToolTip("Read the design and the data of a saved file");
 
     // The headings stand in a row laid out like the factor rows, so that they line up.
     headingRow_ = new QWidget(this);
@@ -113,6 +118,7 @@ void TANOVAForm::CreateControls() {
     RowEdit->setRange(MinObservations, MaxObservations);
     RowEdit->setValue(9);
     RowLabel->setBuddy(RowEdit);
+    RowEdit->setToolTip("The number of observations (subjects) in each condition");
 
     CancelBtn = new QPushButton("Cancel", this);
     CancelBtn->setObjectName("CancelBtn");
@@ -204,6 +210,19 @@ QWidget* TANOVAForm::FactorRow(int factor, QCheckBox*& check, QLabel*& label, QS
     names = NewLevelNameGrid(row);
     names->setObjectName(letter + "LevelNames");
     label->setBuddy(levels);
+    const QString factorName = "Factor " + letter;
+    check->setAccessibleName(factorName + " within subjects");
+    check->setToolTip(
+        "Checked when every subject is measured at each level of this factor "
+        "(set by the design)");
+    levels->setAccessibleName(factorName + " levels");
+    levels->setToolTip("The number of levels of this factor (2 or more; 0: not used)");
+    name->setAccessibleName(factorName + " name");
+    name->setToolTip("The factor's name, as the results and the graph show it");
+    names->setAccessibleName(factorName + " level names");
+    names->setToolTip(
+        "The level names: type to replace one, arrow keys move between them, "
+        "Tab goes on to the next control");
 
     SetFixedWidth(check, CheckWidth);
     SetFixedWidth(label, LabelWidth);
