@@ -3,14 +3,17 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -32,8 +35,39 @@ constexpr int NamesWidth = 267;
 
 void SetFixedWidth(QWidget* widget, int width) { widget->setFixedWidth(width); }
 
+// The editor of a level name: Tab and Shift+Tab go on to the next or previous name, as in
+// any table, but from the last name (or back from the first) they end the editing and leave
+// the grid, so that the keyboard never stays caught in it.
+class TLevelNameDelegate : public QStyledItemDelegate {
+public:
+    explicit TLevelNameDelegate(QTableWidget* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        auto* editor = qobject_cast<QWidget*>(object);
+        if (editor && event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const bool forward = key->key() == Qt::Key_Tab;
+            const bool backward = key->key() == Qt::Key_Backtab;
+            const int column = grid_->currentColumn();
+            if ((forward && column == grid_->columnCount() - 1) || (backward && column == 0)) {
+                emit commitData(editor);
+                emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+                QCoreApplication::postEvent(grid_, new QKeyEvent(QEvent::KeyPress, key->key(),
+                                                                 key->modifiers()));
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
+private:
+    QTableWidget* grid_;
+};
+
 QTableWidget* NewLevelNameGrid(QWidget* parent) {
     auto* grid = new QTableWidget(1, 0, parent);
+    grid->setItemDelegate(new TLevelNameDelegate(grid));
     grid->horizontalHeader()->hide();
     grid->verticalHeader()->hide();
     grid->horizontalHeader()->setDefaultSectionSize(60);

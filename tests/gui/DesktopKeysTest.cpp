@@ -181,6 +181,16 @@ TEST(DialogTabTest, TabLeavesEveryLevelNameGridOfTheDesignDialog) {
         QTest::keyClick(grid, Qt::Key_Backtab, Qt::ShiftModifier);
         EXPECT_NE(QApplication::focusWidget(), grid);
     }
+    // A name being typed in the last cell: Tab keeps it and leaves the grid.
+    QTableWidget* b = dialog.BLevelNames;
+    b->setFocus();
+    b->setCurrentCell(0, b->columnCount() - 1);
+    QTest::keyClicks(b, "late");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(b->item(0, b->columnCount() - 1)->text().toStdString(), "late");
+    EXPECT_NE(QApplication::focusWidget(), b);
+    EXPECT_FALSE(b->isAncestorOf(QApplication::focusWidget()));
     // A name being typed: Esc ends the editing, and Tab then leaves the grid.
     dialog.CLevelNames->setFocus();
     QTest::keyClick(dialog.CLevelNames, Qt::Key_X);
