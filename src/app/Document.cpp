@@ -126,6 +126,7 @@ TSheetFrame TDocument::CurrentFrame() const {
 }
 
 void TDocument::NewBtnClick() {
+    FileName.clear();   // new data is saved under a name of its own
     Design.Observations = 12;
     view_->RunDesignDialog();   // however it was closed
     Sheet.SetRowCount(Design.Observations + TSheet::FixedRows);

@@ -3,8 +3,10 @@
 // the dialogs, every menu opens by its access key, and every control has an accessible name,
 // with the data sheet readable cell by cell through its table interface.
 #include <gtest/gtest.h>
+#include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -288,6 +290,10 @@ std::vector<std::string> UnnamedControls(QWidget& window) {
     std::vector<std::string> unnamed;
     for (QWidget* widget : window.findChildren<QWidget*>()) {
         if (!widget->isVisibleTo(&window) || widget->focusPolicy() == Qt::NoFocus) continue;
+        // The text field inside a spin box or a combo box is read out as that control.
+        if (qobject_cast<QAbstractSpinBox*>(widget->parentWidget()) ||
+            qobject_cast<QComboBox*>(widget->parentWidget()))
+            continue;
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
         if (!face || face->text(QAccessible::Name).trimmed().isEmpty())
             unnamed.push_back(std::string(widget->metaObject()->className()) + " " +

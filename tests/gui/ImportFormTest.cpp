@@ -94,7 +94,7 @@ TEST_F(ImportDialogTest, DataMenuImportsALongTable) {
     EXPECT_EQ(Doc().Design.B().LevelNames, (std::vector<std::string>{"8", "4", "0"}));
     EXPECT_FALSE(Doc().DesignUnspecified);
     EXPECT_TRUE(Doc().DataModified);
-    EXPECT_EQ(form->windowTitle().toStdString(), "Varidex: md12_long_semicolon.csv");
+    EXPECT_EQ(form->windowTitle().toStdString(), "*Varidex: md12_long_semicolon.csv");
     EXPECT_EQ(Doc().Sheet.ColCount(), 7);
     EXPECT_EQ(Doc().Sheet.RowCount(), 14);
     EXPECT_EQ(Doc().Sheet.Cell(1, 4), "540");   // subject p10, absent, angle 8

@@ -194,7 +194,7 @@ TEST_F(MainWindowTest, DesignConfirmedKeepsRowsMarksModifiedAndResetsTheCaption)
     EXPECT_EQ(Row(Sheet(), 4),
               (std::vector<std::string>{"5.1", "6.2", "7.0", "4.8", "5.9", "6.6"}));
     EXPECT_TRUE(Doc().DataModified);
-    EXPECT_EQ(form->windowTitle().toStdString(), "Varidex");
+    EXPECT_EQ(form->windowTitle().toStdString(), "*Varidex");
 }
 
 TEST_F(MainWindowTest, DesignWithNewObservationsAndKindResizesAndRelabelsTheSheet) {
@@ -225,7 +225,7 @@ TEST_F(MainWindowTest, NewGivesTwelveRowsAndKeepsCaptionFlagAndTexts) {
     EXPECT_EQ(Sheet().RowCount(), 16);
     EXPECT_EQ(Row(Sheet(), 4),
               (std::vector<std::string>{"5.1", "6.2", "7.0", "4.8", "5.9", "6.6"}));
-    EXPECT_EQ(form->windowTitle().toStdString(), "Varidex: example.vrz");
+    EXPECT_EQ(form->windowTitle().toStdString(), "*Varidex: example.vrz");
     EXPECT_TRUE(Doc().DataModified);
     EXPECT_TRUE(platform.Questions.empty());
     // Cancelled, New still applies the dialog's row count.
@@ -467,7 +467,7 @@ TEST_F(MainWindowTest, DroppingFilesOpensOnlyTheFirstAfterTheSaveQuestion) {
     ASSERT_EQ(platform.Questions.size(), 1u);
     EXPECT_EQ(platform.Questions[0].Text, "Save changes?");
     EXPECT_EQ(Sheet().Cell(1, 4), "42");
-    EXPECT_EQ(form->windowTitle().toStdString(), "Varidex");
+    EXPECT_EQ(form->windowTitle().toStdString(), "*Varidex");
 
     platform.Answers.push_back(TAnswer::No);
     drop({first, second});
