@@ -187,7 +187,8 @@ TEST(DialogTabTest, TabLeavesEveryLevelNameGridOfTheDesignDialog) {
     QTableWidget* b = dialog.BLevelNames;
     b->setFocus();
     b->setCurrentCell(0, b->columnCount() - 1);
-    QTest::keyClicks(b, "late");
+    // Keys go to whatever has the focus: the grid, or the cell editor that typing opens.
+    for (char c : std::string("late")) QTest::keyClick(QApplication::focusWidget(), c);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCoreApplication::processEvents();
     EXPECT_EQ(b->item(0, b->columnCount() - 1)->text().toStdString(), "late");
