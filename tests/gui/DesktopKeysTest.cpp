@@ -188,7 +188,10 @@ TEST(DialogTabTest, TabLeavesEveryLevelNameGridOfTheDesignDialog) {
     b->setFocus();
     b->setCurrentCell(0, b->columnCount() - 1);
     // Keys go to whatever has the focus: the grid, or the cell editor that typing opens.
-    for (char c : std::string("late")) QTest::keyClick(QApplication::focusWidget(), c);
+    for (char c : std::string("late")) {
+        QTest::keyClick(QApplication::focusWidget(), c);
+        QCoreApplication::processEvents();
+    }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCoreApplication::processEvents();
     EXPECT_EQ(b->item(0, b->columnCount() - 1)->text().toStdString(), "late");
