@@ -104,6 +104,7 @@ bool TDocument::DesignBtnClick() {
     }
     DesignUnspecified = false;
     SetCaption(AppCaption);
+    FileName.clear();
     ANOVABtnLabelUpdate();
     DataModified = true;
     const TSheetFrame after = CurrentFrame();
@@ -125,6 +126,7 @@ TSheetFrame TDocument::CurrentFrame() const {
 }
 
 void TDocument::NewBtnClick() {
+    FileName.clear();   // new data is saved under a name of its own
     Design.Observations = 12;
     view_->RunDesignDialog();   // however it was closed
     Sheet.SetRowCount(Design.Observations + TSheet::FixedRows);
@@ -167,9 +169,13 @@ bool TDocument::OpenTextFile(const std::string& name, TOpenAs as) {
     return ReadDataFile(name, recovered ? TFileFormat::Native : TFileFormat::Unknown, as);
 }
 
-bool TDocument::OpenRecoveryCopy(const std::string& name, bool designUnspecified) {
-    return OpenTextFile(name,
-                        designUnspecified ? TOpenAs::RecoveredWithoutDesign : TOpenAs::Recovered);
+bool TDocument::OpenRecoveryCopy(const std::string& name, bool designUnspecified,
+                                 const std::string& origin) {
+    recoveredOrigin_ = origin;
+    const bool opened = OpenTextFile(name, designUnspecified ? TOpenAs::RecoveredWithoutDesign
+                                                             : TOpenAs::Recovered);
+    recoveredOrigin_.clear();
+    return opened;
 }
 
 bool TDocument::ReadDataFile(const std::string& name, TFileFormat format, TOpenAs as) {
@@ -266,8 +272,12 @@ void TDocument::ApplyOpenedFile(const std::string& name, const TDataFileOpener& 
     // of the recent files and still needs saving.
     const bool recovered = as == TOpenAs::Recovered || as == TOpenAs::RecoveredWithoutDesign;
     const bool withDesign = opened.Native() && as != TOpenAs::RecoveredWithoutDesign;
-    SetCaption(recovered ? std::string(AppCaption)
-                         : std::string(AppCaption) + ": " + FileNameOnly(name));
+    const std::string& shownName = recovered ? recoveredOrigin_ : name;
+    SetCaption(shownName.empty() ? std::string(AppCaption)
+                                 : std::string(AppCaption) + ": " + FileNameOnly(shownName));
+    FileName = withDesign ? shownName : std::string();
+    // A file without a design is saved under its own name in the native format.
+    if (!recovered) SaveDialogFileName = ChangeFileExt(name, FormatExtension(TFileFormat::Native));
     if (!recovered) DataFileName = name;
     DataModified = recovered;
     DesignUnspecified = true;
@@ -300,6 +310,11 @@ void TDocument::OpenBtnClick() {
 }
 
 bool TDocument::Save1Click() {
+    if (FileName.empty() || unreadBlock_) return SaveAs1Click();
+    return SaveAs(FileName, TFileFormat::Native);
+}
+
+bool TDocument::SaveAs1Click() {
     TFileDialog dialog;
     dialog.Filter = SaveDialogFilter;
     dialog.FilterIndex = SaveDialogFilterIndex;
@@ -360,6 +375,7 @@ bool TDocument::SaveAs(const std::string& dialogName, TFileFormat format) {
     if (format == TFileFormat::Native) {
         DataFileName = name;
         SetCaption(std::string(AppCaption) + ": " + FileNameOnly(name));
+        FileName = name;
         DataModified = false;
         view_->DataChanged();
     }
@@ -401,6 +417,7 @@ void TDocument::ImportTable(const std::string& name, const TTableImport& table) 
     unreadBlock_.reset();
     SetCaption(std::string(AppCaption) + ": " + FileNameOnly(name));
     DataFileName = name;
+    FileName.clear();
     if (table.DesignKnown) {
         Design = table.Design;
         DesignUnspecified = false;

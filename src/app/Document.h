@@ -91,6 +91,10 @@ public:
     // to as a native file; empty before any. No other output (an export, a graph picture, the
     // results text) may replace it.
     std::string DataFileName;
+    // The native file that the data was last opened from or saved to; empty for data of no
+    // file (new, imported, recovered, or a text file without a design). Save writes to it
+    // without a dialog.
+    std::string FileName;
     std::string DesignButtonCaption;
     // The open dialog's current file name (set by the recent-file and drop commands) and the
     // choices that the open and save dialogs remember from one run to the next.
@@ -128,14 +132,20 @@ public:
     // keeps no texts of them).
     bool OpenTextFileForExport(const std::string& name);
     void OpenBtnClick();
+    // Save: writes FileName in place when the data has one, else asks for a name as Save As
+    // does. True when the file was written.
     bool Save1Click();
-    // The save of Save1Click after its dialog: dialogName as the dialog gave it, the format
+    // Save As: always asks for a name and a format first.
+    bool SaveAs1Click();
+    // The save of SaveAs1Click after its dialog: dialogName as the dialog gave it, the format
     // that its filter chose. The command-line export saves through it directly.
     bool SaveAs(const std::string& dialogName, TFileFormat format);
-    // Opens a recovery copy (a native file) as unsaved data: the caption stays "Varidex", the
-    // recent files do not change and DataModified is true. designUnspecified: the copy was
-    // kept from a sheet without a design, which it gets back without one.
-    bool OpenRecoveryCopy(const std::string& name, bool designUnspecified);
+    // Opens a recovery copy (a native file) as unsaved data: the recent files do not change
+    // and DataModified is true. designUnspecified: the copy was kept from a sheet without a
+    // design, which it gets back without one. origin: the file that the data came from, whose
+    // name the data takes back (the caption then names it; empty: "Varidex" alone).
+    bool OpenRecoveryCopy(const std::string& name, bool designUnspecified,
+                          const std::string& origin = {});
 
     // Tables. ImportTableClick is Data > Import table...: a file dialog, then the import
     // dialog. ImportTable puts a read and reshaped table into the sheet (and its design when
@@ -188,6 +198,8 @@ private:
     // Writes the data block left in its file by OpenTextFileForExport to name.
     bool WriteUnreadBlock(const std::string& name, TFileFormat format, std::string& error) const;
 
+    // The file that the recovery copy being opened came from.
+    std::string recoveredOrigin_;
     // The measured data block that OpenTextFileForExport left in its file.
     std::unique_ptr<TDataFileOpener> unreadBlock_;
 

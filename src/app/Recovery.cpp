@@ -48,6 +48,20 @@ bool MakeFolders(const std::string& path, std::string& error) {
     return true;
 }
 
+// The size and origin that Write left in a lock file ("rows columns\norigin").
+void ReadAbout(const std::string& lockPath, TLeftRecoveryCopy& copy) {
+    std::string text, error;
+    if (!ReadTextFile(lockPath, text, error)) return;
+    const std::size_t end = text.find('\n');
+    if (end == std::string::npos) return;
+    const std::string size = text.substr(0, end);
+    const std::size_t space = size.find(' ');
+    if (space == std::string::npos) return;
+    copy.DataRows = std::atoi(size.c_str());
+    copy.DataColumns = std::atoi(size.c_str() + space + 1);
+    copy.Origin = text.substr(end + 1);
+}
+
 }   // namespace
 
 std::string RecoveryFolderFor(const char* xdgStateHome, const char* home) {
@@ -95,7 +109,8 @@ bool TRecoveryFile::Lock(std::string& error) {
 }
 
 bool TRecoveryFile::Write(const TSheet& sheet, const TDesign& design, bool designUnspecified,
-                          std::string& error, char decimalSeparator) {
+                          std::string& error, char decimalSeparator,
+                          const std::string& origin) {
     if (!Lock(error)) return false;
     const std::string path =
         folder_ + "/" + stem_ + (designUnspecified ? NoDesignSuffix : DesignSuffix);
@@ -104,6 +119,14 @@ bool TRecoveryFile::Write(const TSheet& sheet, const TDesign& design, bool desig
     // The copy under the other name (the sheet got or lost its design) is out of date.
     if (!written_.empty() && written_ != path) ::unlink(written_.c_str());
     written_ = path;
+    // What the offer at the next start tells: the sheet's size, then the data's file. Only a
+    // help for that question, so a failure here is not the save's.
+    const std::string about = std::to_string(sheet.RowCount() - TSheet::FixedRows) + " " +
+                              std::to_string(sheet.ColCount() - TSheet::FixedCols) + "\n" + origin;
+    if (::ftruncate(lockFd_, 0) != 0 ||
+        ::pwrite(lockFd_, about.data(), about.size(), 0) != static_cast<ssize_t>(about.size())) {
+        // The offer then names no file and no size.
+    }
     return true;
 }
 
@@ -140,6 +163,10 @@ std::vector<TLeftRecoveryCopy> FindLeftRecoveryCopies(const std::string& folder)
         item.Copy.Path = entry.path().string();
         item.Copy.DesignUnspecified = EndsWith(name, NoDesignSuffix);
         item.Time = entry.last_write_time(code);
+        item.Copy.SavedAt = std::chrono::duration_cast<std::chrono::seconds>(
+                                std::chrono::file_clock::to_sys(item.Time).time_since_epoch())
+                                .count();
+        ReadAbout(lockPath, item.Copy);
         found.push_back(std::move(item));
     }
     std::sort(found.begin(), found.end(),

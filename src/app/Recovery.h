@@ -5,6 +5,7 @@
 // ended without cleaning up, and is offered back at the next start.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -30,10 +31,13 @@ public:
     TRecoveryFile& operator=(const TRecoveryFile&) = delete;
 
     // Writes the copy through the replace-on-success writer (creating the folder when
-    // missing). A sheet without a design is kept under a name that says so. False with a
-    // message in error when it could not be written; an earlier copy then stays.
+    // missing). A sheet without a design is kept under a name that says so. origin is the
+    // file that the data came from (empty: unnamed data); it and the sheet's size go into the
+    // lock file, for the offer at the next start. False with a message in error when it could
+    // not be written; an earlier copy then stays.
     bool Write(const TSheet& sheet, const TDesign& design, bool designUnspecified,
-               std::string& error, char decimalSeparator = '.');
+               std::string& error, char decimalSeparator = '.',
+               const std::string& origin = {});
     // Deletes the copy and its lock file (after a save or a clean exit).
     void Remove();
     // The copy's file name when written (with or without a design); empty before.
@@ -50,6 +54,10 @@ private:
 struct TLeftRecoveryCopy {
     std::string Path;
     bool DesignUnspecified = false;
+    std::string Origin;   // the file the data came from; empty for unnamed data
+    int DataRows = 0;     // the sheet's data rows and columns (0 when not known)
+    int DataColumns = 0;
+    std::int64_t SavedAt = 0;   // when the copy was written, seconds since 1970 (UTC)
 };
 
 // The copies in folder whose program no longer runs, newest first.

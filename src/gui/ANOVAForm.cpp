@@ -3,14 +3,17 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -32,8 +35,39 @@ constexpr int NamesWidth = 267;
 
 void SetFixedWidth(QWidget* widget, int width) { widget->setFixedWidth(width); }
 
+// The editor of a level name: Tab and Shift+Tab go on to the next or previous name, as in
+// any table, but from the last name (or back from the first) they end the editing and leave
+// the grid, so that the keyboard never stays caught in it.
+class TLevelNameDelegate : public QStyledItemDelegate {
+public:
+    explicit TLevelNameDelegate(QTableWidget* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        auto* editor = qobject_cast<QWidget*>(object);
+        if (editor && event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const bool forward = key->key() == Qt::Key_Tab;
+            const bool backward = key->key() == Qt::Key_Backtab;
+            const int column = grid_->currentColumn();
+            if ((forward && column == grid_->columnCount() - 1) || (backward && column == 0)) {
+                emit commitData(editor);
+                emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+                QCoreApplication::postEvent(grid_, new QKeyEvent(QEvent::KeyPress, key->key(),
+                                                                 key->modifiers()));
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
+private:
+    QTableWidget* grid_;
+};
+
 QTableWidget* NewLevelNameGrid(QWidget* parent) {
     auto* grid = new QTableWidget(1, 0, parent);
+    grid->setItemDelegate(new TLevelNameDelegate(grid));
     grid->horizontalHeader()->hide();
     grid->verticalHeader()->hide();
     grid->horizontalHeader()->setDefaultSectionSize(60);
@@ -43,7 +77,8 @@ QTableWidget* NewLevelNameGrid(QWidget* parent) {
     // Typing or a double click edits a name; merely entering a cell does not.
     grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                           QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
-    grid->setTabKeyNavigation(true);
+    // Arrow keys move between the names; Tab and Shift+Tab leave the grid for the next control.
+    grid->setTabKeyNavigation(false);
     const int rowHeight = grid->verticalHeader()->defaultSectionSize();
     grid->setFixedHeight(rowHeight + grid->horizontalScrollBar()->sizeHint().height() +
                          2 * grid->frameWidth());
@@ -79,6 +114,10 @@ void TANOVAForm::CreateControls() {
     for (int code = 0; code < DesignKindCount; ++code)
         DesignDrop->addItem(QString::fromStdString(DesignKindText(DesignKindOf(code))));
     DesignLabel->setBuddy(DesignDrop);
+    DesignDrop->setToolTip(
+        "How the factors are measured: between subjects, within "
+        "subjects (repeated measures), or mixed");
+    OpenBtn->setToolTip("Read the design and the data of a saved file");
 
     // The headings stand in a row laid out like the factor rows, so that they line up.
     headingRow_ = new QWidget(this);
@@ -113,6 +152,7 @@ void TANOVAForm::CreateControls() {
     RowEdit->setRange(MinObservations, MaxObservations);
     RowEdit->setValue(9);
     RowLabel->setBuddy(RowEdit);
+    RowEdit->setToolTip("The number of observations (subjects) in each condition");
 
     CancelBtn = new QPushButton("Cancel", this);
     CancelBtn->setObjectName("CancelBtn");
@@ -204,6 +244,19 @@ QWidget* TANOVAForm::FactorRow(int factor, QCheckBox*& check, QLabel*& label, QS
     names = NewLevelNameGrid(row);
     names->setObjectName(letter + "LevelNames");
     label->setBuddy(levels);
+    const QString factorName = "Factor " + letter;
+    check->setAccessibleName(factorName + " within subjects");
+    check->setToolTip(
+        "Checked when every subject is measured at each level of this factor "
+        "(set by the design)");
+    levels->setAccessibleName(factorName + " levels");
+    levels->setToolTip("The number of levels of this factor (2 or more; 0: not used)");
+    name->setAccessibleName(factorName + " name");
+    name->setToolTip("The factor's name, as the results and the graph show it");
+    names->setAccessibleName(factorName + " level names");
+    names->setToolTip(
+        "The level names: type to replace one, arrow keys move between them, "
+        "Tab goes on to the next control");
 
     SetFixedWidth(check, CheckWidth);
     SetFixedWidth(label, LabelWidth);

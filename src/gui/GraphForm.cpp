@@ -154,30 +154,37 @@ void TGraphForm::CreateMenus() {
     MainMenu1->setObjectName("MainMenu1");
     setMenuBar(MainMenu1);
 
-    FileMenu = MainMenu1->addMenu("File");
+    FileMenu = MainMenu1->addMenu("&File");
     FileMenu->setObjectName("FileMenu");
-    SaveMenu = AddMenuItem(this, FileMenu, "SaveMenu", "Save graph",
+    SaveMenu = AddMenuItem(this, FileMenu, "SaveMenu", "&Save graph...",
                            QKeySequence(Qt::CTRL | Qt::Key_S), &TGraphForm::SaveBtnClick);
-    CloseMenu = AddMenuItem(this, FileMenu, "CloseMenu", "Close window",
+    CloseMenu = AddMenuItem(this, FileMenu, "CloseMenu", "&Close window",
                             QKeySequence(Qt::CTRL | Qt::Key_W), &TGraphForm::CloseMenuClick);
 
-    EditMenu = MainMenu1->addMenu("Edit");
+    EditMenu = MainMenu1->addMenu("&Edit");
     EditMenu->setObjectName("EditMenu");
-    CopyMenu = AddMenuItem(this, EditMenu, "CopyMenu", "Copy", QKeySequence(Qt::CTRL | Qt::Key_C),
+    CopyMenu = AddMenuItem(this, EditMenu, "CopyMenu", "&Copy", QKeySequence(Qt::CTRL | Qt::Key_C),
                            &TGraphForm::CopyBtnClick);
 
-    ViewMenu = MainMenu1->addMenu("View");
+    ViewMenu = MainMenu1->addMenu("&View");
     ViewMenu->setObjectName("ViewMenu");
-    FontMenu = AddMenuItem(this, ViewMenu, "FontMenu", "Font", QKeySequence(Qt::CTRL | Qt::Key_F),
-                           &TGraphForm::FontBtn2Click);
-    OptionsMenu = AddMenuItem(this, ViewMenu, "OptionsMenu", "Options",
+    FontMenu = AddMenuItem(this, ViewMenu, "FontMenu", "&Font...",
+                           QKeySequence(Qt::CTRL | Qt::Key_F), &TGraphForm::FontBtn2Click);
+    OptionsMenu = AddMenuItem(this, ViewMenu, "OptionsMenu", "&Options...",
                               QKeySequence(Qt::CTRL | Qt::Key_O), &TGraphForm::SetupBtnClick);
-    RefreshMenu = AddMenuItem(this, ViewMenu, "RefreshMenu", "Refresh graph",
+    RefreshMenu = AddMenuItem(this, ViewMenu, "RefreshMenu", "&Refresh graph",
                               QKeySequence(Qt::CTRL | Qt::Key_R), &TGraphForm::RefreshBtnClick);
     RefreshMenu->setVisible(false);
     // Ctrl+R: runs the analysis again when the graph is out of date, else redraws.
     RunAgainMenu = AddMenuItem(this, ViewMenu, "RunAgainMenu", "Run again",
                                QKeySequence(Qt::CTRL | Qt::Key_R), &TGraphForm::RefreshBtnClick);
+    Tip(SaveMenu, "Save the graph as a picture");
+    Tip(RunAgainMenu, "Run the analysis again on the current data");
+    Tip(CloseMenu, "Close the graph window");
+    Tip(CopyMenu, "Copy the graph as a picture");
+    Tip(FontMenu, "Choose the font of the graph");
+    Tip(OptionsMenu, "Set the axes, the lines, the markers and the captions");
+    Tip(RefreshMenu, "Draw the graph again from the current data");
 }
 
 // Operations ----------------------------------------------------------------------------------

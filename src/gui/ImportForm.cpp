@@ -62,11 +62,15 @@ TImportForm::TImportForm(const std::string& fileName, std::string text, char dec
 QLayout* TImportForm::MakeReadingRow() {
     SeparatorBox = new QComboBox(this);
     SeparatorBox->setObjectName("SeparatorBox");
+    SeparatorBox->setAccessibleName("Separator");
+    SeparatorBox->setToolTip("The character between the values of a line");
     SeparatorBox->addItems({"Found in the file", "Comma", "Semicolon", "Tab"});
     HeaderCheck = new QCheckBox("First line holds the column names", this);
     HeaderCheck->setObjectName("HeaderCheck");
+    HeaderCheck->setToolTip("Take the first line as the names of the columns");
     DecimalCommaCheck = new QCheckBox("Decimal comma", this);
     DecimalCommaCheck->setObjectName("DecimalCommaCheck");
+    DecimalCommaCheck->setToolTip("Read 3,5 as three and a half");
     auto* readRow = new QHBoxLayout;
     readRow->addWidget(new QLabel("Separator:", this));
     readRow->addWidget(SeparatorBox);
@@ -80,7 +84,11 @@ QLayout* TImportForm::MakeReadingRow() {
 void TImportForm::MakePreview() {
     Preview = new QTableWidget(this);
     Preview->setObjectName("Preview");
+    Preview->setAccessibleName("Preview of the table");
+    Preview->setToolTip("The first lines of the file as they will be read; Tab moves on");
     Preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Arrow keys move within the preview; Tab leaves it for the next control.
+    Preview->setTabKeyNavigation(false);
     Preview->setMinimumHeight(180);
     SummaryLabel = new QLabel(this);
     SummaryLabel->setObjectName("SummaryLabel");
@@ -90,8 +98,10 @@ void TImportForm::MakePreview() {
 void TImportForm::MakeShapeChoice() {
     WideRadio = new QRadioButton("Wide: one column per condition", this);
     WideRadio->setObjectName("WideRadio");
+    WideRadio->setToolTip("Each column of the file is one condition");
     LongRadio = new QRadioButton("Long: one row per value, with subject and factor columns", this);
     LongRadio->setObjectName("LongRadio");
+    LongRadio->setToolTip("Each line is one value with its subject and its levels");
 }
 
 void TImportForm::MakeWidePanel() {
@@ -99,6 +109,8 @@ void TImportForm::MakeWidePanel() {
     WidePanel->setObjectName("WidePanel");
     ColumnList = new QListWidget(WidePanel);
     ColumnList->setObjectName("ColumnList");
+    ColumnList->setAccessibleName("Columns to take as conditions");
+    ColumnList->setToolTip("Check the columns that hold the conditions");
     // The conditions follow the list's order, which the user may change by dragging.
     ColumnList->setDragDropMode(QAbstractItemView::InternalMove);
     auto* wideLayout = new QVBoxLayout(WidePanel);
@@ -111,8 +123,12 @@ void TImportForm::MakeLongPanel() {
     auto* longLayout = new QGridLayout(LongPanel);
     ValueBox = new QComboBox(LongPanel);
     ValueBox->setObjectName("ValueBox");
+    ValueBox->setAccessibleName("Value column");
+    ValueBox->setToolTip("The column that holds the measured values");
     SubjectBox = new QComboBox(LongPanel);
     SubjectBox->setObjectName("SubjectBox");
+    SubjectBox->setAccessibleName("Subject column");
+    SubjectBox->setToolTip("The column that names the subject of each value");
     longLayout->addWidget(new QLabel("Value:", LongPanel), 0, 0);
     longLayout->addWidget(ValueBox, 0, 1);
     longLayout->addWidget(new QLabel("Subject:", LongPanel), 1, 0);
@@ -120,8 +136,12 @@ void TImportForm::MakeLongPanel() {
     for (int f = 0; f < MaxTableFactors; ++f) {
         FactorBoxes[f] = new QComboBox(LongPanel);
         FactorBoxes[f]->setObjectName(QString("FactorBox%1").arg(f + 1));
+        FactorBoxes[f]->setAccessibleName(QString("Factor %1 column").arg(f + 1));
+        FactorBoxes[f]->setToolTip("The column that holds this factor's levels");
         RoleBoxes[f] = new QComboBox(LongPanel);
         RoleBoxes[f]->setObjectName(QString("RoleBox%1").arg(f + 1));
+        RoleBoxes[f]->setAccessibleName(QString("Factor %1 kind").arg(f + 1));
+        RoleBoxes[f]->setToolTip("Between or within subjects");
         RoleBoxes[f]->addItems({"between subjects", "within subjects"});
         longLayout->addWidget(new QLabel(QString("Factor %1:").arg(f + 1), LongPanel), 2 + f, 0);
         longLayout->addWidget(FactorBoxes[f], 2 + f, 1);
@@ -130,6 +150,7 @@ void TImportForm::MakeLongPanel() {
     DropIncompleteCheck =
         new QCheckBox("Leave out subjects without a value in every condition", LongPanel);
     DropIncompleteCheck->setObjectName("DropIncompleteCheck");
+    DropIncompleteCheck->setToolTip("Without it, a missing value stops the import");
     longLayout->addWidget(DropIncompleteCheck, 5, 0, 1, 3);
     auto* levelRow = new QHBoxLayout;
     for (int f = 0; f < MaxTableFactors; ++f) {

@@ -8,6 +8,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFontDialog>
@@ -31,6 +32,7 @@
 #include "app/Recovery.h"
 #include "gui/ANOVAForm.h"
 #include "gui/AboutForm.h"
+#include "gui/QtAccessible.h"
 #include "gui/QtFileAssociation.h"
 #include "gui/QtSheetGrid.h"
 #include "gui/QtUserGuide.h"
@@ -49,6 +51,21 @@ int FontScaled(int size) {
 
 // The pixel height of a font, as the sheet routines size rows and columns by it.
 int FontPixelHeight(const QFont& font) { return QFontInfo(font).pixelSize(); }
+
+// The offer of a recovery copy: whose data, when it was kept and how large it is.
+std::string RecoveryQuestion(const TLeftRecoveryCopy& copy) {
+    std::string text = "Varidex ended without saving changes to ";
+    text += copy.Origin.empty() ? std::string("unnamed data") : FileNameOnly(copy.Origin);
+    if (copy.SavedAt > 0) {
+        const QDateTime saved = QDateTime::fromSecsSinceEpoch(copy.SavedAt);
+        text += " (kept " + saved.toString("yyyy-MM-dd HH:mm").toStdString();
+        if (copy.DataRows > 0 && copy.DataColumns > 0)
+            text += ", " + std::to_string(copy.DataRows) + " rows by " +
+                    std::to_string(copy.DataColumns) + " columns";
+        text += ")";
+    }
+    return text + ". Restore the unsaved data?";
+}
 
 // A menu caption shows "&" only when doubled.
 QString MenuCaption(const std::string& text) {
@@ -114,6 +131,11 @@ void TMainForm::CreateWidgets() {
     ResultsBtn->setObjectName("ResultsBtn");
     GraphBtn = new QPushButton(" Graph ", ToolPanel);
     GraphBtn->setObjectName("GraphBtn");
+    DesignBtn->setToolTip("Set the factors, their levels and the number of rows (Ctrl+D)");
+    DesignBtn->setAccessibleDescription("Shows the design; opens the design dialog");
+    ResultsBtn->setToolTip("Run the analysis of variance and show its results (Ctrl+R)");
+    GraphBtn->setToolTip("Show a graph of the condition means (Ctrl+G)");
+    GraphBtn->setAccessibleName("Graph");
     for (QPushButton* button : {DesignBtn, ResultsBtn, GraphBtn}) {
         button->setFocusPolicy(Qt::TabFocus);
         tools->addWidget(button);
@@ -123,10 +145,19 @@ void TMainForm::CreateWidgets() {
     connect(ResultsBtn, &QPushButton::clicked, this, &TMainForm::ResultsBtnClick);
     connect(GraphBtn, &QPushButton::clicked, this, &TMainForm::GraphBtnClick);
 
+    InstallAccessibility();
     DataGrid = new TQtSheetGrid(central);
     DataGrid->setObjectName("DataGrid");
     DataGrid->OnKeyPress = [this](char c) { Document.DataGridKeyPress(c); };
-    DataGrid->OnSelectCell = [this](int col, int row) { Document.DataGridSelectCell(col, row); };
+    DataGrid->OnSelectCell = [this](int col, int row) {
+        Document.DataGridSelectCell(col, row);
+        NotifySheetCellFocus(DataGrid, col, row);
+    };
+    DataGrid->OnDescribeColumn = [this](int col) { return ConditionText(col); };
+    DataGrid->setAccessibleName("Data sheet");
+    DataGrid->setToolTip(
+        "The data: one column per condition, one row per observation. The header rows name "
+        "the levels of each factor; the status bar shows the selected cell's condition.");
     DataGrid->OnStatus = [this] { ShowStatus(); };
     DataGrid->OnResized = [this] { FormResize(); };
 
@@ -142,9 +173,13 @@ void TMainForm::CreateWidgets() {
     StatusPanel0->setFixedWidth(LayoutPixels(225));
     StatusPanel1 = new QLabel(StatusBar1);
     StatusPanel1->setObjectName("StatusPanel1");
-    StatusPanel1->setFixedWidth(LayoutPixels(75));
+    StatusPanel1->setMinimumWidth(LayoutPixels(75));
+    StatusPanel0->setAccessibleName("Selected cell");
+    StatusPanel1->setAccessibleName("Condition of the selected cell");
+    StatusPanel0->setToolTip("The selected cell and its value, or the size of the selection");
+    StatusPanel1->setToolTip("The condition of the selected cell: the level of each factor");
     StatusBar1->addWidget(StatusPanel0);
-    StatusBar1->addWidget(StatusPanel1);
+    StatusBar1->addWidget(StatusPanel1, 1);
     setStatusBar(StatusBar1);
 }
 
@@ -160,54 +195,79 @@ void TMainForm::CreateMenus() {
 
     File1 = MainMenu1->addMenu("&File");
     File1->setObjectName("File1");
-    New1 = AddMenuItem(this, File1, "New1", "New...", QKeySequence(Qt::CTRL | Qt::Key_N),
+    New1 = AddMenuItem(this, File1, "New1", "&New...", QKeySequence(Qt::CTRL | Qt::Key_N),
                        &TMainForm::NewBtnClick);
-    Open1 = AddMenuItem(this, File1, "Open1", "Open...", QKeySequence(Qt::CTRL | Qt::Key_O),
+    Tip(New1, "Start new data with a design of its own");
+    Open1 = AddMenuItem(this, File1, "Open1", "&Open...", QKeySequence(Qt::CTRL | Qt::Key_O),
                         &TMainForm::OpenBtnClick);
-    OpenExample1 = File1->addMenu("Open example");
+    Tip(Open1, "Open a data file");
+    OpenExample1 = File1->addMenu("Open e&xample");
     OpenExample1->setObjectName("OpenExample1");
+    OpenExample1->menuAction()->setStatusTip("Open one of the example data files");
     for (const std::string& example : ExampleFiles()) {
         QAction* item =
             OpenExample1->addAction(QString::fromStdString(example.substr(example.rfind('/') + 1)));
         connect(item, &QAction::triggered, this, [this, example] { FormDropFiles({example}); });
     }
     OpenExample1->setEnabled(!OpenExample1->isEmpty());
-    Save1 = AddMenuItem(this, File1, "Save1", "Save", QKeySequence(Qt::CTRL | Qt::Key_S),
+    Save1 = AddMenuItem(this, File1, "Save1", "&Save", QKeySequence(Qt::CTRL | Qt::Key_S),
                         &TMainForm::SaveBtnClick);
-    Quit1 = AddMenuItem(this, File1, "Quit1", "E&xit", {}, &TMainForm::Quit1Click);
+    Tip(Save1, "Save the data to its file (asks for a name when it has none)");
+    SaveAs1 = AddMenuItem(this, File1, "SaveAs1", "Save &As...",
+                          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &TMainForm::SaveAs1Click);
+    Tip(SaveAs1, "Save the data under a new name or in another format");
+    Quit1 = AddMenuItem(this, File1, "Quit1", "&Quit", QKeySequence(Qt::CTRL | Qt::Key_Q),
+                        &TMainForm::Quit1Click);
+    Tip(Quit1, "Close Varidex (asks to save unsaved changes)");
 
-    Edit1 = MainMenu1->addMenu("Edit");
+    Edit1 = MainMenu1->addMenu("&Edit");
     Edit1->setObjectName("Edit1");
-    Copy1 = AddMenuItem(this, Edit1, "Copy1", "Copy", QKeySequence(Qt::CTRL | Qt::Key_C),
-                        &TMainForm::Copy1Click);
-    Paste1 = AddMenuItem(this, Edit1, "Paste1", "Paste", QKeySequence(Qt::CTRL | Qt::Key_V),
-                         &TMainForm::Paste1Click);
-    Selectall1 = AddMenuItem(this, Edit1, "Selectall1", "Select all cells",
-                             QKeySequence(Qt::CTRL | Qt::Key_A), &TMainForm::Selectall1Click);
-    Clearallcells1 = AddMenuItem(this, Edit1, "Clearallcells1", "Clear all cells...", {},
-                                 &TMainForm::Clearallcells1Click);
-    Undo1 = AddMenuItem(this, Edit1, "Undo1", "Undo", QKeySequence(Qt::CTRL | Qt::Key_Z),
+    Undo1 = AddMenuItem(this, Edit1, "Undo1", "&Undo", QKeySequence(Qt::CTRL | Qt::Key_Z),
                         &TMainForm::Undo1Click);
-    Redo1 = AddMenuItem(this, Edit1, "Redo1", "Redo", QKeySequence(Qt::CTRL | Qt::Key_Y),
+    Tip(Undo1, "Take back the last change to the data");
+    Redo1 = AddMenuItem(this, Edit1, "Redo1", "&Redo", QKeySequence(Qt::CTRL | Qt::Key_Y),
                         &TMainForm::Redo1Click);
     Redo1->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    Tip(Redo1, "Apply the change taken back again");
+    Edit1->addSeparator();
+    Cut1 = AddMenuItem(this, Edit1, "Cut1", "Cu&t", QKeySequence(Qt::CTRL | Qt::Key_X),
+                       &TMainForm::Cut1Click);
+    Tip(Cut1, "Copy the selected cells and empty them");
+    Copy1 = AddMenuItem(this, Edit1, "Copy1", "&Copy", QKeySequence(Qt::CTRL | Qt::Key_C),
+                        &TMainForm::Copy1Click);
+    Tip(Copy1, "Copy the selected cells");
+    Paste1 = AddMenuItem(this, Edit1, "Paste1", "&Paste", QKeySequence(Qt::CTRL | Qt::Key_V),
+                         &TMainForm::Paste1Click);
+    Tip(Paste1, "Paste cells from the clipboard at the selected cell");
+    Selectall1 = AddMenuItem(this, Edit1, "Selectall1", "Select &all cells",
+                             QKeySequence(Qt::CTRL | Qt::Key_A), &TMainForm::Selectall1Click);
+    Tip(Selectall1, "Select every data cell");
+    Clearallcells1 = AddMenuItem(this, Edit1, "Clearallcells1", "C&lear all cells...", {},
+                                 &TMainForm::Clearallcells1Click);
+    Tip(Clearallcells1, "Empty every data cell");
 
-    View1 = MainMenu1->addMenu("View");
+    View1 = MainMenu1->addMenu("&View");
     View1->setObjectName("View1");
-    FontMenu = AddMenuItem(this, View1, "FontMenu", "Font", {}, &TMainForm::FontBtnClick);
-    DesignMenu = AddMenuItem(this, View1, "DesignMenu", "Design",
+    FontMenu = AddMenuItem(this, View1, "FontMenu", "&Font...", {}, &TMainForm::FontBtnClick);
+    Tip(FontMenu, "Choose the font of the data sheet");
+    DesignMenu = AddMenuItem(this, View1, "DesignMenu", "&Design...",
                              QKeySequence(Qt::CTRL | Qt::Key_D), &TMainForm::DesignBtnClick);
-    ResultsMenu = AddMenuItem(this, View1, "ResultsMenu", "Results",
+    ResultsMenu = AddMenuItem(this, View1, "ResultsMenu", "&Results",
                               QKeySequence(Qt::CTRL | Qt::Key_R), &TMainForm::ResultsBtnClick);
-    GraphMenu = AddMenuItem(this, View1, "GraphMenu", "Graph", QKeySequence(Qt::CTRL | Qt::Key_G),
+    GraphMenu = AddMenuItem(this, View1, "GraphMenu", "&Graph", QKeySequence(Qt::CTRL | Qt::Key_G),
                             &TMainForm::GraphBtnClick);
+    Tip(DesignMenu, "Set the factors, their levels and the number of rows");
+    Tip(ResultsMenu, "Run the analysis of variance and show its results");
+    Tip(GraphMenu, "Show a graph of the condition means");
 
-    Data1 = MainMenu1->addMenu("Data");
+    Data1 = MainMenu1->addMenu("&Data");
     Data1->setObjectName("Data1");
-    ImportTable1 = AddMenuItem(this, Data1, "ImportTable1", "Import table...", {},
+    ImportTable1 = AddMenuItem(this, Data1, "ImportTable1", "&Import table...", {},
                                &TMainForm::ImportTableClick);
-    Transform1 = Data1->addMenu("Transform");
+    Tip(ImportTable1, "Read a table of one row per observation into the sheet");
+    Transform1 = Data1->addMenu("&Transform");
+    Transform1->menuAction()->setStatusTip("Transform the data before the analysis");
     Transform1->setObjectName("Transform1");
     Transform1->menuAction()->setObjectName("Transform1Item");
     TransformGroup = new QActionGroup(this);
@@ -225,13 +285,16 @@ void TMainForm::CreateMenus() {
 
     Help1 = MainMenu1->addMenu("&Help");
     Help1->setObjectName("Help1");
-    UserGuide1 = AddMenuItem(this, Help1, "UserGuide1", "User guide", QKeySequence(Qt::Key_F1),
+    UserGuide1 = AddMenuItem(this, Help1, "UserGuide1", "User &guide", QKeySequence(Qt::Key_F1),
                              &TMainForm::UserGuide1Click);
+    Tip(UserGuide1, "Open the user guide");
     HelpMenu =
         AddMenuItem(this, Help1, "HelpMenu", "&About this software", {}, &TMainForm::HelpMenuClick);
+    Tip(HelpMenu, "Show the version and the licence");
     AssociatevrzfileswithVaridex1 = AddMenuItem(this, Help1, "AssociatevrzfileswithVaridex1",
-                                                "Associate *.vrz files with Varidex", {},
+                                                "Associate *.&vrz files with Varidex", {},
                                                 &TMainForm::AssociatevrzfileswithVaridex1Click);
+    Tip(AssociatevrzfileswithVaridex1, "Open .vrz files with Varidex when they are double-clicked");
 }
 
 // Operations ----------------------------------------------------------------------------------
@@ -250,10 +313,30 @@ void TMainForm::FormResize() {
 void TMainForm::ShowStatus() {
     if (!StatusPanel0) return;
     SelectionStatus(Document.Sheet, statusText0_, statusText1_);
+    // A single cell: its condition in full, one "factor = level" per factor.
+    const TGridRect s = Document.Sheet.Selection;
+    if (!s.Empty() && s.Left == s.Right && s.Top == s.Bottom) {
+        const std::string condition = ConditionText(s.Left);
+        if (!condition.empty()) statusText1_ = condition;
+    }
     const QString panel0 = QString::fromStdString(statusText0_);
     const QString panel1 = QString::fromStdString(statusText1_);
     if (StatusPanel0->text() != panel0) StatusPanel0->setText(panel0);
     if (StatusPanel1->text() != panel1) StatusPanel1->setText(panel1);
+}
+
+std::string TMainForm::ConditionText(int col) const {
+    const TSheet& sheet = Document.Sheet;
+    if (col < TSheet::FixedCols || col >= sheet.ColCount()) return {};
+    if (Document.DesignUnspecified) return "column " + std::to_string(col - TSheet::FixedCols + 1);
+    std::string text;
+    for (int f = 0; f < 3 && f < TSheet::FixedRows; ++f) {
+        const TFactor& factor = Document.Design.Factors[f];
+        if (factor.Levels == 0) continue;
+        if (!text.empty()) text += ", ";
+        text.append(factor.Name).append(" = ").append(sheet.Cell(col, f));
+    }
+    return text;
 }
 
 void TMainForm::FontSet(const QFont& font) {
@@ -305,8 +388,16 @@ void TMainForm::OpenBtnClick() { Document.OpenBtnClick(); }
 
 void TMainForm::SaveBtnClick() { Document.Save1Click(); }
 
+void TMainForm::SaveAs1Click() { Document.SaveAs1Click(); }
+
 void TMainForm::Quit1Click() {
     if (Document.Quit1Click()) close();
+}
+
+void TMainForm::Cut1Click() {
+    // The copy, then one undoable step that empties the cells.
+    Document.Copy1Click();
+    Document.ClearSelection();
 }
 
 void TMainForm::Copy1Click() { Document.Copy1Click(); }
@@ -372,8 +463,15 @@ void TMainForm::FormDropFiles(const std::vector<std::string>& names) {
 
 // Document view -------------------------------------------------------------------------------
 
-void TMainForm::CaptionChanged(const std::string& caption) {
-    setWindowTitle(QString::fromStdString(caption));
+void TMainForm::CaptionChanged(const std::string& /*caption*/) { UpdateTitle(); }
+
+void TMainForm::UpdateTitle() {
+    // Unsaved changes show as a "*" before the caption. The title has no "[*]" placeholder
+    // (the mark goes first on every platform), so the window flag is set without it.
+    const QString title =
+        QString::fromStdString((Document.DataModified ? "*" : "") + Document.Caption);
+    if (windowTitle() != title) setWindowTitle(title);
+    setAttribute(Qt::WA_WindowModified, Document.DataModified);
 }
 
 void TMainForm::DesignButtonChanged(const std::string& caption) {
@@ -416,6 +514,7 @@ bool TMainForm::RunDesignDialog() {
 }
 
 void TMainForm::DataChanged() {
+    UpdateTitle();
     if (Undo1) Undo1->setEnabled(Document.History.CanUndo());
     if (Redo1) Redo1->setEnabled(Document.History.CanRedo());
     if (OnInputsChanged) OnInputsChanged();
@@ -441,7 +540,7 @@ void TMainForm::SaveRecoveryCopy() {
     if (!recovery_) recovery_ = std::make_unique<TRecoveryFile>(RecoveryFolder);
     std::string error;
     if (recovery_->Write(Document.Sheet, Document.Design, Document.DesignUnspecified, error,
-                         Document.NumberFormat.DecimalSeparator))
+                         Document.NumberFormat.DecimalSeparator, Document.FileName))
         return;
     // Said once: the data in the window is not affected, and a box at every change would
     // stand in the way of the typing it protects.
@@ -463,11 +562,10 @@ void TMainForm::OfferRecoveryCopy() {
     const std::vector<TLeftRecoveryCopy> copies = FindLeftRecoveryCopies(RecoveryFolder);
     if (copies.empty()) return;
     const TLeftRecoveryCopy& copy = copies.front();
-    const TAnswer answer = Document.Platform().Ask(
-        "Varidex ended without saving changes to its data. Restore the unsaved data?",
-        TButtons::YesNo, TMessageKind::Confirmation);
+    const TAnswer answer = Document.Platform().Ask(RecoveryQuestion(copy), TButtons::YesNo,
+                                                   TMessageKind::Confirmation);
     if (answer == TAnswer::Yes) {
-        if (!Document.OpenRecoveryCopy(copy.Path, copy.DesignUnspecified)) return;
+        if (!Document.OpenRecoveryCopy(copy.Path, copy.DesignUnspecified, copy.Origin)) return;
         // The data now lives in this window; it gets its own copy at once.
         SaveRecoveryCopy();
         if (!RecoveryCopyPath().empty()) RemoveLeftRecoveryCopy(copy);

@@ -71,11 +71,11 @@ public:
     QMenu *AppleMenu = nullptr, *File1 = nullptr, *Edit1 = nullptr, *View1 = nullptr,
           *Data1 = nullptr, *Transform1 = nullptr, *Help1 = nullptr;
     QAction* AppleAboutMenu;
-    QAction *New1, *Open1, *Save1, *Quit1;
+    QAction *New1, *Open1, *Save1, *SaveAs1, *Quit1;
     QMenu* OpenExample1 = nullptr;   // File > Open example: the installed example data
-    // New, Open, Open example, Save and Exit come before the recent files.
-    static constexpr int FileMenuFixedItems = 5;
-    QAction *Copy1, *Paste1, *Selectall1, *Clearallcells1, *Undo1, *Redo1;
+    // New, Open, Open example, Save, Save As and Quit come before the recent files.
+    static constexpr int FileMenuFixedItems = 6;
+    QAction *Cut1, *Copy1, *Paste1, *Selectall1, *Clearallcells1, *Undo1, *Redo1;
     QAction *FontMenu, *DesignMenu, *ResultsMenu, *GraphMenu;
     QAction* ImportTable1;
     QAction *UserGuide1, *HelpMenu, *AssociatevrzfileswithVaridex1;
@@ -87,6 +87,9 @@ public:
     void UpdateLabels();
     void FormResize();
     void ShowStatus();
+    // The condition of a data column in words: "A = a1, B = b2" (the data column's number
+    // while the design is unspecified).
+    std::string ConditionText(int col) const;
     void FontSet(const QFont& font);
     bool CheckSave2Close();
     void OpenTextFile(const std::string& name);
@@ -100,7 +103,9 @@ public:
     void NewBtnClick();
     void OpenBtnClick();
     void SaveBtnClick();
+    void SaveAs1Click();
     void Quit1Click();
+    void Cut1Click();
     void Copy1Click();
     void Paste1Click();
     void Selectall1Click();
@@ -153,6 +158,8 @@ protected:
 private:
     void CreateMenus();
     void CreateWidgets();
+    // The caption with "*" before it while the data has unsaved changes.
+    void UpdateTitle();
     void FormClose();
 
     void RemoveRecoveryCopy();

@@ -15,3 +15,11 @@ QAction* AddMenuItem(TForm* form, QMenu* menu, const char* name, const char* cap
     QObject::connect(action, &QAction::triggered, form, handler);
     return action;
 }
+
+// The line that the status bar shows while the pointer or the keyboard is on a menu item (and
+// its tooltip where it has a button).
+inline QAction* Tip(QAction* action, const char* text) {
+    action->setStatusTip(QString::fromUtf8(text));
+    action->setToolTip(QString::fromUtf8(text));
+    return action;
+}

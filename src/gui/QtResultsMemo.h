@@ -40,6 +40,9 @@ public:
     bool isReadOnly() const { return true; }
 
     bool HasSelection() const { return !(anchor_ == cursor_); }
+    // The selection's ends: where it started and where the cursor is.
+    TPosition Anchor() const { return anchor_; }
+    TPosition Cursor() const { return cursor_; }
     // The selected text, lines joined by '\n'.
     QString SelectedText() const;
     void Select(TPosition anchor, TPosition cursor);

@@ -454,3 +454,16 @@ void TQtSheetGrid::keyPressEvent(QKeyEvent* event) {
     OnKeyPress(c);
     viewport()->update();
 }
+
+std::string TQtSheetGrid::ColumnDescription(int col) const {
+    if (OnDescribeColumn) return OnDescribeColumn(col);
+    std::string text;
+    if (!sheet_ || col < 0 || col >= sheet_->ColCount()) return text;
+    for (int row = 0; row < TSheet::FixedRows; ++row) {
+        const std::string_view cell = sheet_->Cell(col, row);
+        if (cell.empty()) continue;
+        if (!text.empty()) text += ' ';
+        text += cell;
+    }
+    return text;
+}

@@ -8,6 +8,7 @@
 #include <QAbstractScrollArea>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "sheet/Sheet.h"
@@ -45,6 +46,10 @@ public:
     std::function<void()> OnStatus;
     // The client area changed size (column fitting).
     std::function<void()> OnResized;
+    // The condition of a data column in words, for screen readers; without it, the column's
+    // header cells.
+    std::function<std::string(int col)> OnDescribeColumn;
+    std::string ColumnDescription(int col) const;
 
 protected:
     bool event(QEvent* event) override;

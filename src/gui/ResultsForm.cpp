@@ -1,5 +1,6 @@
 #include "gui/ResultsForm.h"
 
+#include "gui/QtAccessible.h"
 #include "gui/QtMenus.h"
 
 #include <QAction>
@@ -68,7 +69,9 @@ void TResultsForm::CreateWidgets() {
     StaleBar->setStyleSheet("QLabel { background: #fff3b0; color: black; padding: 4px; }");
     StaleBar->setVisible(false);
 
+    InstallAccessibility();
     Memo1 = new TQtResultsMemo(platform_, Panel1);
+    Memo1->setAccessibleName("Results");
     Memo1->setObjectName("Memo1");
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -107,32 +110,40 @@ void TResultsForm::CreateMenus() {
     MainMenu1->setObjectName("MainMenu1");
     setMenuBar(MainMenu1);
 
-    FileMenu = MainMenu1->addMenu("File");
+    FileMenu = MainMenu1->addMenu("&File");
     FileMenu->setObjectName("FileMenu");
-    SaveMenu = AddMenuItem(this, FileMenu, "SaveMenu", "Save results",
+    SaveMenu = AddMenuItem(this, FileMenu, "SaveMenu", "&Save results...",
                            QKeySequence(Qt::CTRL | Qt::Key_S), &TResultsForm::SaveBtnClick);
-    CloseMenu = AddMenuItem(this, FileMenu, "CloseMenu", "Close window",
+    CloseMenu = AddMenuItem(this, FileMenu, "CloseMenu", "&Close window",
                             QKeySequence(Qt::CTRL | Qt::Key_W), &TResultsForm::CloseMenuClick);
 
-    EditMenu = MainMenu1->addMenu("Edit");
+    EditMenu = MainMenu1->addMenu("&Edit");
     EditMenu->setObjectName("EditMenu");
-    CopyMenu = AddMenuItem(this, EditMenu, "CopyMenu", "Copy", QKeySequence(Qt::CTRL | Qt::Key_C),
+    CopyMenu = AddMenuItem(this, EditMenu, "CopyMenu", "&Copy", QKeySequence(Qt::CTRL | Qt::Key_C),
                            &TResultsForm::CopyBtnClick);
-    CopyResultsMenu = AddMenuItem(this, EditMenu, "CopyResultsMenu", "Copy results only", {},
+    CopyResultsMenu = AddMenuItem(this, EditMenu, "CopyResultsMenu", "Copy &results only", {},
                                   &TResultsForm::CopyResultsMenuClick);
     CopyDescriptivesMenu =
-        AddMenuItem(this, EditMenu, "CopyDescriptivesMenu", "Copy descriptives only",
+        AddMenuItem(this, EditMenu, "CopyDescriptivesMenu", "Copy &descriptives only",
                     QKeySequence(Qt::CTRL | Qt::Key_D), &TResultsForm::CopyDescriptivesMenuClick);
 
-    ViewMenu = MainMenu1->addMenu("View");
+    ViewMenu = MainMenu1->addMenu("&View");
     ViewMenu->setObjectName("ViewMenu");
-    GraphMenu = AddMenuItem(this, ViewMenu, "GraphMenu", "Graph",
+    GraphMenu = AddMenuItem(this, ViewMenu, "GraphMenu", "&Graph",
                             QKeySequence(Qt::CTRL | Qt::Key_G), &TResultsForm::LineGraphBtnClick);
-    ExtendedMenu = AddMenuItem(this, ViewMenu, "ExtendedMenu", "Extended statistics", {},
+    ExtendedMenu = AddMenuItem(this, ViewMenu, "ExtendedMenu", "&Extended statistics", {},
                                &TResultsForm::ExtendedMenuClick);
     ExtendedMenu->setCheckable(true);
     RunAgainMenu = AddMenuItem(this, ViewMenu, "RunAgainMenu", "Run again",
                                QKeySequence(Qt::CTRL | Qt::Key_R), &TResultsForm::RunAgainClick);
+    Tip(SaveMenu, "Save the results as text");
+    Tip(RunAgainMenu, "Run the analysis again on the current data");
+    Tip(CloseMenu, "Close the results window");
+    Tip(CopyMenu, "Copy the results and the descriptives");
+    Tip(CopyResultsMenu, "Copy the analysis of variance table");
+    Tip(CopyDescriptivesMenu, "Copy the means and standard deviations");
+    Tip(GraphMenu, "Show a graph of the condition means");
+    Tip(ExtendedMenu, "Show effect sizes, assumption checks and pairwise comparisons");
 }
 
 // Operations ----------------------------------------------------------------------------------

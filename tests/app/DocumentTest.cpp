@@ -60,7 +60,7 @@ protected:
     bool SaveAs(const std::string& name, int filterIndex, TAnswer answer = TAnswer::Yes) {
         platform.DialogAnswers.push_back(TDialog{name, filterIndex});
         if (filterIndex == 2 || filterIndex == 3) platform.Answers.push_back(answer);
-        return doc.Save1Click();
+        return doc.SaveAs1Click();
     }
 
     void FillCells(const TRows& rows) { FillCells(doc, rows); }
@@ -533,7 +533,7 @@ TEST_F(DocumentTest, AFileThatTheFilterRenamesIsNotReplacedWithoutAQuestion) {
 
 TEST_F(DocumentTest, SavesThatWriteNothing) {
     // Cancelled dialog.
-    EXPECT_FALSE(doc.Save1Click());
+    EXPECT_FALSE(doc.SaveAs1Click());
     EXPECT_TRUE(platform.Questions.empty());
     // Export question answered Cancel: nothing written, recent files unchanged.
     EXPECT_FALSE(SaveAs(dir.File("a.csv"), 2, TAnswer::Cancel));
@@ -594,6 +594,7 @@ TEST_F(DocumentTest, CheckSave2CloseWithEachAnswer) {
     EXPECT_NE(ReadBytes(dir.File("saved.vrz")), "<missing>");
 
     doc.DataModified = true;
+    doc.FileName.clear();                // unnamed again: Save asks for a name
     platform.Answers = {TAnswer::Yes};   // a text export
     platform.DialogAnswers.push_back(TDialog{dir.File("saved.csv"), 2});
     platform.Answers.push_back(TAnswer::Yes);
@@ -690,7 +691,7 @@ TEST_F(DocumentTest, OpenCommandUsesTheDialogWithItsFilters) {
     EXPECT_EQ(platform.Dialogs[2].FileName, a);
     EXPECT_EQ(platform.Dialogs[2].FilterIndex, 3);
 
-    doc.Save1Click();   // cancelled
+    doc.SaveAs1Click();   // cancelled
     EXPECT_EQ(platform.Dialogs[3].Filter,
               "Native format [vrz]|*.vrz|Comma delimited text [csv]|*.csv|Tab delimited text "
               "[txt]|*.txt");

@@ -114,12 +114,12 @@ TEST_F(GraphWindowTest, WindowLayoutAndMenus) {
         const char* caption;
         QKeySequence key;
     } items[] = {
-        {form.SaveMenu, "Save graph", QKeySequence(Qt::CTRL | Qt::Key_S)},
-        {form.CloseMenu, "Close window", QKeySequence(Qt::CTRL | Qt::Key_W)},
-        {form.CopyMenu, "Copy", QKeySequence(Qt::CTRL | Qt::Key_C)},
-        {form.FontMenu, "Font", QKeySequence(Qt::CTRL | Qt::Key_F)},
-        {form.OptionsMenu, "Options", QKeySequence(Qt::CTRL | Qt::Key_O)},
-        {form.RefreshMenu, "Refresh graph", QKeySequence(Qt::CTRL | Qt::Key_R)},
+        {form.SaveMenu, "&Save graph...", QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {form.CloseMenu, "&Close window", QKeySequence(Qt::CTRL | Qt::Key_W)},
+        {form.CopyMenu, "&Copy", QKeySequence(Qt::CTRL | Qt::Key_C)},
+        {form.FontMenu, "&Font...", QKeySequence(Qt::CTRL | Qt::Key_F)},
+        {form.OptionsMenu, "&Options...", QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {form.RefreshMenu, "&Refresh graph", QKeySequence(Qt::CTRL | Qt::Key_R)},
     };
     for (const auto& item : items) {
         EXPECT_EQ(item.action->text(), item.caption);

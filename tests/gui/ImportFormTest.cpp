@@ -95,7 +95,7 @@ TEST_F(ImportDialogTest, DataMenuImportsALongTable) {
     EXPECT_EQ(Doc().Design.B().LevelNames, (std::vector<std::string>{"0", "4", "8"}));
     EXPECT_FALSE(Doc().DesignUnspecified);
     EXPECT_TRUE(Doc().DataModified);
-    EXPECT_EQ(form->windowTitle().toStdString(), "Varidex: md12_long_semicolon.csv");
+    EXPECT_EQ(form->windowTitle().toStdString(), "*Varidex: md12_long_semicolon.csv");
     EXPECT_EQ(Doc().Sheet.ColCount(), 7);
     EXPECT_EQ(Doc().Sheet.RowCount(), 14);
     EXPECT_EQ(Doc().Sheet.Cell(1, 4), "480");   // subject p10, absent, angle 0

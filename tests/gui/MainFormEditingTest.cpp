@@ -167,13 +167,14 @@ TEST_F(MainFormEditingTest, EnterPasteDeleteUndoAndRedoThroughKeysAndTheClipboar
     EXPECT_EQ(Column(1, 4, 5), (std::vector<std::string>{"15", ""}));
 }
 
-TEST_F(MainFormEditingTest, MenuItemsFollowTheEditItemsWithTheirShortcuts) {
+TEST_F(MainFormEditingTest, UndoAndRedoLeadTheEditMenuWithTheirShortcuts) {
     Start();
     const QList<QAction*> items = form->Edit1->actions();
     ASSERT_GE(items.size(), 6);
-    EXPECT_EQ(items[items.indexOf(form->Clearallcells1) + 1], form->Undo1);
-    EXPECT_EQ(form->Undo1->text().toStdString(), "Undo");
-    EXPECT_EQ(form->Redo1->text().toStdString(), "Redo");
+    EXPECT_EQ(items[0], form->Undo1);
+    EXPECT_EQ(items[1], form->Redo1);
+    EXPECT_EQ(form->Undo1->text().toStdString(), "&Undo");
+    EXPECT_EQ(form->Redo1->text().toStdString(), "&Redo");
     EXPECT_EQ(form->Undo1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
     EXPECT_EQ(form->Redo1->shortcuts(),
               (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Y),
@@ -215,6 +216,36 @@ TEST_F(MainFormEditingTest, UndoAfterADesignChangeBringsBackRowsColumnsAndDesign
     EXPECT_FALSE(form->Redo1->isEnabled());
 }
 
+TEST_F(MainFormEditingTest, RecoveredDataTakesBackTheNameOfItsFile) {
+    Start();
+    const std::string path = dir.File("named.vrz");
+    WriteBytes(path,
+               "#Version:B\r\n#Factor1:2:Group:young:old:b\r\n#Factor2:0:B:w\r\n"
+               "#Factor3:0:C:w\r\n#UNUSEDv:2\r\n1\t2\r\n3\t4\r\n");
+    form->OpenTextFile(path);
+    ClickCell(1, 4);
+    Type("7");
+    WaitForRecoveryCopy();
+    Crash();
+
+    platform.Answers = {TAnswer::Yes};
+    Start();
+    ASSERT_EQ(platform.Questions.size(), 1u);
+    EXPECT_EQ(platform.Questions[0].Text.rfind(
+                  "Varidex ended without saving changes to named.vrz (kept ", 0),
+              0u)
+        << platform.Questions[0].Text;
+    EXPECT_NE(platform.Questions[0].Text.find(", 2 rows by 2 columns)"), std::string::npos);
+    EXPECT_EQ(form->windowTitle().toStdString(), "*Varidex: named.vrz");
+    EXPECT_EQ(Sheet().Cell(1, 4), "7");
+    // Save writes the data back to its file.
+    platform.Answers = {};
+    form->Save1->trigger();
+    EXPECT_TRUE(platform.Dialogs.empty());
+    EXPECT_NE(ReadBytes(path).find("\r\n7\t2\r\n"), std::string::npos) << ReadBytes(path);
+    EXPECT_EQ(form->windowTitle().toStdString(), "Varidex: named.vrz");
+}
+
 TEST_F(MainFormEditingTest, RecoveryCopyIsOfferedBackAfterACrash) {
     Start();
     ClickCell(2, 5);
@@ -230,12 +261,18 @@ TEST_F(MainFormEditingTest, RecoveryCopyIsOfferedBackAfterACrash) {
     platform.Answers = {TAnswer::Yes};
     Start();
     ASSERT_EQ(platform.Questions.size(), 1u);
-    EXPECT_EQ(platform.Questions[0].Text,
-              "Varidex ended without saving changes to its data. Restore the unsaved data?");
+    // The offer names the data, when it was kept and the sheet's size.
+    const std::string& question = platform.Questions[0].Text;
+    EXPECT_EQ(question.rfind("Varidex ended without saving changes to unnamed data (kept 20", 0),
+              0u)
+        << question;
+    EXPECT_NE(question.find(", 11 rows by 8 columns). Restore the unsaved data?"),
+              std::string::npos)
+        << question;
     EXPECT_EQ(Column(2, 5, 6), (std::vector<std::string>{"42", "4.5"}));
     EXPECT_EQ(NativeHeaderText(form->Document.Design), header);
     EXPECT_TRUE(form->Document.DataModified);
-    EXPECT_EQ(form->windowTitle().toStdString(), "Varidex");
+    EXPECT_EQ(form->windowTitle().toStdString(), "*Varidex");
     EXPECT_TRUE(form->Document.RecentFiles[0].empty());
     // The data has moved into this program's own copy.
     EXPECT_EQ(StateFiles().size(), 2);

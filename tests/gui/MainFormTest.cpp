@@ -194,7 +194,7 @@ TEST_F(MainWindowTest, DesignConfirmedKeepsRowsMarksModifiedAndResetsTheCaption)
     EXPECT_EQ(Row(Sheet(), 4),
               (std::vector<std::string>{"5.1", "6.2", "7.0", "4.8", "5.9", "6.6"}));
     EXPECT_TRUE(Doc().DataModified);
-    EXPECT_EQ(form->windowTitle().toStdString(), "Varidex");
+    EXPECT_EQ(form->windowTitle().toStdString(), "*Varidex");
 }
 
 TEST_F(MainWindowTest, DesignWithNewObservationsAndKindResizesAndRelabelsTheSheet) {
@@ -225,7 +225,7 @@ TEST_F(MainWindowTest, NewGivesTwelveRowsAndKeepsCaptionFlagAndTexts) {
     EXPECT_EQ(Sheet().RowCount(), 16);
     EXPECT_EQ(Row(Sheet(), 4),
               (std::vector<std::string>{"5.1", "6.2", "7.0", "4.8", "5.9", "6.6"}));
-    EXPECT_EQ(form->windowTitle().toStdString(), "Varidex: example.vrz");
+    EXPECT_EQ(form->windowTitle().toStdString(), "*Varidex: example.vrz");
     EXPECT_TRUE(Doc().DataModified);
     EXPECT_TRUE(platform.Questions.empty());
     // Cancelled, New still applies the dialog's row count.
@@ -280,7 +280,7 @@ TEST_F(MainWindowTest, TypingIntoASelectedCell) {
     ClickCell(2, 7);
     form->DataGrid->viewport()->repaint();
     EXPECT_EQ(form->StatusPanel0->text().toStdString(), "B4 = -5");
-    EXPECT_EQ(form->StatusPanel1->text().toStdString(), "a1 b1 c2");
+    EXPECT_EQ(form->StatusPanel1->text().toStdString(), "A = a1, B = b1, C = c2");
 }
 
 TEST_F(MainWindowTest, TypingIntoARangeOrAHeaderChangesNothing) {
@@ -350,22 +350,26 @@ TEST_F(MainWindowTest, MenusHoldEveryItemWithItsCaptionAndShortcut) {
         const char* shortcut;
     };
     const Item items[] = {
-        {"New1", "New...", "Ctrl+N"},
-        {"Open1", "Open...", "Ctrl+O"},
-        {"Save1", "Save", "Ctrl+S"},
-        {"Quit1", "E&xit", ""},
-        {"Copy1", "Copy", "Ctrl+C"},
-        {"Paste1", "Paste", "Ctrl+V"},
-        {"Selectall1", "Select all cells", "Ctrl+A"},
-        {"Clearallcells1", "Clear all cells...", ""},
-        {"FontMenu", "Font", ""},
-        {"DesignMenu", "Design", "Ctrl+D"},
-        {"ImportTable1", "Import table...", ""},
-        {"ResultsMenu", "Results", "Ctrl+R"},
-        {"GraphMenu", "Graph", "Ctrl+G"},
-        {"UserGuide1", "User guide", "F1"},
+        {"New1", "&New...", "Ctrl+N"},
+        {"Open1", "&Open...", "Ctrl+O"},
+        {"Save1", "&Save", "Ctrl+S"},
+        {"SaveAs1", "Save &As...", "Ctrl+Shift+S"},
+        {"Quit1", "&Quit", "Ctrl+Q"},
+        {"Undo1", "&Undo", "Ctrl+Z"},
+        {"Redo1", "&Redo", "Ctrl+Y"},
+        {"Cut1", "Cu&t", "Ctrl+X"},
+        {"Copy1", "&Copy", "Ctrl+C"},
+        {"Paste1", "&Paste", "Ctrl+V"},
+        {"Selectall1", "Select &all cells", "Ctrl+A"},
+        {"Clearallcells1", "C&lear all cells...", ""},
+        {"FontMenu", "&Font...", ""},
+        {"DesignMenu", "&Design...", "Ctrl+D"},
+        {"ImportTable1", "&Import table...", ""},
+        {"ResultsMenu", "&Results", "Ctrl+R"},
+        {"GraphMenu", "&Graph", "Ctrl+G"},
+        {"UserGuide1", "User &guide", "F1"},
         {"HelpMenu", "&About this software", ""},
-        {"AssociatevrzfileswithVaridex1", "Associate *.vrz files with Varidex", ""},
+        {"AssociatevrzfileswithVaridex1", "Associate *.&vrz files with Varidex", ""},
         {"AppleAboutMenu", "About", ""},
     };
     for (const Item& item : items) {
@@ -373,12 +377,17 @@ TEST_F(MainWindowTest, MenusHoldEveryItemWithItsCaptionAndShortcut) {
         ASSERT_NE(action, nullptr) << item.name;
         EXPECT_EQ(action->text().toStdString(), item.caption) << item.name;
         EXPECT_EQ(action->shortcut().toString().toStdString(), item.shortcut) << item.name;
+        if (std::string(item.name) != "AppleAboutMenu")
+            EXPECT_FALSE(action->statusTip().isEmpty()) << item.name;
     }
     std::vector<std::string> menus;
     for (QAction* menu : form->MainMenu1->actions()) menus.push_back(menu->text().toStdString());
     EXPECT_EQ(menus,
-              (std::vector<std::string>{"Varidex", "&File", "Edit", "View", "Data", "&Help"}));
-    EXPECT_EQ(form->File1->actions().size(), 5);
+              (std::vector<std::string>{"Varidex", "&File", "&Edit", "&View", "&Data", "&Help"}));
+    EXPECT_EQ(form->File1->actions().size(), TMainForm::FileMenuFixedItems);
+    // Undo and Redo lead the Edit menu.
+    EXPECT_EQ(form->Edit1->actions()[0], form->Undo1);
+    EXPECT_EQ(form->Edit1->actions()[1], form->Redo1);
 }
 
 TEST_F(MainWindowTest, TransformMenuHasEightRadioItems) {
@@ -416,7 +425,7 @@ TEST_F(MainWindowTest, RecentFileMenuFollowsTheList) {
     for (const char* name : {"d", "e", "f"}) form->AddMRU(name);
     EXPECT_EQ(RecentMenu(), (std::vector<std::string>{"-", "f", "e", "d", "x && y", "b"}));
     const QList<QAction*> items = form->File1->actions();
-    for (int place = 1; place <= 5; ++place) EXPECT_EQ(items[5 + place]->data().toInt(), place);
+    for (int place = 1; place <= 5; ++place) EXPECT_EQ(items[6 + place]->data().toInt(), place);
 }
 
 TEST_F(MainWindowTest, RecentFileItemOpensItsFile) {
@@ -424,10 +433,10 @@ TEST_F(MainWindowTest, RecentFileItemOpensItsFile) {
     const std::string path = WriteFile(dir, "example.vrz", ExampleFile);
     form->AddMRU(dir.File("gone.vrz"));
     form->AddMRU(path);
-    form->File1->actions()[7]->trigger();   // the missing file: nothing happens
+    form->File1->actions()[8]->trigger();   // the missing file: nothing happens
     EXPECT_EQ(form->windowTitle().toStdString(), "Varidex");
     EXPECT_EQ(Doc().RecentFiles[1], dir.File("gone.vrz"));
-    form->File1->actions()[6]->trigger();
+    form->File1->actions()[7]->trigger();
     EXPECT_EQ(form->windowTitle().toStdString(), "Varidex: example.vrz");
     EXPECT_EQ(Sheet().ColCount(), 7);
 }
@@ -458,7 +467,7 @@ TEST_F(MainWindowTest, DroppingFilesOpensOnlyTheFirstAfterTheSaveQuestion) {
     ASSERT_EQ(platform.Questions.size(), 1u);
     EXPECT_EQ(platform.Questions[0].Text, "Save changes?");
     EXPECT_EQ(Sheet().Cell(1, 4), "42");
-    EXPECT_EQ(form->windowTitle().toStdString(), "Varidex");
+    EXPECT_EQ(form->windowTitle().toStdString(), "*Varidex");
 
     platform.Answers.push_back(TAnswer::No);
     drop({first, second});

@@ -65,12 +65,12 @@ TEST_F(ResultsWindowTest, WindowLayoutAndMenus) {
         const char* caption;
         QKeySequence key;
     } items[] = {
-        {form.SaveMenu, "Save results", QKeySequence(Qt::CTRL | Qt::Key_S)},
-        {form.CloseMenu, "Close window", QKeySequence(Qt::CTRL | Qt::Key_W)},
-        {form.CopyMenu, "Copy", QKeySequence(Qt::CTRL | Qt::Key_C)},
-        {form.CopyResultsMenu, "Copy results only", QKeySequence()},
-        {form.CopyDescriptivesMenu, "Copy descriptives only", QKeySequence(Qt::CTRL | Qt::Key_D)},
-        {form.GraphMenu, "Graph", QKeySequence(Qt::CTRL | Qt::Key_G)},
+        {form.SaveMenu, "&Save results...", QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {form.CloseMenu, "&Close window", QKeySequence(Qt::CTRL | Qt::Key_W)},
+        {form.CopyMenu, "&Copy", QKeySequence(Qt::CTRL | Qt::Key_C)},
+        {form.CopyResultsMenu, "Copy &results only", QKeySequence()},
+        {form.CopyDescriptivesMenu, "Copy &descriptives only", QKeySequence(Qt::CTRL | Qt::Key_D)},
+        {form.GraphMenu, "&Graph", QKeySequence(Qt::CTRL | Qt::Key_G)},
     };
     for (const auto& item : items) {
         EXPECT_EQ(item.action->text(), item.caption);
@@ -256,7 +256,7 @@ TEST_F(ResultsWindowTest, CloseHidesAndKeepsTheContents) {
 
 TEST_F(ResultsWindowTest, ExtendedStatisticsFollowTheReportWhenChecked) {
     ASSERT_TRUE(Run("group_time.vrz"));
-    EXPECT_EQ(form.ExtendedMenu->text(), "Extended statistics");
+    EXPECT_EQ(form.ExtendedMenu->text(), "&Extended statistics");
     EXPECT_TRUE(form.ExtendedMenu->isCheckable());
     EXPECT_FALSE(form.ExtendedMenu->isChecked());
     const std::vector<std::string> report = doc.Results.Memo.Lines();
