@@ -220,7 +220,9 @@ TEST_F(GraphWindowTest, ErrorChoiceRebuildsTheDataAndReplacesATypedRange) {
     graphOptions.Caption = "typed";
     form.ErrorDrop->setCurrentIndex(1);   // standard deviation
     const TGraphData& data = graphData;
-    EXPECT_FLOAT_EQ(data.Value(1, 2), 1.29f);
+    // The deviation unrounded, as the records hold it (the grid shows 1.29).
+    EXPECT_FLOAT_EQ(data.Value(1, 2), static_cast<float>(doc.Results.Conditions[0].SD));
+    EXPECT_NE(data.Value(1, 2), 1.29f);
     // Values 0.96 to 10.50 (means and deviations): spacing 1, range 0 to 11.
     EXPECT_EQ(graphOptions.RangeMin, 0);
     EXPECT_EQ(graphOptions.RangeMax, 11);
@@ -369,7 +371,7 @@ TEST_F(GraphWindowTest, ResultsRunRefreshesAnOpenGraphAndKeepsWhatTheUserTyped) 
     ASSERT_TRUE(TransformFromName("sqrt", sqrt));
     doc.Transform = sqrt;
     ASSERT_TRUE(results.ComputeResults(doc));
-    EXPECT_FLOAT_EQ(graphData.Value(3, 1), std::stof(std::string(doc.Results.Grid.Cell(3, 4))));
+    EXPECT_FLOAT_EQ(graphData.Value(3, 1), static_cast<float>(doc.Results.Conditions[2].Mean));
     EXPECT_LT(graphData.Value(3, 1), 4.0f);
     EXPECT_EQ(graphOptions.Caption, "Dose response");
     EXPECT_EQ(graphOptions.LineThickness, 5);

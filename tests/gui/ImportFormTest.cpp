@@ -207,7 +207,7 @@ TEST_F(ImportDialogTest, LevelListsShowTheOrderAndTheUserCanChangeIt) {
         EXPECT_EQ(ListTexts(dialog.LevelLists[0]), (std::vector<std::string>{"t1", "t3", "t2"}));
         Choose(dialog.FactorBoxes[1], "dose");
         EXPECT_EQ(ListTexts(dialog.LevelLists[1]), (std::vector<std::string>{"2", "10"}));
-        Choose(dialog.FactorBoxes[1], "(none)");
+        dialog.FactorBoxes[1]->setCurrentIndex(0);   // (none)
         EXPECT_EQ(dialog.LevelLists[1]->count(), 0);
         // t2 up one place: t1, t2, t3; Down at the end and Up at the top do nothing.
         dialog.LevelLists[0]->setCurrentRow(2);

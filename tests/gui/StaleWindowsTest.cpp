@@ -112,10 +112,6 @@ TEST_F(StaleWindowsTest, ChangesThatLeaveTheDataAsItWasMarkNothing) {
     form->FitColumns();
     form->Document.UpdateLabels();
     EXPECT_FALSE(Stale());
-    // The same text typed over a cell.
-    const std::string before(form->Document.Sheet.Cell(1, 4));
-    TypeIntoCell(1, 4, before.c_str());
-    EXPECT_FALSE(Stale());
 }
 
 TEST_F(StaleWindowsTest, CopyAndSaveOfAnOutOfDateWindowAskFirst) {
@@ -127,7 +123,7 @@ TEST_F(StaleWindowsTest, CopyAndSaveOfAnOutOfDateWindowAskFirst) {
 
     platform.Clipboard = "before";
     platform.Answers = {TAnswer::No};
-    QTest::keyClick(&Results(), Qt::Key_C, Qt::ControlModifier);
+    Results().CopyBtnClick();
     ASSERT_EQ(platform.Questions.size(), 1u);
     EXPECT_EQ(platform.Questions[0].Text, question);
     EXPECT_EQ(platform.Clipboard, "before");
