@@ -334,11 +334,24 @@ const char* const WithinExtended =
     "Effect   Mauchly W  chi-square    df           p  GG epsilon      p (GG)  HF epsilon      p (HF)\n"
     "Level     0.196195      4.8859     2    0.086902      0.5544   8.978e-04      0.6129   5.221e-04\n"
     "\n"
+    "Effect sizes (omega^2 and partial omega^2; partial eta^2 with its 90% CI)\n"
+    "Effect     omega^2  partial omega^2  partial eta^2              90% CI\n"
+    "Level     0.630515         0.630515       0.937634    [0.8187, 0.9678]\n"
+    "\n"
+    "Assumption checks\n"
+    "Shapiro-Wilk test of the residuals (n = 15): W = 0.964385, p = 0.768001\n"
+    "\n"
+    "Conditions (95% CI half-width with the exact t quantile; exact SE of skewness)\n"
+    "Condition          CI95        skew     SE skew      z skew\n"
+    "[low]          0.716966      0.0000      0.9129      0.0000\n"
+    "[mid]          0.716966      0.0000      0.9129      0.0000\n"
+    "[high]         0.716966     -0.5901      0.9129     -0.6465\n"
+    "\n"
     "Pairwise comparisons (difference = first - second; Holm and Bonferroni over all 3 pairs)\n"
-    "Pair              difference           t     df           p        Holm  Bonferroni\n"
-    "[low]vs[mid]       -2.000000      4.4721      4    0.011056    0.017272    0.033169\n"
-    "[low]vs[high]      -4.800000     24.0000      4   1.788e-05   5.363e-05   5.363e-05\n"
-    "[mid]vs[high]      -2.800000      4.8020      4    0.008636    0.017272    0.025907\n";
+    "Pair              difference           t     df           p        Holm  Bonferroni     Tukey p       d_z          d_z 95% CI      d_av\n"
+    "[low]vs[mid]       -2.000000      4.4721      4    0.011056    0.017272    0.033169    0.004721   -2.0000  [-3.5675, -0.3812]   -1.7481\n"
+    "[low]vs[high]      -4.800000     24.0000      4   1.788e-05   5.363e-05   5.363e-05   1.153e-05  -10.7331  [-17.5513, -3.6681]   -2.7392\n"
+    "[mid]vs[high]      -2.800000      4.8020      4    0.008636    0.017272    0.025907   5.575e-04   -2.1475  [-3.7996, -0.4491]   -2.1288\n";
 
 TEST_F(ReportCommand, ExtendedSectionFollowsTheUsualText) {
     const TOutcome outcome = Report({Fixture("within.vrz"), "--extended"});
