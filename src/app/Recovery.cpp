@@ -109,8 +109,7 @@ bool TRecoveryFile::Lock(std::string& error) {
 }
 
 bool TRecoveryFile::Write(const TSheet& sheet, const TDesign& design, bool designUnspecified,
-                          std::string& error, char decimalSeparator,
-                          const std::string& origin) {
+                          std::string& error, char decimalSeparator, const std::string& origin) {
     if (!Lock(error)) return false;
     const std::string path =
         folder_ + "/" + stem_ + (designUnspecified ? NoDesignSuffix : DesignSuffix);

@@ -36,8 +36,7 @@ public:
     // lock file, for the offer at the next start. False with a message in error when it could
     // not be written; an earlier copy then stays.
     bool Write(const TSheet& sheet, const TDesign& design, bool designUnspecified,
-               std::string& error, char decimalSeparator = '.',
-               const std::string& origin = {});
+               std::string& error, char decimalSeparator = '.', const std::string& origin = {});
     // Deletes the copy and its lock file (after a save or a clean exit).
     void Remove();
     // The copy's file name when written (with or without a design); empty before.

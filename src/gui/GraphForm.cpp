@@ -176,7 +176,7 @@ void TGraphForm::CreateMenus() {
                               QKeySequence(Qt::CTRL | Qt::Key_R), &TGraphForm::RefreshBtnClick);
     RefreshMenu->setVisible(false);
     // Ctrl+R: runs the analysis again when the graph is out of date, else redraws.
-    RunAgainMenu = AddMenuItem(this, ViewMenu, "RunAgainMenu", "Run again",
+    RunAgainMenu = AddMenuItem(this, ViewMenu, "RunAgainMenu", "Run &again",
                                QKeySequence(Qt::CTRL | Qt::Key_R), &TGraphForm::RefreshBtnClick);
     Tip(SaveMenu, "Save the graph as a picture");
     Tip(RunAgainMenu, "Run the analysis again on the current data");

@@ -160,6 +160,10 @@ void TImportForm::MakeLongPanel() {
         LevelLists[f]->setObjectName(QString("LevelList%1").arg(f + 1));
         LevelLists[f]->setDragDropMode(QAbstractItemView::InternalMove);
         LevelLists[f]->setMinimumHeight(90);
+        LevelLists[f]->setAccessibleName(QString("Levels of factor %1").arg(f + 1));
+        LevelLists[f]->setToolTip(
+            "The order of the levels in the sheet: drag a level, or use Up "
+            "and Down");
         column->addWidget(LevelLists[f], 1);
         auto* buttons = new QHBoxLayout;
         LevelUpButtons[f] = new QPushButton("Up", LongPanel);

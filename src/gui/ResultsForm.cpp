@@ -134,7 +134,7 @@ void TResultsForm::CreateMenus() {
     ExtendedMenu = AddMenuItem(this, ViewMenu, "ExtendedMenu", "&Extended statistics", {},
                                &TResultsForm::ExtendedMenuClick);
     ExtendedMenu->setCheckable(true);
-    RunAgainMenu = AddMenuItem(this, ViewMenu, "RunAgainMenu", "Run again",
+    RunAgainMenu = AddMenuItem(this, ViewMenu, "RunAgainMenu", "Run &again",
                                QKeySequence(Qt::CTRL | Qt::Key_R), &TResultsForm::RunAgainClick);
     Tip(SaveMenu, "Save the results as text");
     Tip(RunAgainMenu, "Run the analysis again on the current data");

@@ -82,8 +82,8 @@ TAnovaOutcome ComputeANOVA(const TCellBuffer* buffer, const TDesign& design) {
     model.Data = TDataView::ObservationMajor(values.data(), rows, cols);
     LoadModel(design, model);
     if (incomplete && values.size() >= count &&
-        std::any_of(values.begin(), end, [](double v) { return std::isinf(v); })) {
-        // Only the logarithm of 0 makes an infinite value out of a number.
+        std::none_of(values.begin(), end, [](double v) { return std::isnan(v); })) {
+        // Every cell holds a number, but some are infinite: only the logarithm of 0 makes one.
         outcome.Record.Messages.push_back(
             {"Unable to perform ANOVA - the logarithm of 0 is not defined: some values are 0.",
              TMessageKind::Information});

@@ -316,7 +316,7 @@ TEST_F(DocumentTest, ExportWithoutTheSheetWritesWhatTheSheetsSaveWrites) {
                     platform.Messages.clear();
                     platform.DialogAnswers.push_back(TDialog{out, filter});
                     if (filter != 1) platform.Answers.push_back(TAnswer::Yes);
-                    const bool saved = document.Save1Click();
+                    const bool saved = document.SaveAs1Click();
                     return std::make_pair(saved, platform.MessageTexts());
                 };
                 const std::string where =

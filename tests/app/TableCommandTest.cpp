@@ -230,8 +230,8 @@ TEST(TableCommand, RowsMustMatchTheHeaderAndTheHeaderCanBeChosen) {
               "varidex: Line 2 has 4 fields where the header has 3: every row needs one field "
               "per column; decimal commas must be quoted or the file saved with ';'.\n");
 
-    // No header: with --header no every line is data; found, line 1 is taken for the header
-    // and that is said before the groups turn out unequal.
+    // No header: with --header no every line is data; found, line 1 is taken for the header,
+    // which is said (the groups, then unequal, are still analysed).
     WriteBytes(dir.File("plain.csv"), "s1,a,5\ns2,b,6\ns3,a,7\ns4,b,8\ns5,a,9\ns6,b,10\n");
     run = RunTool({"--export", dir.File("plain.vrz"), dir.File("plain.csv"), "--value", "3",
                    "--between", "2", "--header", "no"});
@@ -241,11 +241,10 @@ TEST(TableCommand, RowsMustMatchTheHeaderAndTheHeaderCanBeChosen) {
               std::string::npos);
     run = RunTool({"--export", dir.File("found.vrz"), dir.File("plain.csv"), "--value", "3",
                    "--between", "2"});
-    EXPECT_EQ(run.Status, 2);
+    EXPECT_EQ(run.Status, 0);
     EXPECT_EQ(run.Err,
               "varidex: Line 1 was taken as the header, but its value field \"5\" is a number. "
-              "Give --header no if line 1 holds data.\n"
-              "varidex: Group b has 3 subjects, a has 2: the design needs equal numbers\n");
+              "Give --header no if line 1 holds data.\n");
     run = RunTool(
         {"--report", dir.File("plain.csv"), "--value", "3", "--between", "2", "--header", "maybe"});
     EXPECT_EQ(run.Status, 2);

@@ -194,8 +194,9 @@ TEST(ComputeResults, LogarithmOfZeroIsNamed) {
     sheet.SetCell(3, 6, "");
     EXPECT_FALSE(ComputeResults(sheet, BetweenDesign(), false, TTransform::Log, buffer, results,
                                 TLocaleFormat{}));
+    // The minus infinity then counts as empty too, and is the first hole named.
     EXPECT_EQ(MessageTexts(results.Messages),
-              TLines{"Unable to perform ANOVA - there are empty cells."});
+              TLines{"Unable to perform ANOVA - there are empty cells. Column B, row 2 is empty."});
 }
 
 TEST(ComputeResults, UnreadableCellIsReportedEmptiedAndCountsAsEmpty) {
