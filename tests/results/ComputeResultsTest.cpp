@@ -176,7 +176,7 @@ TEST(ComputeResults, EmptyCellStopsTheRunAndKeepsThePreviousGrid) {
     EXPECT_EQ(StatRows(results.Grid), before);
 }
 
-TEST(ComputeResults, UnreadableCellIsReportedEmptiedAndCountsAsEmpty) {
+TEST(ComputeResults, UnreadableCellIsReportedKeptAndCountsAsEmpty) {
     TSheet sheet = MakeSheet(BetweenRows());
     sheet.SetCell(2, 5, "x");
     TResults results;
@@ -186,7 +186,7 @@ TEST(ComputeResults, UnreadableCellIsReportedEmptiedAndCountsAsEmpty) {
     EXPECT_EQ(MessageTexts(results.Messages),
               (TLines{"Cell B2: Unable to convert the string x to a number",
                       "Unable to perform ANOVA - there are empty cells."}));
-    EXPECT_EQ(sheet.Cell(2, 5), "");
+    EXPECT_EQ(sheet.Cell(2, 5), "x");
 }
 
 TEST(ComputeResults, TooFewRowsOrColumnsFailSilently) {
