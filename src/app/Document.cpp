@@ -7,6 +7,7 @@
 #include "files/DataBlock.h"
 #include "files/DataFileOpener.h"
 #include "files/NativeFile.h"
+#include "files/PasteBlock.h"
 #include "files/TableReader.h"
 #include "files/TextFileIO.h"
 #include "results/ComputeResults.h"
@@ -73,12 +74,11 @@ void TDocument::UpdateLabels() {
 }
 
 bool TDocument::ComputeResults() {
-    const std::uint64_t revision = Sheet.Revision();
     const bool ran = ::ComputeResults(Sheet, Design, DesignUnspecified, Transform, Buffer, Results,
                                       NumberFormat);
     platform_.ShowMessages(Results.Messages);
-    // Unreadable cells have been emptied in the sheet.
-    if (Sheet.Revision() != revision) view_->SheetChanged();
+    // Unreadable cells keep their texts; the sheet shows them marked.
+    view_->SheetChanged();
     return ran;
 }
 
@@ -93,27 +93,51 @@ bool TDocument::ComputeResultsFromValues() {
 bool TDocument::DesignBtnClick() {
     int rows = Sheet.RowCount() - TSheet::FixedRows;
     if (rows < 2) rows = 2;
+    return RunDesignStep(rows, false);
+}
+
+bool TDocument::RunDesignStep(int rows, bool keepCaption) {
     const TSheetFrame before = CurrentFrame();
+    const std::string headerBefore = NativeHeaderText(Design);
+    const int applied = filesApplied_;
     Design.Observations = rows;
-    if (!view_->RunDesignDialog()) return false;
+    if (!view_->RunDesignDialog()) {
+        // The dialog edits the design as the user goes; Cancel takes that back, unless its
+        // Open button opened a file, whose design stays.
+        if (applied == filesApplied_) Design = before.Design;
+        return false;
+    }
+    const bool changed = applied != filesApplied_ || DesignUnspecified ||
+                         Design.Observations + TSheet::FixedRows != before.Rows ||
+                         NativeHeaderText(Design) != headerBefore;
+    if (!changed) {
+        Design = before.Design;
+        return true;
+    }
     // The rows and columns that the new design drops are kept for Undo.
-    History.BeginFrame(Sheet, before);
-    if (Design.Observations != rows) {
+    History.BeginFrame(Sheet, applied == filesApplied_ ? before : CurrentFrame());
+    if (Sheet.RowCount() != Design.Observations + TSheet::FixedRows) {
         Sheet.SetRowCount(Design.Observations + TSheet::FixedRows);
         view_->SheetChanged();
     }
     DesignUnspecified = false;
-    SetCaption(AppCaption);
-    FileName.clear();
+    if (!keepCaption) SetCaption(AppCaption);
+    FileName.clear();   // changed data is saved under a name of its own
     ANOVABtnLabelUpdate();
     DataModified = true;
-    const TSheetFrame after = CurrentFrame();
-    const bool changed = after.Cols != before.Cols || after.Rows != before.Rows ||
-                         after.DesignUnspecified != before.DesignUnspecified ||
-                         NativeHeaderText(after.Design) != NativeHeaderText(before.Design);
-    History.EndFrame(Sheet, after, changed);
+    SelectFirstDataCellIfNone();
+    History.EndFrame(Sheet, CurrentFrame());
     view_->DataChanged();
     return true;
+}
+
+void TDocument::SelectFirstDataCellIfNone() {
+    if (!Sheet.Selection.Empty()) return;
+    if (Sheet.ColCount() <= TSheet::FixedCols || Sheet.RowCount() <= TSheet::FixedRows) return;
+    Sheet.Selection =
+        TGridRect{TSheet::FixedCols, TSheet::FixedRows, TSheet::FixedCols, TSheet::FixedRows};
+    CellFreshlySelected = true;
+    view_->SheetChanged();
 }
 
 TSheetFrame TDocument::CurrentFrame() const {
@@ -125,17 +149,7 @@ TSheetFrame TDocument::CurrentFrame() const {
     return frame;
 }
 
-void TDocument::NewBtnClick() {
-    FileName.clear();   // new data is saved under a name of its own
-    Design.Observations = 12;
-    view_->RunDesignDialog();   // however it was closed
-    Sheet.SetRowCount(Design.Observations + TSheet::FixedRows);
-    view_->SheetChanged();
-    DesignUnspecified = false;
-    ANOVABtnLabelUpdate();
-    History.Clear();
-    view_->DataChanged();
-}
+void TDocument::NewBtnClick() { RunDesignStep(12, true); }
 
 bool TDocument::CheckSave2Close() {
     if (!DataModified) return true;
@@ -289,7 +303,9 @@ void TDocument::ApplyOpenedFile(const std::string& name, const TDataFileOpener& 
         if (!recovered) AddMRU(name);
     }
     History.Clear();
+    ++filesApplied_;
     UpdateLabels();
+    SelectFirstDataCellIfNone();
     view_->FitColumns();
     view_->DataChanged();
     if (DesignUnspecified && !recovered)
@@ -431,6 +447,8 @@ void TDocument::ImportTable(const std::string& name, const TTableImport& table) 
     // Nothing of it is saved yet; like an opened file it starts an empty history.
     DataModified = true;
     History.Clear();
+    ++filesApplied_;
+    SelectFirstDataCellIfNone();
     view_->DataChanged();
     for (const std::string& note : table.Notes)
         platform_.ShowMessage(note, TMessageKind::Information);
@@ -481,12 +499,16 @@ void TDocument::FormDropFiles(const std::vector<std::string>& names) {
 void TDocument::DataGridSelectCell(int /*col*/, int /*row*/) { CellFreshlySelected = true; }
 
 void TDocument::DataGridKeyPress(char c) {
-    const TGridRect s = Sheet.Selection;
-    const bool range = !s.Empty() && (s.Left != s.Right || s.Top != s.Bottom);
+    const TGridRect& selection = Sheet.Selection;
+    const bool range = !selection.Empty() &&
+                       (selection.Left != selection.Right || selection.Top != selection.Bottom);
     if ((c == 8 || c == 127) && range) {
         ClearSelection();
         return;
     }
+    // Typing with no cell selected goes into the first data cell.
+    SelectFirstDataCellIfNone();
+    const TGridRect s = Sheet.Selection;
     const std::uint64_t before = Sheet.Revision();
     const bool continued = !CellFreshlySelected;
     const std::string old(Sheet.Cell(s.Left, s.Top));
@@ -540,18 +562,93 @@ void TDocument::Copy1Click() {
     view_->SheetChanged();   // an empty selection became all data cells
 }
 
+namespace {
+
+// "rows 5 to 15" or "row 5" of the pasted block, counted from 1.
+std::string BlockRange(const char* noun, int from, int to) {
+    const std::string base = std::string(noun) + (from == to ? " " : "s ") + std::to_string(from);
+    return from == to ? base : base + " to " + std::to_string(to);
+}
+
+}   // namespace
+
 void TDocument::Paste1Click() {
-    const std::string text = platform_.ClipboardText();
-    // The paste starts where PasteText starts it; the cells it may write are kept for Undo.
-    if (!(Sheet.Selection.Left >= TSheet::FixedCols && Sheet.Selection.Top >= TSheet::FixedRows &&
-          Sheet.Selection.Left < Sheet.ColCount() && Sheet.Selection.Top < Sheet.RowCount()))
-        SelectAllData(Sheet);
-    History.BeginCells(Sheet, PasteArea(Sheet, Sheet.Selection.Left, Sheet.Selection.Top, text));
-    PasteText(Sheet, text, NumberFormat);
-    History.EndCells(Sheet);
-    DataModified = true;
+    TPasteBlock block;
+    std::string error;
+    if (!ReadPasteBlock(platform_.ClipboardText(), NumberFormat, block, error)) {
+        platform_.ShowMessage(error, TMessageKind::Error);
+        return;
+    }
+    const int blockRows = static_cast<int>(block.Cells.size());
+    const int blockCols = block.Columns;
+    if (blockRows == 0 || blockCols == 0) return;
+    if (Sheet.ColCount() <= TSheet::FixedCols || Sheet.RowCount() <= TSheet::FixedRows) return;
+    // The block's top left corner goes to the selection's top left cell, or to the first data
+    // cell when no data cell is selected.
+    TGridRect& selection = Sheet.Selection;
+    if (!(selection.Left >= TSheet::FixedCols && selection.Top >= TSheet::FixedRows &&
+          selection.Left < Sheet.ColCount() && selection.Top < Sheet.RowCount()))
+        selection =
+            TGridRect{TSheet::FixedCols, TSheet::FixedRows, TSheet::FixedCols, TSheet::FixedRows};
+    const int left = selection.Left, top = selection.Top;
+    const int roomRows = Sheet.RowCount() - top, roomCols = Sheet.ColCount() - left;
+    bool grow = false;
+    if (blockRows > roomRows || blockCols > roomCols) {
+        const std::string question =
+            "The pasted block has " + std::to_string(blockRows) + " rows and " +
+            std::to_string(blockCols) + " columns; the sheet has room for " +
+            std::to_string(roomRows) + " \u00d7 " + std::to_string(roomCols) +
+            " from the selected cell. Add the rows?";
+        const TAnswer answer = blockRows > roomRows ? platform_.Ask(question, TButtons::YesNoCancel,
+                                                                    TMessageKind::Confirmation)
+                                                    : TAnswer::No;
+        if (answer == TAnswer::Cancel) return;
+        grow = answer == TAnswer::Yes;
+    }
+    const int rows = grow ? blockRows : std::min(blockRows, roomRows);
+    const int cols = std::min(blockCols, roomCols);
+    const std::uint64_t revision = Sheet.Revision();
+    try {
+        if (grow) {
+            // The added rows and the pasted cells are one step.
+            const TSheetFrame before = CurrentFrame();
+            History.BeginFrame(Sheet, before);
+            Sheet.SetRowCount(top + rows);
+            Design.Observations = Sheet.RowCount() - TSheet::FixedRows;
+            UpdateLabels();
+            for (int r = 0; r < rows; ++r)
+                for (int c = 0; c < cols; ++c) {
+                    const std::string old(Sheet.Cell(left + c, top + r));
+                    Sheet.SetCell(left + c, top + r, block.Cells[r][c]);
+                    History.RecordFrameCell(left + c, top + r, old, block.Cells[r][c]);
+                }
+            History.EndFrame(Sheet, CurrentFrame());
+        } else {
+            History.BeginCells(Sheet, TGridRect{left, top, left + cols - 1, top + rows - 1});
+            for (int r = 0; r < rows; ++r)
+                for (int c = 0; c < cols; ++c) Sheet.SetCell(left + c, top + r, block.Cells[r][c]);
+            History.EndCells(Sheet);
+        }
+    } catch (const std::bad_alloc&) {
+        // What was written so far stays one step of its own, so Undo takes it back.
+        if (grow) History.EndFrame(Sheet, CurrentFrame());
+        platform_.ShowMessage("There is not enough memory for the pasted block.",
+                              TMessageKind::Error);
+    }
+    if (Sheet.Revision() != revision) DataModified = true;
     view_->SheetChanged();
     view_->DataChanged();
+    // What did not fit is said, and so is a header line that was left out.
+    std::string leftOut;
+    if (rows < blockRows) leftOut = BlockRange("row", rows + 1, blockRows);
+    if (cols < blockCols)
+        leftOut += (leftOut.empty() ? "" : " and ") + BlockRange("column", cols + 1, blockCols);
+    if (!leftOut.empty())
+        platform_.ShowMessage("Not pasted: " + leftOut + " of the pasted block, for which the " +
+                                  "sheet has no room from the selected cell.",
+                              TMessageKind::Information);
+    if (block.HeaderSkipped)
+        view_->StatusNote("The first line of the pasted block was a header and was skipped.");
 }
 
 void TDocument::Selectall1Click() {

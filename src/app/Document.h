@@ -50,6 +50,8 @@ public:
     // The data changed (an edit, undo or redo, a design change, a file opened or saved):
     // DataModified and the undo history may differ now.
     virtual void DataChanged() {}
+    // A passing note for the status bar (a paste that skipped a header line).
+    virtual void StatusNote(const std::string& /*text*/) {}
 };
 
 class TDocument {
@@ -106,8 +108,12 @@ public:
     // Main window.
     void ANOVABtnLabelUpdate();
     void UpdateLabels();
-    // Design command; false when the dialog was cancelled.
+    // Design command; false when the dialog was cancelled. Cancel leaves the design as it was;
+    // OK with nothing changed changes nothing (caption, unsaved state, history); OK with a
+    // change is one undo step, the cells that fewer rows or columns drop included.
     bool DesignBtnClick();
+    // File > New: the design dialog starting at 12 observations, all or nothing as Design; the
+    // cells and the caption stay.
     void NewBtnClick();
     bool CheckSave2Close();
     // One analysis run into Results (the Results and Graph commands); false when it could not
@@ -188,6 +194,12 @@ private:
     // The caption, the design, the recent files and the state flags of a file just read.
     void ApplyOpenedFile(const std::string& name, const TDataFileOpener& opened, TOpenAs as);
     TSheetFrame CurrentFrame() const;
+    // The design dialog for Design and New, starting at rows observations: false, with the
+    // design as it was, when it was cancelled; otherwise the new counts as one undo step.
+    // keepCaption: the caption keeps the file's name (New).
+    bool RunDesignStep(int rows, bool keepCaption);
+    // The first data cell becomes the selection when there is none.
+    void SelectFirstDataCellIfNone();
     // Undo or Redo (step) of the history, and what the window shows after it.
     void StepHistory(bool (TUndoHistory::*step)(TSheet&, const TSheetFrame*&));
     // Shows the design after an undo or redo brought it back.
@@ -200,6 +212,9 @@ private:
 
     // The file that the recovery copy being opened came from.
     std::string recoveredOrigin_;
+    // Counts the files opened and tables imported, so that a dialog learns whether its Open
+    // button replaced the design it started from.
+    int filesApplied_ = 0;
     // The measured data block that OpenTextFileForExport left in its file.
     std::unique_ptr<TDataFileOpener> unreadBlock_;
 

@@ -20,6 +20,8 @@
 #include "app/PlatformServices.h"
 #include "design/ConditionLayout.h"
 #include "design/Design.h"
+#include "files/FileFormat.h"
+#include "files/TextFileIO.h"
 #include "graph/GraphData.h"
 #include "gui/QtLayout.h"
 #include "gui/ResultsForm.h"
@@ -337,6 +339,12 @@ void TGraphForm::SaveBtnClick() {
     const TPictureFormat format = PictureFormats[index - 1];
     SaveDialogFilterIndex = index;
     SaveDialogFileName = PictureFileName(dialog.FileName, format);
+    // The dialog asked only about the name it showed; a different file that the type's
+    // extension names is not replaced without a question of its own.
+    if (SaveDialogFileName != dialog.FileName && IsExistingFile(SaveDialogFileName) &&
+        platform_.Ask("Replace " + FileNameOnly(SaveDialogFileName) + "?", TButtons::YesNo,
+                      TMessageKind::Warning) != TAnswer::Yes)
+        return;
     DrawGraph(dialog.FileName, false, format);
 }
 

@@ -36,6 +36,7 @@
 #include "gui/QtFileAssociation.h"
 #include "gui/QtSheetGrid.h"
 #include "gui/QtUserGuide.h"
+#include "sheet/CellBuffer.h"
 #include "sheet/SheetRoutines.h"
 #include "sheet/Transforms.h"
 #include "stats/NumberFormat.h"
@@ -160,6 +161,9 @@ void TMainForm::CreateWidgets() {
         "the levels of each factor; the status bar shows the selected cell's condition.");
     DataGrid->OnStatus = [this] { ShowStatus(); };
     DataGrid->OnResized = [this] { FormResize(); };
+    DataGrid->IsReadable = [this](std::string_view text) {
+        return CellTextReadable(text, Document.NumberFormat);
+    };
 
     layout->addWidget(ToolPanel);
     layout->addWidget(DataGrid, 1);
@@ -511,6 +515,10 @@ void TMainForm::ImportTableClick() { Document.ImportTableClick(); }
 bool TMainForm::RunDesignDialog() {
     if (!ANOVAForm) return false;
     return ANOVAForm->exec() == QDialog::Accepted;
+}
+
+void TMainForm::StatusNote(const std::string& text) {
+    if (StatusBar1) StatusBar1->showMessage(QString::fromStdString(text), 10000);
 }
 
 void TMainForm::DataChanged() {

@@ -136,6 +136,7 @@ public:
     std::function<void(TImportForm& form)> OnImportDialog;
 
     void DataChanged() override;
+    void StatusNote(const std::string& text) override;
 
     // The recovery copy. While the data has unsaved changes, a copy is written this long after
     // the last change; it is deleted after a save and at a clean exit.

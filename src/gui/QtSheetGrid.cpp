@@ -10,6 +10,8 @@
 namespace {
 // Padding between a cell's left edge and its text.
 constexpr int TextPadding = 3;
+// The background of a data cell whose text is not a number.
+const QColor UnreadableCellColor(255, 205, 205);
 }   // namespace
 
 TQtSheetGrid::TQtSheetGrid(QWidget* parent) : QAbstractScrollArea(parent) {
@@ -29,6 +31,12 @@ void TQtSheetGrid::SetSheet(TSheet* sheet) {
 void TQtSheetGrid::SheetChanged() {
     layoutValid_ = false;
     EnsureLayout();
+    // A single cell that the owner selected becomes the current cell, from which keys move.
+    const TGridRect s = sheet_ ? sheet_->Selection : TGridRect{};
+    if (!s.Empty() && s.Left == s.Right && s.Top == s.Bottom && IsDataCell(s.Left, s.Top)) {
+        curCol_ = anchorCol_ = s.Left;
+        curRow_ = anchorRow_ = s.Top;
+    }
     viewport()->update();
 }
 
@@ -210,6 +218,7 @@ void TQtSheetGrid::PaintRegion(QPainter& painter, int firstCol, int lastCol, int
             const bool selected = !fixed && !sel.Empty() && c >= sel.Left && c <= sel.Right &&
                                   r >= sel.Top && r <= sel.Bottom;
             QColor textColor = pal.color(QPalette::Text);
+            const std::string_view text = sheet_->Cell(c, r);
             if (fixed) {
                 painter.fillRect(cell, pal.button());
                 textColor = pal.color(QPalette::ButtonText);
@@ -218,6 +227,10 @@ void TQtSheetGrid::PaintRegion(QPainter& painter, int firstCol, int lastCol, int
                                                  QPalette::Highlight));
                 textColor = pal.color(focused ? QPalette::Active : QPalette::Inactive,
                                       QPalette::HighlightedText);
+            } else if (!text.empty() && IsReadable && !IsReadable(text)) {
+                // A text that is no number: kept for the user to correct, and marked.
+                painter.fillRect(cell, UnreadableCellColor);
+                textColor = Qt::black;
             }
             painter.setPen(lineColor);
             painter.drawLine(cell.right(), cell.top(), cell.right(), cell.bottom());
@@ -227,7 +240,6 @@ void TQtSheetGrid::PaintRegion(QPainter& painter, int firstCol, int lastCol, int
                 painter.drawLine(cell.left(), cell.top(), cell.right() - 1, cell.top());
                 painter.drawLine(cell.left(), cell.top(), cell.left(), cell.bottom() - 1);
             }
-            const std::string_view text = sheet_->Cell(c, r);
             if (!text.empty()) {
                 painter.setPen(textColor);
                 painter.drawText(cell.adjusted(TextPadding, 0, -TextPadding, -1),
@@ -451,6 +463,8 @@ void TQtSheetGrid::keyPressEvent(QKeyEvent* event) {
         QAbstractScrollArea::keyPressEvent(event);
         return;
     }
+    // Typing with no cell selected goes into the first data cell, which becomes current.
+    if (hasData && sheet_->Selection.Empty()) KeyMove(FirstDataCol(), FirstDataRow(), false);
     OnKeyPress(c);
     viewport()->update();
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sheet/Sheet.h"
@@ -44,6 +45,9 @@ public:
     std::function<void(int col, int row)> OnSelectCell;
     // Cell painting or mouse movement: refresh the status text (ShowStatus).
     std::function<void()> OnStatus;
+    // Whether a data cell's text reads as a number; a cell that does not is shown marked.
+    // Without it every cell is shown plain.
+    std::function<bool(std::string_view text)> IsReadable;
     // The client area changed size (column fitting).
     std::function<void()> OnResized;
     // The condition of a data column in words, for screen readers; without it, the column's

@@ -18,6 +18,7 @@
 
 #include "app/Document.h"
 #include "app/PlatformServices.h"
+#include "files/FileFormat.h"
 #include "files/TextFileIO.h"
 #include "gui/QtResultsMemo.h"
 #include "gui/QtSheetGrid.h"
@@ -268,6 +269,12 @@ void TResultsForm::SaveBtnClick() {
                               TMessageKind::Error);
         return;
     }
+    // The dialog asked only about the name it showed; the file the added extension names is
+    // not replaced without a question of its own.
+    if (path != dialog.FileName && IsExistingFile(path) &&
+        platform_.Ask("Replace " + FileNameOnly(path) + "?", TButtons::YesNo,
+                      TMessageKind::Warning) != TAnswer::Yes)
+        return;
     const std::string text = ResultsText(Results) + ExtendedText() + "\r\n";
     // The text goes to a temporary file beside the target, which is flushed to disk and only
     // then renamed over the target: a failed save (a full device included) leaves the previous

@@ -75,6 +75,11 @@ bool TCellConverter::Convert(std::string_view text, double& value) {
     return true;
 }
 
+bool CellTextReadable(std::string_view text, const TLocaleFormat& format) {
+    double value;
+    return PlainDecimal(text, format, value) || TextToNumber(text, value, format);
+}
+
 void ReadCells2Buffer(TSheet& sheet, TCellBuffer& buffer, TMessages& messages,
                       const TLocaleFormat& format) {
     const int columns =
@@ -98,7 +103,6 @@ void ReadCells2Buffer(TSheet& sheet, TCellBuffer& buffer, TMessages& messages,
                                         ": Unable to convert the string " + std::string(text) +
                                         " to a number",
                                     TMessageKind::Warning});
-                sheet.SetCell(j, row, std::string());
             }
         }
     }

@@ -79,6 +79,10 @@ private:
 // Reference worked out in exact decimal arithmetic before the one rounding to a double: a value
 // such as 1000000000000.4 keeps its decimal, which binary64 near 10^12 holds only to 1.2e-4. A text
 // that does not convert under the locale's number format is reported in messages ("Cell B2: Unable
-// to convert the string - to a number"), emptied in the sheet and stored as empty.
+// to convert the string - to a number") and stored as empty; the cell keeps its text, so that the
+// user can correct it.
+// True when a cell text reads as a number, as ReadCells2Buffer reads it.
+bool CellTextReadable(std::string_view text, const TLocaleFormat& format);
+
 void ReadCells2Buffer(TSheet& sheet, TCellBuffer& buffer, TMessages& messages,
                       const TLocaleFormat& format);

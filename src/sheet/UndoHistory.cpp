@@ -129,6 +129,21 @@ void TUndoHistory::Keep(const TSheet& sheet, int col, int row) {
     open_.Cells.push_back(std::move(change));
 }
 
+void TUndoHistory::RecordFrameCell(int col, int row, std::string_view before,
+                                   std::string_view after) {
+    if (before == after || overflow_) return;
+    if (open_.Cells.size() >= cellLimit_) {
+        overflow_ = true;
+        return;
+    }
+    TCellChange change;
+    change.Col = col;
+    change.Row = row;
+    change.Before.Assign(before);
+    change.After.Assign(after);
+    open_.Cells.push_back(std::move(change));
+}
+
 void TUndoHistory::BeforeResize(const TSheet& sheet, int newCols, int newRows) {
     if (overflow_) return;
     const int cols = sheet.ColCount(), rows = sheet.RowCount();
@@ -178,10 +193,12 @@ bool TUndoHistory::Redo(TSheet& sheet, const TSheetFrame*& frame) {
     if (!CanRedo()) return false;
     typingOpen_ = false;
     const TUndoStep& step = steps_[done_++];
-    for (const TCellChange& cell : step.Cells) sheet.SetCell(cell.Col, cell.Row, cell.After.View());
+    // The counts first: a step that grew the sheet wrote cells in the rows it added (cells that
+    // a smaller count dropped are gone either way).
     if (step.HasFrame) {
         sheet.Resize(step.FrameAfter.Cols, step.FrameAfter.Rows);
         frame = &step.FrameAfter;
     }
+    for (const TCellChange& cell : step.Cells) sheet.SetCell(cell.Col, cell.Row, cell.After.View());
     return true;
 }

@@ -60,6 +60,8 @@ public:
     // A change of the counts and the design: between BeginFrame and EndFrame every cell that a
     // resize of the sheet drops is kept with the step.
     void BeginFrame(TSheet& sheet, const TSheetFrame& before);
+    // A cell that the framed change wrote (a paste that grew the sheet), kept with the step.
+    void RecordFrameCell(int col, int row, std::string_view before, std::string_view after);
     // keep false drops the step (the change turned out to change nothing).
     void EndFrame(TSheet& sheet, const TSheetFrame& after, bool keep = true);
 

@@ -750,18 +750,34 @@ TEST_F(DocumentTest, NewCommandGivesTwelveRowsAndKeepsTheRest) {
     doc.DesignUnspecified = true;
     doc.Caption = "Varidex: x.csv";
     bool shown = false;
+    // Cancelled, New changes nothing, whatever the dialog did to the design meanwhile.
+    const std::string header = NativeHeaderText(doc.Design);
+    const int rows = doc.Sheet.RowCount();
     view.Dialog = [&](TDesign& d) {
         shown = true;
         EXPECT_EQ(d.Observations, 12);
-        return false;   // how it was closed does not matter
+        d.ApplyKind(OneWithin);
+        return false;
     };
     doc.NewBtnClick();
     EXPECT_TRUE(shown);
+    EXPECT_EQ(doc.Sheet.RowCount(), rows);
+    EXPECT_EQ(NativeHeaderText(doc.Design), header);
+    EXPECT_TRUE(doc.DesignUnspecified);
+    EXPECT_FALSE(doc.DataModified);
+    EXPECT_FALSE(doc.History.CanUndo());
+
+    // OK: twelve rows, the cells and the caption stay; one step that Undo takes back.
+    view.Dialog = [](TDesign&) { return true; };
+    doc.NewBtnClick();
     EXPECT_EQ(doc.Sheet.RowCount(), 16);
     EXPECT_EQ(doc.Sheet.Cell(2, 4), "2");
     EXPECT_FALSE(doc.DesignUnspecified);
-    EXPECT_FALSE(doc.DataModified);
+    EXPECT_TRUE(doc.DataModified);
     EXPECT_EQ(doc.Caption, "Varidex: x.csv");
+    doc.Undo1Click();
+    EXPECT_EQ(doc.Sheet.RowCount(), rows);
+    EXPECT_TRUE(doc.DesignUnspecified);
 }
 
 TEST_F(DocumentTest, UnsupportedFlagsInAFileWarnAndFallBack) {
@@ -870,8 +886,12 @@ TEST_F(DocumentTest, SheetCommandsTellTheView) {
             {"clear all", [&] { doc.Clearallcells1Click(); }},
             {"labels", [&] { doc.UpdateLabels(); }},
             {"open", [&] { doc.OpenTextFile(name); }},
-            {"new", [&] { doc.NewBtnClick(); }},
-    };
+            {"new",
+             [&] {
+        view.Dialog = [](TDesign&) { return true; };
+        doc.NewBtnClick();
+             }},
+                                                                     };
     for (const auto& [what, command] : commands) {
         view.SheetChanges = 0;
         command();
@@ -963,10 +983,14 @@ TEST_F(DocumentTest, UndoAfterADesignChangeBringsBackTheDroppedCellsAndTheDesign
     ASSERT_TRUE(doc.DesignBtnClick());
     EXPECT_EQ(doc.History.StepCount(), steps);
 
-    // A new file starts an empty history.
+    // New is one step too: the rows it cuts come back with Undo.
+    const TRows kept = DataCells(doc.Sheet);
+    const int keptRows = doc.Sheet.RowCount();
     doc.NewBtnClick();
-    EXPECT_FALSE(doc.History.CanUndo());
-    EXPECT_FALSE(doc.History.CanRedo());
+    EXPECT_EQ(doc.Sheet.RowCount(), 16);
+    doc.Undo1Click();
+    EXPECT_EQ(doc.Sheet.RowCount(), keptRows);
+    EXPECT_EQ(DataCells(doc.Sheet), kept);
 }
 
 TEST_F(DocumentTest, UndoOfADesignGivenToATextImportMakesItUnspecifiedAgain) {

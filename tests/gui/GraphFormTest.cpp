@@ -321,6 +321,33 @@ TEST_F(GraphWindowTest, SaveWritesTheTypeChosenUnderItsExtension) {
     EXPECT_FALSE(std::filesystem::exists(dir.File("means.png")));
 }
 
+TEST_F(GraphWindowTest, SaveAsksBeforeReplacingAFileTheDialogDidNotName) {
+    Open("dose.vrz");
+    WriteBytes(dir.File("graph2.png"), "old");
+    // PNG chosen, "graph2.svg" typed: the file written would be graph2.png, which exists.
+    platform.DialogAnswers.push_back(
+        TScriptedPlatformServices::TDialogAnswer{dir.File("graph2.svg"), 1});
+    platform.Answers.push_back(TAnswer::No);
+    form.SaveMenu->trigger();
+    ASSERT_EQ(platform.Questions.size(), 1u);
+    EXPECT_EQ(platform.Questions[0].Text, "Replace graph2.png?");
+    EXPECT_EQ(ReadBytes(dir.File("graph2.png")), "old");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("graph2.svg")));
+
+    platform.DialogAnswers.push_back(
+        TScriptedPlatformServices::TDialogAnswer{dir.File("graph2.svg"), 1});
+    platform.Answers.push_back(TAnswer::Yes);
+    form.SaveMenu->trigger();
+    QImage saved;
+    EXPECT_TRUE(saved.load(QString::fromStdString(dir.File("graph2.png")), "PNG"));
+
+    // The name the dialog confirmed is not asked about again.
+    platform.DialogAnswers.push_back(
+        TScriptedPlatformServices::TDialogAnswer{dir.File("graph2.png"), 1});
+    form.SaveMenu->trigger();
+    EXPECT_EQ(platform.Questions.size(), 2u);
+}
+
 TEST_F(GraphWindowTest, HeldLevelIsLabelledWithTheHeldFactor) {
     // Sex (2 levels) x Age (3) x Dose (4).
     Open("three_factor.vrz");

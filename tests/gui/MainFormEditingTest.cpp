@@ -117,9 +117,11 @@ TEST_F(MainFormEditingTest, EnterPasteDeleteUndoAndRedoThroughKeysAndTheClipboar
     Key(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(Column(2, 12, 14), (std::vector<std::string>{"20", "21", ""}));
     EXPECT_EQ(Column(3, 12, 14), (std::vector<std::string>{"13", "14", ""}));
-    // At the last row only the first line has room; CR alone also ends a line.
+    // At the last row only the first line has room (No to adding rows); CR alone also ends a
+    // line.
     ClickCell(4, 14);
     QApplication::clipboard()->setText("5\r6\r");
+    platform.Answers.push_back(TAnswer::No);
     Key(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(Column(4, 13, 14), (std::vector<std::string>{"", "5"}));
     EXPECT_EQ(Sheet().RowCount(), 15);
@@ -209,11 +211,13 @@ TEST_F(MainFormEditingTest, UndoAfterADesignChangeBringsBackRowsColumnsAndDesign
     form->Redo1->trigger();
     EXPECT_EQ(Sheet().ColCount(), 3);
     EXPECT_EQ(Sheet().RowCount(), 8);
-    // A new file starts an empty history.
+    // New is one step of its own, which Undo takes back.
     WhenModal([this] { windows->ANOVAForm->OKBtn->click(); });
     form->New1->trigger();
-    EXPECT_FALSE(form->Undo1->isEnabled());
+    EXPECT_EQ(Sheet().RowCount(), 16);
     EXPECT_FALSE(form->Redo1->isEnabled());
+    form->Undo1->trigger();
+    EXPECT_EQ(Sheet().RowCount(), 8);
 }
 
 TEST_F(MainFormEditingTest, RecoveredDataTakesBackTheNameOfItsFile) {

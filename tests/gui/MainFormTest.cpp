@@ -179,7 +179,7 @@ TEST_F(MainWindowTest, DesignCancelledChangesNothingOnTheSheet) {
     EXPECT_EQ(form->DesignBtn->text().toStdString(), "Design 3 Between Subject Factors");
 }
 
-TEST_F(MainWindowTest, DesignConfirmedKeepsRowsMarksModifiedAndResetsTheCaption) {
+TEST_F(MainWindowTest, DesignConfirmedWithoutAChangeChangesNothing) {
     const std::string path = WriteFile(dir, "example.vrz", ExampleFile);
     Start({}, path);
     ASSERT_EQ(form->windowTitle().toStdString(), "Varidex: example.vrz");
@@ -193,8 +193,9 @@ TEST_F(MainWindowTest, DesignConfirmedKeepsRowsMarksModifiedAndResetsTheCaption)
     EXPECT_EQ(Sheet().RowCount(), 6);
     EXPECT_EQ(Row(Sheet(), 4),
               (std::vector<std::string>{"5.1", "6.2", "7.0", "4.8", "5.9", "6.6"}));
-    EXPECT_TRUE(Doc().DataModified);
-    EXPECT_EQ(form->windowTitle().toStdString(), "*Varidex");
+    EXPECT_FALSE(Doc().DataModified);
+    EXPECT_EQ(form->windowTitle().toStdString(), "Varidex: example.vrz");
+    EXPECT_FALSE(form->Undo1->isEnabled());
 }
 
 TEST_F(MainWindowTest, DesignWithNewObservationsAndKindResizesAndRelabelsTheSheet) {
@@ -228,13 +229,14 @@ TEST_F(MainWindowTest, NewGivesTwelveRowsAndKeepsCaptionFlagAndTexts) {
     EXPECT_EQ(form->windowTitle().toStdString(), "*Varidex: example.vrz");
     EXPECT_TRUE(Doc().DataModified);
     EXPECT_TRUE(platform.Questions.empty());
-    // Cancelled, New still applies the dialog's row count.
+    // Cancelled, New changes nothing, whatever the dialog showed.
     WhenModal([this] {
         Dialog().RowEdit->setValue(3);
         Dialog().CancelBtn->click();
     });
     form->New1->trigger();
-    EXPECT_EQ(Sheet().RowCount(), 7);
+    EXPECT_EQ(Sheet().RowCount(), 16);
+    EXPECT_EQ(Doc().Design.Observations, 12);
 }
 
 TEST_F(MainWindowTest, TypingIntoASelectedCell) {
@@ -294,18 +296,23 @@ TEST_F(MainWindowTest, TypingIntoARangeOrAHeaderChangesNothing) {
     EXPECT_EQ(form->StatusPanel0->text().toStdString(), "5R x 3C");
     Type("5");
     EXPECT_EQ(Sheet().Cell(1, 4), "");
+    EXPECT_FALSE(Doc().DataModified);
+    // A header cell selects nothing; what is typed then goes into the first data cell.
     ClickCell(3, 0);
     EXPECT_TRUE(Sheet().Selection.Empty());
     Type("5");
     EXPECT_EQ(Sheet().Cell(3, 0), "a1");
-    EXPECT_FALSE(Doc().DataModified);
+    EXPECT_EQ(Sheet().Cell(1, 4), "5");
 }
 
 TEST_F(MainWindowTest, PasteCopySelectAllAndClearThroughTheMenus) {
     Start();
     ClickCell(7, 13);
     platform.Clipboard = "1.5E3\t2\t3\r\n4\r\n5\r\n";
+    // The block is larger than the room left; No pastes what fits.
+    platform.Answers.push_back(TAnswer::No);
     form->Paste1->trigger();
+    EXPECT_EQ(platform.Questions.size(), 1u);
     EXPECT_EQ(Sheet().Cell(7, 13), "1500");
     EXPECT_EQ(Sheet().Cell(8, 13), "2");   // the third value falls off the sheet
     EXPECT_EQ(Sheet().Cell(7, 14), "4");   // the last line has no row left

@@ -199,7 +199,7 @@ TEST(ComputeResults, LogarithmOfZeroIsNamed) {
               TLines{"Unable to perform ANOVA - there are empty cells. Column B, row 2 is empty."});
 }
 
-TEST(ComputeResults, UnreadableCellIsReportedEmptiedAndCountsAsEmpty) {
+TEST(ComputeResults, UnreadableCellIsReportedKeptAndCountsAsEmpty) {
     TSheet sheet = MakeSheet(BetweenRows());
     sheet.SetCell(2, 5, "x");
     TResults results;
@@ -210,7 +210,7 @@ TEST(ComputeResults, UnreadableCellIsReportedEmptiedAndCountsAsEmpty) {
               (TLines{"Cell B2: Unable to convert the string x to a number",
                       "Unable to perform ANOVA - there are empty cells. Column B, row 2 is "
                       "empty."}));
-    EXPECT_EQ(sheet.Cell(2, 5), "");
+    EXPECT_EQ(sheet.Cell(2, 5), "x");
 }
 
 TEST(ComputeResults, TooFewRowsOrColumnsFailSilently) {

@@ -40,7 +40,7 @@ TEST(IsMissingValue, NonFiniteOnly) {
         EXPECT_FALSE(IsMissingValue(x)) << x;
 }
 
-TEST(ReadCells2Buffer, ValuesMessagesInVisitingOrderAndEmptiedCells) {
+TEST(ReadCells2Buffer, ValuesMessagesInVisitingOrderAndKeptTexts) {
     TMessages messages;
     TSheet sheet = SheetWithRows({{"1", "", "x"}, {"2.5", "-", "3"}});
     TCellBuffer buffer;
@@ -64,14 +64,17 @@ TEST(ReadCells2Buffer, ValuesMessagesInVisitingOrderAndEmptiedCells) {
     EXPECT_EQ(MessageTexts(messages),
               (std::vector<std::string>{"Cell C1: Unable to convert the string x to a number",
                                         "Cell B2: Unable to convert the string - to a number"}));
-    EXPECT_EQ(sheet.Cell(3, 4), "");
-    EXPECT_EQ(sheet.Cell(2, 5), "");
+    // The unreadable cells keep their texts for the user to correct, and are named again by
+    // the next reading.
+    EXPECT_EQ(sheet.Cell(3, 4), "x");
+    EXPECT_EQ(sheet.Cell(2, 5), "-");
     EXPECT_EQ(sheet.Cell(1, 5), "2.5");
-
-    // The emptied cells read as empty next time, without a message.
     messages.clear();
     ReadCells2Buffer(sheet, buffer, messages, PointFormat);
-    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(messages.size(), 2u);
+    EXPECT_FALSE(CellTextReadable("x", PointFormat));
+    EXPECT_FALSE(CellTextReadable("1.2.3", PointFormat));
+    EXPECT_TRUE(CellTextReadable("2.5", PointFormat));
 }
 
 TEST(ReadCells2Buffer, LocaleConversion) {
@@ -98,14 +101,16 @@ TEST(ReadCells2Buffer, LocaleConversion) {
         if (c.Converts) {
             EXPECT_EQ(value, c.Value) << c.Text;
             EXPECT_TRUE(messages.empty()) << c.Text;
-            EXPECT_EQ(sheet.Cell(1, 4), c.Text);
         } else {
             EXPECT_EQ(MessageTexts(messages),
                       std::vector<std::string>{
                           std::string("Cell A1: Unable to convert the string ") + c.Text +
                           " to a number"});
-            EXPECT_EQ(sheet.Cell(1, 4), "");
         }
+        // Either way the cell keeps its text, and the mark of a cell follows the reading.
+        EXPECT_EQ(sheet.Cell(1, 4), c.Text);
+        EXPECT_EQ(CellTextReadable(c.Text, TLocaleFormat{c.Decimal, c.Thousands}), c.Converts)
+            << c.Text;
     }
 }
 
