@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Varidex (Release, in build/) and starts it: ./run.sh [FILE | OPTIONS]
 set -euo pipefail
 cd "$(dirname "$0")"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Varidex with its tests and runs every test: ./test.sh [--sanitize]
 # --sanitize builds in build-sanitize/ with AddressSanitizer and UndefinedBehaviorSanitizer;
 # any report fails the test that caused it. Leaks inside the system's Qt, font and graphics

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Benchmarks of one analysis run on the data sets of DataSets.h, step by step:
 //     varidex_bench --generate FOLDER            writes the data sets
 //     varidex_bench --formula NAME               prints the R formula of data set NAME

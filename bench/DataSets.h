@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The benchmark data sets: their designs and a generator that writes each as a native data
 // file (for Varidex) and as a long-format CSV (for the reference computation in R), from a
 // fixed random seed so that every run measures the same numbers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The floor: the least work a report of a data file can do, as a yardstick for the program.
 //     varidex_floor FILE [--paired]
 // One read of the file; the lines that start with '#' skipped; every cell converted with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the largest sheet into the cell buffer: 2000 columns x 9999 rows of numbers, built
 // in memory once, then read by ReadCells2Buffer in the timed loop. The last cell's value is
 // checked after every read, so that a read that stops early shows as an error, not a speed-up.

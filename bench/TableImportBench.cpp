@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Importing a long table of 200,000 rows: reading (decoding, libcsv, detection) and reshaping
 // into the sheet's conditions, timed separately and together. The table is a mixed design of
 // 1000 subjects in 2 groups, 5 x 4 within conditions and 10 trials each, with a text column,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # R's aov fit alone on data already in memory: the long-format CSV that varidex_bench --generate
 # writes (columns S, A, B, C, y) is read and its factors made first; then only aov() is timed,
 # RUNS times (system.time, which collects garbage before each run).

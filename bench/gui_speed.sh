@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Times the desktop program as a user sees it, under a virtual display: from launch until the
 # main window is mapped, and from pressing Ctrl+R until the results window is mapped, on a
 # 1000-row x 50-column sheet and on a design of 1000 within-subject conditions (100 subjects;

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Opens, analyses and saves a data file of 2000 columns x 9999 rows with the command-line
 # program and reports each step's wall time, CPU time and peak memory, beside the floor
 # program's; then opens it in the desktop program under a virtual display and times it until the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The reference computation of the benchmark: R's aov with the Error() strata of the design,
 # on the long-format CSV that varidex_bench --generate writes (columns S, A, B, C, y).
 #     Rscript bench/reference.R FILE.csv "y ~ A*B + Error(S/(A*B))"

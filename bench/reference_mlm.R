@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A second reference, for the data sets whose Error() strata R's aov cannot fit: the same
 # F tests computed R's multivariate way. The subjects' values become one row each (one column
 # per within-subject condition, prepared before timing); timed are the fit lm(Y ~ group) (or

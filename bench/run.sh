@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Measures Varidex against R's aov on the four benchmark data sets and prints a table:
 #     bench/run.sh            (about 15 minutes on 2 cores)
 # Builds Release in build-bench/ (program and benchmark), writes the data sets into a

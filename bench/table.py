@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Prints the benchmark table of bench/run.sh as Markdown.
 
 Arguments: the Google Benchmark JSON file, the results file of run.sh (lines

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Times the import of a 200,000-row long table (reading and reshaping, in memory) with Google
 # Benchmark. Builds Release in build-bench-table/:
 #     bench/table_import.sh

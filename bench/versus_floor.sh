@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Times `varidex --report FILE` beside the floor program (bench/Floor.cpp) on the same file, the
 # two runs taking turns, and prints one line per file:
 #     bench/versus_floor.sh VARIDEX FLOOR RUNS FILE[:paired]...

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Times R's aov fit alone, on data already in memory, beside the whole `varidex --report`
 # process on data set (a) (1 between factor, 50 levels x 9999 observations), and prints the
 # ratio of the two (about a minute):

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Imports arbitrary bytes as a comma- or tab-delimited text file, exports the sheet again in
 // the format and locale chosen by the first byte, and imports the export: every cell must come
 // back as it was.

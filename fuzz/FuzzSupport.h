@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared pieces of the fuzz targets: a check that stops the run with a readable reason, both
 // under libFuzzer and in the corpus replay, and the round-trip check of the data readers.
 #pragma once

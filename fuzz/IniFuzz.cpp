@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loads arbitrary bytes as the settings file, reads every key the program reads, writes
 // every key it writes and saves: the saved text must be valid UTF-8, load again to the same
 // text, and give back each written value.

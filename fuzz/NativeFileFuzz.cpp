@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opens arbitrary bytes as a native ".vrz" file the way the main window does: decode the
 // text, read the five header lines, size and fill the sheet from the data block, put the
 // header into the design. Then saves the result and reads it back: the written header must be

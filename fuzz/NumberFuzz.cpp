@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Converts arbitrary text under a locale chosen by the first byte and compares the result
 // with a reference conversion that shares no code with the parser: it checks the text's form
 // itself, builds a plain "digits.digits e exponent" text and hands it to strtod in the "C"

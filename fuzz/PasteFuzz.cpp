@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pastes arbitrary clipboard text into a data sheet whose size, selection and locale come
 // from the first bytes. The sheet must keep its size, its header rows and its label column,
 // and every data cell may hold only the characters a paste lets through.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the command-line tool in-process on arbitrary bytes saved as a data file, as a user
 // would from a shell: "--report" (text or JSON, with a transform) and "--export" to a native or
 // delimited file. The first byte chooses the input's extension, the export format, the

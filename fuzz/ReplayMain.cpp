@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds every file of the given folders (or the given files) to a fuzz target's entry
 // function once, so that the test suite replays the kept corpus without libFuzzer. A failed
 // check inside the target aborts the process, which fails the test.

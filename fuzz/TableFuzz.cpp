@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads arbitrary bytes as a table with the options chosen by the first byte, checks the
 // table's shape, and reshapes it as a long table with columns chosen by the next bytes: the
 // reader and the reshaping either succeed with a consistent result or refuse with a message.

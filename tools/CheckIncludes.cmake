@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks that includes between the source folders point one way, down the layers:
 #     cmake -DSOURCE_DIR=<repository> -P tools/CheckIncludes.cmake
 # Layers, from the bottom: stats, design, engine, sheet, files, results, graph, prefs, app, gui.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks that every C++ file of src/, tests/, bench/ and fuzz/ is formatted as .clang-format
 # says:
 #     tools/check-format.sh [--fix] [CLANG_FORMAT]

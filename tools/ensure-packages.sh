@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages given as arguments when any of them is missing.
 # As root it runs apt-get; otherwise it prints the exact command to run and fails.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes every output of the command line for a set of data files into one folder, so that two
 # builds can be compared with `diff -r`:
 #     tools/snapshot-outputs.sh PROGRAM OUTDIR [DATADIR...]

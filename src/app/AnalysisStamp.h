@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What an analysis ran on: the sheet's cells, the design and the transform, kept so that the
 // results and graph windows can tell whether the document has changed since their last run.
 #pragma once

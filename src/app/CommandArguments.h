@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line's argument parser, and the arguments of each command read by it. The words
 // after a command's name are read in two passes: first the long-table options (TableCommand.h)
 // wherever they stand, then, in order, the command's own options and its operands. An option

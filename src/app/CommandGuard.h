@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Safety nets of the command-line tool: a command never ends the program by an exception or
 // a signal it could have reported, a refusal always says why, and output that could not be
 // written is reported rather than taken as success.

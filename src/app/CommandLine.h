@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command-line tool: options that work on data files without opening any window.
 //     varidex --export OUT FILE    open FILE as File > Open does, save it as OUT
 //     varidex --report FILE        print the results (ReportCommand.h)

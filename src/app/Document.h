@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The state and commands of the main window without any widget: the data sheet, the design,
 // the state flags, the recent-file list and the cell buffer, and the commands that change
 // them (open, save, design, new, key entry, paste, recent files, close). The main window

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop part of the program (windows, the Qt canvas and "--graph") lives in a module
 // beside the program, loaded only when a window is opened or a graph drawn, so that the other
 // commands start without Qt's libraries.

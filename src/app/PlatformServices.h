@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The services that the document and the windows ask of the desktop: message boxes, questions,
 // file dialogs and the clipboard. The desktop program makes a Qt implementation, the command
 // line one that writes to standard error, and the tests a scripted one, and each hands its own

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recovery copy: while the sheet has unsaved changes the program keeps a copy of it, in
 // the native format, in the user's state folder, so that typing is not lost when the program
 // or the machine dies. Each running program has its own copy, named after its process and

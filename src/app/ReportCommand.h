@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The report option of the command-line tool:
 //     varidex --report FILE [--transform NAME] [--crlf] [--format text|json] [--extended]
 // opens FILE as File > Open does, runs the analysis of the Results command and prints the text

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Platform services for tests: records every message and question, answers questions and
 // file dialogs from queues, and keeps the clipboard in memory. A test hands it to the document
 // or the windows it creates.

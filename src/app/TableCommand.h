@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The data file of a command, shared by --report, --graph and --export: opened as File > Open
 // opens it or, with the long-table options
 //     --value COL [--subject COL] [--between COL[,COL]] [--within COL[,COL]]

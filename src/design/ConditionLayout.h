@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the conditions of a design lie in the data columns: one column per combination of the
 // levels of A, B and C, A varying slowest and C fastest, an absent factor counting one level.
 // Every part of the program that turns a column into factor levels or back uses this layout.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The design model: kinds, factor level bookkeeping, and the mapping of conditions onto
 // sheet columns (A varies slowest, C fastest; within factors trail the between factors).
 #include "design/Design.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The design of an experiment: up to three factors A, B, C, their levels and names, which of
 // them vary within subjects, and how conditions map onto sheet columns.
 #pragma once

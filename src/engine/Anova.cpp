@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ANOVA engine for balanced designs: raw terms, sums of squares, error terms and F tests
 // for the nine design kinds, handed back as effect records in the order the report shows.
 //

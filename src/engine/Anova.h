@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ANOVA engine: sums of squares, degrees of freedom, error terms and F tests for the nine
 // design kinds of balanced designs, handed back as records (engine/EffectRecord.h).
 #pragma once

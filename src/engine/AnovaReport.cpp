@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Line formats of the ANOVA report.
 #include "engine/AnovaReport.h"
 

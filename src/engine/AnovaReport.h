@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text of the ANOVA report, written from the engine's record: one function per kind of
 // line, and the report as a whole.
 #pragma once

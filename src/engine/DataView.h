@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The data of an analysis read where it lies: observations x conditions over storage that
 // someone else owns, either a TMatrix (column-major) or the cell buffer (observation-major),
 // so that the engine needs no copy of the data.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The records the ANOVA engine hands back: one per tested effect, and the run's own. The report
 // text, the JSON, the extended section and the results window are all written from these.
 #pragma once

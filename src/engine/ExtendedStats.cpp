@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Extended statistics of an ANOVA run: effect sizes, and sphericity figures for every effect
 // with a within-subject part of two or more degrees of freedom.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Statistics a publication asks for beside the ANOVA table: partial and generalized eta squared
 // for every effect, and for every effect with a within-subject part of two or more degrees of
 // freedom the Greenhouse-Geisser and Huynh-Feldt corrections and Mauchly's test of sphericity,

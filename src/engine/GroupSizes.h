@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The subjects of each between-subject group in a data block whose groups may differ in size:
 // a group's subjects are the rows, from the top, that hold values in the group's columns (its
 // within-subject conditions, or its one column in a design without within factors); the rows

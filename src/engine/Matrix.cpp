@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Dense column-major matrix with 1-based indices, and the reductions that the sphericity
 // estimate needs. Reductions run rows outer, columns inner, with plain summation, so that the
 // rounding of every sum is the same from run to run.

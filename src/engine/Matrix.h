@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small dense matrix of doubles with 1-based indices, stored column by column.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sphericity corrections of within-subject main effects: Box's (Greenhouse-Geisser) epsilon
 // from the covariance matrix of the factor's level sums, the Huynh-Feldt epsilon derived from
 // it, and the F probabilities on the epsilon-scaled degrees of freedom.

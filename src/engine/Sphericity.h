@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Greenhouse-Geisser and Huynh-Feldt corrections for the main effects of within-subject
 // designs, and the note written under the A*B interaction.
 #pragma once

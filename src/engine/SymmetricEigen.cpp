@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Jacobi eigenvalues and the multivariate test statistics of summary.mlm.
 #include "engine/SymmetricEigen.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Eigenvalues of symmetric matrices, and the multivariate tests of a within-subject effect
 // that are formed from them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Type III sums of squares for designs whose between-subject groups differ in size: every
 // effect is tested on the unweighted means of the between-subject cells (sum-to-zero
 // contrasts), the within-subject part through the subjects' orthonormal contrast scores, as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Unequal group sizes: every effect's Type III test fills the record the balanced engine would
 // fill, so the report, the JSON, the extended section and the graph read it unchanged.
 //

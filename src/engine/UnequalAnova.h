@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ANOVA of a design whose between-subject groups differ in size: Type III tests
 // (engine/TypeThree.h) handed back as the same effect records the balanced engine gives.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The data block shared by the native and the delimited text files: one line per data row of
 // the sheet, fields separated by single separator characters. The reader classifies every
 // character: line ends (CR, LF), number characters (digits, '.', '-', backspace, delete) and

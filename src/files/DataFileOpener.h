@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening a data file, the one way every caller takes: the desktop document, the command line's
 // report, graph and export, and the long tables those read.
 //

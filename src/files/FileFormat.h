@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The three data file formats, how a file name's extension selects one, the open and save
 // dialogs' filters and the messages that opening and saving show.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tables into sheets: a long table (one row per observation or trial, with a value column, a
 // subject column and factor columns) reshaped into the sheet's conditions with its design, and
 // a wide table (one column per condition) taken column by column. Both return the data cells

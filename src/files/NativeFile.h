@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The native ".vrz" data file: a version line, one line per factor A, B, C, a reserved line,
 // then the data block. A factor line reads
 //     #Factor1:<levels>:<name>[:<level name>...]:<flag>

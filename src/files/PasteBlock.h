@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A block of text from the clipboard as cells of the data sheet: what spreadsheets and text
 // editors copy (tab-separated, or lines split consistently at ';' or ','), numbers with a
 // decimal point or a decimal comma decided per column, a header line skipped, missing values

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table reader: delimited text as spreadsheets and experiment software write it, with a
 // header line, quoted fields (RFC 4180, parsed by libcsv), a comma, semicolon or tab between
 // fields and numbers with a decimal point or a decimal comma. The separator, the header line

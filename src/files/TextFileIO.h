@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole-file text input and output for the data files: decoding what is read into UTF-8, and
 // replacing a file only once its new contents are completely on disk.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drawing surface the graph renderer paints on: a picture with a pen, a brush and a font,
 // origin at the top-left corner, x to the right and y downward, all in whole pixels. The
 // program draws on a Qt image that also keeps the drawing for vector output (SVG, PDF); the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The graph's plotted table, its building from the design and the condition records, and the
 // automatic vertical range.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Colours and the font the user chooses for the graph and the sheet.
 #pragma once
 

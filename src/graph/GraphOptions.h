@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The graph's appearance settings and the graph window's selectors, apart from the plotted
 // table (the settings file keeps them).
 #pragma once

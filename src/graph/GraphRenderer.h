@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the graph table as a framed line graph with vertical labels, grid lines, captions,
 // position labels, error bars, markers and a legend, then optionally hands the picture to the
 // clipboard or writes it as a PNG, SVG or PDF file. The layout keeps every text clear of the

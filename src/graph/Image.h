@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A bitmap as the program hands it around (the clipboard, the picture files), apart from the
 // canvas that draws it.
 #pragma once

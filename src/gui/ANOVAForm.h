@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "ANOVA Design" dialog: the design kind, each factor's name, level count and level names,
 // and the observations per condition. It edits the document's design in place: every change of
 // a control goes straight into the TDesign, and the controls are reloaded from it, so the design

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The about box: the program's name, authors, web page, version and the widget set it runs on.
 #pragma once
 

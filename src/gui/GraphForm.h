@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "Graphics" window: the means graph drawn at the size of its image area, the three
 // selectors that decide what is plotted (error bars, arrangement of the factors, held level of
 // the third factor, labelled with its name), and the commands that save the graph as PNG, SVG

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "Graph Settings" dialog: the graph's vertical range, captions, line thickness, switches,
 // marker size, the shape, fill and colour of the first eight lines, and the graph font. Every
 // change goes straight into the graph's settings and the graph behind the dialog is redrawn;

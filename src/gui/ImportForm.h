@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The import dialog: a table file's first rows as read, the reading options (separator,
 // header line, decimal comma) and the shape of the table. Wide: the columns to take as
 // conditions, in order. Long: the value column, the subject column, up to three factor columns

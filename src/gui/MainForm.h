@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: the design button, the Results and Graph buttons, the data sheet, the menus
 // and the two-panel status bar. It is a thin view over its TDocument, which holds the sheet,
 // the design and the state flags and runs every command; the window binds widgets to it and

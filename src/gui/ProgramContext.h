@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the desktop program learns once at start-up and hands to the windows it creates, in
 // place of values that every part would otherwise look up for itself.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What screen readers see of the painted widgets. The data sheet is a table whose cells are
 // the sheet's data cells: a cell's name is its condition and its row label, its value the
 // cell's text; the columns are described by their conditions and the rows by their labels.

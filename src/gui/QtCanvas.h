@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The graph's canvas on a Qt raster image: whole-pixel drawing without antialiasing, text in
 // the chosen font, and output as a bitmap or a PNG file. Every drawing call is also kept, so
 // that the same drawing can be played again on Qt's SVG generator or PDF writer: vector files

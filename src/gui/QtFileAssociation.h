@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Registration of the native data file type with the desktop, so that opening a ".vrz" file
 // from a file manager starts the program with that file. On Linux this writes, for the current
 // user, a shared-mime-info package that names the file type, a desktop entry that opens it with

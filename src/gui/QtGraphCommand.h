@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command-line graph: runs the analysis of a data file and writes its means graph as a PNG
 // image, an SVG drawing or a PDF document, by OUT's extension, without any window or display
 // (options in app/CommandArguments.h).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Layout sizes shared by the program's windows.
 #pragma once
 

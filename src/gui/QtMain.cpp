@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Entry of the desktop part, built as a module that the varidex program loads only when it
 // opens a window or draws (the desktop program and "--graph"): commands that only read and
 // write files never load Qt's libraries.

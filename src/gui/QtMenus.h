@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Menu items of the program's windows: one action with its object name, caption, shortcut
 // and handler, the same way in every window.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Platform services of the desktop program: Qt message boxes, file dialogs and clipboard.
 #pragma once
 

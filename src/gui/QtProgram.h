@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop program's windows and the state they share, created once at start-up and kept
 // until the program ends: the graph table and settings, the main window, the results window,
 // the about box, the design dialog, the graph window and the graph settings dialog (created in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The read-only text area of the results window. It draws the lines of a TResultsMemo straight
 // from the memo's buffer, only those in view, so that a report of half a million comparison
 // lines shows at once and costs no second copy of its text. Text can be selected with the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A grid widget that shows a TSheet: four frozen header rows and a frozen label column drawn
 // like headers, hidden rows (height 0), the sheet's column widths and its selection rectangle.
 // The widget keeps no copy of the cells: it paints what the sheet holds, so it stays light for

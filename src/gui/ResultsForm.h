@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "Results" window: the results text of the last analysis in a read-only text area, the
 // descriptive grid below it with its two-panel status bar, and the commands that save and copy
 // them or show the graph. The window is a view over the document's TResults, the last run's

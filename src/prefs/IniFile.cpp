@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ini file reading and writing; see IniFile.h.
 #include "prefs/IniFile.h"
 

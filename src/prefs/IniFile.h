@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An ini file held in memory as its lines, so that a rewrite keeps everything it does not
 // change: the order of sections and keys, comments, blank lines and foreign sections and keys.
 // A changed key keeps its line; a new key goes after the last key of its section, a new

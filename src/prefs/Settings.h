@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file: the preferences kept between runs (four graph switches, the marker
 // size, the recent files, the sizes of the main and graph windows, the sheet and graph
 // fonts), where the file lives, and reading it at start-up and writing it at exit.

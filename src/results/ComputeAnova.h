@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bridge from the cell buffer to the ANOVA engine: copies the design into a model, hands
 // the engine the buffer's values where they lie and runs it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One analysis run, from the sheet's texts to the results text and the descriptive grid.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Descriptive statistics of every condition into the descriptive grid, with the pairwise
 // comparisons written between the two passes.
 #pragma once

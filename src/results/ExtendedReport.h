@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "EXTENDED STATISTICS" section of the results: per effect F with its df, the exact p value,
 // partial and generalized eta squared; Mauchly's test and the Greenhouse-Geisser and
 // Huynh-Feldt corrections of every effect with a within-subject part of 2 or more df; per

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Figures a reviewer asks for beside the ANOVA table, worked out from the data of a run:
 // Levene's and the Brown-Forsythe tests across the between-subject cells, the Shapiro-Wilk
 // test of the model residuals, omega squared and the interval of partial eta squared per

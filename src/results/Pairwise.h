@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pairwise comparisons of all conditions: paired or independent t tests, Tukey's studentized
 // range statistic with its star markers and, in fully within-subject designs, Cohen's d.
 #pragma once

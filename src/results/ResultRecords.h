@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The records of the descriptive and pairwise stages: one per condition and one per pair. The
 // descriptive grid, the pairwise lines, the JSON and the graph table are written from these.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The state of the results window without any widget: the results text, the descriptive grid
 // and a structured record of the same numbers (for the JSON report and for tests).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The results of one analysis run as one JSON document: the design, every ANOVA effect, the
 // error term handed to the descriptive statistics, every condition's statistics and every
 // compared pair. Numbers carry full double precision (shortest text that reads back exactly);

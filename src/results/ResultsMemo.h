@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The results text stream: the lines of the report in the order they were written (transform
 // line, ANOVA report, pairwise comparisons). Lines are only ever cleared all together or
 // appended; none is changed or removed on its own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The numeric copy of the sheet's data cells that every analysis reads.
 #pragma once
 

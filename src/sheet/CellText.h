@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text of one sheet cell in 16 bytes: up to 15 bytes are kept in the cell itself (every
 // ordinary number is), a longer text on the heap. A sheet of 2000 x 9999 cells needs 320 MB
 // for its cells this way, half of what a std::string per cell takes.

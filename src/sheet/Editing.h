@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Editing of the data sheet's cells: key entry into one selected cell, pasting tab-delimited
 // text and clearing all data cells. Only data cells (columns 1.., rows 4..) are ever written.
 #pragma once

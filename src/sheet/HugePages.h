@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Large blocks of memory that are filled right after they are taken: the text of a data file,
 // the cell buffer and the sheet's cells.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sheet model behind every sheet-like grid (the data sheet and the descriptive grid):
 // cell texts, row and column counts, row heights (0 hides a row), column widths and the
 // selection rectangle. Row 0..3 are the fixed header rows and column 0 the label column.

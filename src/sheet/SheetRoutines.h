@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Routines shared by every sheet-like grid (four fixed header rows, one label column): the
 // data sheet of the main window and the results window's descriptive grid. Header labelling
 // from the design, column names, the status-bar text of the selection, column and row sizing,

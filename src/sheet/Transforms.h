@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Data transforms applied to the cell buffer before an analysis: square root, logarithm,
 // reciprocal, their inverse forms and the arcsine of proportions.
 #pragma once

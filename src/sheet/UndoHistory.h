@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Undo and redo of the data sheet's changes. A step keeps only the cells it changed (each
 // with its text before and after), never a copy of the sheet, and a change of the sheet's
 // counts and design keeps the cells that the new counts dropped. The whole history holds at

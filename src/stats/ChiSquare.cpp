@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Regularised upper incomplete gamma function. Below x = a + 1 the power series of the lower
 // function P converges quickly and Q = 1 − P loses nothing that matters (P is then at most
 // about one half); above it the continued fraction of Q converges quickly and gives small tails

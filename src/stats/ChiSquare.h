@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The upper tail of the chi-square distribution, for Mauchly's test of sphericity: the
 // regularised upper incomplete gamma function Q(df / 2, x / 2), to a relative error below 1e-10
 // for every df up to 1e5 (far smaller for small df).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Probability functions: log gamma, the regularised incomplete beta function behind every
 // p value, table look-ups of critical values, summary statistics and t tests.
 #include "stats/Distributions.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Probability functions shared by the ANOVA engine and the results: the incomplete beta
 // function behind every p value, table look-ups of critical values, summary statistics and
 // t tests. All functions are pure (TTProbabilityCache only keeps constants it has made); where

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Levene's and Brown–Forsythe's tests as an ANOVA on absolute deviations.
 #include "stats/Levene.h"
 

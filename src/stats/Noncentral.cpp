@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Noncentral t (AS 243) and noncentral F via the noncentral beta (AS 226), summed as R's nmath
 // sums them, and the inversion of both in their noncentrality parameter.
 #include "stats/Noncentral.h"

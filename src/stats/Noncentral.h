@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The noncentral t and F distributions and confidence intervals of effect sizes found by
 // inverting them in the noncentrality parameter, as R's pt / pf and the effectsize package
 // compute them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Number formatting for every report, and the one text-to-number parser. Nothing here reads
 // the C library's locale: the decimal separator comes from TLocaleFormat, digits are produced
 // by std::to_chars and read by std::from_chars, which are locale-independent.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Number formatting shared by every report, and the one locale-aware text-to-number parser
 // used by the sheet, the paste command and anywhere else a typed number is read.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Numbers written into data files: plain decimal notation only (an optional minus, digits, at
 // most one decimal separator; never an exponent, which the data readers would take for a field
 // separator), and never a digit fewer than it takes to read the same number back.

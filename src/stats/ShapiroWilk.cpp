@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shapiro–Wilk W and p after Royston's AS R94, in the arrangement of R's swilk.c.
 #include "stats/ShapiroWilk.h"
 

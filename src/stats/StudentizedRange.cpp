@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The studentized range distribution after Copenhaver & Holland (1988), in the arrangement of
 // R's nmath (ptukey.c, qtukey.c): the same nodes, interval lengths and cut-offs, so that the
 // values agree with R's to rounding.

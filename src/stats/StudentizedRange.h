@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The distribution of the studentized range: the largest of nranges ranges of nmeans normal
 // means, each divided by an independent estimate of their standard deviation on df degrees of
 // freedom. Used for Tukey's and Games–Howell's adjusted p values and intervals.

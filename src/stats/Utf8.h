@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // UTF-8 byte sequences: the length of the character that starts at a position, and whether a
 // whole text is valid UTF-8. Every part of the program that steps through UTF-8 uses these.
 #pragma once

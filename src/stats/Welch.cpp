@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Welch's ANOVA and Games–Howell pairs from the groups' means and variances.
 #include "stats/Welch.h"
 

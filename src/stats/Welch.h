@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Welch's one-way ANOVA for unequal variances and the Games–Howell pairwise comparisons.
 #pragma once
 

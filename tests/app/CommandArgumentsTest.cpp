@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command table and its one argument parser: every command's usage error names the problem
 // and prints the synopsis that --help lists; the order in which problems are found; the values
 // of the graph's options; the exit statuses.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Faults and bad input on the command line: memory exhaustion, exports over their own input or
 // losing data, refusals that must say why, unwritable standard output, names that are no
 // files, and the desktop program started without a display. Most cases run the program itself

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command-line tool: option dispatch, usage errors and --export, in process and through
 // the program itself without any display.
 #include "app/CommandLine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's document: opening and saving the data files, the state flags and captions,
 // the recent-file list, the save question and the design commands.
 #include "app/Document.h"

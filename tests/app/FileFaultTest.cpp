@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Data files under faults: a save that runs out of room on the device, and files that exist
 // but cannot be read. The user is told, the previous file keeps every byte and the document
 // keeps its sheet, design and unsaved state.

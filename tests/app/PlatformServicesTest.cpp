@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Platform services are handed to the document that uses them: each document asks, tells and
 // copies through its own, and the scripted services answer in the order they were given.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recovery copy's folder, name, lock and contents, without any window.
 #include "app/Recovery.h"
 

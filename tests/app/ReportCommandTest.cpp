@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The report option of the program, end to end: the binary opens a data file, runs the
 // analysis and prints the results text or the JSON document; messages go to standard error.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Long tables on the command line: --report, --export (and, through the program, --graph)
 // with the table options. The fixtures in tests/data/tables are real published data sets
 // (see make_tables.py there) as long tables with shuffled rows, extra columns, several trials

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of the condition layout (column <-> factor levels) and the level-count normalisation
 // that every part of the program shares.
 #include <gtest/gtest.h>

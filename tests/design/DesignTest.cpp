@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of the design model: kinds, level names, the condition-to-column mapping and the
 // within blocks.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ANOVA report, line for line: the worked examples of the three design families, label
 // padding, the number formats of the effect line and the locale's decimal separator.
 #include <gtest/gtest.h>

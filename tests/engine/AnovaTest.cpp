@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ANOVA computation: refusals, the F test, degenerate data, every design kind against a
 // direct computation from cell, marginal and subject means, cross-checks against R, and data
 // that share many leading digits.

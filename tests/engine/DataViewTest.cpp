@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine reads its data where they lie: a column-major matrix and the cell buffer's
 // observation-major values give the same report and the same figures, bit for bit.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers shared by the engine tests: matrices from rows and one-call engine runs.
 #pragma once
 

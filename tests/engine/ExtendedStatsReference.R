@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Reference values of tests/engine/ExtendedStatsTest.cpp: partial and generalized eta squared
 # from afex::aov_ez(..., anova_table = list(es = c("pes", "ges"))), the epsilons, their p values
 # and Mauchly's test from car's summary(<Anova.mlm>, multivariate = FALSE) of the same fit (afex

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Extended statistics: partial and generalized eta squared for every effect, and the
 // Greenhouse-Geisser and Huynh-Feldt corrections and Mauchly's test for every effect with a
 // within-subject part of two or more df, against R on random data of all nine design kinds, on

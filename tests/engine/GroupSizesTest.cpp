@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Groups of different sizes in a data block: the sizes, and the holes that are no such shape.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of the matrix: storage layout, sizing, the reductions and the exact error messages.
 #include <gtest/gtest.h>
 

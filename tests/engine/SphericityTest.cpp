@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sphericity corrections: Box's epsilon, the Huynh-Feldt epsilon and its clamp, level sums,
 // corrected p values against R, and where the report has a correction line or the note.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Symmetric eigenvalues and the four multivariate tests of within-subject effects, against R.
 #include <gtest/gtest.h>
 

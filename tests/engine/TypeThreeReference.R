@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Reference values of tests/engine/TypeThreeTest.cpp: car::Anova(type = 3) with sum-to-zero
 # contrasts on the data of tests/data/engine/type_three_cases.txt (written there from cases.json,
 # the same values). Between-only designs: Anova(lm(y ~ A * B ...), type = 3); designs with a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Type III tests of designs whose between-subject groups differ in size, against R's car package
 // (tests/engine/TypeThreeReference.R runs it on the same data), and the refusals.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The data-block reader's character classes and both of its passes, and the block writer.
 #include <gtest/gtest.h>
 

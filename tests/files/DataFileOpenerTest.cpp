@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The data file opener: the one existence and kind check, the refusals of each step, and the
 // block read into its sinks.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Long tables reshaped into conditions and their design: factor order and kinds, levels by
 // first appearance, averaging, subjects left out, every refusal with its exact message; and
 // wide tables taken column by column.

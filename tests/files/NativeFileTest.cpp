@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The native file's header: field reading, factor lines, parsing and applying to a design.
 #include <gtest/gtest.h>
 

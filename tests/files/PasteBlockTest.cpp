@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Clipboard text as sheet cells: what spreadsheets in either decimal convention and text editors
 // copy, headers, missing values, and the refusals that leave the sheet as it was.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the program writes reads back bit for bit: numbers that reach the sheet from a table
 // import (one row's value or a mean of several rows) are written by every data file format in
 // both decimal locales and read again, through the sheet and through the command line's value

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table reader: quoting, the separator, header and decimal-mark detection and their
 // overrides, line ends, encodings and empty lines; and the test that sends a text file to the
 // import dialog.

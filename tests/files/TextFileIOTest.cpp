@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decoding of file bytes and the file reader and writer, including writes that fail.
 #include <grp.h>
 #include <gtest/gtest.h>

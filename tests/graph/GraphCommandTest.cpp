@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command-line graph through the program itself, without any display: the image it
 // writes and its exit statuses.
 #include <gtest/gtest.h>

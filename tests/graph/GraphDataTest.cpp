@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Building the graph table from the design and the condition records, and the automatic range.
 #include <gtest/gtest.h>
 

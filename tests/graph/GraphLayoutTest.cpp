@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The layout keeps its texts apart at any size: on the recording canvas, for one, two and
 // three factors and for factors of 50 levels, at a small, the standard and a large picture,
 // no text box overlaps another, the plot frame or the picture's edges, the legend stays inside

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The renderer's geometry, drawn on a recording canvas, against values worked out by hand
 // from the layout rules. The standard picture is 800 x 600 with the default settings and the
 // recording canvas's metrics (text 24 pixels high, 9 pixels per character at 18 points):

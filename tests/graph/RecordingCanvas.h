@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A canvas that keeps every drawing call with the pen, brush and font in force, for checking
 // the renderer's geometry. Text metrics are simple and exact: a character is Size / 2 pixels
 // wide and a line of text Size + 6 pixels high (24 pixels for 18 points).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The design dialog: kinds show and hide the factor rows, level counts keep the level names,
 // edits go straight into the document's design, OK drops single-level factors, and the open
 // button reads a file while the dialog stays open.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop program as a keyboard user and a screen reader meet it: Save writes a named file
 // in place and Save As asks, Ctrl+Q asks before unsaved data goes, Tab leaves every grid of
 // the dialogs, every menu opens by its access key, and every control has an accessible name,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The graph window over an analysed document: the selectors for one-, two- and three-factor
 // designs, the graph drawn into the image area, redrawing on resize and on selector changes,
 // copying, saving, the font and the settings dialog.

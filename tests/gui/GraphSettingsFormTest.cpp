@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The graph settings dialog: its controls and their defaults, enabling the line rows for the
 // number of lines, live redrawing of the graph on every change, the range that waits for the
 // next redraw, the font dialogs, and the program's reading and writing of the settings file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The import dialog driven through real key and mouse events: Data > Import table... with a
 // long table, a refusal that keeps the dialog open, the wide shape, the reading options, and
 // File > Open offering the dialog for a table but not for plain numbers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Safe data entry in the main window, driven through real key, mouse and clipboard events:
 // Enter moving down, pasting blocks with any line end, Undo and Redo, Delete on a range, and
 // the recovery copy of unsaved data (written, offered back, removed, and a folder that cannot

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window driven through real key, mouse and menu events: start-up state, the Design
 // and New commands, key entry and the edit commands, the recent-file menu, dropped files,
 // closing with unsaved changes, the transform menu, the about box and the file association.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Nothing typed, pasted or confirmed in the main window changes data without a word, driven
 // through real keys and the system clipboard: what spreadsheets copy pastes as their cells, a
 // refused block changes nothing, a block larger than the sheet asks first, New and the design

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The graph drawn on the Qt canvas: written as a PNG file, read back and checked for its size
 // and for the line colours at the plotted points; the double-size clipboard copy; and the same
 // drawing as SVG and PDF.

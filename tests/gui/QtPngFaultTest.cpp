@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving the graph as PNG where it cannot be written: under a regular file, onto a folder and
 // on a device that runs out of room. The user is told, the previous picture keeps every byte
 // and no temporary file is left behind.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The results text area: lines drawn from the memo's buffer, selection by mouse and keys,
 // copying through the platform services, scrolling a long report, and a new memo replacing the
 // old view.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving the results text on a device that runs out of room: the user is told, the previous
 // file keeps every byte and no temporary file is left beside it.
 #include <gtest/gtest.h>

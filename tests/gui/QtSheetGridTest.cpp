@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sheet grid widget: frozen headers, hidden rows, mouse selection kept in the sheet's
 // selection rectangle, keys handed to the owner, and large sheets.
 #include <gtest/gtest.h>

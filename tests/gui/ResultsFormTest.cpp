@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The results window over a document: an analysis run shown in the memo and the descriptive
 // grid, the three copy commands, saving the results text, and a run that stops on an empty cell.
 #include <gtest/gtest.h>

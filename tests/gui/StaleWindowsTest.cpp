@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The results and graph windows after the data they show has changed: a typed value, a
 // transform chosen, a design changed; each marks both windows out of date until the next
 // run, and Copy and Save of an out-of-date window ask first.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ini file: format kept on rewrite, value readers, encodings, hostile input and safe saving.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file under faults: a write that runs out of room on the device and a target
 // that is a device. The previous file keeps every byte, the failure is reported and no
 // temporary file is left behind.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file: every key written and read back, the defaults of a file that exists
 // against no file at all, damaged values, foreign content kept, failures at exit, location.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bridge from the cell buffer to the engine: the model it loads, the refusals before the
 // engine runs, and what it hands back.
 #include <gtest/gtest.h>

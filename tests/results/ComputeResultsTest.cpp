@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One analysis run from sheet texts to the results text and the descriptive grid, on the three
 // worked data sets (one between factor, one within factor, one of each).
 #include <gtest/gtest.h>

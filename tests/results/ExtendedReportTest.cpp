@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The extended statistics section: exact p values, the blocks that appear or not, a part
 // without Mauchly's test, and the JSON of such a part.
 #include <gtest/gtest.h>

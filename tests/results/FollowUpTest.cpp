@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The follow-up figures of a run (assumption checks, omega squared, effect-size intervals,
 // exact Tukey p, Welch's ANOVA, exact condition intervals) against R. The R calls that give
 // each expected value stand beside it.

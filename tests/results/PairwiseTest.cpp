@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which pairs are compared, which test each gets, and the exact text of every line form.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Data that share many leading digits: adding 1e6 or 1e12 to every value moves the means by
 // exactly that amount and changes no other printed statistic, test or effect size.
 #include <gtest/gtest.h>

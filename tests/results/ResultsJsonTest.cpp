@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The JSON document of the results: well-formed, escaped, and numbers that read back exactly.
 #include <gtest/gtest.h>
 

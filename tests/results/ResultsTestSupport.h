@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small builders shared by the results tests: designs with named levels, sheets from cell
 // texts, and the three data sets used throughout (one between factor, one within factor,
 // one between and one within factor).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The texts of the results window's Copy, "Copy results only" and "Copy descriptives only".
 #include <gtest/gtest.h>
 

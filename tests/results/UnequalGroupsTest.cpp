@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Between-subject groups of different sizes: the Type III tests reach the records the report,
 // JSON and extended section are written from, checked against R on published data; and the
 // empty cells that are no such groups are refused with their place.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cell text's two forms (in the cell up to 15 bytes, on the heap beyond) and the moves
 // between them, which the sheet makes on every resize.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The undo history: steps of changed cells, typing kept as one step per value, the cells a
 // resize drops, the redo that a new step ends, and the bound on the cells it holds.
 #include "sheet/UndoHistory.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chi-square upper tail behind Mauchly's test, against R's pchisq.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of the probability functions: reference p values from R, table look-ups, and the
 // guards that keep degenerate samples from dividing by zero.
 #include <gtest/gtest.h>

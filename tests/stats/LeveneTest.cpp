@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Levene's and Brown–Forsythe's tests, Welch's ANOVA and Games–Howell pairs against R.
 #include <gtest/gtest.h>
 

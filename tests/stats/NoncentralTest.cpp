@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The noncentral t and F distributions and the effect-size intervals found by inverting them,
 // against R's pt / pf and the effectsize package.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of the report number formats and of the one text-to-number parser.
 #include <gtest/gtest.h>
 

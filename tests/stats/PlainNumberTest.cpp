@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Numbers as data files write them: plain notation, no exponent, and back to the same bits.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shapiro–Wilk W and p against R's shapiro.test.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The studentized range distribution against R's ptukey and qtukey.
 #include <gtest/gtest.h>
 

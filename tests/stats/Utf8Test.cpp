@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of the one UTF-8 helper: which byte sequences form a character under each rule.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One in-process run of the command line with its standard output and error captured.
 #pragma once
 

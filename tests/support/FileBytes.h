@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading and writing a file's bytes exactly, for tests that compare files byte for byte.
 #pragma once
 

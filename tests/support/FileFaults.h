@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers for the fault tests of the savers: a file size limit that makes a write fail part
 // way as a full disk does (tests run as root, whom permissions do not stop), and a listing of
 // a folder to find left-over temporary files.

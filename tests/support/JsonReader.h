@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small JSON reader for the tests of the JSON report: parses one document into a tree and
 // fails the parse (returns false) on any syntax error, so the tests also check well-formedness.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The texts of a message list, for comparing with the texts a test expects.
 #pragma once
 

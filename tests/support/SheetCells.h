@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The data cells of a sheet as texts, row by row, for comparing whole sheets in tests.
 #pragma once
 
