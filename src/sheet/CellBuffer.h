@@ -69,7 +69,7 @@ public:
 
 private:
     TCellBuffer& buffer_;
-    const TLocaleFormat& format_;
+    const TLocaleFormat format_;   // a copy: callers may pass a temporary
     bool referenceChosen_ = false;
     std::int64_t reference_ = 0;
 };
