@@ -291,6 +291,7 @@ bool ParseGraphCommand(const std::vector<std::string>& args, TGraphCommand& comm
                        std::string& problem) {
     static const char* const errorNames[] = {"none", "sd", "se", "var", "ci"};
     TGraphSelection& selection = command.Selection;
+    char format = 0;   // --format's
     std::vector<std::string> files;
     TCommandSyntax syntax;
     syntax.Table = &command.Table;
@@ -336,6 +337,13 @@ bool ParseGraphCommand(const std::vector<std::string>& args, TGraphCommand& comm
             [&command](const std::string& value) {
         return TransformFromName(value, command.Transform);
             }),
+        GraphOption(
+            "--format",
+            [&format](const std::string& value) {
+        format = GraphFormatFromName("." + value);
+        return format != 0 && value.find_first_of("./") == std::string::npos;
+            },
+            " (png, svg or pdf)"),
         };
     syntax.TakeOperand = [&files](const std::string& arg) {
         files.push_back(arg);
@@ -345,6 +353,13 @@ bool ParseGraphCommand(const std::vector<std::string>& args, TGraphCommand& comm
     if (files.size() != 2) {
         problem = std::string(GraphCommandName) + " needs an output image and a data file";
         return false;
+    }
+    command.Out = files[0];
+    command.File = files[1];
+    // "-": the picture goes to standard output, in --format's type (PNG by default).
+    if (command.Out == "-") {
+        command.Format = format ? format : 'p';
+        return true;
     }
     // "/some/folder/" or ".png" would become the hidden file ".png".
     const std::string image = files[0].substr(files[0].find_last_of('/') + 1);
@@ -356,8 +371,11 @@ bool ParseGraphCommand(const std::vector<std::string>& args, TGraphCommand& comm
         problem = "the output image " + files[0] + " must end in .png, .svg or .pdf";
         return false;
     }
-    command.Out = files[0];
-    command.File = files[1];
+    command.Format = GraphFormatFromName(files[0]);
+    if (format && format != command.Format) {
+        problem = "--format does not match the extension of the output image " + files[0];
+        return false;
+    }
     return true;
 }
 

@@ -72,12 +72,13 @@ constexpr int DefaultGraphWidth = 1056;
 constexpr int DefaultGraphHeight = 512;
 constexpr int MaxGraphSide = 8000;
 
-// varidex --graph OUT.png|OUT.svg|OUT.pdf FILE [--error none|sd|se|var|ci]
+// varidex --graph OUT.png|OUT.svg|OUT.pdf|- FILE [--error none|sd|se|var|ci]
 //                 [--arrangement AxB|BxA|AxC|CxA|BxC|CxB] [--held N]
-//                 [--size WIDTHxHEIGHT] [--transform NAME]
+//                 [--size WIDTHxHEIGHT] [--transform NAME] [--format png|svg|pdf]
 struct TGraphCommand {
-    std::string Out;
+    std::string Out;   // "-": standard output
     std::string File;
+    char Format = 0;   // 'p', 's' or 'd' as GraphFormatFromName: OUT's, or --format's for "-"
     TTableCommandOptions Table;
     TGraphSelection Selection;
     bool ArrangementGiven = false;

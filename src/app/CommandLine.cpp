@@ -52,13 +52,15 @@ const TCommand Commands[] = {
      RunReport},
     {GraphCommandName, "OUT FILE [OPTION]...",
      "Write the means graph of FILE to OUT, as PNG, SVG or PDF by OUT's\n"
-     "extension (.png, .svg or .pdf).\n"
+     "extension (.png, .svg or .pdf); OUT - writes it to standard output.\n"
      "  --error=BARS       none (default), sd, se, var or ci\n"
      "  --arrangement=AxB  the horizontal and line factors: AxB (default), BxA,\n"
      "                     or with three factors AxC, CxA, BxC, CxB\n"
      "  --held=N           the level of the third factor (default 1)\n"
      "  --size=WxH         in pixels (default 1056x512)\n"
-     "  --transform=NAME   as for --report",
+     "  --transform=NAME   as for --report\n"
+     "  --format=TYPE      png (default), svg or pdf: the picture's type when\n"
+     "                     OUT is -; otherwise it must match OUT's extension",
      nullptr},
     {"--export", "OUT FILE",
      "Open FILE as File > Open does and save it as OUT in the format of OUT's\n"

@@ -8,6 +8,7 @@
 #include "app/CommandGuard.h"
 #include "app/CommandLine.h"
 #include "app/Document.h"
+#include "app/StandardStreams.h"
 #include "app/TableCommand.h"
 #include "design/ConditionLayout.h"
 #include "files/TextFileIO.h"
@@ -38,10 +39,22 @@ TExitStatus DrawGraphCommand(const std::vector<std::string>& args, int& argc, ch
     std::string problem;
     if (!ParseGraphCommand(args, command, problem)) return UsageError(GraphCommandName, problem);
 
+    const TPictureFormat pictureFormat = command.Format == 's'   ? TPictureFormat::Svg
+                                         : command.Format == 'd' ? TPictureFormat::Pdf
+                                                                 : TPictureFormat::Png;
+    // "-": the picture is drawn into a temporary file and copied to standard output.
+    TStandardStreamFile toOutput;
+    if (command.Out == "-") {
+        if (!toOutput.Make("stdout", PictureFileName("", pictureFormat), problem)) {
+            std::cerr << "varidex: " << problem << '\n';
+            return TExitStatus::Failed;
+        }
+        command.Out = toOutput.Path();
+    }
     // The picture replaces its target: never the data file it is drawn from (a link named
     // like a picture can lead there).
     const std::string refusal =
-        SameFileRefusal(PictureFileName(command.Out, PictureFormatOf(command.Out)), command.File);
+        SameFileRefusal(PictureFileName(command.Out, pictureFormat), command.File);
     if (!refusal.empty()) {
         std::cerr << "varidex: " << refusal << " Write the graph to another file.\n";
         return TExitStatus::Failed;
@@ -97,13 +110,17 @@ TExitStatus DrawGraphCommand(const std::vector<std::string>& args, int& argc, ch
     request.ClientHeight = command.Height;
     request.ErrorIndex = selection.ErrorIndex;
     request.FileName = command.Out;
-    request.Format = PictureFormatOf(command.Out);
+    request.Format = pictureFormat;
     request.DataFile = command.File;
     TGraphLayout layout = DrawGraph(canvas, data, options, request);
     OutputGraphPicture(canvas, request, layout);
     services.ShowMessages(layout.Messages);
     if (layout.SavedAs.empty()) {
         if (!layout.OutputFailed) std::cerr << "varidex: the graph has nothing to draw\n";
+        return TExitStatus::Failed;
+    }
+    if (!toOutput.Path().empty() && !toOutput.CopyTo(std::cout, problem)) {
+        std::cerr << "varidex: " << problem << '\n';
         return TExitStatus::Failed;
     }
     // Drawn from the untransformed data: the run did not do what was asked.

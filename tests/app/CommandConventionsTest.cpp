@@ -185,7 +185,6 @@ TEST(CommandConventions, OutputExtensionsThatAreNotWrittenAreRefused) {
         {true, "g.jpg", "the output image g.jpg must end in .png, .svg or .pdf"},
         {true, "g", "the output image g must end in .png, .svg or .pdf"},
         {true, "dir.png/g", "the output image dir.png/g must end in .png, .svg or .pdf"},
-        {true, "-", "the output image - must end in .png, .svg or .pdf"},
         {true, "G.PNG", ""},
         {true, "g.svg", ""},
         {true, "g.pdf", ""},

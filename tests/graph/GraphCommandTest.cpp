@@ -43,12 +43,12 @@ protected:
 
     // Runs the program with "--graph" and the arguments; returns its exit status and keeps its
     // standard error in Err.
-    int Run(const std::vector<std::string>& args) {
+    int Run(const std::vector<std::string>& args, const std::string& out = "/dev/null") {
         // As from a script without a login session, where Qt finds no runtime folder.
         std::string line = "env -u XDG_RUNTIME_DIR " + Quote(VARIDEX_BINARY) + " --graph";
         for (const std::string& arg : args) line.append(" ").append(Quote(arg));
         const std::string errPath = Path("stderr.txt");
-        line.append(" >/dev/null 2>").append(Quote(errPath));
+        line.append(" >").append(Quote(out)).append(" 2>").append(Quote(errPath));
         const int status = std::system(line.c_str());
         Err = ReadBytes(errPath);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -136,6 +136,56 @@ TEST_F(GraphCommand, SvgAndPdfByTheOutputsExtension) {
             EXPECT_NE(text.find("viewBox=\"0 0 500 300\""), std::string::npos);
         }
     }
+}
+
+// OUT "-": the same picture on standard output, in --format's type (PNG when not given), and
+// nothing left in the temporary folder. --format that contradicts a file's extension is refused.
+TEST_F(GraphCommand, DashWritesThePictureToStandardOutput) {
+    const std::string data = DataPath("three.vrz");
+    struct TCase {
+        const char* Format;   // "" for none
+        const char* File;
+    } cases[] = {{"", "means.png"}, {"png", "means.png"}, {"svg", "means.svg"}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.File);
+        ASSERT_EQ(Run({Path(c.File), data, "--size", "400x300"}), 0) << Err;
+        std::vector<std::string> args = {"-", data, "--size", "400x300"};
+        if (*c.Format) args.push_back(std::string("--format=") + c.Format);
+        ASSERT_EQ(Run(args, Path("stdout")), 0) << Err;
+        EXPECT_EQ(Err, "");
+        EXPECT_EQ(ReadBytes(Path("stdout")), ReadBytes(Path(c.File)));
+    }
+    // The temporary folder of the copy is gone afterwards.
+    const std::string temporary = Path("tmp");
+    fs::create_directory(temporary);
+    const char* const tmp = std::getenv("TMPDIR");
+    const std::string before = tmp ? tmp : "";
+    ::setenv("TMPDIR", temporary.c_str(), 1);
+    const int status = Run({"-", data, "--format", "pdf"}, Path("stdout"));
+    if (tmp)
+        ::setenv("TMPDIR", before.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    ASSERT_EQ(status, 0) << Err;
+    EXPECT_EQ(ReadBytes(Path("stdout")).rfind("%PDF", 0), 0u);
+    for (const auto& entry : fs::directory_iterator(temporary))   // Qt may keep its runtime folder
+        EXPECT_NE(entry.path().filename().string().rfind("varidex-", 0), 0u) << entry.path();
+
+    const struct {
+        std::vector<std::string> Args;
+        const char* Problem;
+    } refused[] = {
+        {{Path("g.png"), data, "--format=svg"},
+         "--format does not match the extension of the output image "},
+        {{"-", data, "--format=jpg"}, "invalid value jpg for --format (png, svg or pdf)"},
+        {{"-", data, "--format=.svg"}, "invalid value .svg for --format (png, svg or pdf)"},
+    };
+    for (const auto& c : refused) {
+        EXPECT_EQ(Run(c.Args), 2);
+        EXPECT_NE(Err.find(c.Problem), std::string::npos) << Err;
+    }
+    EXPECT_FALSE(fs::exists(Path("g.png")));
+    EXPECT_FALSE(fs::exists(Path("g.svg")));
 }
 
 TEST_F(GraphCommand, ExitStatuses) {
