@@ -5,6 +5,10 @@
 // transform and the report format; the rest is the file. Every run must end with one of the
 // documented exit statuses, never by an exception or a signal; a successful export must have
 // written its file; and a native file exported natively must report exactly as the original.
+// With bit 0x40 of the first byte a .csv/.txt input is read as a long table: two more bytes
+// choose the table options (value, subject and factor columns, header, separator, decimal
+// comma, dropping incomplete subjects), and a table exported to a native file must report
+// exactly as the table itself.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -88,15 +92,78 @@ int RunTool(const std::vector<std::string>& args, std::string& output) {
     return status;
 }
 
+int RunTable(std::string_view bytes, const char* extension, const std::vector<std::string>& options,
+             const std::string& transform, const std::string& format) {
+    const std::string input = WorkFolder() + "/table" + extension;
+    const std::string output = WorkFolder() + "/table-out.vrz";
+    FUZZ_CHECK(WriteBytes(input, bytes));
+    ::unlink(output.c_str());
+    std::vector<std::string> args = {"--report", input,      "--transform",
+                                     transform,  "--format", format};
+    args.insert(args.end(), options.begin(), options.end());
+    std::string report;
+    const int reported = RunTool(args, report);
+    FUZZ_CHECK(reported == 0 || reported == 1 || reported == 2);
+    FUZZ_CHECK(reported == 0 || reported == 1 || report.empty());
+
+    args = {"--export", output, input};
+    args.insert(args.end(), options.begin(), options.end());
+    std::string ignored;
+    const int exported = RunTool(args, ignored);
+    FUZZ_CHECK(exported == 0 || exported == 2);
+    FUZZ_CHECK(exported != 0 || IsExistingFile(output));
+    // The reshaped table saved natively holds the same design and values: the same report.
+    if (exported == 0 && reported != 2) {
+        std::string again;
+        const int status =
+            RunTool({"--report", output, "--transform", transform, "--format", format}, again);
+        FUZZ_CHECK(status == reported);
+        FUZZ_CHECK(again == report);
+    }
+    return 0;
+}
+
+// A long table's options from two bytes.
+std::vector<std::string> TableOptions(unsigned first, unsigned second) {
+    static const char* const subjects[3] = {nullptr, "1", "2"};
+    static const char* const headers[3] = {nullptr, "yes", "no"};
+    static const char* const separators[4] = {nullptr, ",", ";", "tab"};
+    std::vector<std::string> options = {"--value=" + std::to_string(1 + first % 4)};
+    if (const char* subject = subjects[first / 4 % 3])
+        options.push_back(std::string("--subject=") + subject);
+    const unsigned factors = first / 12 % 4;
+    if (factors & 1) options.push_back("--between=2");
+    if (factors & 2) options.push_back("--within=3");
+    if (const char* header = headers[first / 48 % 3])
+        options.push_back(std::string("--header=") + header);
+    if (const char* separator = separators[second % 4])
+        options.push_back(std::string("--separator=") + separator);
+    if (second & 4) options.push_back("--decimal-comma");
+    if (second & 8) options.push_back("--drop-incomplete");
+    return options;
+}
+
+// Long tables stay small: every distinct level can become a condition, and the pairs grow with
+// the square of the conditions.
+constexpr std::int64_t MaxFuzzTableLines = 120;
+
 }   // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     const unsigned choice = data[0];
-    const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
     const int inputFormat = static_cast<int>(choice % 3);
     const int outputFormat = static_cast<int>((choice / 3) % 3);
+    const bool table = (choice & 0x40) && inputFormat != 0;
+    const std::size_t skipped = table ? 3 : 1;
+    if (size < skipped) return 0;
+    const std::string_view bytes(reinterpret_cast<const char*>(data + skipped), size - skipped);
     if (!CheapEnough(bytes, inputFormat == 0)) return 0;
+    if (table) {
+        if (MeasureDataBlock(DecodeFileText(bytes)).Lines > MaxFuzzTableLines) return 0;
+        return RunTable(bytes, Extensions[inputFormat], TableOptions(data[1], data[2]),
+                        Transforms[(choice / 9) % 8], (choice & 0x80) ? "json" : "text");
+    }
 
     const std::string input = WorkFolder() + "/in" + Extensions[inputFormat];
     const std::string output = WorkFolder() + "/out" + Extensions[outputFormat];
