@@ -133,9 +133,10 @@ TProgramWindows::TProgramWindows(IPlatformServices& platform,
         if (ResultsForm->ComputeResults(MainForm->Document)) GraphForm->ShowGraph();
     };
     // Any change of the sheet, the design or the transform marks both windows out of date
-    // until the next run; Ctrl+R in either runs the analysis again.
+    // until the next run or until the inputs are back as they were; Ctrl+R in either runs the
+    // analysis again. The graph is drawn from the results' run, so both follow one stamp.
     MainForm->OnInputsChanged = [this] {
-        if (ResultsForm->CheckInputs(MainForm->Document)) GraphForm->SetStale(true);
+        GraphForm->SetStale(ResultsForm->CheckInputs(MainForm->Document));
     };
     ResultsForm->OnRunAgain = [this] { MainForm->OnResults(); };
     GraphForm->OnRunAgain = [this] { MainForm->OnGraph(); };

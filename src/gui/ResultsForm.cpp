@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/ResultsForm.h"
 
+#include <cstdint>
+
 #include "gui/QtAccessible.h"
 #include "gui/QtMenus.h"
 
@@ -160,7 +162,13 @@ bool TResultsForm::ComputeResults(TDocument& document) {
 }
 
 bool TResultsForm::CheckInputs(const TDocument& document) {
-    if (!stale_ && stamp_.Differs(document)) SetStale(true);
+    // An out-of-date window is looked at again, so that a value typed back as it was clears the
+    // mark; on very large sheets, where each look hashes every cell, the mark stays until the
+    // next run.
+    constexpr std::int64_t MaxCellsLookedAtAgain = 4'000'000;
+    const std::int64_t cells =
+        static_cast<std::int64_t>(document.Sheet.ColCount()) * document.Sheet.RowCount();
+    if (!stale_ || cells <= MaxCellsLookedAtAgain) SetStale(stamp_.Differs(document));
     return stale_;
 }
 

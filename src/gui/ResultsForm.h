@@ -50,7 +50,8 @@ public:
 
     // The document may have changed (an edit, a design or transform change, a file opened):
     // when its cells, design or transform differ from those of the last run, the window is
-    // marked out of date. Returns whether it is out of date.
+    // marked out of date, and when they are back as they were, no longer. Returns whether it
+    // is out of date.
     bool CheckInputs(const TDocument& document);
     // Out of date: the bar above the results shows, and Copy and Save ask first. A run
     // clears it.

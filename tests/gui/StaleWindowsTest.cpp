@@ -113,6 +113,22 @@ TEST_F(StaleWindowsTest, ChangesThatLeaveTheDataAsItWasMarkNothing) {
     form->FitColumns();
     form->Document.UpdateLabels();
     EXPECT_FALSE(Stale());
+
+    // A value typed over with the same text.
+    const std::string held(form->Document.Sheet.Cell(1, 4));
+    ASSERT_FALSE(held.empty());
+    TypeIntoCell(1, 4, held.c_str());
+    EXPECT_FALSE(Stale());
+    // A value changed and typed back as it was: current again.
+    TypeIntoCell(1, 4, "99");
+    ASSERT_TRUE(Stale());
+    TypeIntoCell(1, 4, held.c_str());
+    EXPECT_FALSE(Stale());
+    // The transform chosen and chosen back.
+    form->TransformActions[1]->trigger();
+    ASSERT_TRUE(Stale());
+    form->TransformActions[3]->trigger();   // None
+    EXPECT_FALSE(Stale());
 }
 
 TEST_F(StaleWindowsTest, CopyAndSaveOfAnOutOfDateWindowAskFirst) {
