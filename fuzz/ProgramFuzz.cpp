@@ -77,8 +77,9 @@ bool CheapEnough(std::string_view bytes, bool native) {
     return size.Lines * size.Widest <= MaxFuzzCells;
 }
 
-// Runs the tool with standard output captured and standard error dropped.
-int RunTool(const std::vector<std::string>& args, std::string& output) {
+// Runs the tool with standard output captured and standard error dropped (or kept in error).
+int RunTool(const std::vector<std::string>& args, std::string& output,
+            std::string* error = nullptr) {
     std::ostringstream out;
     std::ostringstream err;
     std::streambuf* const coutBuffer = std::cout.rdbuf(out.rdbuf());
@@ -89,6 +90,7 @@ int RunTool(const std::vector<std::string>& args, std::string& output) {
     std::cerr.rdbuf(cerrBuffer);
     FUZZ_CHECK(handled);
     output = out.str();
+    if (error) *error = err.str();
     return status;
 }
 
@@ -108,12 +110,14 @@ int RunTable(std::string_view bytes, const char* extension, const std::vector<st
 
     args = {"--export", output, input};
     args.insert(args.end(), options.begin(), options.end());
-    std::string ignored;
-    const int exported = RunTool(args, ignored);
+    std::string ignored, warnings;
+    const int exported = RunTool(args, ignored, &warnings);
     FUZZ_CHECK(exported == 0 || exported == 2);
     FUZZ_CHECK(exported != 0 || IsExistingFile(output));
-    // The reshaped table saved natively holds the same design and values: the same report.
-    if (exported == 0 && reported != 2) {
+    // The reshaped table saved natively holds the same design and values: the same report,
+    // unless the export said that names had to change.
+    const bool renamed = warnings.find("cannot keep ':' or line breaks") != std::string::npos;
+    if (exported == 0 && reported != 2 && !renamed) {
         std::string again;
         const int status =
             RunTool({"--report", output, "--transform", transform, "--format", format}, again);

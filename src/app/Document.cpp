@@ -390,6 +390,8 @@ bool TDocument::SaveAs(const std::string& dialogName, TFileFormat format) {
         }
     }
     if (format == TFileFormat::Native) {
+        if (const std::string note = NativeNameChangeNote(Design); !note.empty())
+            platform_.ShowMessage(note, TMessageKind::Warning);
         DataFileName = name;
         SetCaption(std::string(AppCaption) + ": " + FileNameOnly(name));
         FileName = name;

@@ -79,6 +79,31 @@ std::string FactorLine(int factorIndex, const TFactor& factor, char& flag) {
     return line;
 }
 
+std::string NativeNameChangeNote(const TDesign& design) {
+    constexpr int MaxNamed = 3;
+    std::string named;
+    int changed = 0;
+    const auto check = [&](const std::string& name) {
+        const std::string saved = FieldText(name);
+        if (saved == name) return;
+        if (++changed > MaxNamed) return;
+        if (!named.empty()) named += ", ";
+        named += "\"" + name + "\" as \"" + saved + "\"";
+    };
+    for (int f = 0; f < 3; ++f) {
+        const TFactor& factor = design.Factors[static_cast<std::size_t>(f)];
+        if (f > 0 && factor.Levels < 2) continue;   // not written
+        check(factor.Name);
+        for (int i = 0; i < factor.Levels && static_cast<std::size_t>(i) < factor.LevelNames.size();
+             ++i)
+            check(factor.LevelNames[static_cast<std::size_t>(i)]);
+    }
+    if (changed == 0) return {};
+    if (changed > MaxNamed) named += " and " + std::to_string(changed - MaxNamed) + " more";
+    return "A .vrz file cannot keep ':' or line breaks in factor and level names; saved " + named +
+           ".";
+}
+
 std::string NativeHeaderText(const TDesign& design) {
     std::string text = std::string(NativeVersionLine) + "\r\n";
     char flag = 'b';

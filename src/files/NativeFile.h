@@ -34,6 +34,10 @@ std::string FactorLine(int factorIndex, const TFactor& factor, char& flag);
 // The five header lines, each followed by CR LF.
 std::string NativeHeaderText(const TDesign& design);
 
+// Empty when the header keeps every factor and level name as it is; otherwise a warning that
+// names each name the header changes (a ':' or a line break in it) with the form it is saved in.
+std::string NativeNameChangeNote(const TDesign& design);
+
 // One factor as a file states it.
 struct TFileFactor {
     int Levels = 0;

@@ -178,6 +178,20 @@ TEST_F(CommandFault, ExportWarnsAboutWhatItDrops) {
     run = RunProgram(dir, "", {"--export", dir.File("clean.csv"), clean});
     EXPECT_EQ(run.Status, 0);
     EXPECT_EQ(run.Err, "");
+
+    // Level names a native file cannot keep are saved changed, and the export says how.
+    const std::string times = dir.File("times.csv");
+    WriteBytes(times,
+               "id,time,y\r\ns1,8:00,1\r\ns1,9:00,2\r\ns2,8:00,3\r\ns2,9:00,5\r\n"
+               "s3,8:00,2\r\ns3,9:00,2\r\n");
+    run = RunProgram(dir, "",
+                     {"--export", dir.File("times.vrz"), times, "--value=y", "--subject=id",
+                      "--within=time"});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Err,
+              "varidex: A .vrz file cannot keep ':' or line breaks in factor and level names; "
+              "saved \"8:00\" as \"8;00\", \"9:00\" as \"9;00\".\n");
+    EXPECT_NE(ReadBytes(dir.File("times.vrz")).find(":time:8;00:9;00:w"), std::string::npos);
 }
 
 // Refusals that used to end with a status and no word.

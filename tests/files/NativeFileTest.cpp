@@ -77,6 +77,23 @@ TEST(FactorLine, NamesLoseColonsAndLineBreaks) {
     EXPECT_EQ(FactorLine(1, f, flag), "#Factor2:2:Time; h:8;00:a  b:b");
 }
 
+// What the header changes is said, never done silently; names it keeps say nothing.
+TEST(NativeNameChangeNote, NamesEveryNameTheHeaderChanges) {
+    TDesign d;
+    d.A() = {"Time", 2, {"8:00", "9:00"}, true};
+    d.B() = {"Group", 2, {"ctl", "drug"}, false};
+    d.C() = {"C:x", 1, {"a:b"}, false};   // one level: not written, so not changed
+    EXPECT_EQ(NativeNameChangeNote(d),
+              "A .vrz file cannot keep ':' or line breaks in factor and level names; saved "
+              "\"8:00\" as \"8;00\", \"9:00\" as \"9;00\".");
+    d.A().LevelNames = {"8", "9"};
+    EXPECT_EQ(NativeNameChangeNote(d), "");
+    d.B() = {"a:b", 4, {"1:", "2\n", "3\r", "4"}, false};
+    EXPECT_EQ(NativeNameChangeNote(d),
+              "A .vrz file cannot keep ':' or line breaks in factor and level names; saved "
+              "\"a:b\" as \"a;b\", \"1:\" as \"1;\", \"2\n\" as \"2 \" and 1 more.");
+}
+
 TEST(ParseNativeHeader, ReadsTheExampleAndFindsTheDataBlock) {
     const std::string text =
         "#Version:B\r\n#Factor1:2:Group:young:old:b\r\n#Factor2:3:Time:t1:t2:t3:w\r\n"
