@@ -530,15 +530,19 @@ TEffectTest EffectTest(double ss, double df, double errorSS, double errorDF, TMe
     return test;
 }
 
-TAnovaRecord RunANOVA(TANOVAModel& model) {
-    TAnovaRecord record;
+bool StartRecord(TANOVAModel& model, TAnovaRecord& record) {
     record.DesignKind = model.DesignKind;
     TModelCheck check = ValidateModel(model);
     record.LabelWidth = check.LabelWidth;
     record.Messages = std::move(check.Messages);
-    if (!check.Accepted) return record;
+    if (!check.Accepted) return false;
     const TDesignKind kind = model.DesignKind;
-    if (DesignKindCode(kind) < 0 || DesignKindCode(kind) >= DesignKindCount) return record;
+    return DesignKindCode(kind) >= 0 && DesignKindCode(kind) < DesignKindCount;
+}
+
+TAnovaRecord RunANOVA(TANOVAModel& model) {
+    TAnovaRecord record;
+    if (!StartRecord(model, record)) return record;
     record.Accepted = true;
 
     TRun run(model, record,

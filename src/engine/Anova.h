@@ -42,6 +42,11 @@ struct TModelCheck {
 };
 TModelCheck ValidateModel(TANOVAModel& model);
 
+// The start of every run: a record of the model's kind carrying the checks' label width and
+// messages. True when the model passed the checks and its kind is one of the nine, so that the
+// run may go on; the record is not yet Accepted either way.
+bool StartRecord(TANOVAModel& model, TAnovaRecord& record);
+
 // F test of one effect against its error term; a fault of the p value goes to faults.
 struct TEffectTest {
     double F = 0, P = 1, ErrorMS = 0;

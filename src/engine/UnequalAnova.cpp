@@ -57,13 +57,8 @@ double WithinCellsSS(const TTypeThreeData& data) {
 
 TAnovaRecord RunUnequalANOVA(TANOVAModel& model, const std::vector<int>& groupSizes) {
     TAnovaRecord record;
-    record.DesignKind = model.DesignKind;
-    TModelCheck check = ValidateModel(model);
-    record.LabelWidth = check.LabelWidth;
-    record.Messages = std::move(check.Messages);
-    if (!check.Accepted) return record;
+    if (!StartRecord(model, record)) return record;
     const TDesignKind kind = model.DesignKind;
-    if (DesignKindCode(kind) < 0 || DesignKindCode(kind) >= DesignKindCount) return record;
 
     // The data by groups and subjects.
     const std::array<int, 3> levels{model.ALevels, model.BLevels, model.CLevels};

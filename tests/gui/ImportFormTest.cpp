@@ -20,6 +20,8 @@
 #include "gui/ImportForm.h"
 #include "gui/MainForm.h"
 #include "gui/QtProgram.h"
+#include "gui/QtResultsMemo.h"
+#include "gui/ResultsForm.h"
 #include "support/FileBytes.h"
 #include "support/TempFolder.h"
 
@@ -231,4 +233,61 @@ TEST_F(ImportDialogTest, LevelListsShowTheOrderAndTheUserCanChangeIt) {
     EXPECT_EQ(sheet.Cell(2, 4), "2");
     EXPECT_EQ(sheet.Cell(3, 4), "3");
     EXPECT_EQ(sheet.Cell(3, 5), "13");
+}
+
+// A long table whose between-subject groups differ in size (sex by age: 4, 2, 2 and 3
+// subjects; time within): each group's subjects fill its columns from the top, the cells below
+// stay empty, and Results analyses the groups as they are.
+TEST_F(ImportDialogTest, UnequalGroupsFillTheirColumnsFromTheTop) {
+    const std::string path =
+        Write("unequal.csv",
+              "subject,sex,age,time,score\n"
+              "s06,f,old,t1,18.0\ns06,f,old,t2,25.3\ns06,f,old,t3,24.8\n"
+              "s01,f,young,t1,18.7\ns01,f,young,t2,21.7\ns01,f,young,t3,18.7\n"
+              "s03,f,old,t1,17.2\ns03,f,old,t2,23.1\ns03,f,old,t3,22.1\n"
+              "s09,m,young,t1,15.5\ns09,m,young,t2,18.1\ns09,m,young,t3,18.7\n"
+              "s05,f,old,t1,21.0\ns05,f,old,t2,22.3\ns05,f,old,t3,23.3\n"
+              "s02,f,young,t1,13.6\ns02,f,young,t2,12.2\ns02,f,young,t3,13.9\n"
+              "s04,f,old,t1,14.2\ns04,f,old,t2,13.7\ns04,f,old,t3,12.2\n"
+              "s10,m,old,t1,14.3\ns10,m,old,t2,19.1\ns10,m,old,t3,17.9\n"
+              "s08,m,young,t1,18.2\ns08,m,young,t2,17.1\ns08,m,young,t3,20.4\n"
+              "s11,m,old,t1,19.0\ns11,m,old,t2,25.3\ns11,m,old,t3,21.1\n"
+              "s07,m,young,t1,14.2\ns07,m,young,t2,14.1\ns07,m,young,t3,17.4\n");
+    platform.DialogAnswers.push_back(TScriptedPlatformServices::TDialogAnswer{path, 1});
+    form->OnImportDialog = [&](TImportForm& dialog) {
+        Choose(dialog.SubjectBox, "subject");
+        Choose(dialog.FactorBoxes[0], "sex");
+        Choose(dialog.FactorBoxes[1], "age");
+        Choose(dialog.FactorBoxes[2], "time");
+        Choose(dialog.RoleBoxes[2], "within subjects");
+        ClickOk(dialog);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    };
+    form->findChild<QAction*>("ImportTable1")->trigger();
+    EXPECT_EQ(Doc().Design.Kind, OneWithinTwoBetween);
+    EXPECT_TRUE(platform.MessageTexts().empty());
+    // Columns f-old, f-young, m-old, m-young (levels in the order the table first names them)
+    // by t1, t2, t3; rows 4 to 7 hold the data.
+    const TSheet& sheet = Doc().Sheet;
+    ASSERT_EQ(sheet.RowCount(), 8);
+    const std::vector<std::vector<std::string>> rows = {
+        {"18", "25.3", "24.8", "18.7", "21.7", "18.7", "14.3", "19.1", "17.9", "15.5", "18.1",
+         "18.7"},
+        {"17.2", "23.1", "22.1", "13.6", "12.2", "13.9", "19", "25.3", "21.1", "18.2", "17.1",
+         "20.4"},
+        {"21", "22.3", "23.3", "", "", "", "", "", "", "14.2", "14.1", "17.4"},
+        {"14.2", "13.7", "12.2", "", "", "", "", "", "", "", "", ""},
+    };
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 12; ++c)
+            EXPECT_EQ(sheet.Cell(c + 1, r + 4),
+                      rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)])
+                << "column " << c + 1 << ", row " << r + 1;
+
+    form->ResultsBtn->click();
+    const QStringList memo = windows->ResultsForm->Memo1->toPlainText().split('\n');
+    ASSERT_GE(memo.size(), 2);
+    EXPECT_EQ(memo[0].toStdString(),
+              "ANOVA: Design 3 Factors 1 Within, 2 Between (unequal group sizes: n = 4, 2, 2, 3)");
+    EXPECT_TRUE(platform.MessageTexts().empty());
 }
