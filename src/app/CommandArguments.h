@@ -72,14 +72,15 @@ constexpr int DefaultGraphWidth = 1056;
 constexpr int DefaultGraphHeight = 512;
 constexpr int MaxGraphSide = 8000;
 
-// varidex --graph OUT.png|OUT.svg|OUT.pdf FILE [--error none|sd|se|var|ci]
-//                 [--arrangement AxB|BxA|AxC|CxA|BxC|CxB] [--held N]
+// varidex --graph OUT.png|OUT.svg|OUT.pdf FILE [--error none|sd|se|var|ci|morey]
+//                 [--arrangement AxB|BxA|AxC|CxA|BxC|CxB] [--held N] [--plot means|qq]
 //                 [--size WIDTHxHEIGHT] [--transform NAME]
 struct TGraphCommand {
     std::string Out;
     std::string File;
     TTableCommandOptions Table;
     TGraphSelection Selection;
+    TGraphView View = TGraphView::Means;
     bool ArrangementGiven = false;
     bool HeldGiven = false;
     int Width = DefaultGraphWidth;

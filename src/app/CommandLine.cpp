@@ -53,10 +53,13 @@ const TCommand Commands[] = {
     {GraphCommandName, "OUT FILE [OPTION]...",
      "Write the means graph of FILE to OUT, as PNG, SVG or PDF by OUT's\n"
      "extension (.png, .svg or .pdf).\n"
-     "  --error=BARS       none (default), sd, se, var or ci\n"
+     "  --error=BARS       none (default), sd, se, var, ci or morey (within-subject\n"
+     "                     interval, designs with a within factor)\n"
      "  --arrangement=AxB  the horizontal and line factors: AxB (default), BxA,\n"
      "                     or with three factors AxC, CxA, BxC, CxB\n"
      "  --held=N           the level of the third factor (default 1)\n"
+     "  --plot=PLOT        means (default) or qq, the normal Q-Q plot of the\n"
+     "                     residuals\n"
      "  --size=WxH         in pixels (default 1056x512)\n"
      "  --transform=NAME   as for --report",
      nullptr},

@@ -30,6 +30,9 @@ struct TResults {
     std::vector<int> GroupSizes;
     bool WithinOnly = false;
     std::vector<TConditionResult> Conditions;
+    // The residuals of the full model, which the Q-Q plot draws; rewritten with the condition
+    // records.
+    std::vector<double> Residuals;
     bool TukeyHeading = false;   // the heading carries the Q legend
     int DfQ = 0;                 // degrees of freedom of the studentized range
     int MeansCompared = 0;       // k: conditions with more than one value
