@@ -53,8 +53,8 @@ const TCommand Commands[] = {
     {GraphCommandName, "OUT FILE [OPTION]...",
      "Write the means graph of FILE to OUT, as PNG, SVG or PDF by OUT's\n"
      "extension (.png, .svg or .pdf).\n"
-     "  --error=BARS       none (default), sd, se, var, ci or morey (within-subject\n"
-     "                     interval, designs with a within factor)\n"
+     "  --error=BARS       none (default), sd, se, var, ci or morey, the\n"
+     "                     within-subject 95% interval (within factors only)\n"
      "  --arrangement=AxB  the horizontal and line factors: AxB (default), BxA,\n"
      "                     or with three factors AxC, CxA, BxC, CxB\n"
      "  --held=N           the level of the third factor (default 1)\n"
