@@ -256,6 +256,8 @@ void TGraphForm::UpdateSelectors(bool keepArrangement) {
         const QSignalBlocker blocker(ErrorDrop);
         const bool offered = !IsBetweenOnly(design_.Kind);
         const int items = offered ? MoreyErrorIndex + 1 : MoreyErrorIndex;
+        // A design without one draws no bars rather than another kind of interval.
+        if (ErrorDrop->currentIndex() >= items) ErrorDrop->setCurrentIndex(0);
         while (ErrorDrop->count() > items) ErrorDrop->removeItem(ErrorDrop->count() - 1);
         while (ErrorDrop->count() < items)
             ErrorDrop->addItem(
