@@ -214,9 +214,15 @@ TGraphLayout DrawQQPlot(IPicture& picture, const TQQPlotData& data, const TGraph
     const int inset = t / 2 + 1;
     picture.SetClip(L.Left - g + inset, L.Top - g + inset, L.Right + g - inset,
                     L.Bottom + g - inset);
-    // The reference line runs from the frame's left edge to its right one.
-    const double x0 = xAxis.Lo - g / xScale, x1 = xAxis.Hi + g / xScale;
-    if (xScale > 0 && std::isfinite(data.Slope) && std::isfinite(data.Intercept)) {
+    // The reference line, cut to the plot area here as well: not every surface clips.
+    double x0 = xAxis.Lo, x1 = xAxis.Hi;
+    if (data.Slope != 0) {
+        const double xa = (yAxis.Lo - data.Intercept) / data.Slope;
+        const double xb = (yAxis.Hi - data.Intercept) / data.Slope;
+        x0 = std::max(x0, std::min(xa, xb));
+        x1 = std::min(x1, std::max(xa, xb));
+    }
+    if (std::isfinite(data.Slope) && std::isfinite(data.Intercept) && x0 < x1) {
         picture.SetPenColor(PaletteColor(options.Colors[1], options.Grayscale));
         Line(picture, X(x0), Y(data.Intercept + data.Slope * x0), X(x1),
              Y(data.Intercept + data.Slope * x1));

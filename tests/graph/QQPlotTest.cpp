@@ -93,6 +93,18 @@ TEST(QQPlot, DrawsEveryPointInsideTheFrameWithItsCaptions) {
             EXPECT_LT(y, L.Bottom);
         }
         EXPECT_EQ(points, 6);
+        // The reference line stays inside the plot area, which not every surface clips.
+        const std::vector<TCanvasCall> lines = canvas.Of("Line");
+        const auto reference = std::find_if(lines.begin(), lines.end(), [&](const TCanvasCall& c) {
+            return c.Pen == PaletteColor(options.Colors[1], false);
+        });
+        ASSERT_NE(reference, lines.end());
+        for (const TCanvasPoint& p : reference->Points) {
+            EXPECT_GE(p.X, L.Left);
+            EXPECT_LE(p.X, L.Right);
+            EXPECT_GE(p.Y, L.Top);
+            EXPECT_LE(p.Y, L.Bottom);
+        }
     }
     // Nothing to plot: nothing drawn.
     TRecordingCanvas canvas;
