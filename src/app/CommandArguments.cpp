@@ -289,7 +289,7 @@ bool ParseReportArguments(const std::vector<std::string>& args, TReportArguments
 
 bool ParseGraphCommand(const std::vector<std::string>& args, TGraphCommand& command,
                        std::string& problem) {
-    static const char* const errorNames[] = {"none", "sd", "se", "var", "ci"};
+    static const char* const errorNames[] = {"none", "sd", "se", "var", "ci", "morey"};
     TGraphSelection& selection = command.Selection;
     char format = 0;   // --format's
     std::vector<std::string> files;
@@ -300,7 +300,7 @@ bool ParseGraphCommand(const std::vector<std::string>& args, TGraphCommand& comm
             GraphOption(
                 "--error",
                 [&selection](const std::string& value) {
-        for (int e = 0; e < 5; ++e)
+        for (int e = 0; e <= MoreyErrorIndex; ++e)
             if (value == errorNames[e]) {
                 selection.ErrorIndex = e;
                 return true;
@@ -320,12 +320,19 @@ bool ParseGraphCommand(const std::vector<std::string>& args, TGraphCommand& comm
         return false;
                 }),
     GraphOption(
-        "--held",
+        "--plot",
         [&command](const std::string& value) {
+        if (value != "means" && value != "qq") return false;
+        command.View = value == "qq" ? TGraphView::QQ : TGraphView::Means;
+        return true;
+        }),
+        GraphOption(
+            "--held",
+            [&command](const std::string& value) {
         command.HeldGiven = ParseInt(value, 1, 99, command.Selection.HeldLevel);
         return command.HeldGiven;
-        },
-        " (1..99)"),
+            },
+            " (1..99)"),
         GraphOption(
             "--size",
             [&command](const std::string& value) {

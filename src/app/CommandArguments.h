@@ -72,8 +72,8 @@ constexpr int DefaultGraphWidth = 1056;
 constexpr int DefaultGraphHeight = 512;
 constexpr int MaxGraphSide = 8000;
 
-// varidex --graph OUT.png|OUT.svg|OUT.pdf|- FILE [--error none|sd|se|var|ci]
-//                 [--arrangement AxB|BxA|AxC|CxA|BxC|CxB] [--held N]
+// varidex --graph OUT.png|OUT.svg|OUT.pdf|- FILE [--error none|sd|se|var|ci|morey]
+//                 [--arrangement AxB|BxA|AxC|CxA|BxC|CxB] [--held N] [--plot means|qq]
 //                 [--size WIDTHxHEIGHT] [--transform NAME] [--format png|svg|pdf]
 struct TGraphCommand {
     std::string Out;   // "-": standard output
@@ -81,6 +81,7 @@ struct TGraphCommand {
     char Format = 0;   // 'p', 's' or 'd' as GraphFormatFromName: OUT's, or --format's for "-"
     TTableCommandOptions Table;
     TGraphSelection Selection;
+    TGraphView View = TGraphView::Means;
     bool ArrangementGiven = false;
     bool HeldGiven = false;
     int Width = DefaultGraphWidth;

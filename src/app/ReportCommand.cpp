@@ -68,6 +68,7 @@ TExitStatus RunReport(const std::vector<std::string>& args, std::ostream& out) {
         OpenAndAnalyse(doc, services, report.File, report.Table, report.Transform,
                        [&](TDocument& opened) {
         opened.Results.KeepPairs = report.Json || report.Extended;
+        opened.Results.KeepResiduals = false;   // no Q-Q plot
         opened.Results.Memo.StreamTo(report.Json ? static_cast<TLineSink*>(&discard) : &toOutput,
                                      eol);
         return TExitStatus::Succeeded;

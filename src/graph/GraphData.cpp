@@ -47,12 +47,14 @@ void ReportInvalid(const std::string& text, TMessages& messages) {
 
 // The spread the grid shows in row errorIndex (1 SD, 2 SE, 3 variance, 4 confidence interval)
 // for a condition; the mean for 0. Fully within-subject designs show the normalised spreads.
+// 5 is the Cousineau-Morey interval, which the grid does not show.
 double ShownStatistic(const TConditionResult& c, int errorIndex) {
     switch (errorIndex) {
         case 1: return c.Normalised ? c.NormSD : c.SD;
         case 2: return c.Normalised ? c.NormSE : c.SE;
         case 3: return c.Normalised ? c.NormVariance : c.Variance;
         case 4: return c.Normalised ? c.NormCI : c.CI;
+        case MoreyErrorIndex: return c.CIMorey;
         default: return c.Mean;
     }
 }
@@ -128,17 +130,17 @@ const std::array<std::string, 6>& ArrangementTexts() {
     return texts;
 }
 
-const std::array<std::string, 5>& ErrorTexts() {
-    static const std::array<std::string, 5> texts{"No Error Bars", "Standard Deviation",
-                                                  "Standard Error", "Variance",
-                                                  "Confidence Intervals"};
+const std::array<std::string, 6>& ErrorTexts() {
+    static const std::array<std::string, 6> texts{"No Error Bars",        "Standard Deviation",
+                                                  "Standard Error",       "Variance",
+                                                  "Confidence Intervals", "CI (within, Morey)"};
     return texts;
 }
 
 bool ReadGraf(TGraphData& data, TGraphOptions& options, const TGraphSelection& selection,
               const TDesign& design, const std::vector<TConditionResult>& conditions,
               TMessages& messages) {
-    const int errorIndex = std::clamp(selection.ErrorIndex, 0, 4);
+    const int errorIndex = std::clamp(selection.ErrorIndex, 0, MoreyErrorIndex);
     data.Ready = false;
 
     // A factor the design does not use counts as one level.
@@ -238,9 +240,14 @@ bool AutoRange(const TGraphData& data, TGraphOptions& options) {
         }
     }
     if (!any) return false;
+    RoundedRange(lo, hi, options.RangeMin, options.RangeMax, options.TickSpacing);
+    return true;
+}
 
+void RoundedRange(double lo, double hi, double& minimum, double& maximum, double& spacing) {
     const double s = AutoTickSpacing(hi - lo);
-    double minimum = lo, maximum = hi;
+    minimum = lo;
+    maximum = hi;
     if (s != 0) {
         if (lo != 0) {
             minimum = std::trunc(lo / s) * s;
@@ -248,8 +255,5 @@ bool AutoRange(const TGraphData& data, TGraphOptions& options) {
         }
         if (hi != 0) maximum = std::trunc((hi + s) / s) * s;
     }
-    options.RangeMin = minimum;
-    options.RangeMax = maximum;
-    options.TickSpacing = s;
-    return true;
+    spacing = s;
 }

@@ -51,8 +51,10 @@ private:
 
 // Item texts of the arrangement selector, in index order.
 const std::array<std::string, 6>& ArrangementTexts();
-// Item texts of the error selector, in index order.
-const std::array<std::string, 5>& ErrorTexts();
+// Item texts of the error selector, in index order. The last, the within-subject interval
+// (MoreyErrorIndex), is offered only for designs with a within-subject factor.
+const std::array<std::string, 6>& ErrorTexts();
+constexpr int MoreyErrorIndex = 5;
 
 // Rebuilds the table from the design (factor names, level counts and level names) and the
 // condition records of the last run (record j - 1 is condition j), writes the caption and the
@@ -68,6 +70,9 @@ bool ReadGraf(TGraphData& data, TGraphOptions& options, const TGraphSelection& s
 // Sets RangeMin, RangeMax and TickSpacing from the table. False, with nothing changed, when the
 // table has no column or no position.
 bool AutoRange(const TGraphData& data, TGraphOptions& options);
+// The range drawn for values from lo to hi and its tick spacing (AutoTickSpacing): lo rounded
+// down and hi up to the spacing, both left as they are when there is no spacing.
+void RoundedRange(double lo, double hi, double& minimum, double& maximum, double& spacing);
 // The tick spacing chosen for a value range hi - lo, following its magnitude: a tenth of the
 // decade that holds a range up to 1 (0.003 gets 0.001), 1 up to 10, 10 up to 100, and above
 // that 1, 2.5 or 5 times a power of ten (range 250 gets 25, 4000 gets 500). Zero for an empty

@@ -29,9 +29,14 @@ struct TGraphOptions {
     TGraphFont SheetFont;
 };
 
+// What the graph window shows: the means graph or the Q-Q plot of the model's residuals.
+enum class TGraphView { Means, QQ };
+
 // The graph window's three selectors.
 struct TGraphSelection {
-    int ErrorIndex = 0;    // 0 none, 1 SD, 2 SE, 3 variance, 4 confidence interval
+    // 0 none, 1 SD, 2 SE, 3 variance, 4 confidence interval, 5 within-subject confidence
+    // interval (Cousineau-Morey)
+    int ErrorIndex = 0;
     int Arrangement = 0;   // 0 AxB, 1 BxA, 2 AxC, 3 CxA, 4 BxC, 5 CxB
     int HeldLevel = 1;     // level of the held factor in a three-factor design
 };

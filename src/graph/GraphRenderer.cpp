@@ -35,6 +35,23 @@ TGraphFont WithSize(TGraphFont font, int size) {
     return font;
 }
 
+std::string Lowercase(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// The extension of a file name with its dot, empty when it has none.
+std::string Extension(const std::string& fileName) {
+    const std::size_t slash = fileName.find_last_of("/\\");
+    const std::size_t dot = fileName.find_last_of('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        return fileName.substr(dot);
+    return {};
+}
+
+}   // namespace
+
 // The values of the vertical labels, bottom first: lo, then from the first multiple of the
 // spacing above lo (found by truncation toward zero) by repeated addition up to hi. None when
 // there is no spacing, the range is not finite, or more labels than fit any picture.
@@ -54,23 +71,6 @@ std::vector<double> TickValues(double lo, double hi, double sp) {
     }
     return values;
 }
-
-std::string Lowercase(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
-// The extension of a file name with its dot, empty when it has none.
-std::string Extension(const std::string& fileName) {
-    const std::size_t slash = fileName.find_last_of("/\\");
-    const std::size_t dot = fileName.find_last_of('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-        return fileName.substr(dot);
-    return {};
-}
-
-}   // namespace
 
 TRGBColor PaletteColor(int index, bool grayscale) {
     static const TRGBColor colors[10] = {{0, 0, 255}, {255, 0, 0},   {0, 128, 0},   {255, 255, 0},

@@ -25,6 +25,10 @@ TLineStyles LoadLineStyles(const TGraphOptions& options);
 // Marker of shape 1..8 centred on (x, y) with radius r, outlined by the current pen and (shapes
 // 1 to 5) filled by the current brush. Other shapes draw nothing.
 void DrawMarker(ICanvas& canvas, int shape, int x, int y, int r);
+// The values of the labels of a value axis, lowest first: lo, then from the first multiple of
+// the spacing above lo up to hi. None when there is no spacing, the range is not finite, or
+// more labels than fit any picture.
+std::vector<double> TickValues(double lo, double hi, double spacing);
 // Decimals of the vertical labels for a tick spacing.
 int TickDecimals(double spacing);
 // The path a picture is saved under: the extension replaced by ".png", or ".png" appended.

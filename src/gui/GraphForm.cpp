@@ -16,6 +16,7 @@
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QVBoxLayout>
 
 #include "app/PlatformServices.h"
@@ -114,11 +115,23 @@ void TGraphForm::CreateWidgets() {
     auto* tools = new QHBoxLayout(ToolPanel);
     tools->setContentsMargins(4, 4, 4, 4);
     tools->setSpacing(6);
+    // The two views share the selectors' row, so that the image area keeps its size.
+    ViewTabs = new QTabBar(ToolPanel);
+    ViewTabs->setObjectName("ViewTabs");
+    ViewTabs->addTab("&Means graph");
+    ViewTabs->addTab("&Q-Q plot");
+    ViewTabs->setTabToolTip(0, "The means of the conditions");
+    ViewTabs->setTabToolTip(1, "The residuals of the model against the normal quantiles");
+    ViewTabs->setExpanding(false);
+    ViewTabs->setDrawBase(false);
+    connect(ViewTabs, &QTabBar::currentChanged, this, &TGraphForm::ViewTabsChange);
     OptionBtn = new QPushButton("Options", ToolPanel);
     OptionBtn->setObjectName("OptionBtn");
     ErrorDrop = new QComboBox(ToolPanel);
     ErrorDrop->setObjectName("ErrorDrop");
-    for (const std::string& item : ErrorTexts()) ErrorDrop->addItem(QString::fromStdString(item));
+    // The within-subject interval joins these for a design with a within-subject factor.
+    for (int i = 0; i < MoreyErrorIndex; ++i)
+        ErrorDrop->addItem(QString::fromStdString(ErrorTexts()[static_cast<std::size_t>(i)]));
     FactorDrop = new QComboBox(ToolPanel);
     FactorDrop->setObjectName("FactorDrop");
     for (const std::string& item : ArrangementTexts())
@@ -132,6 +145,7 @@ void TGraphForm::CreateWidgets() {
     // Wide enough for two digits whatever the current limit, so that "50" shows whole.
     Factor3Edit->setMinimumWidth(Factor3Edit->sizeHint().width());
     Factor3Label->setBuddy(Factor3Edit);
+    tools->addWidget(ViewTabs);
     tools->addWidget(OptionBtn);
     tools->addWidget(ErrorDrop);
     tools->addWidget(FactorDrop);
@@ -225,11 +239,34 @@ void TGraphForm::Reread() {
     keepTyped_ = false;
 }
 
+TGraphView TGraphForm::View() const {
+    return ViewTabs->currentIndex() == 1 ? TGraphView::QQ : TGraphView::Means;
+}
+
+void TGraphForm::SetView(TGraphView view) {
+    ViewTabs->setCurrentIndex(view == TGraphView::QQ ? 1 : 0);
+}
+
 void TGraphForm::UpdateSelectors(bool keepArrangement) {
     const TLevelCounts model = LevelCountsOf(design_);
-    Factor3Edit->setVisible(model.FactorCount == 3);
-    Factor3Label->setVisible(model.FactorCount == 3);
-    if (model.FactorCount <= 1) {
+    const bool means = View() == TGraphView::Means;
+    ErrorDrop->setVisible(means);
+    {
+        // The within-subject interval is offered for designs with a within-subject factor.
+        const QSignalBlocker blocker(ErrorDrop);
+        const bool offered = !IsBetweenOnly(design_.Kind);
+        const int items = offered ? MoreyErrorIndex + 1 : MoreyErrorIndex;
+        // A design without one draws no bars rather than another kind of interval.
+        if (ErrorDrop->currentIndex() >= items) ErrorDrop->setCurrentIndex(0);
+        while (ErrorDrop->count() > items) ErrorDrop->removeItem(ErrorDrop->count() - 1);
+        while (ErrorDrop->count() < items)
+            ErrorDrop->addItem(
+                QString::fromStdString(ErrorTexts()[static_cast<std::size_t>(ErrorDrop->count())]));
+        if (ErrorDrop->currentIndex() < 0) ErrorDrop->setCurrentIndex(0);
+    }
+    Factor3Edit->setVisible(means && model.FactorCount == 3);
+    Factor3Label->setVisible(means && model.FactorCount == 3);
+    if (model.FactorCount <= 1 || !means) {
         FactorDrop->setVisible(false);
         ReadGraf();
         return;
@@ -262,6 +299,7 @@ bool TGraphForm::ReadGraf() {
     const bool ownRange =
         keepTyped_ && (options.RangeMin != autoMin_ || options.RangeMax != autoMax_ ||
                        options.TickSpacing != autoSpacing_);
+    qq_ = MakeQQPlotData(Residuals ? *Residuals : std::vector<double>());
     TMessages messages;
     const bool ranged = ::ReadGraf(data_, options, selection, design_, conditions_, messages);
     platform_.ShowMessages(messages);
@@ -290,9 +328,14 @@ void TGraphForm::DrawGraph(const std::string& fileName, bool copy, TPictureForma
     request.Format = format;
     if (!fileName.empty() && DataFileName) request.DataFile = DataFileName();
     request.Copy = copy;
+    const bool qq = View() == TGraphView::QQ;
+    const auto draw = [&](IPicture& picture) {
+        return qq ? DrawQQPlot(picture, qq_, options_, request)
+                  : ::DrawGraph(picture, data_, options_, request);
+    };
     if (copy) {
         TQtCanvas aside;
-        lastDraw_ = ::DrawGraph(aside, data_, options_, request);
+        lastDraw_ = draw(aside);
         OutputGraphPicture(aside, request, lastDraw_);
         if (lastDraw_.CopyReady) {
             platform_.SetClipboardPicture(aside.ToImage(), aside.ToSvg());
@@ -301,11 +344,15 @@ void TGraphForm::DrawGraph(const std::string& fileName, bool copy, TPictureForma
         platform_.ShowMessages(lastDraw_.Messages);
         return;
     }
-    lastDraw_ = ::DrawGraph(canvas_, data_, options_, request);
+    lastDraw_ = draw(canvas_);
     OutputGraphPicture(canvas_, request, lastDraw_);
     platform_.ShowMessages(lastDraw_.Messages);
-    // A draw that did not happen leaves the previous picture in place.
-    if (lastDraw_.Drawn) Image1->SetPicture(canvas_.Image());
+    // A draw that did not happen leaves the previous picture in place; a Q-Q plot without
+    // residuals shows none rather than the means graph.
+    if (lastDraw_.Drawn)
+        Image1->SetPicture(canvas_.Image());
+    else if (qq)
+        Image1->SetPicture(QImage());
 }
 
 // Handlers ------------------------------------------------------------------------------------
@@ -323,6 +370,15 @@ void TGraphForm::FactorDropChange() {
         Factor3Label->setText(QString::fromStdString(HeldFactorName(design_, arrangement)));
     }
     ReadGraf();
+}
+
+void TGraphForm::ViewTabsChange() {
+    Reread();
+    if (View() == TGraphView::QQ && qq_.Empty())
+        platform_.ShowMessage(
+            "The Q-Q plot has no residuals to draw: the data columns do not "
+            "match the design's conditions.",
+            TMessageKind::Information);
 }
 
 void TGraphForm::FormResize() { DrawGraph(); }

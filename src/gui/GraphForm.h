@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The "Graphics" window: the means graph drawn at the size of its image area, the three
+// The "Graphics" window: the means graph drawn at the size of its image area, or in its
+// second view the normal Q-Q plot of the model's residuals, the three
 // selectors that decide what is plotted (error bars, arrangement of the factors, held level of
 // the third factor, labelled with its name), and the commands that save the graph as PNG, SVG
 // or PDF, copy it as a bitmap with its SVG beside it, choose its font and open the graph
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "graph/GraphRenderer.h"
+#include "graph/QQPlot.h"
 #include "gui/QtCanvas.h"
 
 class QAction;
@@ -25,6 +27,7 @@ class QMenu;
 class QMenuBar;
 class QPushButton;
 class QSpinBox;
+class QTabBar;
 class IPlatformServices;
 struct TConditionResult;
 struct TDesign;
@@ -70,6 +73,14 @@ public:
     std::function<void(int lines)> OnSetup;
     // The data file the graph is drawn from (TDocument::DataFileName): Save never replaces it.
     std::function<std::string()> DataFileName;
+    // The residuals of the last run (TResults::Residuals), which the Q-Q plot draws; read at
+    // every rebuild like the condition records. Unset: the Q-Q plot has nothing to draw.
+    const std::vector<double>* Residuals = nullptr;
+
+    // The view shown: the means graph (tab "Means graph") or the Q-Q plot (tab "Q-Q plot").
+    // Save and Copy take what is shown.
+    TGraphView View() const;
+    void SetView(TGraphView view);
 
     // Shows the window. When it is already shown it comes to the front and re-reads the
     // condition records, so that it never shows the means of an earlier run.
@@ -98,6 +109,7 @@ public:
 
     // Widgets, named as in the form layout.
     QWidget* ToolPanel = nullptr;
+    QTabBar* ViewTabs = nullptr;
     QLabel* StaleBar = nullptr;
     QPushButton* OptionBtn = nullptr;
     QComboBox* ErrorDrop = nullptr;
@@ -119,6 +131,7 @@ public:
     void FormCreate();
     void FormShow();
     void FactorDropChange();
+    void ViewTabsChange();
     void FormResize();
     void SaveBtnClick();
     void CloseMenuClick();
@@ -146,6 +159,7 @@ private:
     const std::vector<TConditionResult>& conditions_;
     TQtCanvas canvas_;
     TGraphLayout lastDraw_;
+    TQQPlotData qq_;
     bool centred_ = false;
     // What the last table build wrote itself, to tell the user's caption and range from it.
     std::string autoCaption_;

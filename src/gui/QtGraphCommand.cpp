@@ -13,6 +13,7 @@
 #include "design/ConditionLayout.h"
 #include "files/TextFileIO.h"
 #include "graph/GraphRenderer.h"
+#include "graph/QQPlot.h"
 #include "gui/QtCanvas.h"
 #include "results/Results.h"
 #include "stats/NumberFormat.h"
@@ -86,7 +87,11 @@ TExitStatus DrawGraphCommand(const std::vector<std::string>& args, int& argc, ch
         } else if (command.HeldGiven && selection.HeldLevel != 1) {
             return UsageError(GraphCommandName, "--held needs a design with three factors");
         }
+        if (selection.ErrorIndex == MoreyErrorIndex && IsBetweenOnly(design.Kind))
+            return UsageError(GraphCommandName,
+                              "--error morey needs a design with a within-subject factor");
         opened.Results.KeepPairs = false;   // the graph reads the condition records only
+        opened.Results.KeepResiduals = command.View == TGraphView::QQ;
         return TExitStatus::Succeeded;
     };
     const TExitStatus analysed = OpenAndAnalyse(doc, services, command.File, command.Table,
@@ -95,10 +100,20 @@ TExitStatus DrawGraphCommand(const std::vector<std::string>& args, int& argc, ch
 
     TGraphData data;
     TGraphOptions options;
-    TMessages messages;
-    ReadGraf(data, options, selection, doc.Design, doc.Results.Conditions, messages);
-    services.ShowMessages(messages);
-    if (!data.Ready) return TExitStatus::AnalysisFailed;
+    TQQPlotData qq;
+    if (command.View == TGraphView::QQ) {
+        qq = MakeQQPlotData(doc.Results.Residuals);
+        if (qq.Empty()) {
+            std::cerr << "varidex: the Q-Q plot has no residuals to draw: the data columns do "
+                         "not match the design's conditions\n";
+            return TExitStatus::AnalysisFailed;
+        }
+    } else {
+        TMessages messages;
+        ReadGraf(data, options, selection, doc.Design, doc.Results.Conditions, messages);
+        services.ShowMessages(messages);
+        if (!data.Ready) return TExitStatus::AnalysisFailed;
+    }
 
     // The drawing needs fonts but no display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -112,7 +127,9 @@ TExitStatus DrawGraphCommand(const std::vector<std::string>& args, int& argc, ch
     request.FileName = command.Out;
     request.Format = pictureFormat;
     request.DataFile = command.File;
-    TGraphLayout layout = DrawGraph(canvas, data, options, request);
+    TGraphLayout layout = command.View == TGraphView::QQ
+                              ? DrawQQPlot(canvas, qq, options, request)
+                              : DrawGraph(canvas, data, options, request);
     OutputGraphPicture(canvas, request, layout);
     services.ShowMessages(layout.Messages);
     if (layout.SavedAs.empty()) {

@@ -113,6 +113,7 @@ TProgramWindows::TProgramWindows(IPlatformServices& platform,
     MainForm->SetDesignDialog(ANOVAForm);
     GraphForm = std::make_unique<TGraphForm>(GraphData, GraphOptions, document.Design,
                                              document.Results.Conditions, platform);
+    GraphForm->Residuals = &document.Results.Residuals;
     ResultsForm->OnResultsChanged = [this] { GraphForm->ResultsChanged(); };
     ResultsForm->OnShowGraph = [this] { GraphForm->ShowGraph(); };
     GraphSettingsForm = new TGraphSettingsForm(GraphOptions, GraphForm.get());

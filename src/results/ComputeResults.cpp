@@ -5,6 +5,7 @@
 #include "results/ComputeAnova.h"
 #include "results/Descriptives.h"
 #include "results/FollowUp.h"
+#include "results/WithinSubject.h"
 #include "sheet/Transforms.h"
 
 #include <string>
@@ -46,6 +47,8 @@ bool ComputeResultsFromBuffer(const TDesign& design, bool designUnspecified, TTr
 
     DescriptiveStats(&buffer, design, designUnspecified, design.WithinOnly(), results.ErrorDf,
                      results.ErrorMS, results);
+    AddMoreyIntervals(buffer, design, results.Conditions);
+    if (results.KeepResiduals) results.Residuals = ModelResiduals(buffer, design);
     if (results.KeepPairs) ComputeFollowUp(buffer, design, results);
     return true;
 }

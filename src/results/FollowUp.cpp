@@ -7,6 +7,7 @@
 #include "design/ConditionLayout.h"
 #include "design/Design.h"
 #include "results/Results.h"
+#include "results/WithinSubject.h"
 #include "sheet/CellBuffer.h"
 #include "stats/Distributions.h"
 #include "stats/Noncentral.h"
@@ -85,61 +86,6 @@ void VarianceTests(const TCellBuffer& buffer, const TDesign& design, const TShap
         tests.BrownForsythe = LeveneTest(groups, TLeveneCentre::Median);
         out.Variance.push_back(std::move(tests));
     }
-}
-
-// Residuals of the full model: in between-subject designs the value less its cell mean; with
-// a within-subject factor the value less its subject's mean and its cell's mean plus the
-// mean of the subject's between cell (R: residuals(lm(y ~ subject + cell))).
-std::vector<double> Residuals(const TCellBuffer& buffer, const TShape& shape) {
-    const int rows = buffer.DataRows;
-    const int cols = buffer.DataColumns;
-    std::vector<double> cellMean(static_cast<std::size_t>(cols), 0.0);
-    for (int j = 1; j <= cols; ++j) {
-        const std::vector<double> values = ColumnValues(buffer, j);
-        double sum = 0;
-        for (double v : values) sum += v;
-        cellMean[static_cast<std::size_t>(j - 1)] = values.empty() ? NaN : sum / values.size();
-    }
-    std::vector<double> residuals;
-    residuals.reserve(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols));
-    if (shape.WithinCells == 1) {
-        for (int j = 1; j <= cols; ++j)
-            for (int r = 1; r <= rows; ++r) {
-                double v = 0;
-                if (GetCellValue(&buffer, r, j, v) && std::isfinite(v))
-                    residuals.push_back(v - cellMean[static_cast<std::size_t>(j - 1)]);
-            }
-        return residuals;
-    }
-    const int groups = cols / shape.WithinCells;
-    for (int g = 0; g < groups; ++g) {
-        double groupMean = 0;
-        for (int w = 0; w < shape.WithinCells; ++w)
-            groupMean += cellMean[static_cast<std::size_t>(g * shape.WithinCells + w)];
-        groupMean /= shape.WithinCells;
-        for (int r = 1; r <= rows; ++r) {
-            double subjectSum = 0;
-            int count = 0;
-            for (int w = 0; w < shape.WithinCells; ++w) {
-                double v = 0;
-                if (GetCellValue(&buffer, r, g * shape.WithinCells + w + 1, v) &&
-                    std::isfinite(v)) {
-                    subjectSum += v;
-                    ++count;
-                }
-            }
-            if (count != shape.WithinCells) continue;
-            const double subjectMean = subjectSum / count;
-            for (int w = 0; w < shape.WithinCells; ++w) {
-                const int j = g * shape.WithinCells + w + 1;
-                double v = 0;
-                GetCellValue(&buffer, r, j, v);
-                residuals.push_back(v - subjectMean - cellMean[static_cast<std::size_t>(j - 1)] +
-                                    groupMean);
-            }
-        }
-    }
-    return residuals;
 }
 
 // Omega squared as effectsize::omega_squared gives it: between-subject designs
@@ -310,7 +256,7 @@ void ComputeFollowUp(const TCellBuffer& buffer, const TDesign& design, TResults&
     const TShape shape = ShapeOf(design);
     if (shape.BetweenCells * shape.WithinCells == buffer.DataColumns) {
         VarianceTests(buffer, design, shape, out);
-        const std::vector<double> residuals = Residuals(buffer, shape);
+        const std::vector<double> residuals = ModelResiduals(buffer, design);
         out.ResidualCount = static_cast<double>(residuals.size());
         out.Residuals = ShapiroWilk(residuals);
         EffectSizes(buffer, shape, results, out);

@@ -3,6 +3,7 @@
 // descriptive grid, the pairwise lines, the JSON and the graph table are written from these.
 #pragma once
 
+#include <limits>
 #include <string>
 
 // One condition's statistics as written into the descriptive grid, unrounded.
@@ -16,6 +17,9 @@ struct TConditionResult {
     // SD, SE, Variance and CI in the grid.
     bool Normalised = false;
     double NormSD = 0, NormSE = 0, NormVariance = 0, NormCI = 0;
+    // Designs with a within-subject factor: the 95% half-width of the Cousineau-Morey interval
+    // (results/WithinSubject.h); NaN otherwise.
+    double CIMorey = std::numeric_limits<double>::quiet_NaN();
 };
 
 enum class TPairTest { Paired, Independent };

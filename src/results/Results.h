@@ -30,6 +30,10 @@ struct TResults {
     std::vector<int> GroupSizes;
     bool WithinOnly = false;
     std::vector<TConditionResult> Conditions;
+    // The residuals of the full model, which the Q-Q plot draws; rewritten with the condition
+    // records when KeepResiduals (one number a data value: commands without a Q-Q plot skip them).
+    std::vector<double> Residuals;
+    bool KeepResiduals = true;
     bool TukeyHeading = false;   // the heading carries the Q legend
     int DfQ = 0;                 // degrees of freedom of the studentized range
     int MeansCompared = 0;       // k: conditions with more than one value

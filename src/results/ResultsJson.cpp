@@ -206,6 +206,7 @@ void WriteConditions(TJsonWriter& w, const TResults& results) {
             w.Number("ci95", c.NormCI);
             w.EndObject();
         }
+        w.Number("ciMorey", c.CIMorey);
         if (i < follow.size()) {
             w.Number("ci95Exact", follow[i].CI95);
             w.Number("skewSe", follow[i].SkewSE);

@@ -12,6 +12,8 @@ constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
 double NormalUpper(double x) { return 0.5 * std::erfc(x * M_SQRT1_2); }
 
+}   // namespace
+
 // Φ⁻¹(p) for 0 < p < 1 by Wichura's AS 241 (PPND16), accurate to about 1e-16.
 double NormalQuantile(double p) {
     const double q = p - 0.5;
@@ -101,6 +103,8 @@ double NormalQuantile(double p) {
     }
     return q < 0.0 ? -value : value;
 }
+
+namespace {
 
 // cc[0] + cc[1]·x + … + cc[nord − 1]·x^(nord − 1).
 double Poly(const double* cc, int nord, double x) {

@@ -18,3 +18,6 @@ struct TShapiroWilk {
 // transformations of 1 − W (exact for n = 3). NaN values are dropped first, as
 // complete.cases does (R: shapiro.test(x)).
 TShapiroWilk ShapiroWilk(std::vector<double> values);
+
+// The standard normal quantile for 0 < p < 1 (R: qnorm(p)), by Wichura's AS 241.
+double NormalQuantile(double p);

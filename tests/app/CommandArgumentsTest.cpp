@@ -216,6 +216,34 @@ TEST(GraphCommandOptions, ValuesMapOntoTheGraphWindowsSelectors) {
     EXPECT_EQ(defaults.Width, DefaultGraphWidth);
     EXPECT_EQ(defaults.Height, DefaultGraphHeight);
     EXPECT_EQ(defaults.Transform, TTransform::None);
+    EXPECT_EQ(defaults.View, TGraphView::Means);
+}
+
+TEST(GraphCommandOptions, PlotAndTheWithinSubjectInterval) {
+    struct TCase {
+        std::vector<std::string> Args;
+        TGraphView View;
+        int ErrorIndex;
+    } cases[] = {
+        {{"out.png", "in.vrz", "--plot", "qq"}, TGraphView::QQ, 0},
+        {{"--plot=qq", "out.svg", "in.vrz"}, TGraphView::QQ, 0},
+        {{"out.pdf", "in.vrz", "--plot=means", "--error=morey"},
+         TGraphView::Means,
+         MoreyErrorIndex},
+    };
+    for (const TCase& c : cases) {
+        TGraphCommand command;
+        std::string problem;
+        ASSERT_TRUE(ParseGraphCommand(c.Args, command, problem)) << problem;
+        EXPECT_EQ(command.View, c.View);
+        EXPECT_EQ(command.Selection.ErrorIndex, c.ErrorIndex);
+    }
+    for (const char* bad : {"QQ", "normal", ""}) {
+        TGraphCommand command;
+        std::string problem;
+        EXPECT_FALSE(ParseGraphCommand({"out.png", "in.vrz", "--plot", bad}, command, problem));
+        EXPECT_EQ(problem, "invalid value " + std::string(bad) + " for --plot");
+    }
 }
 
 }   // namespace

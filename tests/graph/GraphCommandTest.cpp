@@ -188,6 +188,48 @@ TEST_F(GraphCommand, DashWritesThePictureToStandardOutput) {
     EXPECT_FALSE(fs::exists(Path("g.svg")));
 }
 
+std::string ResultsPath(const std::string& name) {
+    return std::string(VARIDEX_TEST_DATA) + "/results/" + name;
+}
+
+TEST_F(GraphCommand, QQPlotAndWithinIntervalInEveryFormat) {
+    struct TCase {
+        std::vector<std::string> Options;
+        const char* Data;
+        const char* Caption;   // a text of the SVG
+    } cases[] = {
+        {{"--plot", "qq"}, "mixed.vrz", ">Normal Q-Q plot of the residuals</text>"},
+        {{"--plot=qq"}, "between.vrz", ">Theoretical quantiles</text>"},
+        {{"--error", "morey"}, "within.vrz", ">Level</text>"},
+        {{"--error=morey", "--plot=means"}, "mixed.vrz", ">Group*Time</text>"},
+    };
+    for (const TCase& c : cases) {
+        for (const char* extension : {".png", ".svg", ".pdf"}) {
+            const std::string out = Path(std::string("plot") + extension);
+            std::vector<std::string> args{out, ResultsPath(c.Data)};
+            args.insert(args.end(), c.Options.begin(), c.Options.end());
+            SCOPED_TRACE(c.Data + std::string(" ") + c.Options.front() + extension);
+            ASSERT_EQ(Run(args), 0) << Err;
+            EXPECT_EQ(Err, "");
+            const std::string bytes = ReadBytes(out);
+            const std::string start = extension == std::string(".png")   ? "\x89PNG"
+                                      : extension == std::string(".svg") ? "<?xml"
+                                                                         : "%PDF";
+            EXPECT_EQ(bytes.rfind(start, 0), 0u);
+            if (extension == std::string(".svg"))
+                EXPECT_NE(bytes.find(c.Caption), std::string::npos);
+            fs::remove(out);
+        }
+    }
+    // The Q-Q plot is not the means graph, and the within interval moves the bars.
+    ASSERT_EQ(Run({Path("means.svg"), ResultsPath("within.vrz")}), 0) << Err;
+    ASSERT_EQ(Run({Path("qq.svg"), ResultsPath("within.vrz"), "--plot", "qq"}), 0) << Err;
+    ASSERT_EQ(Run({Path("ci.svg"), ResultsPath("within.vrz"), "--error", "ci"}), 0) << Err;
+    ASSERT_EQ(Run({Path("morey.svg"), ResultsPath("within.vrz"), "--error", "morey"}), 0) << Err;
+    EXPECT_NE(ReadBytes(Path("means.svg")), ReadBytes(Path("qq.svg")));
+    EXPECT_NE(ReadBytes(Path("ci.svg")), ReadBytes(Path("morey.svg")));
+}
+
 TEST_F(GraphCommand, ExitStatuses) {
     WriteBytes(Path("plain"), "x");
     struct TCase {
@@ -214,6 +256,11 @@ TEST_F(GraphCommand, ExitStatuses) {
          {out, DataPath("two.vrz"), "--arrangement", "AxC"},
          2,
          "needs a design with three factors"},
+        {"unknown plot", {out, three, "--plot", "box"}, 2, "invalid value box for --plot"},
+        {"within interval without a within factor",
+         {out, three, "--error", "morey"},
+         2,
+         "--error morey needs a design with a within-subject factor"},
         {"no such file", {out, DataPath("missing.vrz")}, 2, "missing.vrz"},
         {"file without a design", {out, DataPath("nodesign.csv")}, 2, ""},
         {"empty cell", {out, DataPath("holed.vrz")}, 1, "empty cells"},

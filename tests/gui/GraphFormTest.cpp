@@ -13,6 +13,7 @@
 #include <QSpinBox>
 #include <QStyle>
 #include <QStyleOptionSpinBox>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <QXmlStreamReader>
@@ -85,6 +86,7 @@ protected:
     void Open(const std::string& name) {
         ASSERT_TRUE(doc.OpenTextFile(DataFolder + name));
         ASSERT_TRUE(doc.ComputeResults());
+        form.Residuals = &doc.Results.Residuals;   // as the program hands them over
         form.ShowGraph();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
         QCoreApplication::processEvents();
@@ -320,6 +322,70 @@ TEST_F(GraphWindowTest, SaveWritesTheTypeChosenUnderItsExtension) {
     std::filesystem::remove(dir.File("means.png"));
     form.SaveMenu->trigger();
     EXPECT_FALSE(std::filesystem::exists(dir.File("means.png")));
+}
+
+TEST_F(GraphWindowTest, QQPlotTabShowsSavesAndCopiesThePlotOfTheResiduals) {
+    Open("group_time.vrz");
+    ASSERT_EQ(form.ViewTabs->count(), 2);
+    EXPECT_EQ(form.ViewTabs->tabText(0), "&Means graph");
+    EXPECT_EQ(form.ViewTabs->tabText(1), "&Q-Q plot");
+    EXPECT_EQ(form.View(), TGraphView::Means);
+    const QImage means = Picture();
+    const QSize area = form.Image1->size();
+
+    // Alt+Q: the Q-Q plot, without the selectors of the means graph.
+    QTest::keyClick(&form, Qt::Key_Q, Qt::AltModifier);
+    EXPECT_EQ(form.View(), TGraphView::QQ);
+    EXPECT_FALSE(form.ErrorDrop->isVisible());
+    EXPECT_FALSE(form.FactorDrop->isVisible());
+    EXPECT_TRUE(form.LastDraw().Drawn);
+    EXPECT_EQ(Picture().size(), area);
+    EXPECT_NE(Picture(), means);
+    EXPECT_TRUE(platform.Messages.empty());
+
+    // Save and Copy take the plot shown.
+    platform.DialogAnswers.push_back(
+        TScriptedPlatformServices::TDialogAnswer{dir.File("qq.svg"), 2});
+    form.SaveMenu->trigger();
+    const TSvg saved = ReadSvg(QByteArray::fromStdString(ReadBytes(dir.File("qq.svg"))));
+    ASSERT_TRUE(saved.WellFormed);
+    EXPECT_TRUE(saved.Texts.contains(QQCaption));
+    EXPECT_TRUE(saved.Texts.contains(QQHorizontalCaption));
+    EXPECT_FALSE(saved.Texts.contains("Group*Time"));
+    QTest::keyClick(&form, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(ReadSvg(QByteArray::fromStdString(platform.ClipboardSvg))
+                    .Texts.contains(QQVerticalCaption));
+
+    // Alt+M: back to the means graph as it was.
+    QTest::keyClick(&form, Qt::Key_M, Qt::AltModifier);
+    EXPECT_EQ(form.View(), TGraphView::Means);
+    EXPECT_TRUE(form.ErrorDrop->isVisible());
+    EXPECT_TRUE(form.FactorDrop->isVisible());
+    EXPECT_EQ(Picture(), means);
+}
+
+TEST_F(GraphWindowTest, WithinIntervalOfferedOnlyWithAWithinFactor) {
+    const QStringList between{"No Error Bars", "Standard Deviation", "Standard Error", "Variance",
+                              "Confidence Intervals"};
+    Open("group_time.vrz");
+    EXPECT_EQ(Items(*form.ErrorDrop), between + QStringList{"CI (within, Morey)"});
+    form.ErrorDrop->setCurrentIndex(MoreyErrorIndex);
+    // AxB: line l at position p is condition (p - 1) * 3 + l; its bar is its Morey half-width.
+    const int n = graphData.ColumnCount / 2;
+    for (int p = 1; p <= graphData.PositionCount; ++p)
+        for (int l = 1; l <= n; ++l) {
+            const double morey =
+                doc.Results.Conditions[static_cast<std::size_t>((p - 1) * 3 + l - 1)].CIMorey;
+            ASSERT_TRUE(std::isfinite(morey));
+            EXPECT_FLOAT_EQ(graphData.Value(p, n + l), static_cast<float>(morey));
+        }
+    EXPECT_TRUE(platform.Messages.empty());
+
+    // A between-subject design has no such interval: the choice goes back to no bars.
+    Open("dose.vrz");
+    EXPECT_EQ(Items(*form.ErrorDrop), between);
+    EXPECT_EQ(form.ErrorDrop->currentIndex(), 0);
+    EXPECT_TRUE(platform.Messages.empty());
 }
 
 TEST_F(GraphWindowTest, SaveAsksBeforeReplacingAFileTheDialogDidNotName) {
