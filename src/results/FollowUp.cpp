@@ -314,6 +314,7 @@ void ComputeFollowUp(const TCellBuffer& buffer, const TDesign& design, TResults&
         out.ResidualCount = static_cast<double>(residuals.size());
         out.Residuals = ShapiroWilk(residuals);
         EffectSizes(buffer, shape, results, out);
+        out.Factors = ComputeFactorFollowUp(buffer, design, results.GroupSizes, results.Effects);
         if (design.Kind == OneBetween) {
             std::vector<std::vector<double>> groups;
             for (int j = 1; j <= buffer.DataColumns; ++j) groups.push_back(ColumnValues(buffer, j));
