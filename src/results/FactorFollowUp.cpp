@@ -21,9 +21,6 @@ namespace {
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
-// The factors of an effect record's term as bits (1 = A, 2 = B, 4 = C).
-constexpr unsigned TermFactors[8] = {0, 1, 2, 4, 3, 5, 6, 7};
-
 // The data as subjects: each one's between cell and its values in the within conditions.
 struct TSubjects {
     int FactorCount = 0;
@@ -294,7 +291,10 @@ void PostHocOf(const TSubjects& s, const TDesign& design, int f, double t975,
                                   uj = static_cast<std::size_t>(j);
                 TPostHocPair p = PairOf(i, j, a.Estimate[ui] - a.Estimate[uj],
                                         stats.Variance * (a.Weight[ui] + a.Weight[uj]), df, t975);
-                if (std::isfinite(p.T))
+                // With two levels the studentized range is the t test itself.
+                if (levels == 2)
+                    p.Tukey = p.P;
+                else if (std::isfinite(p.T))
                     p.Tukey = StudentizedRangeP(std::fabs(p.T) * std::sqrt(2.0), levels, df, false);
                 factor.Pairs.push_back(p);
             }
@@ -361,7 +361,7 @@ bool Cholesky(std::vector<double>& a, int n) {
 }
 
 void MultivariateOf(const TSubjects& s, const TEffectResult& effect, TFactorFollowUp& out) {
-    const unsigned bits = TermFactors[effect.Term & 7];
+    const unsigned bits = EffectFactorBits(effect.Term);
     const unsigned within = bits & WithinBits(s);
     const unsigned between = bits & ~WithinBits(s);
     if (!within) return;
@@ -457,6 +457,12 @@ void MultivariateOf(const TSubjects& s, const TEffectResult& effect, TFactorFoll
 }
 
 }   // namespace
+
+unsigned EffectFactorBits(int term) {
+    // Terms 1..7 are A, B, C, A*B, A*C, B*C, A*B*C.
+    constexpr unsigned bits[8] = {0, 1, 2, 4, 3, 5, 6, 7};
+    return term >= 1 && term <= 7 ? bits[term] : 0;
+}
 
 TFactorFollowUp ComputeFactorFollowUp(const TCellBuffer& buffer, const TDesign& design,
                                       const std::vector<int>& groupSizes,

@@ -73,6 +73,9 @@ struct TFactorFollowUp {
     std::vector<TPostHocFactor> PostHoc;
 };
 
+// The factors of an effect record's term as bits (1 = A, 2 = B, 4 = C); 0 outside 1..7.
+unsigned EffectFactorBits(int term);
+
 // Effects whose between-subject part has more df than this get no multivariate tests.
 constexpr int MaxMultivariateHypothesisDf = 500;
 
