@@ -243,7 +243,8 @@ void AppendMultivariate(const TResults& results, TResultsMemo& memo, int width) 
         "Multivariate tests (effects with a within-subject part of 2 or more df; "
         "approximate F)");
     std::string line = Label("Effect", width);
-    Column(line, "test", 16);
+    line.append(2, ' ');
+    line.append(PadText("test", 16));
     Column(line, "statistic", NumberWidth);
     Column(line, "F", NumberWidth);
     Column(line, "df1", 7);

@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "results/ComputeResults.h"
+#include "results/ExtendedReport.h"
 #include "results/FactorFollowUp.h"
 #include "results/ResultsJson.h"
 #include "results/ResultsTestSupport.h"
+#include "support/JsonReader.h"
 
 namespace {
 
@@ -169,5 +171,66 @@ INSTANTIATE_TEST_SUITE_P(Data, FactorFollowUpAgainstR,
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
     return name;
 });
+
+// The figures reach the JSON and the extended section: OBrienKaiser (treatment between with
+// groups of 5, 4 and 7, phase within) has multivariate tests for phase and treatment*phase only,
+// means of both factors and their interaction, and a Tukey p for treatment alone.
+TEST(FactorFollowUp, JsonAndExtendedSectionCarryTheFigures) {
+    const TReferenceCase& c = ReferenceCases[2];
+    ASSERT_STREQ(c.Name, "OBrienKaiser");
+    TDesign design = MakeDesign(c.Kind, c.Levels);
+    for (std::size_t f = 0; f < c.FactorNames.size(); ++f)
+        design.Factors[f].Name = c.FactorNames[f];
+    const TResults r = RunCase(c);
+    TJson doc;
+    ASSERT_TRUE(ParseJson(ResultsJson(design, TTransform::None, r), doc));
+    const TJson& effects = doc["anova"]["effects"];
+    ASSERT_EQ(effects.Items.size(), 3u);
+    EXPECT_FALSE(effects[0].Has("multivariate"));   // treatment: no within part
+    // summary(fit$Anova, multivariate = TRUE), term phase: Pillai 0.79089072586263, F(2, 12)
+    const TJson& phase = effects[1]["multivariate"];
+    EXPECT_EQ(phase["contrasts"].Value, 2);
+    EXPECT_EQ(phase["hypothesisDf"].Value, 1);
+    EXPECT_EQ(phase["errorDf"].Value, 13);
+    EXPECT_NEAR(phase["pillai"]["statistic"].Value, 0.79089072586263, 1e-12);
+    EXPECT_EQ(phase["wilks"]["df2"].Value, 12);
+    // term treatment:phase: Roy 1.778646624509757, F 11.56120305931342 on 2 and 13 df
+    const TJson& interaction = effects[2]["multivariate"];
+    EXPECT_NEAR(interaction["roy"]["statistic"].Value, 1.778646624509757, 1e-12);
+    EXPECT_NEAR(interaction["roy"]["f"].Value, 11.56120305931342, 1e-11);
+    EXPECT_EQ(interaction["roy"]["df1"].Value, 2);
+
+    const TJson& means = doc["marginalMeans"];
+    ASSERT_EQ(means.Items.size(), 3u);
+    EXPECT_EQ(means[2]["factors"][1].Text, "phase");
+    ASSERT_EQ(means[2]["means"].Items.size(), 9u);
+    // emmeans(fit, ~treatment:phase): A, pre first-slowest order: the fourth is A pre, 5.00
+    EXPECT_EQ(means[2]["means"][3]["levels"][0].Text, "A");
+    EXPECT_EQ(means[2]["means"][3]["levels"][1].Text, "pre");
+    EXPECT_NEAR(means[2]["means"][3]["mean"].Value, 5.0, 1e-12);
+
+    const TJson& postHoc = doc["postHoc"];
+    ASSERT_EQ(postHoc.Items.size(), 2u);
+    EXPECT_FALSE(postHoc[0]["within"].Boolean);
+    EXPECT_TRUE(postHoc[0]["pairs"][0].Has("pTukey"));
+    EXPECT_TRUE(postHoc[1]["within"].Boolean);
+    EXPECT_FALSE(postHoc[1]["pairs"][0].Has("pTukey"));
+    EXPECT_EQ(postHoc[1]["pairs"][0]["first"].Text, "pre");
+    EXPECT_EQ(postHoc[1]["pairs"][0]["second"].Text, "post");
+
+    const std::string text = ExtendedStatisticsText(r, "\n");
+    for (
+        const char* expected :
+        {"\nMultivariate tests (effects with a within-subject part of 2 or more df; approximate F)\n",
+         "\nEstimated marginal means (cells weighted equally; 95% CI with the exact t quantile)\n",
+         "\ntreatment*phase ", "\nA_pre ", "\ncontrolvsA ", "\nprevspost "})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected;
+    // The Roy line of the interaction, as car prints it: 1.778647, F 11.5612 on 2 and 13 df.
+    EXPECT_NE(text.find(
+                  "\ntreatment*phase  Roy                 1.778647     11.5612        2         "
+                  "13    0.001303\n"),
+              std::string::npos)
+        << text;
+}
 
 }   // namespace
