@@ -321,10 +321,12 @@ void AppendPostHoc(const TResults& results, TResultsMemo& memo) {
         "95% CI unadjusted; Tukey for between-subject factors, Holm and Bonferroni over the "
         "factor's pairs)");
     for (const TPostHocFactor& f : all) {
-        int width = LabelLength(f.Name);
+        // Within-subject factors compare paired means.
+        const std::string heading = f.Within ? f.Name + " (paired)" : f.Name;
+        int width = LabelLength(heading);
         for (const std::string& level : f.LevelNames)
             width = std::max(width, 2 * LabelLength(level) + 2);
-        std::string line = Label(f.Name, width);
+        std::string line = Label(heading, width);
         Column(line, "difference", 12);
         Column(line, "SE", NumberWidth);
         Column(line, "t", NumberWidth);
@@ -334,7 +336,7 @@ void AppendPostHoc(const TResults& results, TResultsMemo& memo) {
         if (!f.Within) Column(line, "Tukey p", NumberWidth);
         Column(line, "Holm", NumberWidth);
         Column(line, "Bonferroni", NumberWidth);
-        memo.Add(line + (f.Within ? "  (within: paired)" : ""));
+        memo.Add(line);
         for (const TPostHocPair& p : f.Pairs) {
             line = Label(f.LevelNames[static_cast<std::size_t>(p.First)] + "vs" +
                              f.LevelNames[static_cast<std::size_t>(p.Second)],

@@ -86,11 +86,13 @@ bool ReadSubjects(const TCellBuffer& buffer, const TDesign& design,
 // Per subject the averages over the within conditions grouped by the levels of the within
 // factors in `part` (bits): Count() rows of `Groups` values, the groups numbered over the
 // part's factors in order.
+// When the groups are the conditions themselves the subjects' values serve as they are.
 struct TScores {
     int Groups = 1;
     std::vector<double> Values;
+    const double* Data = nullptr;
     double At(int subject, int k) const {
-        return Values[static_cast<std::size_t>(subject) * Groups + static_cast<std::size_t>(k)];
+        return Data[static_cast<std::size_t>(subject) * Groups + static_cast<std::size_t>(k)];
     }
 };
 
@@ -99,6 +101,10 @@ TScores ScoresOf(const TSubjects& s, unsigned part) {
     std::vector<int> groupOf(static_cast<std::size_t>(s.Conditions), 0);
     for (int f = 0; f < s.FactorCount; ++f)
         if (part & (1u << f)) scores.Groups *= s.Levels[static_cast<std::size_t>(f)];
+    if (scores.Groups == s.Conditions) {
+        scores.Data = s.Values.data();
+        return scores;
+    }
     for (int w = 0; w < s.Conditions; ++w) {
         int k = 0;
         for (int f = 0; f < s.FactorCount; ++f)
@@ -114,6 +120,7 @@ TScores ScoresOf(const TSubjects& s, unsigned part) {
         for (int w = 0; w < s.Conditions; ++w) z[groupOf[static_cast<std::size_t>(w)]] += x[w];
         for (std::size_t k = 0; k < groups; ++k) z[k] /= perGroup;
     }
+    scores.Data = scores.Values.data();
     return scores;
 }
 

@@ -172,6 +172,43 @@ INSTANTIATE_TEST_SUITE_P(Data, FactorFollowUpAgainstR,
     return name;
 });
 
+// Multivariate tests need a within-subject part of 2 or more df and more error df (N − g) than
+// that; with N − g = p the error matrix is still invertible, but the effect is left out.
+TEST(FactorFollowUp, MultivariateTestsOnlyWithEnoughSubjects) {
+    struct TCase {
+        const char* Name;
+        TDesign Design;
+        TRows Rows;
+        std::size_t Tests;
+    };
+    const std::vector<TCase> cases{
+        {"3 levels, 5 subjects: 4 error df for 2", WithinDesign(), WithinRows(), 1},
+        {"3 levels, 3 subjects: 2 error df for 2",
+         WithinDesign(),
+         {{10, 12, 15}, {8, 11, 12}, {12, 13, 17}},
+         0},
+        {"2 levels: 1 df",
+         MakeDesign(OneWithin, {{"x", "y"}}),
+         {{1, 2}, {2, 4}, {3, 3}, {5, 8}},
+         0},
+        {"mixed, 2 groups of 2: 2 error df for 2",
+         MakeDesign(OneWithinOneBetween, {{"g1", "g2"}, {"t1", "t2", "t3"}}),
+         {{1, 3, 2, 4, 6, 9}, {2, 2, 5, 5, 8, 7}},
+         0},
+        {"mixed, 2 groups of 3: 4 error df for 2 (B and A*B)",
+         MakeDesign(OneWithinOneBetween, {{"g1", "g2"}, {"t1", "t2", "t3"}}),
+         {{1, 3, 2, 4, 6, 9}, {2, 2, 5, 5, 8, 7}, {3, 5, 5, 6, 6, 10}},
+         2},
+    };
+    for (const TCase& c : cases) {
+        TCellBuffer buffer = MakeBuffer(c.Rows);
+        TResults r;
+        ASSERT_TRUE(ComputeResultsFromBuffer(c.Design, false, TTransform::None, buffer, r))
+            << c.Name;
+        EXPECT_EQ(r.FollowUp.Factors.Multivariate.size(), c.Tests) << c.Name;
+    }
+}
+
 // The figures reach the JSON and the extended section: OBrienKaiser (treatment between with
 // groups of 5, 4 and 7, phase within) has multivariate tests for phase and treatment*phase only,
 // means of both factors and their interaction, and a Tukey p for treatment alone.
