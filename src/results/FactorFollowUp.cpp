@@ -63,6 +63,8 @@ bool ReadSubjects(const TCellBuffer& buffer, const TDesign& design,
     if (!groupSizes.empty() && static_cast<int>(groupSizes.size()) != s.Cells) return false;
     s.Reference = buffer.Reference;
     s.CellSize.assign(static_cast<std::size_t>(s.Cells), 0.0);
+    s.Values.reserve(static_cast<std::size_t>(buffer.DataRows) * static_cast<std::size_t>(cols));
+    s.CellOf.reserve(static_cast<std::size_t>(buffer.DataRows) * static_cast<std::size_t>(s.Cells));
     for (int g = 0; g < s.Cells; ++g) {
         const int rows = groupSizes.empty()
                              ? buffer.DataRows
