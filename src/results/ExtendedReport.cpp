@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <utility>
 
 #include "engine/AnovaReport.h"
 #include "results/Pairwise.h"
@@ -229,6 +230,131 @@ void AppendSphericity(const TResults& results, TResultsMemo& memo, int width) {
             "within-subject df.");
 }
 
+// Degrees of freedom: whole numbers as such, others with 4 decimals.
+std::string DfOrFraction(double df) {
+    return std::isfinite(df) && df == std::round(df) ? Df(df) : Fixed(df, 4);
+}
+
+void AppendMultivariate(const TResults& results, TResultsMemo& memo, int width) {
+    const std::vector<TWithinMultivariate>& tests = results.FollowUp.Factors.Multivariate;
+    if (tests.empty()) return;
+    memo.Add("");
+    memo.Add(
+        "Multivariate tests (effects with a within-subject part of 2 or more df; "
+        "approximate F)");
+    std::string line = Label("Effect", width);
+    line.append(2, ' ');
+    line.append(PadText("test", 16));
+    Column(line, "statistic", NumberWidth);
+    Column(line, "F", NumberWidth);
+    Column(line, "df1", 7);
+    Column(line, "df2", 9);
+    Column(line, "p", NumberWidth);
+    memo.Add(line);
+    for (const TWithinMultivariate& m : tests) {
+        const std::pair<const char*, const TMultivariateTest*> rows[] = {{"Pillai",
+                                                                          &m.Tests.Pillai},
+                                                                         {"Wilks", &m.Tests.Wilks},
+                                                                         {"Hotelling-Lawley",
+                                                                          &m.Tests.HotellingLawley},
+                                                                         {"Roy", &m.Tests.Roy}};
+        for (const auto& [name, t] : rows) {
+            line = Label(m.Label, width);
+            line.append(2, ' ');
+            line.append(PadText(name, 16));
+            Column(line, Fixed(t->Statistic, 6), NumberWidth);
+            Column(line, Fixed(t->F, 4), NumberWidth);
+            Column(line, DfOrFraction(t->Df1), 7);
+            Column(line, DfOrFraction(t->Df2), 9);
+            Column(line, FormatExactP(t->P), NumberWidth);
+            memo.Add(line);
+        }
+    }
+}
+
+std::string JoinLevels(const std::vector<std::string>& levels) {
+    std::string text;
+    for (const std::string& level : levels) {
+        if (!text.empty()) text += '_';
+        text += level;
+    }
+    return text;
+}
+
+void AppendMarginalMeans(const TResults& results, TResultsMemo& memo) {
+    const std::vector<TMarginalMeans>& all = results.FollowUp.Factors.MarginalMeans;
+    if (all.empty()) return;
+    memo.Add("");
+    memo.Add("Estimated marginal means (cells weighted equally; 95% CI with the exact t quantile)");
+    for (const TMarginalMeans& m : all) {
+        std::string effect;
+        for (const std::string& name : m.FactorNames) {
+            if (!effect.empty()) effect += '*';
+            effect += name;
+        }
+        int width = LabelLength(effect);
+        for (const TMarginalMean& mean : m.Means)
+            width = std::max(width, LabelLength(JoinLevels(mean.Levels)));
+        std::string line = Label(effect, width);
+        Column(line, "mean", 12);
+        Column(line, "SE", NumberWidth);
+        Column(line, "df", 5);
+        Column(line, "95% CI", 24);
+        memo.Add(line);
+        for (const TMarginalMean& mean : m.Means) {
+            line = Label(JoinLevels(mean.Levels), width);
+            Column(line, Fixed(mean.Mean, 6), 12);
+            Column(line, Fixed(mean.SE, 6), NumberWidth);
+            Column(line, Df(mean.Df), 5);
+            Column(line, Interval({mean.Mean, mean.Lower, mean.Upper}), 24);
+            memo.Add(line);
+        }
+    }
+}
+
+void AppendPostHoc(const TResults& results, TResultsMemo& memo) {
+    const std::vector<TPostHocFactor>& all = results.FollowUp.Factors.PostHoc;
+    if (all.empty()) return;
+    memo.Add("");
+    memo.Add(
+        "Post hoc comparisons per factor on the marginal means (difference = first - second; "
+        "95% CI unadjusted; Tukey for between-subject factors, Holm and Bonferroni over the "
+        "factor's pairs)");
+    for (const TPostHocFactor& f : all) {
+        // Within-subject factors compare paired means.
+        const std::string heading = f.Within ? f.Name + " (paired)" : f.Name;
+        int width = LabelLength(heading);
+        for (const std::string& level : f.LevelNames)
+            width = std::max(width, 2 * LabelLength(level) + 2);
+        std::string line = Label(heading, width);
+        Column(line, "difference", 12);
+        Column(line, "SE", NumberWidth);
+        Column(line, "t", NumberWidth);
+        Column(line, "df", 5);
+        Column(line, "p", NumberWidth);
+        Column(line, "95% CI", 24);
+        if (!f.Within) Column(line, "Tukey p", NumberWidth);
+        Column(line, "Holm", NumberWidth);
+        Column(line, "Bonferroni", NumberWidth);
+        memo.Add(line);
+        for (const TPostHocPair& p : f.Pairs) {
+            line = Label(f.LevelNames[static_cast<std::size_t>(p.First)] + "vs" +
+                             f.LevelNames[static_cast<std::size_t>(p.Second)],
+                         width);
+            Column(line, Fixed(p.Difference, 6), 12);
+            Column(line, Fixed(p.SE, 6), NumberWidth);
+            Column(line, Fixed(p.T, 4), NumberWidth);
+            Column(line, Df(p.Df), 5);
+            Column(line, FormatExactP(p.P), NumberWidth);
+            Column(line, Interval({p.Difference, p.Lower, p.Upper}), 24);
+            if (!f.Within) Column(line, FormatExactP(p.Tukey), NumberWidth);
+            Column(line, FormatExactP(p.Holm), NumberWidth);
+            Column(line, FormatExactP(p.Bonferroni), NumberWidth);
+            memo.Add(line);
+        }
+    }
+}
+
 void AppendPairs(const TResults& results, TResultsMemo& memo) {
     if (results.Pairs.empty()) return;
     std::vector<double> holm, bonferroni;
@@ -345,10 +471,13 @@ void AppendExtendedStatistics(const TResults& results, TResultsMemo& memo) {
     if (!results.Effects.empty()) {
         AppendEffects(results, memo, width);
         AppendSphericity(results, memo, width);
+        AppendMultivariate(results, memo, width);
         AppendEffectSizes(results, memo, width);
     }
     AppendAssumptions(results, memo);
     AppendWelch(results, memo);
+    AppendMarginalMeans(results, memo);
+    AppendPostHoc(results, memo);
     AppendConditionFigures(results, memo);
     AppendPairs(results, memo);
 }

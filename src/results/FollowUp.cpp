@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "results/FollowUp.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -88,31 +89,22 @@ void VarianceTests(const TCellBuffer& buffer, const TDesign& design, const TShap
     }
 }
 
-// Omega squared as effectsize::omega_squared gives it: between-subject designs
-// (SS − df·MSE) / (SS_total + MSE) and partial (SS − df·MSE) / (SS + (N − df)·MSE); with a
-// within-subject factor (SS − df·MSE) / (SS_total + MS_subjects) and partial
-// (SS − df·MSE) / (SS + SS_error + SS_subjects + MS_subjects), the subjects' stratum being
-// the spread of the subjects' means within their between cells.
-void EffectSizes(const TCellBuffer& buffer, const TShape& shape, const TResults& results,
-                 TFollowUp& out) {
+// Omega squared as effectsize::omega_squared gives it, negative estimates set to 0. With T the
+// sum of the effects' and the distinct error terms' sums of squares: between-subject designs
+// (SS − df·MSE) / (T + MSE) and partial (SS − df·MSE) / (SS + (N − df)·MSE); with a
+// within-subject factor (SS − df·MSE) / (T + MS_subjects) and partial
+// (SS − df·MSE) / (SS + [SS_error] + SS_subjects + MS_subjects), SS_error only for effects
+// with a within-subject part, the subjects' stratum being the spread of the subjects' means
+// within their between cells.
+void EffectSizes(const TCellBuffer& buffer, const TDesign& design, const TShape& shape,
+                 const TResults& results, TFollowUp& out) {
     const int rows = buffer.DataRows;
     const int cols = buffer.DataColumns;
-    double sum = 0, count = 0;
+    double count = 0;
     for (int j = 1; j <= cols; ++j)
         for (int r = 1; r <= rows; ++r) {
             double v = 0;
-            if (GetCellValue(&buffer, r, j, v) && std::isfinite(v)) {
-                sum += v;
-                count += 1;
-            }
-        }
-    const double grand = count > 0 ? sum / count : NaN;
-    double total = 0;
-    for (int j = 1; j <= cols; ++j)
-        for (int r = 1; r <= rows; ++r) {
-            double v = 0;
-            if (GetCellValue(&buffer, r, j, v) && std::isfinite(v))
-                total += (v - grand) * (v - grand);
+            if (GetCellValue(&buffer, r, j, v) && std::isfinite(v)) count += 1;
         }
     double subjectsSS = 0, subjectsDf = 0;
     if (shape.WithinCells > 1) {
@@ -121,13 +113,18 @@ void EffectSizes(const TCellBuffer& buffer, const TShape& shape, const TResults&
             std::vector<double> means;
             for (int r = 1; r <= rows; ++r) {
                 double s = 0;
+                int present = 0;
                 for (int w = 0; w < shape.WithinCells; ++w) {
                     double v = 0;
-                    GetCellValue(&buffer, r, g * shape.WithinCells + w + 1, v);
-                    s += v;
+                    if (GetCellValue(&buffer, r, g * shape.WithinCells + w + 1, v)) {
+                        s += v;
+                        ++present;
+                    }
                 }
-                means.push_back(s / shape.WithinCells);
+                // Rows below a shorter group's subjects are empty.
+                if (present == shape.WithinCells) means.push_back(s / shape.WithinCells);
             }
+            if (means.empty()) continue;
             double m = 0;
             for (double x : means) m += x;
             m /= static_cast<double>(means.size());
@@ -136,6 +133,19 @@ void EffectSizes(const TCellBuffer& buffer, const TShape& shape, const TResults&
         }
     }
     const double subjectsMS = subjectsDf > 0 ? subjectsSS / subjectsDf : NaN;
+    // Each error term once, by the within-subject part of the effects tested against it.
+    unsigned withinBits = 0;
+    const std::array<bool, 3> within = WithinFlagsOf(design.Kind);
+    for (unsigned f = 0; f < 3; ++f)
+        if (within[f]) withinBits |= 1u << f;
+    std::map<unsigned, double> errors;
+    double total = 0;
+    for (const TEffectResult& e : results.Effects) {
+        total += e.SS;
+        errors[EffectFactorBits(e.Term) & withinBits] = e.ErrorSS;
+    }
+    if (shape.WithinCells > 1) errors[0] = subjectsSS;
+    for (const auto& [part, ss] : errors) total += ss;
     for (const TEffectResult& e : results.Effects) {
         TFollowUpEffect f;
         const double mse = e.ErrorDF > 0 ? e.ErrorSS / e.ErrorDF : NaN;
@@ -144,9 +154,13 @@ void EffectSizes(const TCellBuffer& buffer, const TShape& shape, const TResults&
             f.OmegaSquared = numerator / (total + mse);
             f.PartialOmegaSquared = numerator / (e.SS + (count - e.DF) * mse);
         } else {
+            const bool withinEffect = (EffectFactorBits(e.Term) & withinBits) != 0;
             f.OmegaSquared = numerator / (total + subjectsMS);
-            f.PartialOmegaSquared = numerator / (e.SS + e.ErrorSS + subjectsSS + subjectsMS);
+            f.PartialOmegaSquared =
+                numerator / (e.SS + (withinEffect ? e.ErrorSS : 0.0) + subjectsSS + subjectsMS);
         }
+        f.OmegaSquared = std::max(0.0, f.OmegaSquared);
+        f.PartialOmegaSquared = std::max(0.0, f.PartialOmegaSquared);
         f.PartialEtaSquared90 = Estimate(PartialEtaSquaredFromF(e.F, e.DF, e.ErrorDF, 0.90));
         out.Effects.push_back(f);
     }
@@ -259,7 +273,8 @@ void ComputeFollowUp(const TCellBuffer& buffer, const TDesign& design, TResults&
         const std::vector<double> residuals = ModelResiduals(buffer, design);
         out.ResidualCount = static_cast<double>(residuals.size());
         out.Residuals = ShapiroWilk(residuals);
-        EffectSizes(buffer, shape, results, out);
+        EffectSizes(buffer, design, shape, results, out);
+        out.Factors = ComputeFactorFollowUp(buffer, design, results.GroupSizes, results.Effects);
         if (design.Kind == OneBetween) {
             std::vector<std::vector<double>> groups;
             for (int j = 1; j <= buffer.DataColumns; ++j) groups.push_back(ColumnValues(buffer, j));

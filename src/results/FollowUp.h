@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "results/FactorFollowUp.h"
 #include "stats/Levene.h"
 #include "stats/ShapiroWilk.h"
 #include "stats/Welch.h"
@@ -65,6 +66,8 @@ struct TFollowUp {
     bool HasWelch = false;                        // one-factor between-subject designs
     TFTest Welch;
     std::vector<TGamesHowellPair> GamesHowell;   // empty when there are too many groups
+    // Multivariate tests, estimated marginal means and post hoc comparisons per factor.
+    TFactorFollowUp Factors;
 };
 
 // Pair lists longer than this carry effect-size estimates without intervals, and designs with

@@ -129,6 +129,31 @@ void WriteDesign(TJsonWriter& w, const TDesign& design, const std::vector<int>& 
     w.EndObject();
 }
 
+void WriteMultivariateTest(TJsonWriter& w, const char* key, const TMultivariateTest& t) {
+    w.BeginObject(key);
+    w.Number("statistic", t.Statistic);
+    w.Number("f", t.F);
+    w.Number("df1", t.Df1);
+    w.Number("df2", t.Df2);
+    w.Number("p", t.P);
+    w.EndObject();
+}
+
+void WriteMultivariate(TJsonWriter& w, const TResults& results, int term) {
+    for (const TWithinMultivariate& m : results.FollowUp.Factors.Multivariate) {
+        if (m.Term != term) continue;
+        w.BeginObject("multivariate");
+        w.Integer("contrasts", m.Contrasts);
+        w.Number("hypothesisDf", m.HypothesisDf);
+        w.Number("errorDf", m.ErrorDf);
+        WriteMultivariateTest(w, "pillai", m.Tests.Pillai);
+        WriteMultivariateTest(w, "wilks", m.Tests.Wilks);
+        WriteMultivariateTest(w, "hotellingLawley", m.Tests.HotellingLawley);
+        WriteMultivariateTest(w, "roy", m.Tests.Roy);
+        w.EndObject();
+    }
+}
+
 void WriteEffects(TJsonWriter& w, const TResults& results) {
     w.BeginArray("effects");
     const std::vector<TFollowUpEffect>& follow = results.FollowUp.Effects;
@@ -177,6 +202,7 @@ void WriteEffects(TJsonWriter& w, const TResults& results) {
             w.Number("upper", follow[i].PartialEtaSquared90.Upper);
             w.EndObject();
         }
+        WriteMultivariate(w, results, e.Term);
         w.EndObject();
     }
     w.EndArray();
@@ -267,6 +293,61 @@ void WritePairs(TJsonWriter& w, const TResults& results) {
     w.EndObject();
 }
 
+void WriteMarginalMeans(TJsonWriter& w, const TFactorFollowUp& factors) {
+    w.BeginArray("marginalMeans");
+    for (const TMarginalMeans& m : factors.MarginalMeans) {
+        w.BeginObject();
+        w.BeginArray("factors");
+        for (const std::string& name : m.FactorNames) w.String(nullptr, name);
+        w.EndArray();
+        w.BeginArray("means");
+        for (const TMarginalMean& mean : m.Means) {
+            w.BeginObject();
+            w.BeginArray("levels");
+            for (const std::string& level : mean.Levels) w.String(nullptr, level);
+            w.EndArray();
+            w.Number("mean", mean.Mean);
+            w.Number("se", mean.SE);
+            w.Number("df", mean.Df);
+            w.Number("lower", mean.Lower);
+            w.Number("upper", mean.Upper);
+            w.EndObject();
+        }
+        w.EndArray();
+        w.EndObject();
+    }
+    w.EndArray();
+}
+
+void WritePostHoc(TJsonWriter& w, const TFactorFollowUp& factors) {
+    w.BeginArray("postHoc");
+    for (const TPostHocFactor& f : factors.PostHoc) {
+        w.BeginObject();
+        w.String("factor", f.Name);
+        w.Bool("within", f.Within);
+        w.BeginArray("pairs");
+        for (const TPostHocPair& p : f.Pairs) {
+            w.BeginObject();
+            w.String("first", f.LevelNames[static_cast<std::size_t>(p.First)]);
+            w.String("second", f.LevelNames[static_cast<std::size_t>(p.Second)]);
+            w.Number("difference", p.Difference);
+            w.Number("se", p.SE);
+            w.Number("t", p.T);
+            w.Number("df", p.Df);
+            w.Number("p", p.P);
+            w.Number("lower", p.Lower);
+            w.Number("upper", p.Upper);
+            if (!f.Within) w.Number("pTukey", p.Tukey);
+            w.Number("pHolm", p.Holm);
+            w.Number("pBonferroni", p.Bonferroni);
+            w.EndObject();
+        }
+        w.EndArray();
+        w.EndObject();
+    }
+    w.EndArray();
+}
+
 void WriteFollowUp(TJsonWriter& w, const TResults& results) {
     const TFollowUp& follow = results.FollowUp;
     if (!follow.Present) return;
@@ -286,6 +367,8 @@ void WriteFollowUp(TJsonWriter& w, const TResults& results) {
     w.Number("p", follow.Residuals.Defined ? follow.Residuals.P : std::nan(""));
     w.EndObject();
     w.EndObject();
+    WriteMarginalMeans(w, follow.Factors);
+    WritePostHoc(w, follow.Factors);
     if (!follow.HasWelch) return;
     w.BeginObject("welch");
     w.Number("f", follow.Welch.F);
