@@ -459,7 +459,12 @@ bool TGraphSettingsForm::HasChanges() const {
            (spacingTyped_ && a.TickSpacing != b.TickSpacing);
 }
 
-void TGraphSettingsForm::UpdateButtons() { ApplyBtn->setEnabled(HasChanges()); }
+void TGraphSettingsForm::UpdateButtons() {
+    // Apply greyed out once applied hands the focus to OK, not to the first field.
+    const bool focused = focusWidget() == ApplyBtn;
+    ApplyBtn->setEnabled(HasChanges());
+    if (focused && !ApplyBtn->isEnabled()) OKBtn->setFocus();
+}
 
 bool TGraphSettingsForm::Apply() {
     const std::pair<QLabel*, QDoubleSpinBox*> refusals[] = {{MinRangeMessage, MinRangeEdit},

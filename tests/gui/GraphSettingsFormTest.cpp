@@ -519,12 +519,15 @@ TEST_F(SettingsWithGraphTest, ApplyRedrawsWithTheDialogOpenAndCancelKeepsWhatWas
         QTest::keyClicks(form.TitleEdit, "Means");
         EXPECT_EQ(Picture(), original);
         EXPECT_NE(graphOptions.Caption, "Means");
-        QTest::mouseClick(form.ApplyBtn, Qt::LeftButton);
+        form.ApplyBtn->setFocus();
+        QTest::keyClick(form.ApplyBtn, Qt::Key_Space);
         EXPECT_TRUE(form.isVisible());
         EXPECT_EQ(graphOptions.Caption, "Means");
         EXPECT_NE(Picture(), original);
         applied = Picture();
         EXPECT_FALSE(form.ApplyBtn->isEnabled());
+        // The focus goes on to OK.
+        EXPECT_EQ(form.focusWidget(), form.OKBtn);
         // The grid lines switched off from the keyboard, then Esc.
         form.GridCheck->setFocus();
         QTest::keyClick(form.GridCheck, Qt::Key_Space);
