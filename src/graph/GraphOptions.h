@@ -21,7 +21,9 @@ struct TGraphOptions {
     int MarkerSize = 5;   // 0..72
     std::array<int, 8> Shapes{1, 2, 3, 4, 5, 6, 7, 8};
     std::array<bool, 8> Fills{};
+    // Palette index 1..10 of each line, or 0 for a colour of the line's own in OwnColors.
     std::array<int, 8> Colors{1, 2, 3, 4, 5, 6, 5, 8};
+    std::array<TRGBColor, 8> OwnColors{};
     double RangeMin = 0;
     double RangeMax = 0;
     double TickSpacing = 0;   // 0: no vertical labels

@@ -84,6 +84,21 @@ TRGBColor PaletteColor(int index, bool grayscale) {
     return colors[index - 1];
 }
 
+TRGBColor LineColor(const TGraphOptions& options, int k) {
+    const std::size_t i = static_cast<std::size_t>(k - 1);
+    if (options.Colors[i] != 0) return PaletteColor(options.Colors[i], options.Grayscale);
+    const TRGBColor own = options.OwnColors[i];
+    if (!options.Grayscale) return own;
+    const int g = std::clamp(NearestInt(0.299 * own.R + 0.587 * own.G + 0.114 * own.B), 0, 255);
+    return {g, g, g};
+}
+
+int PaletteIndexOf(TRGBColor color) {
+    for (int index = 1; index <= 10; ++index)
+        if (PaletteColor(index, false) == color) return index;
+    return 0;
+}
+
 TLineStyles LoadLineStyles(const TGraphOptions& options) {
     TLineStyles styles;
     const std::size_t size = TLineStyles::Capacity + 1;
@@ -94,7 +109,7 @@ TLineStyles LoadLineStyles(const TGraphOptions& options) {
     for (std::size_t k = 1; k <= 8; ++k) {
         styles.Shape[k] = options.Shapes[k - 1];
         styles.Fill[k] = options.Fills[k - 1];
-        styles.Color[k] = PaletteColor(options.Colors[k - 1], options.Grayscale);
+        styles.Color[k] = LineColor(options, static_cast<int>(k));
     }
     return styles;
 }

@@ -21,6 +21,11 @@ struct TLineStyles {
 
 // Palette index 1..10 to its colour, or to its grey level when grayscale; black otherwise.
 TRGBColor PaletteColor(int index, bool grayscale);
+// The colour line k (1..8) is drawn in: its palette colour, or its own colour (Colors 0), in
+// grey of the same lightness when grayscale.
+TRGBColor LineColor(const TGraphOptions& options, int k);
+// A colour's palette index, 0 when it is not one of the ten.
+int PaletteIndexOf(TRGBColor color);
 TLineStyles LoadLineStyles(const TGraphOptions& options);
 // Marker of shape 1..8 centred on (x, y) with radius r, outlined by the current pen and (shapes
 // 1 to 5) filled by the current brush. Other shapes draw nothing.

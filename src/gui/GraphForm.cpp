@@ -79,6 +79,26 @@ TLevelCounts LevelCountsOf(const TDesign& design) {
 constexpr const char* SaveFilter = "PNG|*.png|SVG|*.svg|PDF|*.pdf";
 constexpr TPictureFormat PictureFormats[] = {TPictureFormat::Png, TPictureFormat::Svg,
                                              TPictureFormat::Pdf};
+
+// Tooltips, and names for screen readers, of the controls above the graph and of the graph.
+void DescribeGraphControls(TGraphForm& form) {
+    form.OptionBtn->setToolTip("Set the axes, the lines, the markers and the captions (Ctrl+O)");
+    form.ErrorDrop->setAccessibleName("Error bars");
+    form.ErrorDrop->setToolTip(
+        "What the error bars show: nothing, the SD, the SE, the variance "
+        "or the confidence interval of each mean");
+    form.FactorDrop->setAccessibleName("Arrangement of the factors");
+    form.FactorDrop->setToolTip(
+        "The factor along the horizontal axis and the factor whose levels are the lines");
+    form.Factor3Edit->setAccessibleName("Level of the third factor");
+    form.Factor3Edit->setToolTip("The level of the third factor whose means the graph shows");
+    form.Factor3Label->setToolTip(form.Factor3Edit->toolTip());
+    form.Image1->setAccessibleName("Graph of the condition means");
+    form.Image1->setToolTip(
+        "The means of the conditions; File > Save graph keeps it as a "
+        "picture, Edit > Copy copies it");
+    form.StaleBar->setToolTip("Ctrl+R runs the analysis again");
+}
 }   // namespace
 
 TGraphForm::TGraphForm(TGraphData& data, TGraphOptions& options, const TDesign& design,
@@ -94,6 +114,7 @@ TGraphForm::TGraphForm(TGraphData& data, TGraphOptions& options, const TDesign& 
     setWindowTitle("Graphics");
     CreateWidgets();
     CreateMenus();
+    DescribeGraphControls(*this);
     resize(LayoutPixels(1584), LayoutPixels(852));
     FormCreate();
 }

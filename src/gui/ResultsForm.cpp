@@ -107,6 +107,17 @@ void TResultsForm::CreateWidgets() {
     StatusBar1->addWidget(StatusPanel0);
     StatusBar1->addWidget(StatusPanel1, 1);
     setStatusBar(StatusBar1);
+
+    Memo1->setToolTip("The analysis of variance of the last run; Edit > Copy copies it");
+    DescriptiveGrid->setAccessibleName("Descriptive statistics");
+    DescriptiveGrid->setToolTip(
+        "The descriptive statistics, one column per condition; the "
+        "status bar tells the selected cell's condition");
+    StatusPanel0->setAccessibleName("Selected cell");
+    StatusPanel0->setToolTip("The selected cell and its value, or the size of the selection");
+    StatusPanel1->setAccessibleName("Condition of the selected cell");
+    StatusPanel1->setToolTip("The condition of the selected cell: the level of each factor");
+    StaleBar->setToolTip("Ctrl+R runs the analysis again");
 }
 
 void TResultsForm::CreateMenus() {

@@ -450,6 +450,36 @@ TEST(GraphRenderer, PaletteAndGreyLevels) {
     EXPECT_EQ(canvas.Of("Polyline")[0].Pen, (TRGBColor{26, 26, 26}));
 }
 
+// A line may have a colour of its own instead of a palette index; grayscale turns it into the
+// grey of its lightness, and a palette colour is found back as its index.
+TEST(GraphRenderer, LinesWithColoursOfTheirOwn) {
+    const struct {
+        int index;   // Colors[1]
+        TRGBColor own;
+        bool grayscale;
+        TRGBColor drawn;
+    } cases[] = {
+        {0, {255, 128, 0}, false, {255, 128, 0}}, {0, {255, 128, 0}, true, {151, 151, 151}},
+        {0, {0, 0, 0}, true, {0, 0, 0}},          {0, {255, 255, 255}, true, {255, 255, 255}},
+        {2, {255, 128, 0}, false, {255, 0, 0}},   // an index wins over the own colour
+        {2, {255, 128, 0}, true, {26, 26, 26}},
+    };
+    for (const auto& c : cases) {
+        TGraphOptions options = StandardOptions();
+        options.Colors[1] = c.index;
+        options.OwnColors[1] = c.own;
+        options.Grayscale = c.grayscale;
+        EXPECT_EQ(LoadLineStyles(options).Color[2], c.drawn) << c.index << " " << c.grayscale;
+        EXPECT_EQ(LoadLineStyles(options).Color[1], PaletteColor(1, c.grayscale));
+        TRecordingCanvas canvas;
+        DrawGraph(canvas, StandardData(), options, Request());
+        EXPECT_EQ(canvas.Of("Polyline")[1].Pen, c.drawn);
+    }
+    EXPECT_EQ(PaletteIndexOf({0, 128, 0}), 3);
+    EXPECT_EQ(PaletteIndexOf({128, 0, 0}), 10);
+    EXPECT_EQ(PaletteIndexOf({0, 129, 0}), 0);
+}
+
 TEST(GraphRenderer, LineStylesPastTheEighthLine) {
     TGraphOptions options;
     options.Shapes = {8, 7, 6, 5, 4, 3, 2, 1};

@@ -2,12 +2,14 @@
 // The desktop program as a keyboard user and a screen reader meet it: Save writes a named file
 // in place and Save As asks, Ctrl+Q asks before unsaved data goes, Tab leaves every grid of
 // the dialogs, every menu opens by its access key, and every control has an accessible name,
-// with the data sheet readable cell by cell through its table interface.
+// with the data sheet readable cell by cell through its table interface; the results and
+// graph windows and the graph settings explain every control in a tooltip.
 #include <gtest/gtest.h>
 #include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -15,6 +17,7 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +25,7 @@
 #include "app/ScriptedPlatformServices.h"
 #include "gui/ANOVAForm.h"
 #include "gui/GraphForm.h"
+#include "gui/GraphSettingsForm.h"
 #include "gui/ImportForm.h"
 #include "gui/MainForm.h"
 #include "gui/QtProgram.h"
@@ -290,21 +294,34 @@ TEST_F(DesktopTest, EveryMenuOfEveryWindowHasAnAccessKeyThatOpensIt) {
     graph.close();
 }
 
-// The controls of a window that have no accessible name, by class and object name.
-std::vector<std::string> UnnamedControls(QWidget& window) {
-    std::vector<std::string> unnamed;
+// The controls of a window (the widgets shown that take the focus) that lack something, by
+// class and object name.
+std::vector<std::string> ControlsWithout(QWidget& window,
+                                         const std::function<bool(QWidget*)>& has) {
+    std::vector<std::string> without;
     for (QWidget* widget : window.findChildren<QWidget*>()) {
         if (!widget->isVisibleTo(&window) || widget->focusPolicy() == Qt::NoFocus) continue;
         // The text field inside a spin box or a combo box is read out as that control.
         if (qobject_cast<QAbstractSpinBox*>(widget->parentWidget()) ||
             qobject_cast<QComboBox*>(widget->parentWidget()))
             continue;
-        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
-        if (!face || face->text(QAccessible::Name).trimmed().isEmpty())
-            unnamed.push_back(std::string(widget->metaObject()->className()) + " " +
+        if (!has(widget))
+            without.push_back(std::string(widget->metaObject()->className()) + " " +
                               widget->objectName().toStdString());
     }
-    return unnamed;
+    return without;
+}
+
+std::vector<std::string> UnnamedControls(QWidget& window) {
+    return ControlsWithout(window, [](QWidget* widget) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+        return face && !face->text(QAccessible::Name).trimmed().isEmpty();
+    });
+}
+
+std::vector<std::string> ControlsWithoutTooltip(QWidget& window) {
+    return ControlsWithout(window,
+                           [](QWidget* widget) { return !widget->toolTip().trimmed().isEmpty(); });
 }
 
 TEST_F(DesktopTest, EveryControlOfEveryWindowHasAnAccessibleName) {
@@ -332,6 +349,58 @@ TEST_F(DesktopTest, EveryControlOfEveryWindowHasAnAccessibleName) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&results));
     EXPECT_EQ(UnnamedControls(results), std::vector<std::string>{});
     results.close();
+
+    form->GraphBtnClick();
+    TGraphForm& graph = *windows->GraphForm;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&graph));
+    ASSERT_TRUE(graph.FactorDrop->isVisible());
+    EXPECT_EQ(UnnamedControls(graph), std::vector<std::string>{});
+    // The picture takes no focus; it has a name all the same.
+    EXPECT_FALSE(
+        QAccessible::queryAccessibleInterface(graph.Image1)->text(QAccessible::Name).isEmpty());
+
+    TGraphSettingsForm& settings = *windows->GraphSettingsForm;
+    settings.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&settings));
+    EXPECT_EQ(UnnamedControls(settings), std::vector<std::string>{});
+    // The rows of the lines tell them apart.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(settings.ColorEdits[2])
+                  ->text(QAccessible::Name)
+                  .toStdString(),
+              "Color of line 3");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(settings.ColorEdits[2])
+                  ->text(QAccessible::Description)
+                  .toStdString(),
+              "Green");
+    settings.reject();
+    graph.close();
+}
+
+TEST_F(DesktopTest, EveryControlOfTheResultsAndGraphWindowsAndTheGraphSettingsHasATooltip) {
+    Start();
+    OpenGroups();
+    form->ResultsBtnClick();
+    TResultsForm& results = *windows->ResultsForm;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&results));
+    EXPECT_EQ(ControlsWithoutTooltip(results), std::vector<std::string>{});
+    for (QWidget* view :
+         {static_cast<QWidget*>(results.DescriptiveGrid),
+          static_cast<QWidget*>(results.StatusPanel0), static_cast<QWidget*>(results.StatusPanel1)})
+        EXPECT_FALSE(view->toolTip().isEmpty()) << view->objectName().toStdString();
+    results.close();
+
+    form->GraphBtnClick();
+    TGraphForm& graph = *windows->GraphForm;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&graph));
+    EXPECT_EQ(ControlsWithoutTooltip(graph), std::vector<std::string>{});
+    EXPECT_FALSE(graph.Image1->toolTip().isEmpty());
+
+    TGraphSettingsForm& settings = *windows->GraphSettingsForm;
+    settings.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&settings));
+    EXPECT_EQ(ControlsWithoutTooltip(settings), std::vector<std::string>{});
+    settings.reject();
+    graph.close();
 }
 
 TEST_F(DesktopTest, TheSheetReadsCellByCellThroughItsTableInterface) {

@@ -1,11 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The graph settings dialog: its controls and their defaults, enabling the line rows for the
-// number of lines, live redrawing of the graph on every change, the range that waits for the
-// next redraw, the font dialogs, and the program's reading and writing of the settings file
-// with the main window's recent files, the windows' sizes and the sheet font.
+// number of lines, changes that reach the graph on Apply or OK and are dropped by Cancel, the
+// colour dialog and the shape list, the refused range, the font dialogs, and the program's
+// reading and writing of the settings file with the main window's recent files, the windows'
+// sizes and the sheet font.
 #include <gtest/gtest.h>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFontInfo>
 #include <QGroupBox>
@@ -26,6 +32,7 @@
 
 #include "app/ScriptedPlatformServices.h"
 #include "graph/GraphData.h"
+#include "graph/GraphRenderer.h"
 #include "gui/ANOVAForm.h"
 #include "gui/AboutForm.h"
 #include "gui/GraphForm.h"
@@ -72,7 +79,7 @@ protected:
     std::vector<bool> RowEnabled(int k) const {
         const std::size_t i = static_cast<std::size_t>(k - 1);
         return {form.ShapeEdits[i]->isEnabled(), form.FillChecks[i]->isEnabled(),
-                form.ColorEdits[i]->isEnabled()};
+                form.ColorEdits[i]->isEnabled(), form.LineNumbers[i]->isEnabled()};
     }
 };
 
@@ -98,16 +105,71 @@ TEST_F(SettingsDialogTest, ControlsStartWithTheDefaults) {
     EXPECT_EQ(form.NodeSize->minimum(), 0);
     EXPECT_EQ(form.FontBtn->text(), "Font");
     EXPECT_EQ(form.OKBtn->text(), "OK");
-    EXPECT_EQ(form.LineLabel->text(), "Shape            Fill                       Color");
-    const int colors[] = {1, 2, 3, 4, 5, 6, 5, 8};
+    EXPECT_EQ(form.CancelBtn->text(), "Cancel");
+    EXPECT_EQ(form.ApplyBtn->text(), "&Apply");
+    EXPECT_TRUE(form.OKBtn->isDefault());
+    EXPECT_FALSE(form.ApplyBtn->isEnabled());   // nothing to apply yet
+    EXPECT_EQ(form.LineLabel->text(), "Line");
+    EXPECT_EQ(form.ShapeLabel->text(), "Shape");
+    EXPECT_EQ(form.FillLabel->text(), "Fill");
+    EXPECT_EQ(form.ColorLabel->text(), "Color");
+    const char* colors[] = {"Blue", "Red", "Green", "Yellow", "Lime", "Magenta", "Lime", "Grey"};
+    const char* shapes[] = {
+        "Circle",         "Square", "Diamond", "Triangle", "Upside-down triangle",
+        "Diagonal cross", "Cross",  "Star"};
     for (int k = 1; k <= 8; ++k) {
         const std::size_t i = static_cast<std::size_t>(k - 1);
-        EXPECT_EQ(form.ShapeEdits[i]->value(), k);
-        EXPECT_EQ(form.ShapeEdits[i]->objectName(), QStringLiteral("Shape%1Edit").arg(k));
+        QComboBox* shape = form.ShapeEdits[i];
+        EXPECT_EQ(shape->currentIndex(), k - 1);
+        EXPECT_EQ(shape->currentText().toStdString(), shapes[i]);
+        EXPECT_EQ(shape->objectName(), QStringLiteral("Shape%1Edit").arg(k));
+        ASSERT_EQ(shape->count(), 8);
+        for (int s = 1; s <= 8; ++s) {
+            EXPECT_EQ(shape->itemText(s - 1).toStdString(), shapes[s - 1]);
+            EXPECT_EQ(shape->itemData(s - 1).toInt(), s);
+            EXPECT_FALSE(shape->itemIcon(s - 1).isNull());
+        }
         EXPECT_FALSE(form.FillChecks[i]->isChecked());
-        EXPECT_EQ(form.ColorEdits[i]->value(), colors[i]) << "row " << k;
-        EXPECT_EQ(form.ColorEdits[i]->maximum(), 10);
+        EXPECT_EQ(form.ColorEdits[i]->objectName(), QStringLiteral("Color%1").arg(k));
+        EXPECT_EQ(form.ColorEdits[i]->accessibleDescription().toStdString(), colors[i])
+            << "row " << k;
+        EXPECT_EQ(form.Shown().Colors[i], graphOptions.Colors[i]);
     }
+}
+
+// The centre pixel of an icon as the control shows it.
+QRgb IconCentre(const QIcon& icon, QSize size) {
+    const QImage image = icon.pixmap(size).toImage();
+    return image.pixel(image.width() / 2, image.height() / 2) & 0xFFFFFF;
+}
+int IconPixels(const QIcon& icon, QSize size, QRgb color) {
+    return CountPixelsOf(icon.pixmap(size).toImage(), color);
+}
+
+TEST_F(SettingsDialogTest, TheShapePicturesAreTheGraphsMarkersInTheLinesColour) {
+    // Row 2 draws in red: its circle is outlined in red and white inside until filled.
+    QComboBox* shape = form.ShapeEdits[1];
+    const QSize size = shape->iconSize();
+    const QRgb red = qRgb(255, 0, 0);
+    EXPECT_GT(IconPixels(shape->itemIcon(0), size, red), 0);
+    EXPECT_EQ(IconPixels(shape->itemIcon(0), size, qRgb(0, 0, 255)), 0);
+    EXPECT_EQ(IconCentre(shape->itemIcon(0), size), 0xFFFFFFu);
+    // The crosses are lines only: nothing to fill.
+    const QRgb crossBefore = IconPixels(shape->itemIcon(6), size, red);
+    form.FillChecks[1]->click();
+    EXPECT_EQ(IconCentre(shape->itemIcon(0), size), red & 0xFFFFFF);
+    EXPECT_EQ(IconPixels(shape->itemIcon(6), size, red), crossBefore);
+    // Every shape has a picture of its own.
+    for (int a = 0; a < 8; ++a)
+        for (int b = a + 1; b < 8; ++b)
+            EXPECT_NE(shape->itemIcon(a).pixmap(size).toImage(),
+                      shape->itemIcon(b).pixmap(size).toImage())
+                << a + 1 << " and " << b + 1;
+    // The colour button shows the line's colour.
+    EXPECT_EQ(IconCentre(form.ColorEdits[1]->icon(), form.ColorEdits[1]->iconSize()),
+              red & 0xFFFFFF);
+    EXPECT_EQ(IconCentre(form.ColorEdits[0]->icon(), form.ColorEdits[0]->iconSize()),
+              qRgb(0, 0, 255) & 0xFFFFFF);
 }
 
 TEST_F(SettingsDialogTest, SetNumLinesEnablesTheRowsOfTheLines) {
@@ -119,12 +181,13 @@ TEST_F(SettingsDialogTest, SetNumLinesEnablesTheRowsOfTheLines) {
         form.SetNumLines(c.lines);
         for (int k = 1; k <= 8; ++k) {
             const bool on = k <= c.enabledRows;
-            EXPECT_EQ(RowEnabled(k), std::vector<bool>(3, on)) << c.lines << " lines, row " << k;
+            EXPECT_EQ(RowEnabled(k), std::vector<bool>(4, on)) << c.lines << " lines, row " << k;
         }
         // The controls above the rows stay enabled.
         EXPECT_TRUE(form.MonochromeCheck->isEnabled());
         EXPECT_TRUE(form.NodeSize->isEnabled());
-        EXPECT_TRUE(form.LineLabel->isEnabled());
+        for (QLabel* heading : {form.LineLabel, form.ShapeLabel, form.FillLabel, form.ColorLabel})
+            EXPECT_TRUE(heading->isEnabled());
     }
 }
 
@@ -179,64 +242,58 @@ protected:
     TGraphSettingsForm form{graphOptions, &graph};
 };
 
-TEST_F(SettingsWithGraphTest, EveryChangeRedrawsTheGraph) {
+// Each change shows in the dialog only; Apply puts it into the settings and redraws the graph.
+TEST_F(SettingsWithGraphTest, EachChangeReachesTheGraphOnApply) {
     form.LoadControls();
-    QImage previous = Picture();
-    auto redrawn = [&](const char* what) {
-        EXPECT_NE(Picture(), previous) << what;
-        previous = Picture();
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        std::function<bool()> applied;   // true once the change is in the settings or drawn
+    } cases[] = {
+        {"caption", [&] { form.TitleEdit->setText("Means"); },
+         [&] { return graphOptions.Caption == "Means"; }},
+        {"vertical caption", [&] { form.VerticalLabelEdit->setText("Score"); },
+         [&] { return graphOptions.VerticalCaption == "Score"; }},
+        {"horizontal caption", [&] { form.HorEdit->setText("Session"); },
+         [&] { return graphOptions.HorizontalCaption == "Session"; }},
+        {"thickness", [&] { form.PenThickEdit->setValue(6); },
+         [&] { return graph.LastDraw().Thickness == 6; }},
+        {"grid lines", [&] { form.GridCheck->click(); }, [&] { return !graphOptions.GridLines; }},
+        {"legend", [&] { form.ShowLegendCheck->click(); },
+         [&] { return graph.LastDraw().LegendWidth == 0; }},
+        {"square", [&] { form.SquareCheck->click(); }, [&] { return graphOptions.Square; }},
+        {"grayscale", [&] { form.MonochromeCheck->click(); },
+         [&] { return CountPixelsOf(Picture(), qRgb(0, 0, 255)) == 0; }},
+        {"shape", [&] { form.ShapeEdits[1]->setCurrentIndex(6); },
+         [&] { return graphOptions.Shapes[1] == 7; }},
+        {"fill", [&] { form.FillChecks[0]->click(); }, [&] { return graphOptions.Fills[0]; }},
+        // A marker size below half the line thickness removes the markers.
+        {"marker size", [&] { form.NodeSize->setValue(2); },
+         [&] { return graph.LastDraw().Radius == -1; }},
+        {"range", [&] { form.MinRangeEdit->setValue(-3); },
+         [&] { return graph.LastDraw().Lo == -3; }},
     };
-    // The caption, letter by letter.
-    form.TitleEdit->clear();
-    redrawn("caption cleared");
-    for (const char* text : {"M", "Me", "Mea", "Means"}) {
-        form.TitleEdit->setText(text);
-        EXPECT_EQ(graphOptions.Caption, text);
-        redrawn(text);
+    for (const auto& c : cases) {
+        const QImage before = Picture();
+        c.change();
+        EXPECT_FALSE(c.applied()) << c.what;
+        EXPECT_EQ(Picture(), before) << c.what;
+        EXPECT_TRUE(form.ApplyBtn->isEnabled()) << c.what;
+        form.ApplyBtn->click();
+        EXPECT_TRUE(c.applied()) << c.what;
+        EXPECT_NE(Picture(), before) << c.what;
+        EXPECT_FALSE(form.ApplyBtn->isEnabled()) << c.what;
     }
-    form.VerticalLabelEdit->setText("Score");
-    EXPECT_EQ(graphOptions.VerticalCaption, "Score");
-    redrawn("vertical caption");
-    form.HorEdit->setText("Session");
-    redrawn("horizontal caption");
-    form.PenThickEdit->setValue(6);
-    EXPECT_EQ(graph.LastDraw().Thickness, 6);
-    redrawn("thickness");
-    form.GridCheck->click();
-    EXPECT_FALSE(graphOptions.GridLines);
-    redrawn("grid lines");
-    form.ShowLegendCheck->click();
-    EXPECT_EQ(graph.LastDraw().LegendWidth, 0);
-    redrawn("legend");
-    form.SquareCheck->click();
-    redrawn("square");
-    form.MonochromeCheck->click();
-    EXPECT_EQ(CountPixelsOf(Picture(), qRgb(0, 0, 255)), 0);
-    redrawn("grayscale");
-    form.ShapeEdits[1]->setValue(7);
-    EXPECT_EQ(graphOptions.Shapes[1], 7);
-    redrawn("shape");
-    form.FillChecks[0]->click();
-    EXPECT_TRUE(graphOptions.Fills[0]);
-    redrawn("fill");
-    form.ColorEdits[1]->setValue(10);
-    EXPECT_EQ(graphOptions.Colors[1], 10);
-    redrawn("colour");
-    // A marker size below half the line thickness removes the markers.
-    form.NodeSize->setValue(2);
-    EXPECT_EQ(graph.LastDraw().Radius, -1);
-    redrawn("marker size");
 }
 
-TEST_F(SettingsWithGraphTest, TypedRangeWaitsForTheNextRedraw) {
-    const double automatic = graphOptions.RangeMin;
+TEST_F(SettingsWithGraphTest, AppliedRangeHoldsUntilTheNextArrangement) {
     form.LoadControls();
-    const QImage before = Picture();
     form.MinRangeEdit->setValue(2);
+    EXPECT_NE(graphOptions.RangeMin, 2);
+    ASSERT_TRUE(form.Apply());
     EXPECT_EQ(graphOptions.RangeMin, 2);
-    EXPECT_EQ(Picture(), before);
-    EXPECT_EQ(graph.LastDraw().Lo, automatic);
-    // A resize draws with it; a new error choice restores the automatic range.
+    EXPECT_EQ(graph.LastDraw().Lo, 2);
+    // A resize keeps it; a new error choice restores the automatic range.
     graph.resize(graph.width() - 50, graph.height());
     QCoreApplication::processEvents();
     EXPECT_EQ(graph.LastDraw().Lo, 2);
@@ -258,42 +315,56 @@ TEST_F(SettingsWithGraphTest, RangeNotInOrderAndSpacingOfZeroAreRefusedBesideThe
     ASSERT_GT(before.RangeMax, 2);
     ASSERT_LT(before.RangeMax, 20);
 
-    // A minimum not below the maximum: the message beside the minimum, and the last valid
-    // value stays (the "2" typed on the way to "25").
+    // A minimum not below the maximum: the message beside the minimum; Apply and OK take
+    // nothing while it shows and put the focus on the field.
     TypeInto(form.MinRangeEdit, "25");
     EXPECT_TRUE(form.MinRangeMessage->isVisible());
     EXPECT_EQ(form.MinRangeMessage->text(), MinNotBelowMaxMessage);
-    EXPECT_EQ(graphOptions.RangeMin, 2);
+    form.TitleEdit->setFocus();
+    QTest::mouseClick(form.ApplyBtn, Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), form.MinRangeEdit);
+    QTest::mouseClick(form.OKBtn, Qt::LeftButton);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(graphOptions.RangeMin, before.RangeMin);
     EXPECT_EQ(graphOptions.RangeMax, before.RangeMax);
-    // The maximum raised past it: both ends are taken and the message goes.
+    // The maximum raised past it: the message goes, and Apply takes both ends.
     TypeInto(form.MaxRangeEdit, "40");
     EXPECT_FALSE(form.MinRangeMessage->isVisible());
+    QTest::mouseClick(form.ApplyBtn, Qt::LeftButton);
     EXPECT_EQ(graphOptions.RangeMin, 25);
     EXPECT_EQ(graphOptions.RangeMax, 40);
+    EXPECT_EQ(graph.LastDraw().Lo, 25);
+    EXPECT_EQ(graph.LastDraw().Hi, 40);
     // A maximum equal to the minimum is refused beside the maximum.
     TypeInto(form.MaxRangeEdit, "25");
     EXPECT_TRUE(form.MaxRangeMessage->isVisible());
     EXPECT_EQ(form.MaxRangeMessage->text(), MaxNotAboveMinMessage);
-    EXPECT_EQ(graphOptions.RangeMax, 40);
+    TypeInto(form.MaxRangeEdit, "30");
+    EXPECT_FALSE(form.MaxRangeMessage->isVisible());
 
     // A tick spacing of 0 is refused; a positive one is taken.
     const double spacing = graphOptions.TickSpacing;
     TypeInto(form.VertSpacing, "0");
     EXPECT_TRUE(form.SpacingMessage->isVisible());
     EXPECT_EQ(form.SpacingMessage->text(), SpacingNotPositiveMessage);
+    EXPECT_FALSE(form.Apply());
     EXPECT_EQ(graphOptions.TickSpacing, spacing);
+    EXPECT_EQ(graphOptions.RangeMax, 40);
     TypeInto(form.VertSpacing, "5");
     EXPECT_FALSE(form.SpacingMessage->isVisible());
+    QTest::keyClick(form.VertSpacing, Qt::Key_Return);   // OK
+    EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(graphOptions.TickSpacing, 5);
+    EXPECT_EQ(graphOptions.RangeMax, 30);
 
-    // The next draw uses the valid values; opening the dialog again clears the refusals.
-    graph.RefreshBtnClick();
-    EXPECT_EQ(graph.LastDraw().Lo, 25);
-    EXPECT_EQ(graph.LastDraw().Hi, 40);
-    form.hide();
+    // Opening the dialog again clears a refusal left by Cancel.
+    form.show();
+    TypeInto(form.MaxRangeEdit, "1");
+    EXPECT_TRUE(form.MaxRangeMessage->isVisible());
+    QTest::mouseClick(form.CancelBtn, Qt::LeftButton);
     form.show();
     EXPECT_FALSE(form.MaxRangeMessage->isVisible());
-    EXPECT_EQ(form.MaxRangeEdit->value(), 40);
+    EXPECT_EQ(form.MaxRangeEdit->value(), 30);
     form.hide();
 }
 
@@ -315,16 +386,221 @@ TEST_F(SettingsWithGraphTest, ShowingTheDialogShowsWhatTheGraphWrote) {
     EXPECT_EQ(graphOptions.Caption, "Group*Time");
 }
 
-TEST_F(SettingsWithGraphTest, FontButtonChangesTheGraphFont) {
+TEST_F(SettingsWithGraphTest, FontButtonChangesTheGraphFontOnApply) {
     const QImage before = Picture();
     form.RunFontDialog = [](QFont& f, const QString&) {
         f = QFont("DejaVu Serif", 20);
         return true;
     };
     form.FontBtn->click();
+    EXPECT_EQ(graphOptions.GraphFont, TGraphFont());
+    EXPECT_EQ(form.Shown().GraphFont.Name, "DejaVu Serif");
+    EXPECT_EQ(Picture(), before);
+    form.ApplyBtn->click();
     EXPECT_EQ(graphOptions.GraphFont.Name, "DejaVu Serif");
     EXPECT_EQ(graphOptions.GraphFont.Size, 20);
     EXPECT_NE(Picture(), before);
+}
+
+// The colour dialog's field of the colour as "#rrggbb" (the other text fields belong to its
+// spin boxes).
+QLineEdit* ColorNameField(QColorDialog& dialog) {
+    for (QLineEdit* edit : dialog.findChildren<QLineEdit*>())
+        if (!qobject_cast<QAbstractSpinBox*>(edit->parentWidget())) return edit;
+    return nullptr;
+}
+
+TEST_F(SettingsWithGraphTest, ColorButtonOpensTheColorDialogAndTheChoiceReachesTheGraph) {
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const struct {
+        const char* typed;   // nullptr: the colour dialog is left with Esc
+        int index;           // Colors[1] afterwards
+        TRGBColor own;       // OwnColors[1] afterwards
+        const char* name;    // what the button tells a screen reader
+        QRgb drawn;          // a colour of line 2 in the graph
+    } cases[] = {
+        {"#ff8000", 0, {255, 128, 0}, "#ff8000", qRgb(255, 128, 0)},
+        {nullptr, 0, {255, 128, 0}, "#ff8000", qRgb(255, 128, 0)},
+        // A palette colour becomes its index, and the own colour is left alone.
+        {"#008000", 3, {255, 128, 0}, "Green", qRgb(0, 128, 0)},
+    };
+    for (const auto& c : cases) {
+        const std::string what = c.typed ? c.typed : "Esc";
+        const TRGBColor shown = LineColor(form.Shown(), 2);
+        const TGraphOptions before = graphOptions;
+        bool opened = false;
+        WhenModal([&] {
+            auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            opened = true;
+            EXPECT_EQ(dialog->windowTitle(), "Color of line 2");
+            EXPECT_EQ(dialog->currentColor(), QColor(shown.R, shown.G, shown.B));
+            QLineEdit* field = ColorNameField(*dialog);
+            if (!c.typed || !field) {
+                EXPECT_TRUE(field != nullptr || !c.typed);
+                QTest::keyClick(dialog, Qt::Key_Escape);
+                return;
+            }
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClicks(field, c.typed);
+            QTest::keyClick(field, Qt::Key_Return);
+        });
+        QTest::mouseClick(form.ColorEdits[1], Qt::LeftButton);
+        ASSERT_TRUE(opened) << what;
+        EXPECT_FALSE(QApplication::activeModalWidget()) << what;
+        EXPECT_EQ(form.Shown().Colors[1], c.index) << what;
+        EXPECT_EQ(form.Shown().OwnColors[1], c.own) << what;
+        EXPECT_EQ(form.ColorEdits[1]->accessibleDescription().toStdString(), c.name) << what;
+        EXPECT_TRUE(form.ColorEdits[1]->toolTip().contains(c.name)) << what;
+        // The graph has it once applied.
+        EXPECT_EQ(graphOptions.Colors, before.Colors) << what;
+        QTest::mouseClick(form.ApplyBtn, Qt::LeftButton);
+        EXPECT_EQ(graphOptions.Colors[1], c.index) << what;
+        EXPECT_EQ(graphOptions.OwnColors[1], c.own) << what;
+        EXPECT_GT(CountPixelsOf(Picture(), c.drawn), 0) << what;
+        EXPECT_EQ(CountPixelsOf(Picture(), qRgb(255, 0, 0)), 0) << what;   // line 2 was red
+    }
+    form.hide();
+}
+
+TEST_F(SettingsWithGraphTest, AShapePickedFromTheListReachesTheGraph) {
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QImage before = Picture();
+    // A closed list changes with the arrow keys; Alt+A applies.
+    QTest::keyClick(form.ShapeEdits[1], Qt::Key_Up);
+    EXPECT_EQ(form.Shown().Shapes[1], 1);
+    EXPECT_EQ(graphOptions.Shapes[1], 2);
+    QTest::keyClick(&form, Qt::Key_A, Qt::AltModifier);
+    // An access key presses the button and lets it go a moment later, as a click shows.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.ApplyBtn->isDown(); }));
+    EXPECT_FALSE(form.ApplyBtn->isEnabled());
+    EXPECT_EQ(graphOptions.Shapes[1], 1);
+    EXPECT_NE(Picture(), before);
+    EXPECT_TRUE(form.isVisible());
+
+    // The list opened with a click shows every shape with its picture.
+    before = Picture();
+    QComboBox* shape = form.ShapeEdits[0];
+    QTest::mouseClick(shape, Qt::LeftButton);
+    QAbstractItemView* list = shape->view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+    QAbstractItemModel* model = list->model();
+    ASSERT_EQ(model->rowCount(), 8);
+    for (int row = 0; row < 8; ++row)
+        EXPECT_FALSE(model->data(model->index(row, 0), Qt::DecorationRole).value<QIcon>().isNull());
+    // Down to the star, and Enter.
+    for (int n = 0; n < 7; ++n) QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(shape->currentText(), "Star");
+    EXPECT_EQ(form.Shown().Shapes[0], 8);
+    EXPECT_EQ(graphOptions.Shapes[0], 1);
+    QTest::mouseClick(form.ApplyBtn, Qt::LeftButton);
+    EXPECT_EQ(graphOptions.Shapes[0], 8);
+    EXPECT_NE(Picture(), before);
+    form.hide();
+}
+
+TEST_F(SettingsWithGraphTest, ApplyRedrawsWithTheDialogOpenAndCancelKeepsWhatWasApplied) {
+    const QImage original = Picture();
+    QImage applied;
+    bool ran = false;
+    WhenModal([&] {
+        if (QApplication::activeModalWidget() != &form) return;
+        ran = true;
+        // A caption typed: the graph behind stays as it was until Apply.
+        form.TitleEdit->setFocus();
+        form.TitleEdit->selectAll();
+        QTest::keyClicks(form.TitleEdit, "Means");
+        EXPECT_EQ(Picture(), original);
+        EXPECT_NE(graphOptions.Caption, "Means");
+        form.ApplyBtn->setFocus();
+        QTest::keyClick(form.ApplyBtn, Qt::Key_Space);
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(graphOptions.Caption, "Means");
+        EXPECT_NE(Picture(), original);
+        applied = Picture();
+        EXPECT_FALSE(form.ApplyBtn->isEnabled());
+        // The focus goes on to OK.
+        EXPECT_EQ(form.focusWidget(), form.OKBtn);
+        // The grid lines switched off from the keyboard, then Esc.
+        form.GridCheck->setFocus();
+        QTest::keyClick(form.GridCheck, Qt::Key_Space);
+        EXPECT_FALSE(form.GridCheck->isChecked());
+        EXPECT_TRUE(form.ApplyBtn->isEnabled());
+        QTest::keyClick(&form, Qt::Key_Escape);
+    });
+    graph.OptionBtn->click();   // opens the dialog modally, as the program does
+    ASSERT_TRUE(ran);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(graphOptions.Caption, "Means");   // what Apply put in stays
+    EXPECT_TRUE(graphOptions.GridLines);        // what was not applied is dropped
+    EXPECT_EQ(Picture(), applied);
+
+    // Opened again, the dialog shows the settings, not the dropped change.
+    bool again = false;
+    WhenModal([&] {
+        if (QApplication::activeModalWidget() != &form) return;
+        again = true;
+        EXPECT_EQ(form.TitleEdit->text(), "Means");
+        EXPECT_TRUE(form.GridCheck->isChecked());
+        EXPECT_FALSE(form.ApplyBtn->isEnabled());
+        QTest::mouseClick(form.CancelBtn, Qt::LeftButton);
+    });
+    graph.OptionBtn->click();
+    EXPECT_TRUE(again);
+}
+
+// Each way of closing the dialog after the same changes: OK and Enter apply them, Cancel, Esc
+// and the close box drop them.
+TEST_F(SettingsWithGraphTest, OKAppliesAndClosesCancelDrops) {
+    const struct {
+        const char* how;
+        std::function<void()> close;
+        bool applied;
+    } cases[] = {
+        {"Cancel", [&] { QTest::mouseClick(form.CancelBtn, Qt::LeftButton); }, false},
+        {"OK", [&] { QTest::mouseClick(form.OKBtn, Qt::LeftButton); }, true},
+        {"Esc", [&] { QTest::keyClick(&form, Qt::Key_Escape); }, false},
+        {"Enter", [&] { QTest::keyClick(form.TitleEdit, Qt::Key_Return); }, true},
+        {"close box", [&] { form.close(); }, false},
+    };
+    for (const auto& c : cases) {
+        const TGraphOptions before = graphOptions;
+        const QImage picture = Picture();
+        bool ran = false;
+        WhenModal([&] {
+            if (QApplication::activeModalWidget() != &form) return;
+            ran = true;
+            form.TitleEdit->setFocus();
+            form.TitleEdit->selectAll();
+            QTest::keyClicks(form.TitleEdit, c.how);
+            form.SquareCheck->setFocus();
+            QTest::keyClick(form.SquareCheck, Qt::Key_Space);
+            form.ShapeEdits[0]->setFocus();
+            QTest::keyClick(form.ShapeEdits[0], Qt::Key_Down);
+            c.close();
+        });
+        graph.OptionBtn->click();
+        ASSERT_TRUE(ran) << c.how;
+        EXPECT_FALSE(form.isVisible()) << c.how;
+        if (c.applied) {
+            EXPECT_EQ(graphOptions.Caption, c.how);
+            EXPECT_EQ(graphOptions.Square, !before.Square) << c.how;
+            EXPECT_EQ(graphOptions.Shapes[0], before.Shapes[0] + 1) << c.how;
+            EXPECT_NE(Picture(), picture) << c.how;
+        } else {
+            EXPECT_EQ(graphOptions.Caption, before.Caption) << c.how;
+            EXPECT_EQ(graphOptions.Square, before.Square) << c.how;
+            EXPECT_EQ(graphOptions.Shapes, before.Shapes) << c.how;
+            EXPECT_EQ(Picture(), picture) << c.how;
+        }
+    }
 }
 
 // The settings file with the program's windows, which read it at once (there is none yet).
@@ -384,6 +660,7 @@ TEST_F(SettingsFileTest, WriteStoresEveryKeyInOrder) {
     form.GridCheck->click();
     form.MonochromeCheck->click();
     form.NodeSize->setValue(7);
+    form.ApplyBtn->click();
     windows.GraphOptions.GraphFont = TGraphFont{"DejaVu Serif", 14};
     doc.RecentFiles = {"/data/a.vrz", "/data/b.vrz", "", "", ""};
     main.resize(900, 700);
@@ -429,6 +706,7 @@ TEST_F(ProgramSettingsTest, SettingsWrittenAtExitAreReadAtTheNextStart) {
         main.OpenTextFile(dose);
         windows->GraphSettingsForm->NodeSize->setValue(9);
         windows->GraphSettingsForm->SquareCheck->click();
+        windows->GraphSettingsForm->ApplyBtn->click();
         main.resize(820, 610);
         windows->GraphForm->resize(700, 450);
         windows->ResultsForm->resize(640, 520);
@@ -557,6 +835,7 @@ TEST_F(ProgramSettingsTest, EachProgramOwnsItsGraphStateAndItsDialogs) {
     EXPECT_FALSE(second->GraphData.Ready);
     const QImage before = first->GraphForm->Image1->Picture();
     first->GraphSettingsForm->TitleEdit->setText("First");
+    first->GraphSettingsForm->ApplyBtn->click();
     EXPECT_EQ(first->GraphOptions.Caption, "First");
     EXPECT_NE(first->GraphForm->Image1->Picture(), before);   // redrawn
     EXPECT_EQ(second->GraphOptions.Caption, "ANOVA");
@@ -572,6 +851,7 @@ TEST_F(ProgramSettingsTest, EachProgramOwnsItsGraphStateAndItsDialogs) {
     EXPECT_TRUE(about.isNull());
     EXPECT_TRUE(design.isNull());
     second->GraphSettingsForm->NodeSize->setValue(8);
+    second->GraphSettingsForm->ApplyBtn->click();
     EXPECT_EQ(second->GraphOptions.MarkerSize, 8);
     EXPECT_TRUE(platform.Messages.empty());
     EXPECT_FALSE(std::filesystem::exists(IniFile()));   // no program closed
