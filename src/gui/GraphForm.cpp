@@ -84,9 +84,6 @@ constexpr TPictureFormat PictureFormats[] = {TPictureFormat::Png, TPictureFormat
 void DescribeGraphControls(TGraphForm& form) {
     form.OptionBtn->setToolTip("Set the axes, the lines, the markers and the captions (Ctrl+O)");
     form.ErrorDrop->setAccessibleName("Error bars");
-    form.ErrorDrop->setToolTip(
-        "What the error bars show: nothing, the SD, the SE, the variance "
-        "or the confidence interval of each mean");
     form.FactorDrop->setAccessibleName("Arrangement of the factors");
     form.FactorDrop->setToolTip(
         "The factor along the horizontal axis and the factor whose levels are the lines");
@@ -98,6 +95,11 @@ void DescribeGraphControls(TGraphForm& form) {
         "The means of the conditions; File > Save graph keeps it as a "
         "picture, Edit > Copy copies it");
     form.StaleBar->setToolTip("Ctrl+R runs the analysis again");
+    form.ViewTabs->setAccessibleName("View");
+    form.ViewTabs->setToolTip("The means graph (Alt+M) or the Q-Q plot of the residuals (Alt+Q)");
+    form.ErrorDrop->setToolTip(
+        "What the error bars show: nothing, the SD, the SE, the variance, the confidence "
+        "interval of each mean or, with a within-subject factor, its within-subject interval");
 }
 }   // namespace
 
