@@ -85,8 +85,8 @@ bool TDocument::ComputeResults() {
 
 bool TDocument::ComputeResultsFromValues() {
     if (!Buffer) Buffer = std::make_unique<TCellBuffer>();
-    const bool ran =
-        ::ComputeResultsFromBuffer(Design, DesignUnspecified, Transform, *Buffer, Results);
+    const bool ran = ::ComputeResultsFromBuffer(Design, DesignUnspecified, Transform, *Buffer,
+                                                Results, NumberFormat);
     platform_.ShowMessages(Results.Messages);
     return ran;
 }

@@ -82,13 +82,14 @@ constexpr TPictureFormat PictureFormats[] = {TPictureFormat::Png, TPictureFormat
 
 TGraphForm::TGraphForm(TGraphData& data, TGraphOptions& options, const TDesign& design,
                        const std::vector<TConditionResult>& conditions, IPlatformServices& platform,
-                       QWidget* parent)
+                       const TLocaleFormat& format, QWidget* parent)
     : QMainWindow(parent),
       platform_(platform),
       data_(data),
       options_(options),
       design_(design),
-      conditions_(conditions) {
+      conditions_(conditions),
+      format_(format) {
     setObjectName("GraphForm");
     setWindowTitle("Graphics");
     CreateWidgets();
@@ -263,7 +264,8 @@ bool TGraphForm::ReadGraf() {
         keepTyped_ && (options.RangeMin != autoMin_ || options.RangeMax != autoMax_ ||
                        options.TickSpacing != autoSpacing_);
     TMessages messages;
-    const bool ranged = ::ReadGraf(data_, options, selection, design_, conditions_, messages);
+    const bool ranged =
+        ::ReadGraf(data_, options, selection, design_, conditions_, messages, format_);
     platform_.ShowMessages(messages);
     if (data_.Ready) {
         autoCaption_ = options.Caption;
@@ -292,7 +294,7 @@ void TGraphForm::DrawGraph(const std::string& fileName, bool copy, TPictureForma
     request.Copy = copy;
     if (copy) {
         TQtCanvas aside;
-        lastDraw_ = ::DrawGraph(aside, data_, options_, request);
+        lastDraw_ = ::DrawGraph(aside, data_, options_, request, format_);
         OutputGraphPicture(aside, request, lastDraw_);
         if (lastDraw_.CopyReady) {
             platform_.SetClipboardPicture(aside.ToImage(), aside.ToSvg());
@@ -301,7 +303,7 @@ void TGraphForm::DrawGraph(const std::string& fileName, bool copy, TPictureForma
         platform_.ShowMessages(lastDraw_.Messages);
         return;
     }
-    lastDraw_ = ::DrawGraph(canvas_, data_, options_, request);
+    lastDraw_ = ::DrawGraph(canvas_, data_, options_, request, format_);
     OutputGraphPicture(canvas_, request, lastDraw_);
     platform_.ShowMessages(lastDraw_.Messages);
     // A draw that did not happen leaves the previous picture in place.

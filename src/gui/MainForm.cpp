@@ -546,7 +546,8 @@ void TMainForm::SaveRecoveryCopy() {
         return;
     }
     if (RecoveryFolder.empty()) return;
-    if (!recovery_) recovery_ = std::make_unique<TRecoveryFile>(RecoveryFolder);
+    if (!recovery_)
+        recovery_ = std::make_unique<TRecoveryFile>(RecoveryFolder, ++recoveryCopiesMade_);
     std::string error;
     if (recovery_->Write(Document.Sheet, Document.Design, Document.DesignUnspecified, error,
                          Document.NumberFormat.DecimalSeparator, Document.FileName))

@@ -169,5 +169,6 @@ private:
     std::string statusText0_, statusText1_;
     bool shown_ = false;
     std::unique_ptr<TRecoveryFile> recovery_;
+    int recoveryCopiesMade_ = 0;   // the serial of the last recovery file made
     bool recoveryFailureShown_ = false;
 };

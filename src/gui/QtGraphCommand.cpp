@@ -47,9 +47,8 @@ TExitStatus DrawGraphCommand(const std::vector<std::string>& args, int& argc, ch
         return TExitStatus::Failed;
     }
 
+    // The descriptive table and the axis labels are written in the user's format, read once.
     const TLocaleFormat format = ReadLocaleFormat();
-    // The descriptive table and the axis labels are written in the process-wide format.
-    SetLocaleFormat(format);
     TCommandPlatformServices services;
     TDocument doc(services, format);
     TLevelCounts model;
@@ -83,7 +82,7 @@ TExitStatus DrawGraphCommand(const std::vector<std::string>& args, int& argc, ch
     TGraphData data;
     TGraphOptions options;
     TMessages messages;
-    ReadGraf(data, options, selection, doc.Design, doc.Results.Conditions, messages);
+    ReadGraf(data, options, selection, doc.Design, doc.Results.Conditions, messages, format);
     services.ShowMessages(messages);
     if (!data.Ready) return TExitStatus::AnalysisFailed;
 
@@ -99,7 +98,7 @@ TExitStatus DrawGraphCommand(const std::vector<std::string>& args, int& argc, ch
     request.FileName = command.Out;
     request.Format = PictureFormatOf(command.Out);
     request.DataFile = command.File;
-    TGraphLayout layout = DrawGraph(canvas, data, options, request);
+    TGraphLayout layout = DrawGraph(canvas, data, options, request, format);
     OutputGraphPicture(canvas, request, layout);
     services.ShowMessages(layout.Messages);
     if (layout.SavedAs.empty()) {

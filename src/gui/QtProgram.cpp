@@ -105,14 +105,15 @@ TProgramWindows::TProgramWindows(IPlatformServices& platform,
     MainForm = std::make_unique<TMainForm>(platform, context);
     TDocument& document = MainForm->Document;
     // The results and graph windows are windows of their own, not kept above the main window.
-    ResultsForm = std::make_unique<TResultsForm>(document.Results, platform);
+    ResultsForm = std::make_unique<TResultsForm>(document.Results, platform, document.NumberFormat);
     AboutForm = new TAboutForm(MainForm.get());
     MainForm->SetAboutBox(AboutForm);
     // Creating the design dialog labels the sheet with its initial design.
     ANOVAForm = new TANOVAForm(document, MainForm.get());
     MainForm->SetDesignDialog(ANOVAForm);
-    GraphForm = std::make_unique<TGraphForm>(GraphData, GraphOptions, document.Design,
-                                             document.Results.Conditions, platform);
+    GraphForm =
+        std::make_unique<TGraphForm>(GraphData, GraphOptions, document.Design,
+                                     document.Results.Conditions, platform, document.NumberFormat);
     ResultsForm->OnResultsChanged = [this] { GraphForm->ResultsChanged(); };
     ResultsForm->OnShowGraph = [this] { GraphForm->ShowGraph(); };
     GraphSettingsForm = new TGraphSettingsForm(GraphOptions, GraphForm.get());
@@ -229,7 +230,6 @@ int RunDesktopProgram(int argc, char** argv) {
     app.Services = &services;
     TProgramContext context;
     context.NumberFormat = ReadLocaleNumberFormat();
-    SetLocaleFormat(context.NumberFormat);
     context.RecoveryFolder = RecoveryFolder();
 
     std::vector<std::string> arguments;

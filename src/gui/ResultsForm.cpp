@@ -48,8 +48,9 @@ std::string ResultsFileName(const std::string& fileName) {
     return fileName;
 }
 
-TResultsForm::TResultsForm(TResults& results, IPlatformServices& platform, QWidget* parent)
-    : QMainWindow(parent), Results(results), platform_(platform) {
+TResultsForm::TResultsForm(TResults& results, IPlatformServices& platform,
+                           const TLocaleFormat& format, QWidget* parent)
+    : QMainWindow(parent), Results(results), platform_(platform), format_(format) {
     setObjectName("ResultsForm");
     setWindowTitle("Results");
     CreateWidgets();
@@ -184,7 +185,7 @@ void TResultsForm::ResultsChanged() {
 void TResultsForm::ShowMemo() {
     extended_.Clear();
     if (ExtendedStatistics()) {
-        AppendExtendedStatistics(Results, extended_);
+        AppendExtendedStatistics(Results, extended_, format_);
         Memo1->SetMemo(&Results.Memo, &extended_);
     } else {
         Memo1->SetMemo(&Results.Memo);
@@ -200,7 +201,7 @@ void TResultsForm::SetExtendedStatistics(bool on) {
 }
 
 std::string TResultsForm::ExtendedText() const {
-    return ExtendedStatistics() ? ExtendedStatisticsText(Results, "\r\n") : std::string();
+    return ExtendedStatistics() ? ExtendedStatisticsText(Results, "\r\n", format_) : std::string();
 }
 
 void TResultsForm::ShowResults() {

@@ -49,7 +49,7 @@ protected:
     TScriptedPlatformServices platform;
     TTempFolder dir;
     TDocument doc{platform};
-    TResultsForm form{doc.Results, platform};
+    TResultsForm form{doc.Results, platform, doc.NumberFormat};
 };
 
 TEST_F(ResultsWindowTest, WindowLayoutAndMenus) {
@@ -262,7 +262,7 @@ TEST_F(ResultsWindowTest, ExtendedStatisticsFollowTheReportWhenChecked) {
     EXPECT_FALSE(form.ExtendedMenu->isChecked());
     const std::vector<std::string> report = doc.Results.Memo.Lines();
     const std::string plainCopy = ResultsText(doc.Results);
-    const std::string extended = ExtendedStatisticsText(doc.Results, "\r\n");
+    const std::string extended = ExtendedStatisticsText(doc.Results, "\r\n", doc.NumberFormat);
     ASSERT_EQ(extended.rfind("\r\nEXTENDED STATISTICS\r\n", 0), 0u);
 
     // Checked: the window shows the section after the report; Copy, Copy results only and Save
