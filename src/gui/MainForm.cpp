@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -113,7 +114,11 @@ TMainForm::TMainForm(IPlatformServices& platform, const TProgramContext& context
 }
 
 // The copy stays when the window goes without a clean exit: its data was not saved.
-TMainForm::~TMainForm() { Document.SetView(nullptr); }
+TMainForm::~TMainForm() {
+    Document.SetView(nullptr);
+    // The guide is a window of its own, closed with the program's main window.
+    delete guideWindow_;
+}
 
 void TMainForm::CreateWidgets() {
     auto* central = new QWidget(this);
@@ -442,7 +447,7 @@ void TMainForm::TransformMenu(QAction* item) {
 }
 
 void TMainForm::UserGuide1Click() {
-    if (!ShowUserGuide())
+    if (!ShowUserGuide(guideWindow_))
         Document.Platform().ShowMessage(
             "The user guide is not installed (share/doc/varidex/guide.html).", TMessageKind::Error);
 }

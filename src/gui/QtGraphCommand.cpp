@@ -18,6 +18,7 @@
 
 namespace {
 
+// Static: a Qt message handler is a plain function with no context to hold the one before it.
 QtMessageHandler previousHandler = nullptr;
 
 // Without a session (a script run as root, a cron job) Qt notes on standard error that

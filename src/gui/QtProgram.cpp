@@ -67,6 +67,7 @@ char SeparatorChar(const QString& text, char fallback) {
     return c > 0 && c < 128 ? static_cast<char>(c) : ' ';
 }
 
+// Static: a Qt message handler is a plain function with no context to hold the one before it.
 QtMessageHandler previousHandler = nullptr;
 
 // While the application starts: a platform that cannot start (a display named but not reachable)
