@@ -80,7 +80,8 @@ bool OpenNative(const std::string& path, TSheet& sheet, TDesign& design) {
     TMessages messages;   // the data sets' designs are valid: nothing to show
     design.Kind = KindFromFactors(design, messages);
     ReadDataBlock(sheet, block, '.');
-    LabelSheetHeaders(sheet, design, false);
+    THeaderRows headerRows;
+    LabelSheetHeaders(sheet, design, false, headerRows);
     return true;
 }
 

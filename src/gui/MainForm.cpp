@@ -315,8 +315,9 @@ void TMainForm::UpdateLabels() { Document.UpdateLabels(); }
 
 void TMainForm::FormResize() {
     if (!DataGrid) return;
-    FitSheetColumns(Document.Sheet, DataGrid->viewport()->width(),
+    FitSheetColumns(DataGrid->Geometry(), Document.Sheet.ColCount(), DataGrid->viewport()->width(),
                     FontPixelHeight(DataGrid->font()));
+    ShowHeaderRows(DataGrid->Geometry(), Document.SheetHeaderRows);
     DataGrid->SheetChanged();
 }
 
@@ -351,7 +352,7 @@ std::string TMainForm::ConditionText(int col) const {
 
 void TMainForm::FontSet(const QFont& font) {
     DataGrid->setFont(font);
-    SetSheetRowHeight(Document.Sheet, FontPixelHeight(font), 96.0);
+    SetSheetRowHeight(DataGrid->Geometry(), Document.Sheet.RowCount(), FontPixelHeight(font), 96.0);
     FormResize();
     if (OnGridFontChanged) OnGridFontChanged(font);
 }
@@ -489,7 +490,10 @@ void TMainForm::DesignButtonChanged(const std::string& caption) {
 }
 
 void TMainForm::SheetChanged() {
-    if (DataGrid) DataGrid->SheetChanged();
+    if (DataGrid) {
+        ShowHeaderRows(DataGrid->Geometry(), Document.SheetHeaderRows);
+        DataGrid->SheetChanged();
+    }
     if (OnInputsChanged) OnInputsChanged();
 }
 

@@ -30,11 +30,11 @@ double ConfidenceHalfWidth(double n, double sd, double errorDf, double errorMS) 
 }
 
 // The grid's size, its condition headers and the row labels of the statistics.
-void PrepareGrid(TSheet& grid, const TDesign& design, bool designUnspecified, bool withinOnly,
-                 int cols) {
+void PrepareGrid(TSheet& grid, THeaderRows& headerRows, const TDesign& design,
+                 bool designUnspecified, bool withinOnly, int cols) {
     grid.SetRowCount(TResults::GridRows);
     grid.SetColCount(cols + 1);
-    LabelSheetHeaders(grid, design, designUnspecified);
+    LabelSheetHeaders(grid, design, designUnspecified, headerRows);
     const char* const* labels = withinOnly ? NormalisedLabels : PlainLabels;
     for (int k = 0; k < 8; ++k) grid.SetCell(0, MeanRow + k, labels[k]);
 }
@@ -199,7 +199,7 @@ void DescriptiveStats(const TCellBuffer* buffer, const TDesign& design, bool des
     results.Conditions.clear();
     results.Pairs.clear();
 
-    PrepareGrid(grid, design, designUnspecified, withinOnly, cols);
+    PrepareGrid(grid, results.GridHeaderRows, design, designUnspecified, withinOnly, cols);
 
     if (cols < 2) {
         results.Messages.push_back(
