@@ -80,7 +80,8 @@ bool OpenNative(const std::string& path, TSheet& sheet, TDesign& design) {
     TMessages messages;   // the data sets' designs are valid: nothing to show
     design.Kind = KindFromFactors(design, messages);
     ReadDataBlock(sheet, block, '.');
-    LabelSheetHeaders(sheet, design, false);
+    THeaderRows headerRows;
+    LabelSheetHeaders(sheet, design, false, headerRows);
     return true;
 }
 
@@ -114,12 +115,12 @@ TPrepared& Prepared(const TBenchDataSet& set) {
             std::fprintf(stderr, "the analysis of data set %s did not run\n", set.Name.c_str());
             std::exit(2);
         }
-        p.Results.Memo.AddLines(AnovaReportLines(anova.Record));
+        p.Results.Memo.AddLines(AnovaReportLines(anova.Record, TLocaleFormat{}));
         p.ErrorDf = anova.Record.ErrorDf;
         p.ErrorMS = anova.Record.ErrorMS;
         p.Results.Effects = std::move(anova.Record.Effects);
         DescriptiveStats(&p.Buffer, p.Design, false, WithinOnly(p.Design), p.ErrorDf, p.ErrorMS,
-                         p.Results);
+                         p.Results, TLocaleFormat{});
     }
     return *slot;
 }
@@ -149,7 +150,7 @@ void BM_RunANOVA(benchmark::State& state, const TBenchDataSet* set) {
     for (auto _ : state) {
         TResultsMemo memo;
         const TAnovaOutcome anova = ComputeANOVA(&p.Buffer, p.Design);
-        memo.AddLines(AnovaReportLines(anova.Record));
+        memo.AddLines(AnovaReportLines(anova.Record, TLocaleFormat{}));
         benchmark::DoNotOptimize(anova.Record.ErrorMS);
     }
 }
@@ -159,7 +160,8 @@ void BM_DescriptiveStats(benchmark::State& state, const TBenchDataSet* set) {
     const bool withinOnly = WithinOnly(p.Design);
     for (auto _ : state) {
         TResults results;
-        DescriptiveStats(&p.Buffer, p.Design, false, withinOnly, p.ErrorDf, p.ErrorMS, results);
+        DescriptiveStats(&p.Buffer, p.Design, false, withinOnly, p.ErrorDf, p.ErrorMS, results,
+                         TLocaleFormat{});
         benchmark::DoNotOptimize(results.Pairs.size());
     }
 }
@@ -171,10 +173,10 @@ void BM_AnovaAndDescriptives(benchmark::State& state, const TBenchDataSet* set) 
     for (auto _ : state) {
         TResults results;
         TAnovaOutcome anova = ComputeANOVA(&p.Buffer, p.Design);
-        results.Memo.AddLines(AnovaReportLines(anova.Record));
+        results.Memo.AddLines(AnovaReportLines(anova.Record, TLocaleFormat{}));
         results.Effects = std::move(anova.Record.Effects);
         DescriptiveStats(&p.Buffer, p.Design, false, withinOnly, anova.Record.ErrorDf,
-                         anova.Record.ErrorMS, results);
+                         anova.Record.ErrorMS, results, TLocaleFormat{});
         benchmark::DoNotOptimize(results.Pairs.size());
     }
 }
@@ -197,12 +199,13 @@ void BM_Graph(benchmark::State& state, const TBenchDataSet* set) {
         TGraphSelection selection;
         selection.ErrorIndex = 2;   // standard error bars
         TMessages messages;
-        ReadGraf(data, options, selection, p.Design, p.Results.Conditions, messages);
+        ReadGraf(data, options, selection, p.Design, p.Results.Conditions, messages,
+                 TLocaleFormat{});
         TGraphDrawRequest request;
         request.ClientWidth = 1056;
         request.ClientHeight = 568;
         request.ErrorIndex = selection.ErrorIndex;
-        const TGraphLayout layout = DrawGraph(picture, data, options, request);
+        const TGraphLayout layout = DrawGraph(picture, data, options, request, TLocaleFormat{});
         if (!layout.Drawn) state.SkipWithError("graph not drawn");
     }
     state.counters["calls"] = double(picture.Calls) / double(state.iterations());

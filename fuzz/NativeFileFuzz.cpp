@@ -55,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ReadDataBlock(sheet, block, decimal);
     FUZZ_CHECK(sheet.RowCount() == blockSize.Lines + TSheet::FixedRows);
     FUZZ_CHECK(sheet.ColCount() == blockSize.Widest + TSheet::FixedCols);
-    if (conditions <= 2000) LabelSheetHeaders(sheet, design, false);
+    THeaderRows headerRows;
+    if (conditions <= 2000) LabelSheetHeaders(sheet, design, false, headerRows);
 
     // The native save of what was opened, read back.
     const std::string saved =

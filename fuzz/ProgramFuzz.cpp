@@ -85,7 +85,7 @@ int RunTool(const std::vector<std::string>& args, std::string& output,
     std::streambuf* const coutBuffer = std::cout.rdbuf(out.rdbuf());
     std::streambuf* const cerrBuffer = std::cerr.rdbuf(err.rdbuf());
     bool handled = false;
-    const int status = RunCommandLine(args, handled);
+    const int status = RunCommandLine(args, handled, TLocaleFormat{});
     std::cout.rdbuf(coutBuffer);
     std::cerr.rdbuf(cerrBuffer);
     FUZZ_CHECK(handled);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <iostream>
 #include <limits>
+#include <optional>
 
 #include "app/CommandArguments.h"
 #include "app/CommandGuard.h"
@@ -26,18 +27,18 @@
 
 namespace {
 
-// One command of the tool. Run gets the arguments that follow the command's name; a command
-// without Run draws with Qt and is run by the desktop module.
+// One command of the tool. Run gets the arguments that follow the command's name and the
+// user's number format; a command without Run draws with Qt and is run by the desktop module.
 struct TCommand {
     const char* Name;
     const char* Arguments;   // the synopsis after the name
     const char* Help;        // the lines --help prints under the synopsis
-    TExitStatus (*Run)(const std::vector<std::string>& args);
+    TExitStatus (*Run)(const std::vector<std::string>& args, const TLocaleFormat& format);
 };
 
-TExitStatus RunExport(const std::vector<std::string>& args);
-TExitStatus RunVersion(const std::vector<std::string>& args);
-TExitStatus RunHelp(const std::vector<std::string>& args);
+TExitStatus RunExport(const std::vector<std::string>& args, const TLocaleFormat& format);
+TExitStatus RunVersion(const std::vector<std::string>& args, const TLocaleFormat& format);
+TExitStatus RunHelp(const std::vector<std::string>& args, const TLocaleFormat& format);
 
 // Each line of Help fits in 80 columns with the indent --help gives it.
 const TCommand Commands[] = {
@@ -154,7 +155,7 @@ void WarnAboutExportLoss(const TDataBlockLoss& loss, const std::string& file,
                   << out << ".\n";
 }
 
-TExitStatus RunExport(const std::vector<std::string>& args) {
+TExitStatus RunExport(const std::vector<std::string>& args, const TLocaleFormat& format) {
     TExportArguments exported;
     std::string problem;
     if (!ParseExportArguments(args, exported, problem)) return UsageError("--export", problem);
@@ -179,7 +180,7 @@ TExitStatus RunExport(const std::vector<std::string>& args) {
     // A long table is reshaped, not converted cell by cell: nothing of it is dropped unsaid.
     const TDataBlockLoss loss = exported.Table.Used ? TDataBlockLoss{} : ExportLoss(file, services);
 
-    TDocument doc(services, ReadLocaleFormat());
+    TDocument doc(services, format);
     // The cells go from the file straight into the saved one, without a sheet of them.
     if (!OpenDataForCommand(doc, file, exported.Table, TOpenFor::Export))
         return TExitStatus::Failed;
@@ -198,7 +199,7 @@ TExitStatus RunExport(const std::vector<std::string>& args) {
     return TExitStatus::Succeeded;
 }
 
-TExitStatus RunVersion(const std::vector<std::string>& args) {
+TExitStatus RunVersion(const std::vector<std::string>& args, const TLocaleFormat& /*format*/) {
     TCommandSyntax syntax;
     syntax.OtherOptionsAreOperands = true;
     syntax.TakeOperand = [](const std::string&) {
@@ -211,7 +212,7 @@ TExitStatus RunVersion(const std::vector<std::string>& args) {
 }
 
 // Arguments after --help are passed over.
-TExitStatus RunHelp(const std::vector<std::string>& /*args*/) {
+TExitStatus RunHelp(const std::vector<std::string>& /*args*/, const TLocaleFormat& /*format*/) {
     std::cout << "Usage: varidex [FILE]\n"
                  "  or:  varidex COMMAND [ARGUMENT]...\n\n"
                  "Analysis of variance for small balanced experiments. Without a command the\n"
@@ -261,8 +262,10 @@ TExitStatus RunHelp(const std::vector<std::string>& /*args*/) {
 }
 
 // Runs the command named by args[0]; argv (null when run in this process alone) goes to the
-// desktop module for a command that draws.
-int RunCommand(const std::vector<std::string>& given, bool& handled, int /*argc*/, char** argv) {
+// desktop module for a command that draws. The number format is the user's locale's, read
+// here once for the command, unless one is given.
+int RunCommand(const std::vector<std::string>& given, bool& handled, char** argv,
+               const std::optional<TLocaleFormat>& givenFormat) {
     handled = !given.empty() && IsCommandWord(given[0]);
     if (!handled) return ExitCode(TExitStatus::Succeeded);
     const std::vector<std::string> args = NormalizeCommandWord(given);
@@ -282,7 +285,8 @@ int RunCommand(const std::vector<std::string>& given, bool& handled, int /*argc*
         return RunGuiModule(static_cast<int>(words.size()), normal.data());
     }
     const std::vector<std::string> rest(args.begin() + 1, args.end());
-    return ExitCode(RunGuarded([&] { return command->Run(rest); }));
+    const TLocaleFormat format = givenFormat ? *givenFormat : ReadLocaleFormat();
+    return ExitCode(RunGuarded([&] { return command->Run(rest, format); }));
 }
 
 }   // namespace
@@ -334,9 +338,10 @@ int RunCommandLine(int argc, char** argv, bool& handled) {
     // A program started without even its own name (argc 0) has no arguments either.
     std::vector<std::string> args;
     if (argc > 1) args.assign(argv + 1, argv + argc);
-    return RunCommand(args, handled, argc, argv);
+    return RunCommand(args, handled, argv, std::nullopt);
 }
 
-int RunCommandLine(const std::vector<std::string>& args, bool& handled) {
-    return RunCommand(args, handled, 0, nullptr);
+int RunCommandLine(const std::vector<std::string>& args, bool& handled,
+                   const TLocaleFormat& format) {
+    return RunCommand(args, handled, nullptr, format);
 }

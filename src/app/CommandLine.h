@@ -33,9 +33,10 @@ constexpr const char* GraphCommandName = "--graph";
 // nothing was done. A command that draws is handed to the desktop module with argc and argv.
 int RunCommandLine(int argc, char** argv, bool& handled);
 
-// The same for the arguments without the program name, in this process alone: a command that
-// draws is not available here.
-int RunCommandLine(const std::vector<std::string>& args, bool& handled);
+// The same for the arguments without the program name, in this process alone and with the
+// number format given in place of the locale's: a command that draws is not available here.
+int RunCommandLine(const std::vector<std::string>& args, bool& handled,
+                   const TLocaleFormat& format);
 
 // A usage error of the command named command ("--report"): prints the problem and the
 // command's synopsis on standard error and returns TExitStatus::Failed.
@@ -56,7 +57,8 @@ public:
 // buttons names the command's options instead.
 std::string CommandWording(const std::string& message);
 
-// The decimal and thousands separators of the user's locale.
+// The decimal and thousands separators of the user's locale. Read once per command, by the
+// command dispatcher (and by the desktop module for the command it runs).
 TLocaleFormat ReadLocaleFormat();
 
 // What a command opens a data file for: the sheet (as File > Open), the numbers alone for an

@@ -38,7 +38,7 @@ TDocument::TDocument(IPlatformServices& platform, const TLocaleFormat& format, I
       view_(view ? view : &noView_) {
     // The sheet starts labelled with the initial design. The view is not told: it may still
     // be under construction.
-    LabelSheetHeaders(Sheet, Design, DesignUnspecified);
+    LabelSheetHeaders(Sheet, Design, DesignUnspecified, SheetHeaderRows);
     DesignButtonCaption = DesignCaptionOf(Design.Kind);
 }
 
@@ -70,7 +70,7 @@ void TDocument::ANOVABtnLabelUpdate() {
 }
 
 void TDocument::UpdateLabels() {
-    LabelSheetHeaders(Sheet, Design, DesignUnspecified);
+    LabelSheetHeaders(Sheet, Design, DesignUnspecified, SheetHeaderRows);
     view_->SheetChanged();
 }
 
@@ -85,8 +85,8 @@ bool TDocument::ComputeResults() {
 
 bool TDocument::ComputeResultsFromValues() {
     if (!Buffer) Buffer = std::make_unique<TCellBuffer>();
-    const bool ran =
-        ::ComputeResultsFromBuffer(Design, DesignUnspecified, Transform, *Buffer, Results);
+    const bool ran = ::ComputeResultsFromBuffer(Design, DesignUnspecified, Transform, *Buffer,
+                                                Results, NumberFormat);
     platform_.ShowMessages(Results.Messages);
     return ran;
 }

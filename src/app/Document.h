@@ -73,6 +73,8 @@ public:
     // The user's number format, given at start-up.
     const TLocaleFormat NumberFormat;
     TSheet Sheet{9, 15};
+    // The sheet's header rows that carry labels; its views hide the others.
+    THeaderRows SheetHeaderRows;
     TDesign Design;
     bool DataModified = false;
     bool DesignUnspecified = false;

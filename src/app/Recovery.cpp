@@ -80,15 +80,14 @@ std::string RecoveryText(const TSheet& sheet, const TDesign& design, char decima
     return DataFileText(sheet, TFileFormat::Native, decimalSeparator, NativeHeaderText(design));
 }
 
-TRecoveryFile::TRecoveryFile(std::string folder) : folder_(std::move(folder)) {
+TRecoveryFile::TRecoveryFile(std::string folder, int serial) : folder_(std::move(folder)) {
     const auto start = std::chrono::duration_cast<std::chrono::milliseconds>(
                            std::chrono::system_clock::now().time_since_epoch())
                            .count();
     // The process id keeps running programs apart, the start time a later program that gets
-    // the same id, and the count two copies made by one program.
-    static int made = 0;
+    // the same id, and the serial two copies made by one program.
     stem_ = std::string(Prefix) + std::to_string(::getpid()) + "-" + std::to_string(start) + "-" +
-            std::to_string(++made);
+            std::to_string(serial);
 }
 
 TRecoveryFile::~TRecoveryFile() {

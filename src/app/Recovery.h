@@ -22,10 +22,11 @@ std::string RecoveryFolder();
 // is the sheet's (the locale's) decimal mark, written as a point like every native file.
 std::string RecoveryText(const TSheet& sheet, const TDesign& design, char decimalSeparator = '.');
 
-// This program's recovery copy in a folder.
+// This program's recovery copy in a folder. The copy is named after the process, its start
+// and serial, which keeps apart the copies that one program makes (its owner counts them).
 class TRecoveryFile {
 public:
-    explicit TRecoveryFile(std::string folder);
+    TRecoveryFile(std::string folder, int serial);
     // Releases the lock; the copy stays unless removed.
     ~TRecoveryFile();
     TRecoveryFile(const TRecoveryFile&) = delete;

@@ -35,7 +35,8 @@ public:
 
 }   // namespace
 
-TExitStatus RunReport(const std::vector<std::string>& args, std::ostream& out) {
+TExitStatus RunReport(const std::vector<std::string>& args, const TLocaleFormat& format,
+                      std::ostream& out) {
     TReportArguments report;
     std::string problem;
     if (!ParseReportArguments(args, report, problem)) return UsageError("--report", problem);
@@ -52,9 +53,6 @@ TExitStatus RunReport(const std::vector<std::string>& args, std::ostream& out) {
         report.File = input.Path();
     }
 
-    const TLocaleFormat format = ReadLocaleFormat();
-    // The report's numbers are written in the process-wide format.
-    SetLocaleFormat(format);
     TCommandPlatformServices services;
     TDocument doc(services, format);
     // Neither report keeps what it does not print: the text streams its lines (nothing is
@@ -80,7 +78,7 @@ TExitStatus RunReport(const std::vector<std::string>& args, std::ostream& out) {
     } else {
         doc.Results.Memo.Flush();
         out << ResultsDetailsText(doc.Results, eol);
-        if (report.Extended) out << ExtendedStatisticsText(doc.Results, eol);
+        if (report.Extended) out << ExtendedStatisticsText(doc.Results, eol, format);
     }
     out.flush();
     if (!out) {
@@ -91,4 +89,6 @@ TExitStatus RunReport(const std::vector<std::string>& args, std::ostream& out) {
     return AnalysisOutcome(doc, report.Transform);
 }
 
-TExitStatus RunReport(const std::vector<std::string>& args) { return RunReport(args, std::cout); }
+TExitStatus RunReport(const std::vector<std::string>& args, const TLocaleFormat& format) {
+    return RunReport(args, format, std::cout);
+}

@@ -16,6 +16,7 @@
 
 #include "app/CommandLine.h"
 
-// args are the arguments after "--report". Writes the report to out.
-TExitStatus RunReport(const std::vector<std::string>& args, std::ostream& out);
-TExitStatus RunReport(const std::vector<std::string>& args);
+// args are the arguments after "--report". Writes the report to out, its numbers in format.
+TExitStatus RunReport(const std::vector<std::string>& args, const TLocaleFormat& format,
+                      std::ostream& out);
+TExitStatus RunReport(const std::vector<std::string>& args, const TLocaleFormat& format);

@@ -62,7 +62,7 @@ double ShownStatistic(const TConditionResult& c, int errorIndex) {
 // Reads statistic errorIndex of condition column (from 1) as the records hold it, unrounded;
 // reports a condition without a record, or a value that is no finite number a float can hold.
 bool ReadStatistic(const std::vector<TConditionResult>& conditions, int column, int errorIndex,
-                   float& value, TMessages& messages) {
+                   float& value, TMessages& messages, const TLocaleFormat& format) {
     if (column < 1 || static_cast<std::size_t>(column) > conditions.size()) {
         ReportInvalid("", messages);
         return false;
@@ -71,7 +71,7 @@ bool ReadStatistic(const std::vector<TConditionResult>& conditions, int column, 
     const double statistic = ShownStatistic(c, errorIndex);
     const float narrowed = static_cast<float>(statistic);
     if (!std::isfinite(statistic) || !std::isfinite(narrowed)) {
-        ReportInvalid(FormatFixed(statistic, 2), messages);
+        ReportInvalid(FormatFixed(statistic, 2, format), messages);
         return false;
     }
     value = narrowed;
@@ -139,7 +139,7 @@ const std::array<std::string, 6>& ErrorTexts() {
 
 bool ReadGraf(TGraphData& data, TGraphOptions& options, const TGraphSelection& selection,
               const TDesign& design, const std::vector<TConditionResult>& conditions,
-              TMessages& messages) {
+              TMessages& messages, const TLocaleFormat& format) {
     const int errorIndex = std::clamp(selection.ErrorIndex, 0, MoreyErrorIndex);
     data.Ready = false;
 
@@ -189,8 +189,9 @@ bool ReadGraf(TGraphData& data, TGraphOptions& options, const TGraphSelection& s
                 oneFactor ? p
                           : static_cast<int>(layout.IndexOf(lv[0] - 1, lv[1] - 1, lv[2] - 1)) + 1;
             float mean = 0, error = 0;
-            if (!ReadStatistic(conditions, column, 0, mean, messages)) return false;
-            if (!ReadStatistic(conditions, column, errorIndex, error, messages)) return false;
+            if (!ReadStatistic(conditions, column, 0, mean, messages, format)) return false;
+            if (!ReadStatistic(conditions, column, errorIndex, error, messages, format))
+                return false;
             data.SetValue(p, l, mean);
             data.SetValue(p, n + l, error);
         }

@@ -11,6 +11,7 @@
 #include "graph/GraphOptions.h"
 #include "results/ResultRecords.h"
 #include "stats/Messages.h"
+#include "stats/NumberFormat.h"
 
 struct TDesign;
 
@@ -62,10 +63,10 @@ constexpr int MoreyErrorIndex = 5;
 // them (the grid's two decimals are for reading only); a condition without a record, or a value
 // that is no finite number, is reported in messages ("\"text\" is an invalid float") and leaves
 // the table not ready. Returns AutoRange's result, false after such a failure. Drawing is the
-// caller's business.
+// caller's business. format writes the messages' numbers.
 bool ReadGraf(TGraphData& data, TGraphOptions& options, const TGraphSelection& selection,
               const TDesign& design, const std::vector<TConditionResult>& conditions,
-              TMessages& messages);
+              TMessages& messages, const TLocaleFormat& format);
 
 // Sets RangeMin, RangeMax and TickSpacing from the table. False, with nothing changed, when the
 // table has no column or no position.

@@ -195,9 +195,10 @@ namespace {
 // What the drawing steps share beyond the geometry handed back in TGraphLayout.
 struct TDrawPlan {
     TLineStyles Styles;
-    TGraphFont Font;             // all graph text, black, at the picture's scale
-    TGraphFont CaptionFont;      // two points larger
-    std::vector<double> Ticks;   // values of the vertical labels, bottom first
+    TGraphFont Font;              // all graph text, black, at the picture's scale
+    TGraphFont CaptionFont;       // two points larger
+    std::vector<double> Ticks;    // values of the vertical labels, bottom first
+    TLocaleFormat NumberFormat;   // of the vertical labels
     int TextHeight = 0;
     int CaptionWidth = 0;
     int VerticalWidth = 0;   // of the vertical caption, 0 when there is none
@@ -271,9 +272,9 @@ void LayoutVerticalLabels(IPicture& picture, TGraphLayout& L, TDrawPlan& plan,
                           const TGraphOptions& options) {
     const int s = L.Pixel, g = L.Gap, t = L.Thickness, hh = L.HalfRow, d = L.Decimals;
     plan.Ticks = TickValues(L.Lo, L.Hi, options.TickSpacing);
-    int labelWidth = picture.TextWidth(FormatFixed(L.Hi, d));
+    int labelWidth = picture.TextWidth(FormatFixed(L.Hi, d, plan.NumberFormat));
     for (double v : plan.Ticks)
-        labelWidth = std::max(labelWidth, picture.TextWidth(FormatFixed(v, d)));
+        labelWidth = std::max(labelWidth, picture.TextWidth(FormatFixed(v, d, plan.NumberFormat)));
     const int yl = labelWidth + g + std::max(8 * s, t / 2 + 2 * s);
     L.LabelWidth = yl;
     plan.VerticalWidth =
@@ -466,7 +467,8 @@ void DrawVerticalLabels(IPicture& picture, const TGraphLayout& L, const TDrawPla
             picture.SetPenColor(ColorBlack);
         }
         if (y - hh + plan.TextHeight <= freeAbove) {
-            picture.TextOut(L.Left - L.LabelWidth, y - hh, FormatFixed(v, L.Decimals));
+            picture.TextOut(L.Left - L.LabelWidth, y - hh,
+                            FormatFixed(v, L.Decimals, plan.NumberFormat));
             freeAbove = y - hh;
         }
     }
@@ -612,11 +614,12 @@ void DrawPicture(IPicture& picture, const TGraphLayout& L, const TDrawPlan& plan
 }   // namespace
 
 TGraphLayout DrawGraph(IPicture& picture, const TGraphData& data, const TGraphOptions& options,
-                       const TGraphDrawRequest& request) {
+                       const TGraphDrawRequest& request, const TLocaleFormat& format) {
     TGraphLayout L;
     // Preparation.
     if (!data.Ready) return L;
     TDrawPlan plan;
+    plan.NumberFormat = format;
     plan.Styles = LoadLineStyles(options);
     if (data.ColumnCount < 1 || data.PositionCount < 1) return L;
     bool errorBars = request.ErrorIndex >= 1;

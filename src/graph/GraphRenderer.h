@@ -10,6 +10,7 @@
 
 #include "graph/Canvas.h"
 #include "graph/GraphData.h"
+#include "stats/NumberFormat.h"
 
 // Line k (from 1) is drawn with marker Shape[k], filled in its colour when Fill[k], in Color[k].
 struct TLineStyles {
@@ -84,8 +85,9 @@ struct TGraphLayout {
     TCanvasPoint PlotPoint(const TGraphData& data, int p, int k) const;
 };
 
+// The vertical labels are written in format.
 TGraphLayout DrawGraph(IPicture& picture, const TGraphData& data, const TGraphOptions& options,
-                       const TGraphDrawRequest& request);
+                       const TGraphDrawRequest& request, const TLocaleFormat& format);
 
 // The step after a draw that drew (L.Drawn), taken by the caller: for request.Copy, whether
 // there is a picture to copy (L.CopyReady; a window without room has none, and the message

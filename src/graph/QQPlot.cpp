@@ -87,7 +87,7 @@ TQQPlotData MakeQQPlotData(std::vector<double> values) {
 }
 
 TGraphLayout DrawQQPlot(IPicture& picture, const TQQPlotData& data, const TGraphOptions& options,
-                        const TGraphDrawRequest& request) {
+                        const TGraphDrawRequest& request, const TLocaleFormat& format) {
     TGraphLayout L;
     if (data.Empty()) return L;
     const int s = request.Copy ? 2 : 1;
@@ -129,14 +129,16 @@ TGraphLayout DrawQQPlot(IPicture& picture, const TQQPlotData& data, const TGraph
     // Columns: the vertical caption, the vertical labels, the frame.
     int labelWidth = 0;
     for (double v : yAxis.Ticks)
-        labelWidth = std::max(labelWidth, picture.TextWidth(FormatFixed(v, yAxis.Decimals)));
+        labelWidth =
+            std::max(labelWidth, picture.TextWidth(FormatFixed(v, yAxis.Decimals, format)));
     L.LabelWidth = labelWidth + g + std::max(8 * s, t / 2 + 2 * s);
     const int verticalWidth = picture.TextWidth(QQVerticalCaption);
     L.Left = std::max(L.LabelWidth + 10 * s + 2 * hh, 5 * s + verticalWidth + hh + L.LabelWidth);
     // The last horizontal label may stand half its width right of the frame.
-    const int lastLabel = xAxis.Ticks.empty()
-                              ? 0
-                              : picture.TextWidth(FormatFixed(xAxis.Ticks.back(), xAxis.Decimals));
+    const int lastLabel =
+        xAxis.Ticks.empty()
+            ? 0
+            : picture.TextWidth(FormatFixed(xAxis.Ticks.back(), xAxis.Decimals, format));
     L.Right = L.Width - std::max(L.Radius + 2 * g, lastLabel / 2 + g);
     if (options.Square) {
         if (L.Right - L.Left > L.Bottom - L.Top)
@@ -175,7 +177,7 @@ TGraphLayout DrawQQPlot(IPicture& picture, const TQQPlotData& data, const TGraph
             picture.SetPenColor(ColorBlack);
         }
         if (y - hh + th <= freeAbove) {
-            picture.TextOut(L.Left - L.LabelWidth, y - hh, FormatFixed(v, yAxis.Decimals));
+            picture.TextOut(L.Left - L.LabelWidth, y - hh, FormatFixed(v, yAxis.Decimals, format));
             freeAbove = y - hh;
         }
     }
@@ -192,7 +194,7 @@ TGraphLayout DrawQQPlot(IPicture& picture, const TQQPlotData& data, const TGraph
             picture.SetPenColor(ColorBlack);
         }
         Line(picture, x, L.Bottom + g, x, L.Bottom + 2 * g);
-        const std::string text = FormatFixed(v, xAxis.Decimals);
+        const std::string text = FormatFixed(v, xAxis.Decimals, format);
         const int w = picture.TextWidth(text);
         if (x - w / 2 >= freeFrom) {
             picture.TextOut(x - w / 2, L.Bottom + labelsOffset, text);

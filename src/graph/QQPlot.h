@@ -40,4 +40,4 @@ TQQPlotData MakeQQPlotData(std::vector<double> values);
 // second line's colour for the reference line. An empty plot draws nothing (L.Drawn false).
 // The output step is OutputGraphPicture's, as for the means graph.
 TGraphLayout DrawQQPlot(IPicture& picture, const TQQPlotData& data, const TGraphOptions& options,
-                        const TGraphDrawRequest& request);
+                        const TGraphDrawRequest& request, const TLocaleFormat& format);

@@ -105,13 +105,14 @@ void DescribeGraphControls(TGraphForm& form) {
 
 TGraphForm::TGraphForm(TGraphData& data, TGraphOptions& options, const TDesign& design,
                        const std::vector<TConditionResult>& conditions, IPlatformServices& platform,
-                       QWidget* parent)
+                       const TLocaleFormat& format, QWidget* parent)
     : QMainWindow(parent),
       platform_(platform),
       data_(data),
       options_(options),
       design_(design),
-      conditions_(conditions) {
+      conditions_(conditions),
+      format_(format) {
     setObjectName("GraphForm");
     setWindowTitle("Graphics");
     CreateWidgets();
@@ -324,7 +325,8 @@ bool TGraphForm::ReadGraf() {
                        options.TickSpacing != autoSpacing_);
     qq_ = MakeQQPlotData(Residuals ? *Residuals : std::vector<double>());
     TMessages messages;
-    const bool ranged = ::ReadGraf(data_, options, selection, design_, conditions_, messages);
+    const bool ranged =
+        ::ReadGraf(data_, options, selection, design_, conditions_, messages, format_);
     platform_.ShowMessages(messages);
     if (data_.Ready) {
         autoCaption_ = options.Caption;
@@ -353,8 +355,8 @@ void TGraphForm::DrawGraph(const std::string& fileName, bool copy, TPictureForma
     request.Copy = copy;
     const bool qq = View() == TGraphView::QQ;
     const auto draw = [&](IPicture& picture) {
-        return qq ? DrawQQPlot(picture, qq_, options_, request)
-                  : ::DrawGraph(picture, data_, options_, request);
+        return qq ? DrawQQPlot(picture, qq_, options_, request, format_)
+                  : ::DrawGraph(picture, data_, options_, request, format_);
     };
     if (copy) {
         TQtCanvas aside;

@@ -61,10 +61,10 @@ public:
     // dialog's); conditions: the condition records of the last run, which the results window's
     // descriptive grid shows. Both are read at every
     // rebuild of the graph. platform: the save dialog, the boxes and the clipboard, which
-    // outlive the window.
+    // outlive the window. format: the grid's number format, which the vertical labels share.
     TGraphForm(TGraphData& data, TGraphOptions& options, const TDesign& design,
                const std::vector<TConditionResult>& conditions, IPlatformServices& platform,
-               QWidget* parent = nullptr);
+               const TLocaleFormat& format, QWidget* parent = nullptr);
 
     // The graph settings dialog, which the program puts beside this window (unset: the
     // buttons do nothing): choosing the graph font, true when one was chosen; and showing the
@@ -157,6 +157,7 @@ private:
     TGraphOptions& options_;
     const TDesign& design_;
     const std::vector<TConditionResult>& conditions_;
+    const TLocaleFormat format_;
     TQtCanvas canvas_;
     TGraphLayout lastDraw_;
     TQQPlotData qq_;

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -113,7 +114,11 @@ TMainForm::TMainForm(IPlatformServices& platform, const TProgramContext& context
 }
 
 // The copy stays when the window goes without a clean exit: its data was not saved.
-TMainForm::~TMainForm() { Document.SetView(nullptr); }
+TMainForm::~TMainForm() {
+    Document.SetView(nullptr);
+    // The guide is a window of its own, closed with the program's main window.
+    delete guideWindow_;
+}
 
 void TMainForm::CreateWidgets() {
     auto* central = new QWidget(this);
@@ -310,8 +315,9 @@ void TMainForm::UpdateLabels() { Document.UpdateLabels(); }
 
 void TMainForm::FormResize() {
     if (!DataGrid) return;
-    FitSheetColumns(Document.Sheet, DataGrid->viewport()->width(),
+    FitSheetColumns(DataGrid->Geometry(), Document.Sheet.ColCount(), DataGrid->viewport()->width(),
                     FontPixelHeight(DataGrid->font()));
+    ShowHeaderRows(DataGrid->Geometry(), Document.SheetHeaderRows);
     DataGrid->SheetChanged();
 }
 
@@ -346,7 +352,7 @@ std::string TMainForm::ConditionText(int col) const {
 
 void TMainForm::FontSet(const QFont& font) {
     DataGrid->setFont(font);
-    SetSheetRowHeight(Document.Sheet, FontPixelHeight(font), 96.0);
+    SetSheetRowHeight(DataGrid->Geometry(), Document.Sheet.RowCount(), FontPixelHeight(font), 96.0);
     FormResize();
     if (OnGridFontChanged) OnGridFontChanged(font);
 }
@@ -442,7 +448,7 @@ void TMainForm::TransformMenu(QAction* item) {
 }
 
 void TMainForm::UserGuide1Click() {
-    if (!ShowUserGuide())
+    if (!ShowUserGuide(guideWindow_))
         Document.Platform().ShowMessage(
             "The user guide is not installed (share/doc/varidex/guide.html).", TMessageKind::Error);
 }
@@ -484,7 +490,10 @@ void TMainForm::DesignButtonChanged(const std::string& caption) {
 }
 
 void TMainForm::SheetChanged() {
-    if (DataGrid) DataGrid->SheetChanged();
+    if (DataGrid) {
+        ShowHeaderRows(DataGrid->Geometry(), Document.SheetHeaderRows);
+        DataGrid->SheetChanged();
+    }
     if (OnInputsChanged) OnInputsChanged();
 }
 
@@ -546,7 +555,8 @@ void TMainForm::SaveRecoveryCopy() {
         return;
     }
     if (RecoveryFolder.empty()) return;
-    if (!recovery_) recovery_ = std::make_unique<TRecoveryFile>(RecoveryFolder);
+    if (!recovery_)
+        recovery_ = std::make_unique<TRecoveryFile>(RecoveryFolder, ++recoveryCopiesMade_);
     std::string error;
     if (recovery_->Write(Document.Sheet, Document.Design, Document.DesignUnspecified, error,
                          Document.NumberFormat.DecimalSeparator, Document.FileName))

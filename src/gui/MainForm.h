@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@ class QMenu;
 class QMenuBar;
 class QPushButton;
 class QStatusBar;
+class QTextBrowser;
 class TANOVAForm;
 class TAboutForm;
 class TImportForm;
@@ -169,5 +171,7 @@ private:
     std::string statusText0_, statusText1_;
     bool shown_ = false;
     std::unique_ptr<TRecoveryFile> recovery_;
+    int recoveryCopiesMade_ = 0;   // the serial of the last recovery file made
     bool recoveryFailureShown_ = false;
+    QPointer<QTextBrowser> guideWindow_;   // the user guide, while it is open
 };

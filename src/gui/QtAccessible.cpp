@@ -348,9 +348,9 @@ QAccessibleInterface* AccessibleFactory(const QString& className, QObject* objec
 }   // namespace
 
 void InstallAccessibility() {
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
+    // Qt keeps the factories; taking ours out first keeps it there once however many windows
+    // install it.
+    QAccessible::removeFactory(AccessibleFactory);
     QAccessible::installFactory(AccessibleFactory);
 }
 

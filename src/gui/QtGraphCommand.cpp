@@ -20,6 +20,7 @@
 
 namespace {
 
+// Static: a Qt message handler is a plain function with no context to hold the one before it.
 QtMessageHandler previousHandler = nullptr;
 
 // Without a session (a script run as root, a cron job) Qt notes on standard error that
@@ -61,9 +62,8 @@ TExitStatus DrawGraphCommand(const std::vector<std::string>& args, int& argc, ch
         return TExitStatus::Failed;
     }
 
+    // The descriptive table and the axis labels are written in the user's format, read once.
     const TLocaleFormat format = ReadLocaleFormat();
-    // The descriptive table and the axis labels are written in the process-wide format.
-    SetLocaleFormat(format);
     TCommandPlatformServices services;
     TDocument doc(services, format);
     TLevelCounts model;
@@ -110,7 +110,7 @@ TExitStatus DrawGraphCommand(const std::vector<std::string>& args, int& argc, ch
         }
     } else {
         TMessages messages;
-        ReadGraf(data, options, selection, doc.Design, doc.Results.Conditions, messages);
+        ReadGraf(data, options, selection, doc.Design, doc.Results.Conditions, messages, format);
         services.ShowMessages(messages);
         if (!data.Ready) return TExitStatus::AnalysisFailed;
     }
@@ -128,8 +128,8 @@ TExitStatus DrawGraphCommand(const std::vector<std::string>& args, int& argc, ch
     request.Format = pictureFormat;
     request.DataFile = command.File;
     TGraphLayout layout = command.View == TGraphView::QQ
-                              ? DrawQQPlot(canvas, qq, options, request)
-                              : DrawGraph(canvas, data, options, request);
+                              ? DrawQQPlot(canvas, qq, options, request, format)
+                              : DrawGraph(canvas, data, options, request, format);
     OutputGraphPicture(canvas, request, layout);
     services.ShowMessages(layout.Messages);
     if (layout.SavedAs.empty()) {

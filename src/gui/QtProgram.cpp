@@ -67,6 +67,7 @@ char SeparatorChar(const QString& text, char fallback) {
     return c > 0 && c < 128 ? static_cast<char>(c) : ' ';
 }
 
+// Static: a Qt message handler is a plain function with no context to hold the one before it.
 QtMessageHandler previousHandler = nullptr;
 
 // While the application starts: a platform that cannot start (a display named but not reachable)
@@ -105,14 +106,15 @@ TProgramWindows::TProgramWindows(IPlatformServices& platform,
     MainForm = std::make_unique<TMainForm>(platform, context);
     TDocument& document = MainForm->Document;
     // The results and graph windows are windows of their own, not kept above the main window.
-    ResultsForm = std::make_unique<TResultsForm>(document.Results, platform);
+    ResultsForm = std::make_unique<TResultsForm>(document.Results, platform, document.NumberFormat);
     AboutForm = new TAboutForm(MainForm.get());
     MainForm->SetAboutBox(AboutForm);
     // Creating the design dialog labels the sheet with its initial design.
     ANOVAForm = new TANOVAForm(document, MainForm.get());
     MainForm->SetDesignDialog(ANOVAForm);
-    GraphForm = std::make_unique<TGraphForm>(GraphData, GraphOptions, document.Design,
-                                             document.Results.Conditions, platform);
+    GraphForm =
+        std::make_unique<TGraphForm>(GraphData, GraphOptions, document.Design,
+                                     document.Results.Conditions, platform, document.NumberFormat);
     GraphForm->Residuals = &document.Results.Residuals;
     ResultsForm->OnResultsChanged = [this] { GraphForm->ResultsChanged(); };
     ResultsForm->OnShowGraph = [this] { GraphForm->ShowGraph(); };
@@ -231,7 +233,6 @@ int RunDesktopProgram(int argc, char** argv) {
     app.Services = &services;
     TProgramContext context;
     context.NumberFormat = ReadLocaleNumberFormat();
-    SetLocaleFormat(context.NumberFormat);
     context.RecoveryFolder = RecoveryFolder();
 
     std::vector<std::string> arguments;

@@ -65,9 +65,11 @@ void TQtSheetGrid::EnsureLayout() {
     colLeft_.resize(static_cast<std::size_t>(cols) + 1);
     rowTop_.resize(static_cast<std::size_t>(rows) + 1);
     colLeft_[0] = 0;
-    for (int c = 0; c < cols; ++c) colLeft_[c + 1] = colLeft_[c] + std::max(sheet_->ColWidth(c), 0);
+    for (int c = 0; c < cols; ++c)
+        colLeft_[c + 1] = colLeft_[c] + std::max(geometry_.ColWidth(c), 0);
     rowTop_[0] = 0;
-    for (int r = 0; r < rows; ++r) rowTop_[r + 1] = rowTop_[r] + std::max(sheet_->RowHeight(r), 0);
+    for (int r = 0; r < rows; ++r)
+        rowTop_[r + 1] = rowTop_[r] + std::max(geometry_.RowHeight(r), 0);
     UpdateScrollBars();
 }
 
@@ -80,7 +82,7 @@ void TQtSheetGrid::UpdateScrollBars() {
     horizontalScrollBar()->setSingleStep(20);
     verticalScrollBar()->setRange(0, std::max(0, rowTop_.back() - area.height()));
     verticalScrollBar()->setPageStep(std::max(1, area.height() - fixedH));
-    verticalScrollBar()->setSingleStep(sheet_ ? std::max(1, sheet_->DefaultRowHeight()) : 20);
+    verticalScrollBar()->setSingleStep(sheet_ ? std::max(1, geometry_.DefaultRowHeight()) : 20);
 }
 
 int TQtSheetGrid::ColAtX(int x) const {
@@ -351,7 +353,7 @@ void TQtSheetGrid::mouseReleaseEvent(QMouseEvent* event) {
 
 int TQtSheetGrid::NextVisibleRow(int row, int step) const {
     int r = row + step;
-    while (r >= FirstDataRow() && r < sheet_->RowCount() && sheet_->RowHeight(r) <= 0) r += step;
+    while (r >= FirstDataRow() && r < sheet_->RowCount() && geometry_.RowHeight(r) <= 0) r += step;
     if (r < FirstDataRow() || r >= sheet_->RowCount()) return row;
     return r;
 }
@@ -386,7 +388,7 @@ void TQtSheetGrid::keyPressEvent(QKeyEvent* event) {
     }
     const int lastCol = sheet_->ColCount() - 1, lastRow = sheet_->RowCount() - 1;
     const int pageRows = std::max(1, (viewport()->height() - FixedHeight()) /
-                                         std::max(1, sheet_->DefaultRowHeight()));
+                                         std::max(1, geometry_.DefaultRowHeight()));
     bool moved = true;
     switch (event->key()) {
         case Qt::Key_Left:

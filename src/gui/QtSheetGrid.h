@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A grid widget that shows a TSheet: four frozen header rows and a frozen label column drawn
-// like headers, hidden rows (height 0), the sheet's column widths and its selection rectangle.
+// like headers, hidden rows (height 0), column widths and the sheet's selection rectangle. The
+// row heights and column widths are the grid's own (Geometry), set by its owner.
 // The widget keeps no copy of the cells: it paints what the sheet holds, so it stays light for
 // sheets of millions of cells. It has no cell editor: typed characters, cell moves and status
 // refreshes are handed to the owner through the On... callbacks.
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "sheet/Sheet.h"
+#include "sheet/SheetGeometry.h"
 
 class TQtSheetGrid : public QAbstractScrollArea {
     Q_OBJECT
@@ -23,6 +25,10 @@ public:
     // The sheet shown (not owned; may be null).
     void SetSheet(TSheet* sheet);
     TSheet* Sheet() const { return sheet_; }
+
+    // Row heights and column widths; after changing them, call SheetChanged.
+    TSheetGeometry& Geometry() { return geometry_; }
+    const TSheetGeometry& Geometry() const { return geometry_; }
 
     // Counts, sizes or texts of the sheet changed: recompute the layout and repaint. The grid
     // learns of changes only through this call, made by the owner when its document says so.
@@ -88,6 +94,7 @@ private:
     int NextVisibleRow(int row, int step) const;
 
     TSheet* sheet_ = nullptr;
+    TSheetGeometry geometry_;
     // The column and row positions below match the sheet until its owner says it changed.
     bool layoutValid_ = false;
     std::vector<int> colLeft_{0};   // colLeft_[c] = x of column c; back() = total width

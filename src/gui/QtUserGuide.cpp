@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QPointer>
 #include <QTextBrowser>
 #include <QUrl>
 
@@ -18,8 +17,6 @@ QStringList ShareFolders() {
             QStringLiteral(VARIDEX_BUILD_DIR) + "/share"};
 }
 
-QPointer<QTextBrowser> guideWindow;
-
 }   // namespace
 
 std::string UserGuidePath() {
@@ -30,7 +27,7 @@ std::string UserGuidePath() {
     return {};
 }
 
-bool ShowUserGuide() {
+bool ShowUserGuide(QPointer<QTextBrowser>& guideWindow) {
     const std::string path = UserGuidePath();
     if (path.empty()) return false;
     if (!guideWindow) {

@@ -4,14 +4,17 @@
 // and the list of examples for File > Open example.
 #pragma once
 
+#include <QPointer>
 #include <string>
 #include <vector>
 
 // The guide's HTML file; empty when it is not installed.
 std::string UserGuidePath();
-// Shows the guide in a window of its own (one for the program); false when it is not
-// installed.
-bool ShowUserGuide();
+class QTextBrowser;
+
+// Shows the guide in guideWindow, a window of its own made when there is none yet (it deletes
+// itself when closed, which clears the pointer); false when the guide is not installed.
+bool ShowUserGuide(QPointer<QTextBrowser>& guideWindow);
 
 // The example data files (full names, sorted), empty when none are installed.
 std::vector<std::string> ExampleFiles();

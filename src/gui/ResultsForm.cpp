@@ -50,8 +50,9 @@ std::string ResultsFileName(const std::string& fileName) {
     return fileName;
 }
 
-TResultsForm::TResultsForm(TResults& results, IPlatformServices& platform, QWidget* parent)
-    : QMainWindow(parent), Results(results), platform_(platform) {
+TResultsForm::TResultsForm(TResults& results, IPlatformServices& platform,
+                           const TLocaleFormat& format, QWidget* parent)
+    : QMainWindow(parent), Results(results), platform_(platform), format_(format) {
     setObjectName("ResultsForm");
     setWindowTitle("Results");
     CreateWidgets();
@@ -203,7 +204,7 @@ void TResultsForm::ResultsChanged() {
 void TResultsForm::ShowMemo() {
     extended_.Clear();
     if (ExtendedStatistics()) {
-        AppendExtendedStatistics(Results, extended_);
+        AppendExtendedStatistics(Results, extended_, format_);
         Memo1->SetMemo(&Results.Memo, &extended_);
     } else {
         Memo1->SetMemo(&Results.Memo);
@@ -219,7 +220,7 @@ void TResultsForm::SetExtendedStatistics(bool on) {
 }
 
 std::string TResultsForm::ExtendedText() const {
-    return ExtendedStatistics() ? ExtendedStatisticsText(Results, "\r\n") : std::string();
+    return ExtendedStatistics() ? ExtendedStatisticsText(Results, "\r\n", format_) : std::string();
 }
 
 void TResultsForm::ShowResults() {
@@ -240,17 +241,19 @@ void TResultsForm::SetGridFont(const QFont& font) {
 }
 
 void TResultsForm::GridHeight() {
-    TSheet& grid = Results.Grid;
+    const TSheet& grid = Results.Grid;
+    TSheetGeometry& geometry = DescriptiveGrid->Geometry();
     const int fontHeight = FontPixelHeight(DescriptiveGrid->font());
-    SetSheetRowHeight(grid, fontHeight, 96.0);
+    SetSheetRowHeight(geometry, grid.RowCount(), fontHeight, 96.0);
+    ShowHeaderRows(geometry, Results.GridHeaderRows);
     // Every row shows at once; hidden rows take no room in this grid.
     int rows = 0;
-    for (int r = 0; r < grid.RowCount(); ++r) rows += std::max(0, grid.RowHeight(r));
+    for (int r = 0; r < grid.RowCount(); ++r) rows += std::max(0, geometry.RowHeight(r));
     const int frame = 2 * DescriptiveGrid->frameWidth();
     const int width = DescriptiveGrid->width() - frame;
-    FitSheetColumns(grid, width, fontHeight);
+    FitSheetColumns(geometry, grid.ColCount(), width, fontHeight);
     int columns = 0;
-    for (int c = 0; c < grid.ColCount(); ++c) columns += std::max(0, grid.ColWidth(c));
+    for (int c = 0; c < grid.ColCount(); ++c) columns += std::max(0, geometry.ColWidth(c));
     // Columns that cannot shrink to the window scroll sideways below the rows.
     const int scrollBar =
         columns > width ? DescriptiveGrid->horizontalScrollBar()->sizeHint().height() : 0;

@@ -11,6 +11,7 @@
 
 #include "app/AnalysisStamp.h"
 #include "results/Results.h"
+#include "stats/NumberFormat.h"
 
 class QAction;
 class QLabel;
@@ -27,8 +28,10 @@ class TResultsForm : public QMainWindow {
     Q_OBJECT
 public:
     // results: the results of the last analysis run (the document's), not owned; platform:
-    // the dialogs, boxes and clipboard the window uses, which outlive it.
-    TResultsForm(TResults& results, IPlatformServices& platform, QWidget* parent = nullptr);
+    // the dialogs, boxes and clipboard the window uses, which outlive it; format: the numbers'
+    // format of the extended statistics (the document's).
+    TResultsForm(TResults& results, IPlatformServices& platform, const TLocaleFormat& format,
+                 QWidget* parent = nullptr);
 
     // The last run: the results text and the descriptive grid.
     TResults& Results;
@@ -120,6 +123,7 @@ private:
     std::string ExtendedText() const;
 
     IPlatformServices& platform_;
+    const TLocaleFormat format_;
     std::string statusText0_, statusText1_;
     bool centred_ = false;
     // The extended statistics section of the last run, while the menu item is checked.

@@ -19,14 +19,14 @@ bool ComputeResults(TSheet& sheet, const TDesign& design, bool designUnspecified
     TMessages cellMessages;
     ReadCells2Buffer(sheet, *buffer, cellMessages, format);
     const bool done =
-        ComputeResultsFromBuffer(design, designUnspecified, transform, *buffer, results);
+        ComputeResultsFromBuffer(design, designUnspecified, transform, *buffer, results, format);
     // The cells' messages come first, as the cells are read first.
     results.Messages.insert(results.Messages.begin(), cellMessages.begin(), cellMessages.end());
     return done;
 }
 
 bool ComputeResultsFromBuffer(const TDesign& design, bool designUnspecified, TTransform transform,
-                              TCellBuffer& buffer, TResults& results) {
+                              TCellBuffer& buffer, TResults& results, const TLocaleFormat& format) {
     results.Clear();
     if (transform != TTransform::None && !buffer.Values.empty()) {
         std::vector<std::string> lines;
@@ -39,14 +39,14 @@ bool ComputeResultsFromBuffer(const TDesign& design, bool designUnspecified, TTr
     TMessages& anovaMessages = anova.Record.Messages;
     results.Messages.insert(results.Messages.end(), anovaMessages.begin(), anovaMessages.end());
     if (!anova.Ran) return false;
-    results.Memo.AddLines(AnovaReportLines(anova.Record));
+    results.Memo.AddLines(AnovaReportLines(anova.Record, format));
     results.ErrorDf = anova.Record.ErrorDf;
     results.ErrorMS = anova.Record.ErrorMS;
     results.GroupSizes = anova.Record.GroupSizes;
     results.Effects = std::move(anova.Record.Effects);
 
     DescriptiveStats(&buffer, design, designUnspecified, design.WithinOnly(), results.ErrorDf,
-                     results.ErrorMS, results);
+                     results.ErrorMS, results, format);
     AddMoreyIntervals(buffer, design, results.Conditions);
     if (results.KeepResiduals) results.Residuals = ModelResiduals(buffer, design);
     if (results.KeepPairs) ComputeFollowUp(buffer, design, results);

@@ -16,12 +16,12 @@
 // to results.Messages, in the order it was found. False when the ANOVA could not run
 // (fewer than two data columns or rows, or an empty cell); the results then hold only what was
 // written before (transform lines) and the grid keeps the previous run's values.
-// The cells are read under format.
+// The cells are read, and the results' numbers written, in format.
 bool ComputeResults(TSheet& sheet, const TDesign& design, bool designUnspecified,
                     TTransform transform, std::unique_ptr<TCellBuffer>& buffer, TResults& results,
                     const TLocaleFormat& format);
 
 // The same run on a buffer that already holds the data cells as numbers (the command-line
-// report reads the file straight into it).
+// report reads the file straight into it). The results' numbers are written in format.
 bool ComputeResultsFromBuffer(const TDesign& design, bool designUnspecified, TTransform transform,
-                              TCellBuffer& buffer, TResults& results);
+                              TCellBuffer& buffer, TResults& results, const TLocaleFormat& format);

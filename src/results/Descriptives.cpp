@@ -30,11 +30,11 @@ double ConfidenceHalfWidth(double n, double sd, double errorDf, double errorMS) 
 }
 
 // The grid's size, its condition headers and the row labels of the statistics.
-void PrepareGrid(TSheet& grid, const TDesign& design, bool designUnspecified, bool withinOnly,
-                 int cols) {
+void PrepareGrid(TSheet& grid, THeaderRows& headerRows, const TDesign& design,
+                 bool designUnspecified, bool withinOnly, int cols) {
     grid.SetRowCount(TResults::GridRows);
     grid.SetColCount(cols + 1);
-    LabelSheetHeaders(grid, design, designUnspecified);
+    LabelSheetHeaders(grid, design, designUnspecified, headerRows);
     const char* const* labels = withinOnly ? NormalisedLabels : PlainLabels;
     for (int k = 0; k < 8; ++k) grid.SetCell(0, MeanRow + k, labels[k]);
 }
@@ -93,15 +93,16 @@ TConditionResult ConditionStats(const TCellBuffer* buffer, const TDesign& design
     return c;
 }
 
-void WriteConditionColumn(TSheet& grid, int j, const TConditionResult& c) {
-    grid.SetCell(j, MeanRow, FormatFixed(c.Mean, 2));
-    grid.SetCell(j, SDRow, FormatFixed(c.SD, 2));
-    grid.SetCell(j, SERow, FormatFixed(c.SE, 2));
-    grid.SetCell(j, VarRow, FormatFixed(c.Variance, 2));
-    grid.SetCell(j, CIRow, FormatFixed(c.CI, 2));
-    grid.SetCell(j, NRow, FormatFixed(c.N, 0));
-    grid.SetCell(j, SkewRow, FormatFixed(c.Skew, 3));
-    grid.SetCell(j, ZSkewRow, FormatFixed(c.ZSkew, 3));
+void WriteConditionColumn(TSheet& grid, int j, const TConditionResult& c,
+                          const TLocaleFormat& format) {
+    grid.SetCell(j, MeanRow, FormatFixed(c.Mean, 2, format));
+    grid.SetCell(j, SDRow, FormatFixed(c.SD, 2, format));
+    grid.SetCell(j, SERow, FormatFixed(c.SE, 2, format));
+    grid.SetCell(j, VarRow, FormatFixed(c.Variance, 2, format));
+    grid.SetCell(j, CIRow, FormatFixed(c.CI, 2, format));
+    grid.SetCell(j, NRow, FormatFixed(c.N, 0, format));
+    grid.SetCell(j, SkewRow, FormatFixed(c.Skew, 3, format));
+    grid.SetCell(j, ZSkewRow, FormatFixed(c.ZSkew, 3, format));
 }
 
 // Grand mean, relative to the buffer's first value.
@@ -139,15 +140,15 @@ std::vector<TConditionSums> NormalisedSums(const TCellBuffer* buffer, int rows, 
 
 // The subject-normalised spread of condition j into its result and its grid column.
 void AddNormalisedStats(TSheet& grid, int j, const TConditionSums& s, double errorDf,
-                        double errorMS, TConditionResult& c) {
+                        double errorMS, TConditionResult& c, const TLocaleFormat& format) {
     double meanOffset = 0;
     SummaryStats(s.N, s.SumSq, s.Sum, meanOffset, c.NormVariance, c.NormSD, c.NormSE);
     c.NormCI = ConfidenceHalfWidth(s.N, c.NormSD, errorDf, errorMS);
     c.Normalised = true;
-    grid.SetCell(j, SDRow, FormatFixed(c.NormSD, 2));
-    grid.SetCell(j, SERow, FormatFixed(c.NormSE, 2));
-    grid.SetCell(j, VarRow, FormatFixed(c.NormVariance, 2));
-    grid.SetCell(j, CIRow, FormatFixed(c.NormCI, 2));
+    grid.SetCell(j, SDRow, FormatFixed(c.NormSD, 2, format));
+    grid.SetCell(j, SERow, FormatFixed(c.NormSE, 2, format));
+    grid.SetCell(j, VarRow, FormatFixed(c.NormVariance, 2, format));
+    grid.SetCell(j, CIRow, FormatFixed(c.NormCI, 2, format));
 }
 
 }   // namespace
@@ -187,7 +188,8 @@ void Skewness(const TCellBuffer* buffer, int j, double shift, double meanOffset,
 }
 
 void DescriptiveStats(const TCellBuffer* buffer, const TDesign& design, bool designUnspecified,
-                      bool withinOnly, double errorDf, double errorMS, TResults& results) {
+                      bool withinOnly, double errorDf, double errorMS, TResults& results,
+                      const TLocaleFormat& format) {
     const int cols = buffer ? buffer->DataColumns : 0;
     const int rows = buffer ? buffer->DataRows : 0;
     TSheet& grid = results.Grid;
@@ -197,7 +199,7 @@ void DescriptiveStats(const TCellBuffer* buffer, const TDesign& design, bool des
     results.Conditions.clear();
     results.Pairs.clear();
 
-    PrepareGrid(grid, design, designUnspecified, withinOnly, cols);
+    PrepareGrid(grid, results.GridHeaderRows, design, designUnspecified, withinOnly, cols);
 
     if (cols < 2) {
         results.Messages.push_back(
@@ -210,12 +212,12 @@ void DescriptiveStats(const TCellBuffer* buffer, const TDesign& design, bool des
         TConditionResult c =
             ConditionStats(buffer, design, j, pass.Sums[static_cast<std::size_t>(j - 1)], errorDf,
                            errorMS);
-        WriteConditionColumn(grid, j, c);
+        WriteConditionColumn(grid, j, c, format);
         results.Conditions.push_back(std::move(c));
     }
     const double grandOffset = GrandMeanOffset(pass);
 
-    PairwiseComparisons(buffer, design, withinOnly, errorMS, pass.Sums, results);
+    PairwiseComparisons(buffer, design, withinOnly, errorMS, pass.Sums, results, format);
 
     if (!withinOnly) return;
 
@@ -223,5 +225,5 @@ void DescriptiveStats(const TCellBuffer* buffer, const TDesign& design, bool des
         NormalisedSums(buffer, rows, cols, pass, grandOffset);
     for (int j = 1; j <= cols; ++j)
         AddNormalisedStats(grid, j, normalised[static_cast<std::size_t>(j - 1)], errorDf, errorMS,
-                           results.Conditions[static_cast<std::size_t>(j - 1)]);
+                           results.Conditions[static_cast<std::size_t>(j - 1)], format);
 }

@@ -6,14 +6,17 @@
 #include "design/Design.h"
 #include "results/Results.h"
 #include "sheet/CellBuffer.h"
+#include "stats/NumberFormat.h"
 
 // Fills results.Grid (12 rows, one column per condition) and the condition records from the
 // buffer, appends the pairwise comparisons to results.Memo and, when withinOnly, replaces the
 // spread rows by the statistics of subject-normalised values. errorDf and errorMS are the error
 // term handed back by the ANOVA (0 and 0 when there is none). designUnspecified is the main
-// window's flag, which decides how the grid's header rows are labelled.
+// window's flag, which decides how the grid's header rows are labelled. The grid's numbers and
+// the pair lines are written in format.
 void DescriptiveStats(const TCellBuffer* buffer, const TDesign& design, bool designUnspecified,
-                      bool withinOnly, double errorDf, double errorMS, TResults& results);
+                      bool withinOnly, double errorDf, double errorMS, TResults& results,
+                      const TLocaleFormat& format);
 
 // Sample skewness n / ((n - 1)(n - 2)) * sum((v - mean)^3) / sd^3 of condition j and its
 // ratio to sqrt(6 / n); both 0 when the sheet has fewer than 3 rows, the condition fewer than

@@ -21,12 +21,12 @@ void Column(std::string& line, const std::string& text, int width) {
     line.append(text);
 }
 
-std::string Fixed(double value, int decimals) {
-    return std::isfinite(value) ? FormatFixed(value, decimals) : std::string("-");
+std::string Fixed(double value, int decimals, const TLocaleFormat& format) {
+    return std::isfinite(value) ? FormatFixed(value, decimals, format) : std::string("-");
 }
 
-std::string Df(double df) {
-    return std::isfinite(df) ? FormatDegreesOfFreedom(df) : std::string("-");
+std::string Df(double df, const TLocaleFormat& format) {
+    return std::isfinite(df) ? FormatDegreesOfFreedom(df, format) : std::string("-");
 }
 
 // The label column: label padded to width (characters, as the report counts them).
@@ -44,17 +44,18 @@ constexpr int NumberWidth = 10;
 constexpr int IntervalWidth = 18;
 
 // "[lower, upper]" with 4 decimals, "-" when the interval is not given.
-std::string Interval(const TEffectEstimate& e) {
+std::string Interval(const TEffectEstimate& e, const TLocaleFormat& format) {
     if (!std::isfinite(e.Lower) || !std::isfinite(e.Upper)) return "-";
-    return "[" + FormatFixed(e.Lower, 4) + ", " + FormatFixed(e.Upper, 4) + "]";
+    return "[" + FormatFixed(e.Lower, 4, format) + ", " + FormatFixed(e.Upper, 4, format) + "]";
 }
 
-std::string FTestText(const TFTest& t) {
-    return "F(" + Df(t.Df1) + ", " + Df(t.Df2) + ") = " + Fixed(t.F, 4) +
-           ", p = " + FormatExactP(t.P);
+std::string FTestText(const TFTest& t, const TLocaleFormat& format) {
+    return "F(" + Df(t.Df1, format) + ", " + Df(t.Df2, format) + ") = " + Fixed(t.F, 4, format) +
+           ", p = " + FormatExactP(t.P, format);
 }
 
-void AppendEffectSizes(const TResults& results, TResultsMemo& memo, int width) {
+void AppendEffectSizes(const TResults& results, TResultsMemo& memo, int width,
+                       const TLocaleFormat& format) {
     const TFollowUp& follow = results.FollowUp;
     if (follow.Effects.size() != results.Effects.size() || results.Effects.empty()) return;
     memo.Add("");
@@ -68,15 +69,15 @@ void AppendEffectSizes(const TResults& results, TResultsMemo& memo, int width) {
     for (std::size_t i = 0; i < results.Effects.size(); ++i) {
         const TFollowUpEffect& f = follow.Effects[i];
         line = Label(results.Effects[i].Label, width);
-        Column(line, Fixed(f.OmegaSquared, 6), NumberWidth);
-        Column(line, Fixed(f.PartialOmegaSquared, 6), 15);
-        Column(line, Fixed(f.PartialEtaSquared90.Estimate, 6), 13);
-        Column(line, Interval(f.PartialEtaSquared90), IntervalWidth);
+        Column(line, Fixed(f.OmegaSquared, 6, format), NumberWidth);
+        Column(line, Fixed(f.PartialOmegaSquared, 6, format), 15);
+        Column(line, Fixed(f.PartialEtaSquared90.Estimate, 6, format), 13);
+        Column(line, Interval(f.PartialEtaSquared90, format), IntervalWidth);
         memo.Add(line);
     }
 }
 
-void AppendAssumptions(const TResults& results, TResultsMemo& memo) {
+void AppendAssumptions(const TResults& results, TResultsMemo& memo, const TLocaleFormat& format) {
     const TFollowUp& follow = results.FollowUp;
     if (!follow.Present) return;
     memo.Add("");
@@ -87,23 +88,24 @@ void AppendAssumptions(const TResults& results, TResultsMemo& memo) {
             "Brown-Forsythe: median-centred)");
         for (const TVarianceTests& v : follow.Variance) {
             const std::string prefix = v.Within.empty() ? "  " : "  " + v.Within + ": ";
-            memo.Add(prefix + "Levene " + FTestText(v.Levene) + "; Brown-Forsythe " +
-                     FTestText(v.BrownForsythe));
+            memo.Add(prefix + "Levene " + FTestText(v.Levene, format) + "; Brown-Forsythe " +
+                     FTestText(v.BrownForsythe, format));
         }
     }
     const TShapiroWilk& sw = follow.Residuals;
-    memo.Add("Shapiro-Wilk test of the residuals (n = " + FormatFixed(follow.ResidualCount, 0) +
-             "): W = " + (sw.Defined ? Fixed(sw.W, 6) : std::string("-")) +
-             ", p = " + (sw.Defined ? FormatExactP(sw.P) : std::string("-")));
+    memo.Add(
+        "Shapiro-Wilk test of the residuals (n = " + FormatFixed(follow.ResidualCount, 0, format) +
+        "): W = " + (sw.Defined ? Fixed(sw.W, 6, format) : std::string("-")) +
+        ", p = " + (sw.Defined ? FormatExactP(sw.P, format) : std::string("-")));
 }
 
-void AppendWelch(const TResults& results, TResultsMemo& memo) {
+void AppendWelch(const TResults& results, TResultsMemo& memo, const TLocaleFormat& format) {
     const TFollowUp& follow = results.FollowUp;
     if (!follow.HasWelch) return;
     memo.Add("");
-    memo.Add("Welch's ANOVA (unequal variances): F(" + Df(follow.Welch.Df1) + ", " +
-             Fixed(follow.Welch.Df2, 4) + ") = " + Fixed(follow.Welch.F, 4) +
-             ", p = " + FormatExactP(follow.Welch.P));
+    memo.Add("Welch's ANOVA (unequal variances): F(" + Df(follow.Welch.Df1, format) + ", " +
+             Fixed(follow.Welch.Df2, 4, format) + ") = " + Fixed(follow.Welch.F, 4, format) +
+             ", p = " + FormatExactP(follow.Welch.P, format));
     if (follow.GamesHowell.empty()) return;
     int width = LabelLength("Pair");
     for (const TConditionResult& c : results.Conditions)
@@ -121,21 +123,23 @@ void AppendWelch(const TResults& results, TResultsMemo& memo) {
         line = Label(ConditionNameOf(results, p.First + 1) + "vs" +
                          ConditionNameOf(results, p.Second + 1),
                      width);
-        Column(line, Fixed(p.Difference, 6), 12);
-        Column(line, Fixed(p.SE, 6), NumberWidth);
-        Column(line, Fixed(p.T, 4), NumberWidth);
-        Column(line, Fixed(p.Df, 4), NumberWidth);
-        Column(line, FormatExactP(p.P), NumberWidth);
+        Column(line, Fixed(p.Difference, 6, format), 12);
+        Column(line, Fixed(p.SE, 6, format), NumberWidth);
+        Column(line, Fixed(p.T, 4, format), NumberWidth);
+        Column(line, Fixed(p.Df, 4, format), NumberWidth);
+        Column(line, FormatExactP(p.P, format), NumberWidth);
         const bool has = std::isfinite(p.Lower) && std::isfinite(p.Upper);
         Column(line,
-               has ? "[" + FormatFixed(p.Lower, 4) + ", " + FormatFixed(p.Upper, 4) + "]"
+               has ? "[" + FormatFixed(p.Lower, 4, format) + ", " +
+                         FormatFixed(p.Upper, 4, format) + "]"
                    : std::string("-"),
                24);
         memo.Add(line);
     }
 }
 
-void AppendConditionFigures(const TResults& results, TResultsMemo& memo) {
+void AppendConditionFigures(const TResults& results, TResultsMemo& memo,
+                            const TLocaleFormat& format) {
     const TFollowUp& follow = results.FollowUp;
     if (follow.Conditions.size() != results.Conditions.size() || results.Conditions.empty()) return;
     int width = LabelLength("Condition");
@@ -154,15 +158,17 @@ void AppendConditionFigures(const TResults& results, TResultsMemo& memo) {
         const TConditionResult& c = results.Conditions[i];
         const TFollowUpCondition& f = follow.Conditions[i];
         line = Label(c.Name, width);
-        Column(line, Fixed(f.CI95, 6), 12);
-        Column(line, Fixed(c.Skew, 4), NumberWidth);
-        Column(line, Fixed(f.SkewSE, 4), NumberWidth);
-        Column(line, Fixed(std::isfinite(f.SkewSE) ? c.Skew / f.SkewSE : f.SkewSE, 4), NumberWidth);
+        Column(line, Fixed(f.CI95, 6, format), 12);
+        Column(line, Fixed(c.Skew, 4, format), NumberWidth);
+        Column(line, Fixed(f.SkewSE, 4, format), NumberWidth);
+        Column(line, Fixed(std::isfinite(f.SkewSE) ? c.Skew / f.SkewSE : f.SkewSE, 4, format),
+               NumberWidth);
         memo.Add(line);
     }
 }
 
-void AppendEffects(const TResults& results, TResultsMemo& memo, int width) {
+void AppendEffects(const TResults& results, TResultsMemo& memo, int width,
+                   const TLocaleFormat& format) {
     std::string line = Label("Effect", width);
     Column(line, "df1", 5);
     Column(line, "df2", 5);
@@ -173,17 +179,18 @@ void AppendEffects(const TResults& results, TResultsMemo& memo, int width) {
     memo.Add(line);
     for (const TEffectResult& e : results.Effects) {
         line = Label(e.Label, width);
-        Column(line, Df(e.DF), 5);
-        Column(line, Df(e.ErrorDF), 5);
-        Column(line, Fixed(e.F, 4), NumberWidth);
-        Column(line, FormatExactP(e.P), NumberWidth);
-        Column(line, Fixed(e.Extended.PartialEtaSquared, 6), 13);
-        Column(line, Fixed(e.Extended.GeneralizedEtaSquared, 6), 17);
+        Column(line, Df(e.DF, format), 5);
+        Column(line, Df(e.ErrorDF, format), 5);
+        Column(line, Fixed(e.F, 4, format), NumberWidth);
+        Column(line, FormatExactP(e.P, format), NumberWidth);
+        Column(line, Fixed(e.Extended.PartialEtaSquared, 6, format), 13);
+        Column(line, Fixed(e.Extended.GeneralizedEtaSquared, 6, format), 17);
         memo.Add(line);
     }
 }
 
-void AppendSphericity(const TResults& results, TResultsMemo& memo, int width) {
+void AppendSphericity(const TResults& results, TResultsMemo& memo, int width,
+                      const TLocaleFormat& format) {
     const bool any = std::any_of(results.Effects.begin(), results.Effects.end(),
                                  [](const TEffectResult& e) { return e.Extended.HasSphericity(); });
     if (!any) return;
@@ -207,10 +214,10 @@ void AppendSphericity(const TResults& results, TResultsMemo& memo, int width) {
         if (!x.HasSphericity()) continue;
         line = Label(e.Label, width);
         if (x.HasMauchly) {
-            Column(line, Fixed(x.Mauchly.W, 6), NumberWidth);
-            Column(line, Fixed(x.Mauchly.ChiSquare, 4), NumberWidth);
-            Column(line, Df(x.Mauchly.DF), 4);
-            Column(line, FormatExactP(x.Mauchly.P), NumberWidth);
+            Column(line, Fixed(x.Mauchly.W, 6, format), NumberWidth);
+            Column(line, Fixed(x.Mauchly.ChiSquare, 4, format), NumberWidth);
+            Column(line, Df(x.Mauchly.DF, format), 4);
+            Column(line, FormatExactP(x.Mauchly.P, format), NumberWidth);
         } else {
             singular = true;
             Column(line, "-", NumberWidth);
@@ -218,10 +225,10 @@ void AppendSphericity(const TResults& results, TResultsMemo& memo, int width) {
             Column(line, "-", 4);
             Column(line, "-", NumberWidth);
         }
-        Column(line, Fixed(x.GreenhouseGeisserEpsilon, 4), NumberWidth);
-        Column(line, FormatExactP(x.GreenhouseGeisserP), NumberWidth);
-        Column(line, Fixed(x.HuynhFeldtEpsilon, 4), NumberWidth);
-        Column(line, FormatExactP(x.HuynhFeldtP), NumberWidth);
+        Column(line, Fixed(x.GreenhouseGeisserEpsilon, 4, format), NumberWidth);
+        Column(line, FormatExactP(x.GreenhouseGeisserP, format), NumberWidth);
+        Column(line, Fixed(x.HuynhFeldtEpsilon, 4, format), NumberWidth);
+        Column(line, FormatExactP(x.HuynhFeldtP, format), NumberWidth);
         memo.Add(line);
     }
     if (singular)
@@ -231,11 +238,12 @@ void AppendSphericity(const TResults& results, TResultsMemo& memo, int width) {
 }
 
 // Degrees of freedom: whole numbers as such, others with 4 decimals.
-std::string DfOrFraction(double df) {
-    return std::isfinite(df) && df == std::round(df) ? Df(df) : Fixed(df, 4);
+std::string DfOrFraction(double df, const TLocaleFormat& format) {
+    return std::isfinite(df) && df == std::round(df) ? Df(df, format) : Fixed(df, 4, format);
 }
 
-void AppendMultivariate(const TResults& results, TResultsMemo& memo, int width) {
+void AppendMultivariate(const TResults& results, TResultsMemo& memo, int width,
+                        const TLocaleFormat& format) {
     const std::vector<TWithinMultivariate>& tests = results.FollowUp.Factors.Multivariate;
     if (tests.empty()) return;
     memo.Add("");
@@ -262,11 +270,11 @@ void AppendMultivariate(const TResults& results, TResultsMemo& memo, int width) 
             line = Label(m.Label, width);
             line.append(2, ' ');
             line.append(PadText(name, 16));
-            Column(line, Fixed(t->Statistic, 6), NumberWidth);
-            Column(line, Fixed(t->F, 4), NumberWidth);
-            Column(line, DfOrFraction(t->Df1), 7);
-            Column(line, DfOrFraction(t->Df2), 9);
-            Column(line, FormatExactP(t->P), NumberWidth);
+            Column(line, Fixed(t->Statistic, 6, format), NumberWidth);
+            Column(line, Fixed(t->F, 4, format), NumberWidth);
+            Column(line, DfOrFraction(t->Df1, format), 7);
+            Column(line, DfOrFraction(t->Df2, format), 9);
+            Column(line, FormatExactP(t->P, format), NumberWidth);
             memo.Add(line);
         }
     }
@@ -281,7 +289,7 @@ std::string JoinLevels(const std::vector<std::string>& levels) {
     return text;
 }
 
-void AppendMarginalMeans(const TResults& results, TResultsMemo& memo) {
+void AppendMarginalMeans(const TResults& results, TResultsMemo& memo, const TLocaleFormat& format) {
     const std::vector<TMarginalMeans>& all = results.FollowUp.Factors.MarginalMeans;
     if (all.empty()) return;
     memo.Add("");
@@ -303,16 +311,16 @@ void AppendMarginalMeans(const TResults& results, TResultsMemo& memo) {
         memo.Add(line);
         for (const TMarginalMean& mean : m.Means) {
             line = Label(JoinLevels(mean.Levels), width);
-            Column(line, Fixed(mean.Mean, 6), 12);
-            Column(line, Fixed(mean.SE, 6), NumberWidth);
-            Column(line, Df(mean.Df), 5);
-            Column(line, Interval({mean.Mean, mean.Lower, mean.Upper}), 24);
+            Column(line, Fixed(mean.Mean, 6, format), 12);
+            Column(line, Fixed(mean.SE, 6, format), NumberWidth);
+            Column(line, Df(mean.Df, format), 5);
+            Column(line, Interval({mean.Mean, mean.Lower, mean.Upper}, format), 24);
             memo.Add(line);
         }
     }
 }
 
-void AppendPostHoc(const TResults& results, TResultsMemo& memo) {
+void AppendPostHoc(const TResults& results, TResultsMemo& memo, const TLocaleFormat& format) {
     const std::vector<TPostHocFactor>& all = results.FollowUp.Factors.PostHoc;
     if (all.empty()) return;
     memo.Add("");
@@ -341,21 +349,21 @@ void AppendPostHoc(const TResults& results, TResultsMemo& memo) {
             line = Label(f.LevelNames[static_cast<std::size_t>(p.First)] + "vs" +
                              f.LevelNames[static_cast<std::size_t>(p.Second)],
                          width);
-            Column(line, Fixed(p.Difference, 6), 12);
-            Column(line, Fixed(p.SE, 6), NumberWidth);
-            Column(line, Fixed(p.T, 4), NumberWidth);
-            Column(line, Df(p.Df), 5);
-            Column(line, FormatExactP(p.P), NumberWidth);
-            Column(line, Interval({p.Difference, p.Lower, p.Upper}), 24);
-            if (!f.Within) Column(line, FormatExactP(p.Tukey), NumberWidth);
-            Column(line, FormatExactP(p.Holm), NumberWidth);
-            Column(line, FormatExactP(p.Bonferroni), NumberWidth);
+            Column(line, Fixed(p.Difference, 6, format), 12);
+            Column(line, Fixed(p.SE, 6, format), NumberWidth);
+            Column(line, Fixed(p.T, 4, format), NumberWidth);
+            Column(line, Df(p.Df, format), 5);
+            Column(line, FormatExactP(p.P, format), NumberWidth);
+            Column(line, Interval({p.Difference, p.Lower, p.Upper}, format), 24);
+            if (!f.Within) Column(line, FormatExactP(p.Tukey, format), NumberWidth);
+            Column(line, FormatExactP(p.Holm, format), NumberWidth);
+            Column(line, FormatExactP(p.Bonferroni, format), NumberWidth);
             memo.Add(line);
         }
     }
 }
 
-void AppendPairs(const TResults& results, TResultsMemo& memo) {
+void AppendPairs(const TResults& results, TResultsMemo& memo, const TLocaleFormat& format) {
     if (results.Pairs.empty()) return;
     std::vector<double> holm, bonferroni;
     AdjustedPairPValues(results, holm, bonferroni);
@@ -413,26 +421,26 @@ void AppendPairs(const TResults& results, TResultsMemo& memo) {
         const TPairResult& p = results.Pairs[i];
         line = Label(ConditionNameOf(results, p.First) + "vs" + ConditionNameOf(results, p.Second),
                      width);
-        Column(line, Fixed(p.Difference, 6), 12);
-        Column(line, Fixed(p.T, 4), NumberWidth);
-        Column(line, Df(p.DF), 5);
-        Column(line, p.Undefined ? std::string("-") : FormatExactP(p.P), NumberWidth);
-        Column(line, FormatExactP(holm[i]), NumberWidth);
-        Column(line, FormatExactP(bonferroni[i]), NumberWidth);
+        Column(line, Fixed(p.Difference, 6, format), 12);
+        Column(line, Fixed(p.T, 4, format), NumberWidth);
+        Column(line, Df(p.DF, format), 5);
+        Column(line, p.Undefined ? std::string("-") : FormatExactP(p.P, format), NumberWidth);
+        Column(line, FormatExactP(holm[i], format), NumberWidth);
+        Column(line, FormatExactP(bonferroni[i], format), NumberWidth);
         if (extra) {
             const TFollowUpPair& f = follow.Pairs[i];
-            if (tukey) Column(line, FormatExactP(f.TukeyP), NumberWidth);
+            if (tukey) Column(line, FormatExactP(f.TukeyP, format), NumberWidth);
             if (paired) {
-                Column(line, Fixed(f.Dz.Estimate, 4), 8);
-                Column(line, Interval(f.Dz), IntervalWidth);
+                Column(line, Fixed(f.Dz.Estimate, 4, format), 8);
+                Column(line, Interval(f.Dz, format), IntervalWidth);
             }
             if (independent) {
-                Column(line, Fixed(f.D.Estimate, 4), 8);
-                Column(line, Interval(f.D), IntervalWidth);
-                Column(line, Fixed(f.G.Estimate, 4), 8);
-                Column(line, Interval(f.G), IntervalWidth);
+                Column(line, Fixed(f.D.Estimate, 4, format), 8);
+                Column(line, Interval(f.D, format), IntervalWidth);
+                Column(line, Fixed(f.G.Estimate, 4, format), 8);
+                Column(line, Interval(f.G, format), IntervalWidth);
             }
-            Column(line, Fixed(f.Dav.Estimate, 4), 8);
+            Column(line, Fixed(f.Dav.Estimate, 4, format), 8);
         }
         memo.Add(line);
     }
@@ -440,14 +448,14 @@ void AppendPairs(const TResults& results, TResultsMemo& memo) {
 
 }   // namespace
 
-std::string FormatExactP(double p) {
+std::string FormatExactP(double p, const TLocaleFormat& format) {
     if (std::isnan(p)) return "-";
     if (p <= 0) return "0";
-    if (p >= 0.001) return FormatFixed(p, 6);
+    if (p >= 0.001) return FormatFixed(p, 6, format);
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%.3e", p);
     std::string text(buffer);
-    const char separator = LocaleFormat().DecimalSeparator;
+    const char separator = format.DecimalSeparator;
     std::replace(text.begin(), text.end(), '.', separator);
     return text;
 }
@@ -462,29 +470,31 @@ void AdjustedPairPValues(const TResults& results, std::vector<double>& holm,
     bonferroni = BonferroniAdjusted(p);
 }
 
-void AppendExtendedStatistics(const TResults& results, TResultsMemo& memo) {
+void AppendExtendedStatistics(const TResults& results, TResultsMemo& memo,
+                              const TLocaleFormat& format) {
     if (results.Effects.empty() && results.Pairs.empty()) return;
     int width = LabelLength("Effect");
     for (const TEffectResult& e : results.Effects) width = std::max(width, LabelLength(e.Label));
     memo.Add("");
     memo.Add("EXTENDED STATISTICS");
     if (!results.Effects.empty()) {
-        AppendEffects(results, memo, width);
-        AppendSphericity(results, memo, width);
-        AppendMultivariate(results, memo, width);
-        AppendEffectSizes(results, memo, width);
+        AppendEffects(results, memo, width, format);
+        AppendSphericity(results, memo, width, format);
+        AppendMultivariate(results, memo, width, format);
+        AppendEffectSizes(results, memo, width, format);
     }
-    AppendAssumptions(results, memo);
-    AppendWelch(results, memo);
-    AppendMarginalMeans(results, memo);
-    AppendPostHoc(results, memo);
-    AppendConditionFigures(results, memo);
-    AppendPairs(results, memo);
+    AppendAssumptions(results, memo, format);
+    AppendWelch(results, memo, format);
+    AppendMarginalMeans(results, memo, format);
+    AppendPostHoc(results, memo, format);
+    AppendConditionFigures(results, memo, format);
+    AppendPairs(results, memo, format);
 }
 
-std::string ExtendedStatisticsText(const TResults& results, const std::string& eol) {
+std::string ExtendedStatisticsText(const TResults& results, const std::string& eol,
+                                   const TLocaleFormat& format) {
     TResultsMemo memo;
-    AppendExtendedStatistics(results, memo);
+    AppendExtendedStatistics(results, memo, format);
     if (eol == "\n") return memo.Text();
     std::string text;
     text.reserve(memo.Text().size() + memo.LineCount() * eol.size());

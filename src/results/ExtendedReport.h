@@ -10,13 +10,16 @@
 #include <vector>
 
 #include "results/Results.h"
+#include "stats/NumberFormat.h"
 
 // Appends the section to memo: an empty line, the heading "EXTENDED STATISTICS", then its
-// blocks. Nothing when the run has neither effects nor pairs.
-void AppendExtendedStatistics(const TResults& results, TResultsMemo& memo);
+// blocks. Nothing when the run has neither effects nor pairs. Numbers are written in format.
+void AppendExtendedStatistics(const TResults& results, TResultsMemo& memo,
+                              const TLocaleFormat& format);
 
 // The same lines, each ended by eol.
-std::string ExtendedStatisticsText(const TResults& results, const std::string& eol);
+std::string ExtendedStatisticsText(const TResults& results, const std::string& eol,
+                                   const TLocaleFormat& format);
 
 // The pairs' p values adjusted over all pairs listed, in the order of results.Pairs; a pair whose t
 // is undefined is left out of the count, as R's p.adjust leaves out NaN, and its values are NaN.
@@ -24,6 +27,6 @@ void AdjustedPairPValues(const TResults& results, std::vector<double>& holm,
                          std::vector<double>& bonferroni);
 
 // An exact p value: 6 decimals from 0.001 up, below it 4 significant digits in scientific
-// notation ("3.901e-05"), with the locale's decimal separator; "0" for 0 (and for the marker
+// notation ("3.901e-05"), with format's decimal separator; "0" for 0 (and for the marker
 // -1 of an infinite t), "-" when not a number.
-std::string FormatExactP(double p);
+std::string FormatExactP(double p, const TLocaleFormat& format);

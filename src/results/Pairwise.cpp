@@ -17,13 +17,14 @@
 namespace {
 
 // Appends the t test of a pair line: lead (" t(" or " PAIRED t("), then "df)=t  p< p".
-void AppendTTest(std::string& line, const char* lead, double df, double t, double p) {
+void AppendTTest(std::string& line, const char* lead, double df, double t, double p,
+                 const TLocaleFormat& format) {
     line.append(lead);
-    AppendFixed(line, df, 0);
+    AppendFixed(line, df, 0, format);
     line.append(")=");
-    AppendFixed(line, t, 2);
+    AppendFixed(line, t, 2, format);
     line.append("  p< ");
-    AppendFixed(line, p, 4);
+    AppendFixed(line, p, 4, format);
 }
 
 // Level name `level` (from 0) of a factor; a level without a stored name gets the default
@@ -241,21 +242,21 @@ TTukeyQ TukeyQ(const TTukeyBasis& basis, double n1, double n2, double meanDiff) 
 }
 
 void AppendPairLine(std::string& line, const std::string& first, const std::string& second,
-                    const TPairResult& pair) {
+                    const TPairResult& pair, const TLocaleFormat& format) {
     line.append(first).append("vs").append(second);
     const bool paired = pair.Test == TPairTest::Paired;
     // A paired test outside fully within-subject designs is marked; those designs (the ones
     // with Cohen's d) pair every test.
-    AppendTTest(line, paired && !pair.HasD ? " PAIRED t(" : " t(", pair.DF, pair.T, pair.P);
+    AppendTTest(line, paired && !pair.HasD ? " PAIRED t(" : " t(", pair.DF, pair.T, pair.P, format);
     if (paired) line.append(" ");
     if (pair.HasQ) {
         line.append("  Q=");
-        AppendFixed(line, pair.Q, 4);
+        AppendFixed(line, pair.Q, 4, format);
         line.append(pair.Stars);
     }
     if (pair.HasD) {
         line.append("  CohensD = ");
-        AppendFixed(line, pair.D, 4);
+        AppendFixed(line, pair.D, 4, format);
     }
 }
 
@@ -369,8 +370,8 @@ bool PairRecord(TPairContext& run, int i, int j, const TCohensDSide& completeSid
 }   // namespace
 
 void PairwiseComparisons(const TCellBuffer* buffer, const TDesign& design, bool withinOnly,
-                         double errorMS, const std::vector<TConditionSums>& sums,
-                         TResults& results) {
+                         double errorMS, const std::vector<TConditionSums>& sums, TResults& results,
+                         const TLocaleFormat& format) {
     const TTukeyBasis basis = PairwiseHeading(sums, errorMS, results);
 
     const int cols = static_cast<int>(sums.size());
@@ -403,7 +404,7 @@ void PairwiseComparisons(const TCellBuffer* buffer, const TDesign& design, bool 
             if (!PairRecord(run, i, j, completeSide, pair)) continue;
             line.clear();
             AppendPairLine(line, names[static_cast<std::size_t>(i)],
-                           names[static_cast<std::size_t>(j)], pair);
+                           names[static_cast<std::size_t>(j)], pair, format);
             results.Memo.Add(line);
             if (results.KeepPairs) results.Pairs.push_back(std::move(pair));
         }

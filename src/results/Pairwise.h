@@ -9,6 +9,7 @@
 #include "design/Design.h"
 #include "results/Results.h"
 #include "sheet/CellBuffer.h"
+#include "stats/NumberFormat.h"
 
 // Running sums of one condition's values. The sums are taken of the values minus Ref (the
 // condition's first value), so that data sharing many leading digits keep their precision;
@@ -66,9 +67,9 @@ TTukeyQ TukeyQ(const TTukeyBasis& basis, double n1, double n2, double meanDiff);
 
 // The line of one pair record, appended to line: the label (first + "vs" + second, the two
 // condition names), the t test, then "  Q=" + Q with 4 decimals + its stars where the record
-// has Q, and Cohen's d where it has one.
+// has Q, and Cohen's d where it has one. Numbers are written in format.
 void AppendPairLine(std::string& line, const std::string& first, const std::string& second,
-                    const TPairResult& pair);
+                    const TPairResult& pair, const TLocaleFormat& format);
 
 // Above this many conditions the pairs are not listed (2000 conditions give about two million
 // pairs); the heading is followed by one line that says so.
@@ -77,10 +78,10 @@ constexpr int MaxPairwiseConditions = 2000;
 // Appends the heading and one line per compared pair to the results text and records the
 // pairs (each line is written from its record as the record is made, so that results that do
 // not keep the pairs never hold them all). sums are the first-pass sums of every condition
-// (index j - 1 for column j).
+// (index j - 1 for column j). The lines' numbers are written in format.
 void PairwiseComparisons(const TCellBuffer* buffer, const TDesign& design, bool withinOnly,
-                         double errorMS, const std::vector<TConditionSums>& sums,
-                         TResults& results);
+                         double errorMS, const std::vector<TConditionSums>& sums, TResults& results,
+                         const TLocaleFormat& format);
 
 // p values adjusted for multiplicity over all the values given, as R's p.adjust(p, "holm")
 // and p.adjust(p, "bonferroni") compute them, in the order given. A negative p (the marker of

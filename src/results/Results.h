@@ -21,6 +21,8 @@ struct TResults {
     TMessages Messages;
     // The descriptive grid: header rows 0..3, statistics in rows 4..11, labels in column 0.
     TSheet Grid{5, GridRows};
+    // The grid's header rows that carry labels (the others are hidden).
+    THeaderRows GridHeaderRows;
 
     // What the last run handed over and found.
     TTransform Transform = TTransform::None;   // the transform actually applied (None when refused)

@@ -75,8 +75,6 @@ void TSheet::Resize(int colCount, int rowCount) {
 }
 
 void TSheet::AdoptSize(int colCount, int rowCount) {
-    rowHeights_.resize(rowCount, -1);
-    colWidths_.resize(colCount, -1);
     cols_ = colCount;
     rows_ = rowCount;
     // Like a grid widget, keep the selection inside the sheet: cut it at the new edges, or drop
@@ -152,39 +150,5 @@ std::string_view TSheet::Cell(int col, int row) const {
 void TSheet::SetCell(int col, int row, std::string_view text) {
     if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return;
     cells_[static_cast<std::size_t>(row) * cols_ + col].Assign(text);
-    ++revision_;
-}
-
-void TSheet::SetDefaultRowHeight(int height) {
-    defaultRowHeight_ = height;
-    std::fill(rowHeights_.begin(), rowHeights_.end(), -1);
-    ++revision_;
-}
-
-int TSheet::RowHeight(int row) const {
-    if (row < 0 || row >= rows_) return 0;
-    return rowHeights_[row] < 0 ? defaultRowHeight_ : rowHeights_[row];
-}
-
-void TSheet::SetRowHeight(int row, int height) {
-    if (row < 0 || row >= rows_) return;
-    rowHeights_[row] = height;
-    ++revision_;
-}
-
-void TSheet::SetDefaultColWidth(int width) {
-    defaultColWidth_ = width;
-    std::fill(colWidths_.begin(), colWidths_.end(), -1);
-    ++revision_;
-}
-
-int TSheet::ColWidth(int col) const {
-    if (col < 0 || col >= cols_) return 0;
-    return colWidths_[col] < 0 ? defaultColWidth_ : colWidths_[col];
-}
-
-void TSheet::SetColWidth(int col, int width) {
-    if (col < 0 || col >= cols_) return;
-    colWidths_[col] = width;
     ++revision_;
 }

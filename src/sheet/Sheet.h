@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The sheet model behind every sheet-like grid (the data sheet and the descriptive grid):
-// cell texts, row and column counts, row heights (0 hides a row), column widths and the
-// selection rectangle. Row 0..3 are the fixed header rows and column 0 the label column.
+// cell texts, row and column counts and the selection rectangle. Row 0..3 are the fixed header
+// rows and column 0 the label column. How the cells are laid out on screen (row heights, column
+// widths) is the grid widget's business (TSheetGeometry).
 #pragma once
 
 #include <cstddef>
@@ -19,6 +20,14 @@ struct TGridRect {
 };
 
 class TSheet;
+
+// Which of the header rows 1 (the B factor's levels) and 2 (C's) carry labels; a grid hides
+// the others. Rows 0 and 3 are always shown.
+struct THeaderRows {
+    bool Row1 = true;
+    bool Row2 = true;
+    bool operator==(const THeaderRows&) const = default;
+};
 
 // Told before the sheet changes its counts, while the cells that the change drops are still
 // there (the undo history keeps them).
@@ -64,24 +73,13 @@ public:
     std::string_view Cell(int col, int row) const;
     void SetCell(int col, int row, std::string_view text);
 
-    // Row heights: a row without its own height has DefaultRowHeight; 0 hides it.
-    int DefaultRowHeight() const { return defaultRowHeight_; }
-    void SetDefaultRowHeight(int height);   // every row gets this height, as in a grid
-    int RowHeight(int row) const;
-    void SetRowHeight(int row, int height);
-
-    int DefaultColWidth() const { return defaultColWidth_; }
-    void SetDefaultColWidth(int width);   // every column gets this width
-    int ColWidth(int col) const;
-    void SetColWidth(int col, int width);
-
     TGridRect Selection;
 
     // The observer told of count changes (not owned; null for none).
     void SetObserver(ISheetObserver* observer) { observer_ = observer; }
     ISheetObserver* Observer() const { return observer_; }
 
-    // Increases on every change of texts, counts or sizes; the document compares it to learn
+    // Increases on every change of texts or counts; the document compares it to learn
     // whether a step changed the sheet (its views hear of changes from the document only).
     std::uint64_t Revision() const { return revision_; }
 
@@ -116,19 +114,15 @@ private:
         std::size_t size_ = 0, capacity_ = 0;
     };
 
-    // The counts, row heights, column widths and selection of a new size.
+    // The counts and selection of a new size.
     void AdoptSize(int colCount, int rowCount);
     // Empties the data cells of cells_[from, to).
     void ClearDataCells(std::size_t from, std::size_t to);
 
     int cols_ = 0, rows_ = 0;
     TCellArray cells_;
-    std::size_t fillNext_ = 0;      // during a data fill: the first cell not yet written
-    bool fillFresh_ = false;        // during a data fill: the data cells are empty already
-    std::vector<int> rowHeights_;   // -1: default
-    std::vector<int> colWidths_;    // -1: default
-    int defaultRowHeight_ = 24;
-    int defaultColWidth_ = 81;
+    std::size_t fillNext_ = 0;   // during a data fill: the first cell not yet written
+    bool fillFresh_ = false;     // during a data fill: the data cells are empty already
     std::uint64_t revision_ = 0;
     ISheetObserver* observer_ = nullptr;
 };

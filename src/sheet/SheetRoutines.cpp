@@ -55,7 +55,8 @@ int LabelledDataColumns(const TDesign& design, bool designUnspecified, int dataC
                                                          : static_cast<int>(conditions);
 }
 
-void LabelSheetHeaders(TSheet& grid, const TDesign& design, bool designUnspecified) {
+void LabelSheetHeaders(TSheet& grid, const TDesign& design, bool designUnspecified,
+                       THeaderRows& rows) {
     // A sheet without data columns (an empty imported file) is left alone while its design
     // is unknown; once a design is known, labelling gives it that design's columns again.
     if (grid.RowCount() < FirstDataRow || grid.ColCount() < 1) return;
@@ -67,8 +68,7 @@ void LabelSheetHeaders(TSheet& grid, const TDesign& design, bool designUnspecifi
     if (designUnspecified) {
         for (int c = 0; c < grid.ColCount(); ++c)
             for (int r = 0; r < 3; ++r) grid.SetCell(c, r, std::string());
-        grid.SetRowHeight(1, 0);
-        grid.SetRowHeight(2, 0);
+        rows = THeaderRows{false, false};
         return;
     }
 
@@ -90,17 +90,17 @@ void LabelSheetHeaders(TSheet& grid, const TDesign& design, bool designUnspecifi
     if (layout.Levels(2) > 1) {
         grid.SetCell(0, 2, c.Name);
         for (int j = 1; j <= n; ++j) grid.SetCell(j, 2, LevelName(c, layout.LevelOf(2, j - 1)));
-        grid.SetRowHeight(2, grid.DefaultRowHeight());
+        rows.Row2 = true;
     } else {
-        grid.SetRowHeight(2, 0);
+        rows.Row2 = false;
     }
 
     if (layout.Levels(1) > 1) {
         grid.SetCell(0, 1, b.Name);
         for (int j = 1; j <= n; ++j) grid.SetCell(j, 1, LevelName(b, layout.LevelOf(1, j - 1)));
-        grid.SetRowHeight(1, grid.DefaultRowHeight());
+        rows.Row1 = true;
     } else {
-        grid.SetRowHeight(1, 0);
+        rows.Row1 = false;
     }
 
     grid.SetCell(0, 0, a.Name);
@@ -137,27 +137,33 @@ void SelectionStatus(TSheet& grid, std::string& panel0, std::string& panel1) {
     }
 }
 
-void FitSheetColumns(TSheet& grid, int clientWidth, int fontHeight) {
-    const int n = grid.ColCount() - 1;
+void ShowHeaderRows(TSheetGeometry& geometry, const THeaderRows& rows) {
+    geometry.SetRowHeight(1, rows.Row1 ? geometry.DefaultRowHeight() : 0);
+    geometry.SetRowHeight(2, rows.Row2 ? geometry.DefaultRowHeight() : 0);
+}
+
+void FitSheetColumns(TSheetGeometry& geometry, int colCount, int clientWidth, int fontHeight) {
+    const int n = colCount - 1;
     if (n < 1) {
-        grid.SetColWidth(0, clientWidth);
+        geometry.SetColWidth(0, clientWidth);
         return;
     }
     const int labelWidth = 6 * std::abs(fontHeight) + 6;
     const int dataWidth = std::max((clientWidth - labelWidth) / n, labelWidth);
-    grid.SetDefaultColWidth(dataWidth);
-    grid.SetColWidth(0, labelWidth);
+    geometry.SetDefaultColWidth(dataWidth);
+    geometry.SetColWidth(0, labelWidth);
 }
 
-void SetSheetRowHeight(TSheet& grid, int fontHeight, double pixelsPerInch) {
+void SetSheetRowHeight(TSheetGeometry& geometry, int rowCount, int fontHeight,
+                       double pixelsPerInch) {
     const int height =
         static_cast<int>(std::lround(std::fabs(fontHeight * pixelsPerInch / 96.0))) + 8;
     // A new default height applies to every row, but rows hidden for absent factors stay hidden.
     std::vector<int> hidden;
-    for (int r = 0; r < grid.RowCount(); ++r)
-        if (grid.RowHeight(r) == 0) hidden.push_back(r);
-    grid.SetDefaultRowHeight(height);
-    for (int r : hidden) grid.SetRowHeight(r, 0);
+    for (int r = 0; r < rowCount; ++r)
+        if (geometry.RowHeight(r) == 0) hidden.push_back(r);
+    geometry.SetDefaultRowHeight(height);
+    for (int r : hidden) geometry.SetRowHeight(r, 0);
 }
 
 void SelectAllData(TSheet& grid) {

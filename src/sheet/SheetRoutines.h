@@ -10,12 +10,18 @@
 
 #include "design/Design.h"
 #include "sheet/Sheet.h"
+#include "sheet/SheetGeometry.h"
 
-// Writes the header rows and the observation numbers. While the design is known the column
-// count becomes the design's condition count + 1; while designUnspecified is true only the
-// observation numbers are written, rows 0..2 are emptied and rows 1 and 2 hidden.
-// A grid with fewer than 4 rows or 2 columns is left alone.
-void LabelSheetHeaders(TSheet& grid, const TDesign& design, bool designUnspecified);
+// Writes the header rows and the observation numbers, and sets rows to the header rows in use.
+// While the design is known the column count becomes the design's condition count + 1; while
+// designUnspecified is true only the observation numbers are written, rows 0..2 are emptied
+// and rows 1 and 2 are not in use. A grid with fewer than 4 rows or 2 columns is left alone,
+// rows with it.
+void LabelSheetHeaders(TSheet& grid, const TDesign& design, bool designUnspecified,
+                       THeaderRows& rows);
+
+// Hides the header rows not in use (height 0) and gives the others the default height.
+void ShowHeaderRows(TSheetGeometry& geometry, const THeaderRows& rows);
 
 // The data columns a sheet of dataColumns has once LabelSheetHeaders has labelled it: the
 // design's condition count while the design is known (and fits), otherwise dataColumns.
@@ -30,14 +36,15 @@ std::string ColumnLetters(std::int64_t n, bool lowerCase = false);
 // One cell: "B3 = 4.5" and the cell's level names; a range: "5R x 3C" and an empty panel1.
 void SelectionStatus(TSheet& grid, std::string& panel0, std::string& panel1);
 
-// Column widths for a grid of the given client width and font height (pixels, sign ignored):
-// the label column gets 6 x |fontHeight| + 6, the data columns share the rest but never get
-// less than the label column.
-void FitSheetColumns(TSheet& grid, int clientWidth, int fontHeight);
+// Column widths for a grid of colCount columns (the label column included) in the given client
+// width and font height (pixels, sign ignored): the label column gets 6 x |fontHeight| + 6, the
+// data columns share the rest but never get less than the label column.
+void FitSheetColumns(TSheetGeometry& geometry, int colCount, int clientWidth, int fontHeight);
 
 // Default row height from the font: |fontHeight x pixelsPerInch / 96| rounded, + 8.
-// Hidden rows (height 0) stay hidden.
-void SetSheetRowHeight(TSheet& grid, int fontHeight, double pixelsPerInch);
+// Hidden rows (height 0) among the first rowCount stay hidden.
+void SetSheetRowHeight(TSheetGeometry& geometry, int rowCount, int fontHeight,
+                       double pixelsPerInch);
 
 // Selects every data cell (columns 1.., rows 4..); no selection when there are none.
 void SelectAllData(TSheet& grid);

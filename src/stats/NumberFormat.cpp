@@ -13,13 +13,6 @@
 #include "stats/Utf8.h"
 
 namespace {
-TLocaleFormat locale;
-}   // namespace
-
-const TLocaleFormat& LocaleFormat() { return locale; }
-void SetLocaleFormat(const TLocaleFormat& format) { locale = format; }
-
-namespace {
 
 constexpr double FixedLimit = 2147483647.0;
 
@@ -45,8 +38,6 @@ bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }   // namespace
-
-std::string FormatGeneral(double value) { return FormatGeneral(value, LocaleFormat()); }
 
 std::string FormatGeneral(double value, const TLocaleFormat& format) {
     if (std::isnan(value)) return "NaN";
@@ -95,13 +86,13 @@ std::string FormatGeneral(double value, const TLocaleFormat& format) {
     return out;
 }
 
-std::string FormatFixed(double value, int decimals) {
+std::string FormatFixed(double value, int decimals, const TLocaleFormat& format) {
     std::string out;
-    AppendFixed(out, value, decimals);
+    AppendFixed(out, value, decimals, format);
     return out;
 }
 
-void AppendFixed(std::string& out, double value, int decimals) {
+void AppendFixed(std::string& out, double value, int decimals, const TLocaleFormat& format) {
     if (std::isnan(value)) {
         out.append("NaN");
         return;
@@ -113,7 +104,7 @@ void AppendFixed(std::string& out, double value, int decimals) {
     }
     const double s = value * m;
     if (s > FixedLimit || s < -FixedLimit || std::isnan(s)) {
-        out.append(FormatGeneral(value));
+        out.append(FormatGeneral(value, format));
         return;
     }
 
@@ -134,7 +125,7 @@ void AppendFixed(std::string& out, double value, int decimals) {
         // 0.00ddd: the integer part is "0", then zeros before the digits.
         out.push_back('0');
         if (places > 0) {
-            out.push_back(LocaleFormat().DecimalSeparator);
+            out.push_back(format.DecimalSeparator);
             out.append(places - count, '0');
             out.append(digits, count);
         }
@@ -142,7 +133,7 @@ void AppendFixed(std::string& out, double value, int decimals) {
     }
     out.append(digits, count - places);
     if (places > 0) {
-        out.push_back(LocaleFormat().DecimalSeparator);
+        out.push_back(format.DecimalSeparator);
         out.append(digits + (count - places), places);
     }
 }
@@ -163,10 +154,6 @@ std::string PadText(const std::string& text, int width) {
     }
     out.append(static_cast<std::size_t>(width - count), ' ');
     return out;
-}
-
-bool TextToNumber(std::string_view text, double& value) {
-    return TextToNumber(text, value, LocaleFormat());
 }
 
 namespace {

@@ -7,34 +7,31 @@
 #include <string>
 #include <string_view>
 
-// Locale number settings, read once at start-up by the program; tests set them directly.
+// Locale number settings, read once at start-up by the program and handed to everything that
+// writes or reads a number; tests make their own.
 struct TLocaleFormat {
     char DecimalSeparator = '.';
     char ThousandSeparator = ',';
 };
-const TLocaleFormat& LocaleFormat();
-void SetLocaleFormat(const TLocaleFormat& format);
 
 // value with exactly `decimals` decimals (ties to even on the scaled value; a positive value
-// never prints as zero; the locale's decimal separator). Past ±2147483647 after scaling, the
+// never prints as zero; format's decimal separator). Past ±2147483647 after scaling, the
 // general format with 15 significant digits.
-std::string FormatFixed(double value, int decimals);
-// FormatFixed(value, decimals) appended to out, without a string of its own.
-void AppendFixed(std::string& out, double value, int decimals);
+std::string FormatFixed(double value, int decimals, const TLocaleFormat& format);
+// FormatFixed(value, decimals, format) appended to out, without a string of its own.
+void AppendFixed(std::string& out, double value, int decimals, const TLocaleFormat& format);
 
 // The first min(length, width) characters of text, padded with blanks to exactly width.
 std::string PadText(const std::string& text, int width);
 
 // General number format: up to 15 significant digits, trailing zeros dropped, plain notation
-// for ordinary magnitudes, the locale's decimal separator.
-std::string FormatGeneral(double value);
+// for ordinary magnitudes, format's decimal separator.
 std::string FormatGeneral(double value, const TLocaleFormat& format);
 
-// Converts text under the locale's number format. Fails when the text holds the thousands
+// Converts text under the number format `format`. Fails when the text holds the thousands
 // separator (when it differs from the decimal separator) or, with a decimal separator other
 // than a point, a point. Surrounding blanks are ignored; the rest must be an optional sign,
 // digits with at most one decimal separator and an optional exponent.
-bool TextToNumber(std::string_view text, double& value);
 bool TextToNumber(std::string_view text, double& value, const TLocaleFormat& format);
 
 // A number held exactly as a decimal: ±Digits · 10^Exponent (Digits without trailing zeros).

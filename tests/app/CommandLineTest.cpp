@@ -183,4 +183,37 @@ TEST(CommandLine, CommandsWithoutWindowsLoadNoQtLibrary) {
     EXPECT_TRUE(std::filesystem::exists(dir.File("graph.png")));
 }
 
+// The number format belongs to each run, not to the process: reports made one after another
+// with different formats each keep their own decimal mark, in the ANOVA lines, the descriptive
+// grid and the extended section alike.
+TEST(CommandLine, EachReportWritesItsOwnNumberFormat) {
+    const std::string file = std::string(VARIDEX_TEST_DATA) + "/results/between.vrz";
+    const struct {
+        TLocaleFormat Format;
+        const char* Effect;
+        const char* Mean;
+        const char* Extended;
+    } cases[] = {
+        {{',', '.'},
+         "Level F(2,9) = 25,9 p<0,000184 SS=73,50 MSe=1,42\n",
+         "Mean\t4,50\t6,75\t10,50\n",
+         "25,9412"},
+        {{'.', ','},
+         "Level F(2,9) = 25.9 p<0.000184 SS=73.50 MSe=1.42\n",
+         "Mean\t4.50\t6.75\t10.50\n",
+         "25.9412"},
+        {{',', ' '},
+         "Level F(2,9) = 25,9 p<0,000184 SS=73,50 MSe=1,42\n",
+         "Mean\t4,50\t6,75\t10,50\n",
+         "25,9412"},
+    };
+    for (const auto& c : cases) {
+        const TRun run = RunTool({"--report", file, "--extended"}, c.Format);
+        EXPECT_EQ(run.Status, 0) << run.Err;
+        EXPECT_NE(run.Out.find(c.Effect), std::string::npos) << run.Out;
+        EXPECT_NE(run.Out.find(c.Mean), std::string::npos) << run.Out;
+        EXPECT_NE(run.Out.find(c.Extended), std::string::npos) << run.Out;
+    }
+}
+
 }   // namespace

@@ -400,8 +400,7 @@ TEST_F(DocumentTest, TextFileImportLeavesTheDesignUnspecified) {
               (std::vector<std::string>{"", "4", "", "5", "-6", ""}));
     // Headers without a design: row 0 empty, rows 1 and 2 hidden.
     EXPECT_EQ(doc.Sheet.Cell(1, 0), "");
-    EXPECT_EQ(doc.Sheet.RowHeight(1), 0);
-    EXPECT_EQ(doc.Sheet.RowHeight(2), 0);
+    EXPECT_EQ(doc.SheetHeaderRows, (THeaderRows{false, false}));
 
     // A native save is refused until the design is defined.
     platform.Messages.clear();

@@ -40,15 +40,15 @@ TEST(Recovery, ACopyIsNativeLockedWhileItsProgramRunsAndLeftOnceItEnds) {
     TDesign design;
     std::string path;
     {
-        TRecoveryFile copy(folder);
+        TRecoveryFile copy(folder, 1);
         std::string error;
         ASSERT_TRUE(copy.Write(sheet, design, false, error)) << error;
         path = copy.Path();
         EXPECT_EQ(ReadBytes(path), NativeHeaderText(design) + "1.5\t\r\n\t7\r\n");
         // Its program still runs: not offered.
         EXPECT_TRUE(FindLeftRecoveryCopies(folder).empty());
-        // A second program in the same folder has a copy of its own.
-        TRecoveryFile other(folder);
+        // A second copy in the same folder has a file of its own.
+        TRecoveryFile other(folder, 2);
         ASSERT_TRUE(other.Write(sheet, design, true, error));
         EXPECT_NE(other.Path(), path);
         EXPECT_NE(other.Path().find("-nodesign.vrz"), std::string::npos);
@@ -91,7 +91,7 @@ TEST(Recovery, TheCopyReadsBackAsItsCellsInEitherLocale) {
 TEST(Recovery, LosingTheDesignReplacesTheCopyUnderTheOtherName) {
     TTempFolder dir;
     TSheet sheet(3, 6);
-    TRecoveryFile copy(dir.Path());
+    TRecoveryFile copy(dir.Path(), 1);
     std::string error;
     ASSERT_TRUE(copy.Write(sheet, TDesign(), false, error));
     const std::string withDesign = copy.Path();
@@ -105,7 +105,7 @@ TEST(Recovery, LosingTheDesignReplacesTheCopyUnderTheOtherName) {
 TEST(Recovery, AFolderThatCannotBeMadeIsReported) {
     TTempFolder dir;
     WriteBytes(dir.File("file"), "x");
-    TRecoveryFile copy(dir.File("file/varidex"));
+    TRecoveryFile copy(dir.File("file/varidex"), 1);
     std::string error;
     EXPECT_FALSE(copy.Write(TSheet(3, 6), TDesign(), false, error));
     EXPECT_NE(error.find(dir.File("file/varidex")), std::string::npos) << error;

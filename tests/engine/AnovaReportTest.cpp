@@ -14,6 +14,9 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+const TLocaleFormat Point{'.', ','};
+const TLocaleFormat Comma{',', '.'};
+
 TEST(AnovaReport, TwoWithinFactorsWorkedExample) {
     const TEngineRun run = RunEngine(4, {"Dose", "Time"}, {2, 3}, MatrixFromRows(DoseTimeRows()));
     const Lines expected{
@@ -98,28 +101,30 @@ TEST(AnovaReport, FRatioDecimalsFollowItsSize) {
         {100.4, "100"}, {100.0, "100.0"}, {10.01, "10.0"}, {10.0, "10.00"},
         {1.5, "1.50"},  {1.0, "1.000"},   {0.0, "0.000"},  {0.0004, "0.001"},
     };
-    for (const auto& c : cases) EXPECT_EQ(FormatFRatio(c.F), c.text) << c.F;
+    for (const auto& c : cases) EXPECT_EQ(FormatFRatio(c.F, Point), c.text) << c.F;
 }
 
 TEST(AnovaReport, DegreesOfFreedomRoundTiesToEven) {
-    EXPECT_EQ(FormatDegreesOfFreedom(15), "15");
-    EXPECT_EQ(FormatDegreesOfFreedom(2.5), "2");
-    EXPECT_EQ(FormatDegreesOfFreedom(3.5), "4");
-    EXPECT_EQ(FormatDegreesOfFreedom(0), "0");
+    EXPECT_EQ(FormatDegreesOfFreedom(15, Point), "15");
+    EXPECT_EQ(FormatDegreesOfFreedom(2.5, Point), "2");
+    EXPECT_EQ(FormatDegreesOfFreedom(3.5, Point), "4");
+    EXPECT_EQ(FormatDegreesOfFreedom(0, Point), "0");
 }
 
 TEST(AnovaReport, EffectWithZeroErrorPrintsNoTest) {
-    EXPECT_EQ(EffectLine("Dose", 9, 1, 3, 0, 1, 20.1666, 0),
+    EXPECT_EQ(EffectLine("Dose", 9, 1, 3, 0, 1, 20.1666, 0, Point),
               "Dose      F(1,3) = 0.000 p<1.000000 SS=20.17 MSe=0.00");
 }
 
 TEST(AnovaReport, NumbersUseTheLocaleDecimalSeparator) {
-    const TLocaleFormat saved = LocaleFormat();
-    SetLocaleFormat(TLocaleFormat{',', '.'});
-    const TEngineRun run = RunEngine(0, {"Task"}, {3}, MatrixFromRows(TaskRows()));
-    SetLocaleFormat(saved);
+    const TEngineRun run = RunEngine(0, {"Task"}, {3}, MatrixFromRows(TaskRows()), Comma);
     EXPECT_EQ(run.Lines, (Lines{"ANOVA: Design 1 Between Subject Factor",
                                 "Task F(2,9) = 22,8 p<0,000302 SS=60,67 MSe=1,33"}));
+    EXPECT_EQ(SphericityLine(0.75, 0.0161, 1, 0.0072, Comma),
+              " Greenhouse-Geisser{0,7500} p<0,0161000 Huynh-Feldt{1,000} p<0,0072000");
+    EXPECT_EQ(EffectSizeSummaryLine(12, 6.5, 3, 1, Comma),
+              "12,000000: 6,500000: 3,000000: 1,000000");
+    EXPECT_EQ(EtaLine("A", 0.5, Comma), "Eta A = 0,500000");
 }
 
 // The report is written from the record alone: a correction line or the interaction note goes
@@ -151,21 +156,22 @@ TEST(AnovaReport, LinesAreWrittenFromTheRecord) {
     ab.Eta = 0.25;
     record.Effects = {a, ab};
     record.EffectSizes = {true, 12, 6, 3, 1};
-    const Lines lines = AnovaReportLines(record);
+    // Every line is written in the format given.
+    const Lines lines = AnovaReportLines(record, Comma);
     const Lines expected{
         AnovaHeadline(TwoWithin),
-        EffectLine("A", 3, 2, 6, 12.5, 0.0072, 50, 2),
-        SphericityLine(0.75, 0.0161, 1, 0.0072),
-        EffectLine("A*B", 3, 2, 6, 12.5, 0.0072, 50, 2),
+        EffectLine("A", 3, 2, 6, 12.5, 0.0072, 50, 2, Comma),
+        SphericityLine(0.75, 0.0161, 1, 0.0072, Comma),
+        EffectLine("A*B", 3, 2, 6, 12.5, 0.0072, 50, 2, Comma),
         InteractionSphericityNote(),
-        EffectSizeSummaryLine(12, 6, 3, 1),
-        EtaLine("A", 0.5),
-        EtaLine("A*B", 0.25),
+        EffectSizeSummaryLine(12, 6, 3, 1, Comma),
+        EtaLine("A", 0.5, Comma),
+        EtaLine("A*B", 0.25, Comma),
     };
     EXPECT_EQ(lines, expected);
 
     record.Accepted = false;
-    EXPECT_TRUE(AnovaReportLines(record).empty());
+    EXPECT_TRUE(AnovaReportLines(record, Point).empty());
 }
 
 }   // namespace

@@ -70,7 +70,7 @@ TEST(AnovaValidation, MissingDataMatrixIsRefused) {
                           TMessageKind::Information}}));
     EXPECT_FALSE(record.Accepted);
     EXPECT_TRUE(record.Effects.empty());
-    EXPECT_TRUE(AnovaReportLines(record).empty());
+    EXPECT_TRUE(AnovaReportLines(record, TLocaleFormat{}).empty());
     EXPECT_EQ(record.ErrorDf, 0);
     EXPECT_EQ(record.ErrorMS, 0);
 }
@@ -253,7 +253,7 @@ TEST(AnovaComputation, ResultsFollowTheReport) {
     TEngineRun again = RunEngine(4, {"Dose", "Time"}, {2, 3}, MatrixFromRows(DoseTimeRows()));
     const TAnovaRecord record = RunANOVA(again.Model);
     EXPECT_EQ(record.Effects.size(), 3u);
-    EXPECT_EQ(AnovaReportLines(record), again.Lines);
+    EXPECT_EQ(AnovaReportLines(record, TLocaleFormat{}), again.Lines);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -58,7 +58,7 @@ TRunFigures RunOn(const TDataView& data, int kind, const std::vector<int>& level
     TRunFigures run;
     double errorDf = 0, errorMS = 0;
     const TAnovaRecord record = RunANOVA(model);
-    run.Lines = AnovaReportLines(record);
+    run.Lines = AnovaReportLines(record, TLocaleFormat{});
     errorDf = record.ErrorDf;
     errorMS = record.ErrorMS;
     run.Figures = {Bits(errorDf), Bits(errorMS)};

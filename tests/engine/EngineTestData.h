@@ -31,8 +31,10 @@ struct TEngineRun {
     std::vector<std::string> Messages;
 };
 
+// The report lines are written in format.
 inline TEngineRun RunEngine(int kind, const std::vector<std::string>& names,
-                            const std::vector<int>& levels, TMatrix data) {
+                            const std::vector<int>& levels, TMatrix data,
+                            const TLocaleFormat& format = TLocaleFormat{}) {
     TEngineRun run;
     run.Data = std::make_unique<TMatrix>(std::move(data));
     run.Model.AName = names.size() > 0 ? names[0] : "A";
@@ -44,7 +46,7 @@ inline TEngineRun RunEngine(int kind, const std::vector<std::string>& names,
     run.Model.CLevels = levels.size() > 2 ? levels[2] : 0;
     run.Model.Data = run.Data.get();
     run.Record = RunANOVA(run.Model);
-    run.Lines = AnovaReportLines(run.Record);
+    run.Lines = AnovaReportLines(run.Record, format);
     run.ErrorDf = run.Record.ErrorDf;
     run.ErrorMS = run.Record.ErrorMS;
     for (const TMessage& message : run.Record.Messages) run.Messages.push_back(message.Text);

@@ -67,7 +67,7 @@ TEST(ReadGraf, OneFactorPlotsOneLineNamedAfterTheFactor) {
     TGraphData data;
     TGraphOptions options;
     // The arrangement selector is ignored with one factor.
-    EXPECT_TRUE(ReadGraf(data, options, {1, 3, 2}, f.Design, table, messages));
+    EXPECT_TRUE(ReadGraf(data, options, {1, 3, 2}, f.Design, table, messages, TLocaleFormat{}));
     EXPECT_TRUE(data.Ready);
     EXPECT_EQ(data.ColumnCount, 2);
     EXPECT_EQ(data.PositionCount, 4);
@@ -109,7 +109,8 @@ TEST(ReadGraf, ArrangementsReadTheRightConditionAndNameTheGraph) {
         SCOPED_TRACE("arrangement " + std::to_string(c.Arrangement));
         TGraphData data;
         TGraphOptions options;
-        ASSERT_TRUE(ReadGraf(data, options, {2, c.Arrangement, c.Held}, f.Design, table, messages));
+        ASSERT_TRUE(ReadGraf(data, options, {2, c.Arrangement, c.Held}, f.Design, table, messages,
+                             TLocaleFormat{}));
         EXPECT_EQ(data.PositionCount, c.Positions);
         EXPECT_EQ(data.ColumnCount, 2 * c.Lines);
         EXPECT_EQ(data.LineName(c.L), c.LineName);
@@ -129,7 +130,7 @@ TEST(ReadGraf, TwoFactorsHaveNoHeldLevelInTheCaption) {
     TGraphData data;
     TGraphOptions options;
     // "BxA": B along the axis, a line per level of A; the held level is ignored.
-    ASSERT_TRUE(ReadGraf(data, options, {1, 1, 2}, f.Design, table, messages));
+    ASSERT_TRUE(ReadGraf(data, options, {1, 1, 2}, f.Design, table, messages, TLocaleFormat{}));
     EXPECT_EQ(options.Caption, "Drug*Dose");
     EXPECT_EQ(data.PositionCount, 3);
     EXPECT_EQ(data.ColumnCount, 4);
@@ -146,7 +147,7 @@ TEST(ReadGraf, HeldLevelBeyondTheHeldFactorIsBroughtInside) {
     TGraphData data;
     TGraphOptions options;
     // "BxC" holds A, which has 2 levels: 99 reads the second.
-    ASSERT_TRUE(ReadGraf(data, options, {0, 4, 99}, f.Design, table, messages));
+    ASSERT_TRUE(ReadGraf(data, options, {0, 4, 99}, f.Design, table, messages, TLocaleFormat{}));
     EXPECT_EQ(options.Caption, "Dose*Time at a2");
     EXPECT_FLOAT_EQ(data.Value(1, 1), 13.25f);
 }
@@ -163,14 +164,14 @@ TEST(ReadGraf, NoErrorBarsRepeatTheMeansAndTheRangeCoversThemOnly) {
     }
     TGraphData data;
     TGraphOptions options;
-    ASSERT_TRUE(ReadGraf(data, options, {0, 0, 1}, f.Design, table, messages));
+    ASSERT_TRUE(ReadGraf(data, options, {0, 0, 1}, f.Design, table, messages, TLocaleFormat{}));
     for (int p = 1; p <= 3; ++p) EXPECT_EQ(data.Value(p, 2), data.Value(p, 1));
     EXPECT_DOUBLE_EQ(options.RangeMin, 3);
     EXPECT_DOUBLE_EQ(options.RangeMax, 6);
     EXPECT_DOUBLE_EQ(options.TickSpacing, 1);
 
     // With the standard deviations the scan includes them: lo 0.8, hi 5.1, spacing 1, 0..6.
-    ASSERT_TRUE(ReadGraf(data, options, {1, 0, 1}, f.Design, table, messages));
+    ASSERT_TRUE(ReadGraf(data, options, {1, 0, 1}, f.Design, table, messages, TLocaleFormat{}));
     EXPECT_FLOAT_EQ(data.Value(2, 2), 1.1f);
     EXPECT_DOUBLE_EQ(options.RangeMin, 0);
     EXPECT_DOUBLE_EQ(options.RangeMax, 6);
@@ -197,8 +198,10 @@ TEST(ReadGraf, ValueThatIsNotANumberIsReportedAndLeavesTheTableNotReady) {
         TGraphData data;
         TGraphOptions options;
         if (c.Count == 3)
-            ASSERT_TRUE(ReadGraf(data, options, {0, 0, 1}, f.Design, table, messages));
-        EXPECT_FALSE(ReadGraf(data, options, {2, 0, 1}, f.Design, table, messages));
+            ASSERT_TRUE(
+                ReadGraf(data, options, {0, 0, 1}, f.Design, table, messages, TLocaleFormat{}));
+        EXPECT_FALSE(
+            ReadGraf(data, options, {2, 0, 1}, f.Design, table, messages, TLocaleFormat{}));
         EXPECT_FALSE(data.Ready);
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].Text, c.Message);
@@ -220,7 +223,7 @@ TEST(ReadGraf, PlotsTheUnroundedNumbersOfTheRecords) {
     table[1].NormSD = 1.005001;
     TGraphData data;
     TGraphOptions options;
-    ASSERT_TRUE(ReadGraf(data, options, {1, 0, 1}, f.Design, table, messages));
+    ASSERT_TRUE(ReadGraf(data, options, {1, 0, 1}, f.Design, table, messages, TLocaleFormat{}));
     EXPECT_EQ(data.Value(1, 1), 3.14159f);
     EXPECT_EQ(data.Value(1, 2), 0.126f);
     EXPECT_EQ(data.Value(2, 1), -2.004f);
@@ -231,10 +234,10 @@ TEST(ReadGraf, PlotsTheUnroundedNumbersOfTheRecords) {
     table[0].Mean = 0.0041;
     table[1].Mean = 0.0063;
     table[0].SE = table[1].SE = 0.00078;
-    ASSERT_TRUE(ReadGraf(data, options, {0, 0, 1}, f.Design, table, messages));
+    ASSERT_TRUE(ReadGraf(data, options, {0, 0, 1}, f.Design, table, messages, TLocaleFormat{}));
     EXPECT_EQ(data.Value(1, 1), 0.0041f);
     EXPECT_EQ(data.Value(2, 1), 0.0063f);
-    ASSERT_TRUE(ReadGraf(data, options, {2, 0, 1}, f.Design, table, messages));
+    ASSERT_TRUE(ReadGraf(data, options, {2, 0, 1}, f.Design, table, messages, TLocaleFormat{}));
     EXPECT_EQ(data.Value(1, 2), 0.00078f);
     EXPECT_DOUBLE_EQ(options.TickSpacing, 0.001);
     EXPECT_NEAR(options.RangeMin, 0, 1e-12);
@@ -244,19 +247,17 @@ TEST(ReadGraf, PlotsTheUnroundedNumbersOfTheRecords) {
 
 TEST(ReadGraf, ReadsNumbersWithTheLocaleDecimalSeparator) {
     TMessages messages;
-    const TLocaleFormat saved = LocaleFormat();
-    SetLocaleFormat({',', '.'});
+    const TLocaleFormat comma{',', '.'};
     TDesignFixture f(2, 0, 0);
     std::vector<TConditionResult> table(2);
     table[0].Mean = 1.5;
     table[1].Mean = -2.25;
     TGraphData data;
     TGraphOptions options;
-    const bool ok = ReadGraf(data, options, {0, 0, 1}, f.Design, table, messages);
-    SetLocaleFormat(saved);
-    ASSERT_TRUE(ok);
+    ASSERT_TRUE(ReadGraf(data, options, {0, 0, 1}, f.Design, table, messages, comma));
     EXPECT_FLOAT_EQ(data.Value(1, 1), 1.5f);
     EXPECT_FLOAT_EQ(data.Value(2, 1), -2.25f);
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST(ReadGraf, LongNamesAreCutTo255Characters) {
@@ -269,13 +270,13 @@ TEST(ReadGraf, LongNamesAreCutTo255Characters) {
     const std::vector<TConditionResult> table = NumberedConditions(4);
     TGraphData data;
     TGraphOptions options;
-    ASSERT_TRUE(ReadGraf(data, options, {0, 0, 1}, f.Design, table, messages));
+    ASSERT_TRUE(ReadGraf(data, options, {0, 0, 1}, f.Design, table, messages, TLocaleFormat{}));
     EXPECT_EQ(data.PositionName(2), std::string(255, 'x'));
     EXPECT_EQ(data.LineName(1), std::string(255, 'x'));
 
     TDesignFixture one(2, 0, 0);
     one.Design.Factors[0].Name = longName;
-    ASSERT_TRUE(ReadGraf(data, options, {0, 0, 1}, one.Design, table, messages));
+    ASSERT_TRUE(ReadGraf(data, options, {0, 0, 1}, one.Design, table, messages, TLocaleFormat{}));
     EXPECT_EQ(data.LineName(1), std::string(255, 'x'));
 }
 
@@ -285,7 +286,7 @@ TEST(ReadGraf, LineFactorWithManyLevelsKeepsEveryLine) {
     const std::vector<TConditionResult> table = NumberedConditions(100);
     TGraphData data;
     TGraphOptions options;
-    ASSERT_TRUE(ReadGraf(data, options, {1, 0, 1}, f.Design, table, messages));
+    ASSERT_TRUE(ReadGraf(data, options, {1, 0, 1}, f.Design, table, messages, TLocaleFormat{}));
     EXPECT_EQ(data.ColumnCount, 100);
     EXPECT_EQ(data.LineName(50), "b50");
     // Line b50 at a2 reads condition 100; its error value is table column 50 + 50.

@@ -86,7 +86,7 @@ TEST(GraphLayout, NoTextTouchesAnotherOrTheFrameAtAnySize) {
                 request.ErrorIndex = 2;
                 request.Copy = copy;
                 TRecordingCanvas canvas;
-                const TGraphLayout L = DrawGraph(canvas, data, options, request);
+                const TGraphLayout L = DrawGraph(canvas, data, options, request, TLocaleFormat{});
                 ASSERT_TRUE(L.Drawn);
                 const int W = canvas.Width(), H = canvas.Height();
 

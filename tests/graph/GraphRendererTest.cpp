@@ -78,7 +78,7 @@ std::vector<std::string> NumberTexts(const TRecordingCanvas& canvas) {
 TEST(GraphRenderer, LayoutOfTheStandardPicture) {
     TRecordingCanvas canvas;
     const TGraphData data = StandardData();
-    const TGraphLayout L = DrawGraph(canvas, data, StandardOptions(), Request());
+    const TGraphLayout L = DrawGraph(canvas, data, StandardOptions(), Request(), TLocaleFormat{});
     ASSERT_TRUE(L.Drawn);
     EXPECT_EQ(canvas.Width(), 800);
     EXPECT_EQ(canvas.Height(), 600);
@@ -115,7 +115,7 @@ TEST(GraphRenderer, LayoutOfTheStandardPicture) {
 
 TEST(GraphRenderer, LegendEntries) {
     TRecordingCanvas canvas;
-    DrawGraph(canvas, StandardData(), StandardOptions(), Request());
+    DrawGraph(canvas, StandardData(), StandardOptions(), Request(), TLocaleFormat{});
     // Line k: text at (xL + sw + 2t, top + 1 + 2 (k - 1) hh), transparent; swatch at
     // ym = that + hh from xL + t to xL + sw + t; marker centred at xL + sw div 2 + t.
     const TCanvasCall* b1 = canvas.TextCall("b1");
@@ -163,7 +163,8 @@ TEST(GraphRenderer, LongLegendNamesAreCutShortAndLeaveThePlotHalfTheWidth) {
         data.SetLineName(1, c.Line1);
         data.LineFactorName = c.Heading;
         TRecordingCanvas canvas;
-        const TGraphLayout L = DrawGraph(canvas, data, StandardOptions(), Request());
+        const TGraphLayout L =
+            DrawGraph(canvas, data, StandardOptions(), Request(), TLocaleFormat{});
         ASSERT_TRUE(L.Drawn);
         EXPECT_LE(L.LegendWidth, 800 / 2);
         EXPECT_GE(L.Right, 800 / 2 - L.Radius - 3 * L.Gap);
@@ -190,7 +191,7 @@ TEST(GraphRenderer, LongLegendNamesAreCutShortAndLeaveThePlotHalfTheWidth) {
 
 TEST(GraphRenderer, VerticalLabelsGridLinesAndCaptions) {
     TRecordingCanvas canvas;
-    DrawGraph(canvas, StandardData(), StandardOptions(), Request());
+    DrawGraph(canvas, StandardData(), StandardOptions(), Request(), TLocaleFormat{});
     // y = bottom - nearest(v * 82): 1 -> 451, 2 -> 369, 3 -> 287, 6 -> 41.
     struct TLabel {
         const char* Text;
@@ -251,7 +252,7 @@ TEST(GraphRenderer, LabelDecimalsFollowTheSpacing) {
     options.RangeMax = 1;
     options.TickSpacing = 0.25;
     options.GridLines = false;
-    DrawGraph(canvas, StandardData(), options, Request());
+    DrawGraph(canvas, StandardData(), options, Request(), TLocaleFormat{});
     EXPECT_EQ(NumberTexts(canvas),
               (std::vector<std::string>{"0.00", "0.25", "0.50", "0.75", "1.00"}));
     EXPECT_TRUE(canvas.Of("Line").size() > 0);
@@ -264,7 +265,7 @@ TEST(GraphRenderer, NegativeRangeLabelsStartAtTheBottom) {
     options.RangeMin = -0.4;
     options.RangeMax = 0.5;
     options.TickSpacing = 0.1;
-    DrawGraph(canvas, StandardData(), options, Request());
+    DrawGraph(canvas, StandardData(), options, Request(), TLocaleFormat{});
     const std::vector<std::string> expected{"-0.4", "-0.3", "-0.2", "-0.1", "0.0",
                                             "0.1",  "0.2",  "0.3",  "0.4",  "0.5"};
     EXPECT_EQ(NumberTexts(canvas), expected);
@@ -284,7 +285,7 @@ TEST(GraphRenderer, EqualRangeEndsUseScaleOne) {
     options.RangeMin = 3;
     options.RangeMax = 3;
     options.TickSpacing = 0;
-    const TGraphLayout L = DrawGraph(canvas, StandardData(), options, Request());
+    const TGraphLayout L = DrawGraph(canvas, StandardData(), options, Request(), TLocaleFormat{});
     EXPECT_DOUBLE_EQ(L.Scale, 1.0);
     const auto polylines = canvas.Of("Polyline");
     ASSERT_EQ(polylines.size(), 2u);
@@ -301,7 +302,7 @@ TEST(GraphRenderer, EqualRangeEndsUseScaleOne) {
 
 TEST(GraphRenderer, StraightRunDropsItsMiddlePoint) {
     TRecordingCanvas canvas;
-    DrawGraph(canvas, StandardData(), StandardOptions(), Request());
+    DrawGraph(canvas, StandardData(), StandardOptions(), Request(), TLocaleFormat{});
     const auto polylines = canvas.Of("Polyline");
     ASSERT_EQ(polylines.size(), 2u);
     EXPECT_EQ(polylines[0].Points, (std::vector<TCanvasPoint>{{59, 451}, {717, 287}}));
@@ -317,7 +318,7 @@ TEST(GraphRenderer, MarkersFollowTheRadius) {
         TRecordingCanvas canvas;
         TGraphOptions options = StandardOptions();
         options.Fills[1] = true;
-        DrawGraph(canvas, StandardData(), options, Request());
+        DrawGraph(canvas, StandardData(), options, Request(), TLocaleFormat{});
         // Line 1 circles (3 points + legend), line 2 filled red squares; markers come last.
         const auto ellipses = canvas.Of("Ellipse");
         ASSERT_EQ(ellipses.size(), 4u);
@@ -339,7 +340,8 @@ TEST(GraphRenderer, MarkersFollowTheRadius) {
         TRecordingCanvas canvas;
         TGraphOptions options = StandardOptions();
         options.MarkerSize = 1;
-        const TGraphLayout L = DrawGraph(canvas, StandardData(), options, Request());
+        const TGraphLayout L =
+            DrawGraph(canvas, StandardData(), options, Request(), TLocaleFormat{});
         EXPECT_EQ(L.Radius, 0);
         EXPECT_EQ(L.SwatchLength, 12);
         EXPECT_TRUE(canvas.Of("Ellipse").empty());
@@ -376,7 +378,8 @@ TEST(GraphRenderer, MarkerShapes) {
 
 TEST(GraphRenderer, ErrorBarsSpanTheMeanPlusAndMinusTheValue) {
     TRecordingCanvas canvas;
-    const TGraphLayout L = DrawGraph(canvas, StandardData(), StandardOptions(), Request(3));
+    const TGraphLayout L =
+        DrawGraph(canvas, StandardData(), StandardOptions(), Request(3), TLocaleFormat{});
     ASSERT_TRUE(L.ErrorBars);
     // Line 2 at a2: mean 5 at y = 533 - 410 = 123, value 4 -> e = 328; the bar reaches above
     // the picture (the frame's clip cuts it).
@@ -411,7 +414,7 @@ TEST(GraphRenderer, ErrorBarsSpanTheMeanPlusAndMinusTheValue) {
 
     // Without an error choice there are no bars.
     TRecordingCanvas plain;
-    DrawGraph(plain, StandardData(), StandardOptions(), Request(0));
+    DrawGraph(plain, StandardData(), StandardOptions(), Request(0), TLocaleFormat{});
     for (const auto& c : plain.Of("Line")) EXPECT_NE(c.Points, bar->Points);
 }
 
@@ -419,7 +422,7 @@ TEST(GraphRenderer, OddColumnCountTurnsBarsOff) {
     TRecordingCanvas canvas;
     TGraphData data = StandardData();
     data.ColumnCount = 3;
-    const TGraphLayout L = DrawGraph(canvas, data, StandardOptions(), Request(1));
+    const TGraphLayout L = DrawGraph(canvas, data, StandardOptions(), Request(1), TLocaleFormat{});
     EXPECT_TRUE(L.Drawn);
     EXPECT_FALSE(L.ErrorBars);
     EXPECT_EQ(MessageTexts(L.Messages),
@@ -446,7 +449,7 @@ TEST(GraphRenderer, PaletteAndGreyLevels) {
     TGraphOptions options = StandardOptions();
     options.Grayscale = true;
     options.Colors[0] = 2;
-    DrawGraph(canvas, StandardData(), options, Request());
+    DrawGraph(canvas, StandardData(), options, Request(), TLocaleFormat{});
     EXPECT_EQ(canvas.Of("Polyline")[0].Pen, (TRGBColor{26, 26, 26}));
 }
 
@@ -472,7 +475,7 @@ TEST(GraphRenderer, LinesWithColoursOfTheirOwn) {
         EXPECT_EQ(LoadLineStyles(options).Color[2], c.drawn) << c.index << " " << c.grayscale;
         EXPECT_EQ(LoadLineStyles(options).Color[1], PaletteColor(1, c.grayscale));
         TRecordingCanvas canvas;
-        DrawGraph(canvas, StandardData(), options, Request());
+        DrawGraph(canvas, StandardData(), options, Request(), TLocaleFormat{});
         EXPECT_EQ(canvas.Of("Polyline")[1].Pen, c.drawn);
     }
     EXPECT_EQ(PaletteIndexOf({0, 128, 0}), 3);
@@ -502,7 +505,8 @@ TEST(GraphRenderer, SquarePlotAndNoLegend) {
         TRecordingCanvas canvas;
         TGraphOptions options = StandardOptions();
         options.Square = true;
-        const TGraphLayout L = DrawGraph(canvas, StandardData(), options, Request());
+        const TGraphLayout L =
+            DrawGraph(canvas, StandardData(), options, Request(), TLocaleFormat{});
         EXPECT_EQ(L.Step, 246);
         EXPECT_EQ(L.Right, 551);
         EXPECT_EQ(L.Bottom, 533);
@@ -516,7 +520,7 @@ TEST(GraphRenderer, SquarePlotAndNoLegend) {
         TGraphDrawRequest request = Request();
         request.ClientWidth = 400;
         request.ClientHeight = 900;
-        const TGraphLayout L = DrawGraph(canvas, StandardData(), options, request);
+        const TGraphLayout L = DrawGraph(canvas, StandardData(), options, request, TLocaleFormat{});
         // right = 400 - 4 - 12 - 60 - 6 = 318, width 259 -> bottom = 41 + 259, step 129.
         EXPECT_EQ(L.Bottom, 300);
         EXPECT_EQ(L.Right, 59 + 258);
@@ -525,7 +529,8 @@ TEST(GraphRenderer, SquarePlotAndNoLegend) {
         TRecordingCanvas canvas;
         TGraphOptions options = StandardOptions();
         options.ShowLegend = false;
-        const TGraphLayout L = DrawGraph(canvas, StandardData(), options, Request());
+        const TGraphLayout L =
+            DrawGraph(canvas, StandardData(), options, Request(), TLocaleFormat{});
         EXPECT_EQ(L.LegendWidth, 0);
         EXPECT_EQ(L.Step, (800 - 4 - 12 - 59) / 2);
         EXPECT_EQ(canvas.Of("Rectangle").size(), 1u + 3u);   // frame and line 2's markers
@@ -535,11 +540,12 @@ TEST(GraphRenderer, SquarePlotAndNoLegend) {
 
 TEST(GraphRenderer, CopyIsTheSameGraphAtTwiceTheSize) {
     TRecordingCanvas single;
-    const TGraphLayout one = DrawGraph(single, StandardData(), StandardOptions(), Request());
+    const TGraphLayout one =
+        DrawGraph(single, StandardData(), StandardOptions(), Request(), TLocaleFormat{});
     TRecordingCanvas canvas;
     TGraphDrawRequest request = Request(1);
     request.Copy = true;
-    TGraphLayout L = DrawGraph(canvas, StandardData(), StandardOptions(), request);
+    TGraphLayout L = DrawGraph(canvas, StandardData(), StandardOptions(), request, TLocaleFormat{});
     OutputGraphPicture(canvas, request, L);
     EXPECT_EQ(canvas.Width(), 1600);
     EXPECT_EQ(canvas.Height(), 1200);
@@ -594,21 +600,21 @@ TEST(GraphRenderer, SavingReplacesTheExtension) {
     TRecordingCanvas canvas;
     TGraphDrawRequest request = Request();
     request.FileName = "/tmp/out/graph.jpg";
-    TGraphLayout L = DrawGraph(canvas, StandardData(), StandardOptions(), request);
+    TGraphLayout L = DrawGraph(canvas, StandardData(), StandardOptions(), request, TLocaleFormat{});
     EXPECT_TRUE(canvas.SavedPaths.empty());   // drawing writes nothing
     OutputGraphPicture(canvas, request, L);
     EXPECT_EQ(canvas.SavedPaths, std::vector<std::string>{"/tmp/out/graph.png"});
     EXPECT_EQ(L.SavedAs, "/tmp/out/graph.png");
     EXPECT_TRUE(L.Messages.empty());
     request.Format = TPictureFormat::Svg;
-    L = DrawGraph(canvas, StandardData(), StandardOptions(), request);
+    L = DrawGraph(canvas, StandardData(), StandardOptions(), request, TLocaleFormat{});
     OutputGraphPicture(canvas, request, L);
     EXPECT_EQ(L.SavedAs, "/tmp/out/graph.svg");
     EXPECT_EQ(canvas.SavedFormats.back(), TPictureFormat::Svg);
     request.Format = TPictureFormat::Png;
 
     canvas.FailSave = true;
-    L = DrawGraph(canvas, StandardData(), StandardOptions(), request);
+    L = DrawGraph(canvas, StandardData(), StandardOptions(), request, TLocaleFormat{});
     OutputGraphPicture(canvas, request, L);
     EXPECT_TRUE(L.OutputFailed);
     EXPECT_TRUE(L.SavedAs.empty());
@@ -628,7 +634,7 @@ TEST(GraphRenderer, NothingIsDrawnUntilTheTableIsReady) {
     for (bool ready : {false, true}) {
         data.Ready = ready;
         if (ready) data.PositionCount = 0;
-        TGraphLayout L = DrawGraph(canvas, data, StandardOptions(), request);
+        TGraphLayout L = DrawGraph(canvas, data, StandardOptions(), request, TLocaleFormat{});
         EXPECT_FALSE(L.Drawn);
         OutputGraphPicture(canvas, request, L);   // a draw that did not happen has no output
         EXPECT_FALSE(L.CopyReady);
@@ -664,7 +670,8 @@ TEST(GraphRenderer, DegenerateInputsNeverHang) {
         options.RangeMax = c.Max;
         options.TickSpacing = c.Spacing;
         options.GridLines = false;
-        const TGraphLayout L = DrawGraph(canvas, StandardData(), options, Request());
+        const TGraphLayout L =
+            DrawGraph(canvas, StandardData(), options, Request(), TLocaleFormat{});
         EXPECT_TRUE(L.Drawn);
         int labels = 0;
         for (const auto& t : canvas.Of("Text"))
@@ -681,7 +688,7 @@ TEST(GraphRenderer, SinglePositionAndEmptyPicture) {
     data.SetValue(1, 2, 1);
     data.Ready = true;
     TRecordingCanvas canvas;
-    TGraphLayout L = DrawGraph(canvas, data, StandardOptions(), Request(1));
+    TGraphLayout L = DrawGraph(canvas, data, StandardOptions(), Request(1), TLocaleFormat{});
     ASSERT_TRUE(L.Drawn);
     const auto polylines = canvas.Of("Polyline");
     ASSERT_EQ(polylines.size(), 1u);
@@ -692,7 +699,7 @@ TEST(GraphRenderer, SinglePositionAndEmptyPicture) {
     TGraphDrawRequest request = Request();
     request.ClientWidth = 0;
     request.Copy = true;
-    L = DrawGraph(canvas, StandardData(), StandardOptions(), request);
+    L = DrawGraph(canvas, StandardData(), StandardOptions(), request, TLocaleFormat{});
     OutputGraphPicture(canvas, request, L);
     EXPECT_TRUE(canvas.Calls.empty());
     EXPECT_TRUE(L.OutputFailed);
@@ -705,7 +712,7 @@ TEST(GraphRenderer, SinglePositionAndEmptyPicture) {
     request = Request();
     request.ClientWidth = 3;
     request.ClientHeight = 2;
-    L = DrawGraph(canvas, StandardData(), StandardOptions(), request);
+    L = DrawGraph(canvas, StandardData(), StandardOptions(), request, TLocaleFormat{});
     EXPECT_TRUE(L.Drawn);
     EXPECT_FALSE(canvas.Calls.empty());
 }

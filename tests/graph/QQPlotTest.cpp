@@ -74,7 +74,7 @@ TEST(QQPlot, DrawsEveryPointInsideTheFrameWithItsCaptions) {
         SCOPED_TRACE(copy ? "copy" : "window");
         request.Copy = copy;
         TRecordingCanvas canvas;
-        const TGraphLayout L = DrawQQPlot(canvas, data, options, request);
+        const TGraphLayout L = DrawQQPlot(canvas, data, options, request, TLocaleFormat{});
         ASSERT_TRUE(L.Drawn);
         EXPECT_EQ(canvas.Width(), copy ? 1600 : 800);
         for (const char* caption : {QQCaption, QQHorizontalCaption, QQVerticalCaption})
@@ -108,7 +108,7 @@ TEST(QQPlot, DrawsEveryPointInsideTheFrameWithItsCaptions) {
     }
     // Nothing to plot: nothing drawn.
     TRecordingCanvas canvas;
-    EXPECT_FALSE(DrawQQPlot(canvas, TQQPlotData{}, options, request).Drawn);
+    EXPECT_FALSE(DrawQQPlot(canvas, TQQPlotData{}, options, request, TLocaleFormat{}).Drawn);
     EXPECT_TRUE(canvas.Calls.empty());
 }
 

@@ -99,7 +99,8 @@ protected:
     TDocument doc{platform};
     TGraphData graphData;
     TGraphOptions graphOptions;
-    TGraphForm form{graphData, graphOptions, doc.Design, doc.Results.Conditions, platform};
+    TGraphForm form{graphData, graphOptions,    doc.Design, doc.Results.Conditions,
+                    platform,  doc.NumberFormat};
 };
 
 TEST_F(GraphWindowTest, WindowLayoutAndMenus) {
@@ -443,7 +444,7 @@ TEST_F(GraphWindowTest, HeldLevelIsLabelledWithTheHeldFactor) {
 }
 
 TEST_F(GraphWindowTest, ResultsRunRefreshesAnOpenGraphAndKeepsWhatTheUserTyped) {
-    TResultsForm results(doc.Results, platform);
+    TResultsForm results(doc.Results, platform, doc.NumberFormat);
     results.OnResultsChanged = [this] { form.ResultsChanged(); };
     ASSERT_TRUE(doc.OpenTextFile(DataFolder + "dose.vrz"));
     ASSERT_TRUE(results.ComputeResults(doc));

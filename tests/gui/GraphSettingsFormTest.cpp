@@ -238,7 +238,8 @@ protected:
     TDocument doc{platform};
     TGraphData graphData;
     TGraphOptions graphOptions;
-    TGraphForm graph{graphData, graphOptions, doc.Design, doc.Results.Conditions, platform};
+    TGraphForm graph{graphData, graphOptions,    doc.Design, doc.Results.Conditions,
+                     platform,  doc.NumberFormat};
     TGraphSettingsForm form{graphOptions, &graph};
 };
 

@@ -69,6 +69,7 @@ protected:
 
     TDocument& Doc() { return form->Document; }
     TSheet& Sheet() { return form->Document.Sheet; }
+    const TSheetGeometry& Layout() { return form->DataGrid->Geometry(); }
     TANOVAForm& Dialog() { return *windows->ANOVAForm; }
 
     void ClickCell(int col, int row) {
@@ -214,7 +215,7 @@ TEST_F(MainWindowTest, DesignWithNewObservationsAndKindResizesAndRelabelsTheShee
     EXPECT_EQ(Sheet().ColCount(), 7);
     EXPECT_EQ(Sheet().Cell(1, 4), "7");
     EXPECT_EQ(Row(Sheet(), 3), (std::vector<std::string>{"Aa", "Ba", "Ca", "Da", "Ea", "Fa"}));
-    EXPECT_EQ(Sheet().RowHeight(2), 0);
+    EXPECT_EQ(Layout().RowHeight(2), 0);
     EXPECT_EQ(form->DesignBtn->text().toStdString(), "Design 2 Within Subject Factors");
 }
 
@@ -558,9 +559,9 @@ TEST_F(MainWindowTest, FontFollowsIntoRowHeightAndColumns) {
     QFont font = form->DataGrid->font();
     font.setPixelSize(30);
     form->FontSet(font);
-    EXPECT_EQ(Sheet().DefaultRowHeight(), 38);
-    EXPECT_EQ(Sheet().RowHeight(4), 38);
-    EXPECT_EQ(Sheet().ColWidth(0), 6 * 30 + 6);
+    EXPECT_EQ(Layout().DefaultRowHeight(), 38);
+    EXPECT_EQ(Layout().RowHeight(4), 38);
+    EXPECT_EQ(Layout().ColWidth(0), 6 * 30 + 6);
 }
 
 TEST_F(MainWindowTest, AboutBoxShowsNameVersionAndWidgetSet) {

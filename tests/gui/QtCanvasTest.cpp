@@ -67,7 +67,7 @@ TEST(QtCanvas, SavedPngHasTheSizeAndTheLineColours) {
     request.ClientWidth = 640;
     request.ClientHeight = 480;
     request.FileName = asked;
-    TGraphLayout L = DrawGraph(canvas, data, Unmarked(), request);
+    TGraphLayout L = DrawGraph(canvas, data, Unmarked(), request, TLocaleFormat{});
     ASSERT_TRUE(L.Drawn);
     OutputGraphPicture(canvas, request, L);
     EXPECT_TRUE(L.Messages.empty());
@@ -90,11 +90,11 @@ TEST(QtCanvas, SavedPngHasTheSizeAndTheLineColours) {
     // Saving again replaces the file; a folder that does not exist is reported and nothing is
     // written.
     request.FileName = written.toStdString();
-    L = DrawGraph(canvas, data, Unmarked(), request);
+    L = DrawGraph(canvas, data, Unmarked(), request, TLocaleFormat{});
     OutputGraphPicture(canvas, request, L);
     EXPECT_EQ(L.SavedAs, written.toStdString());
     request.FileName = dir.File("missing/means.png");
-    TGraphLayout failed = DrawGraph(canvas, data, Unmarked(), request);
+    TGraphLayout failed = DrawGraph(canvas, data, Unmarked(), request, TLocaleFormat{});
     OutputGraphPicture(canvas, request, failed);
     EXPECT_TRUE(failed.OutputFailed);
     ASSERT_EQ(failed.Messages.size(), 1u);
@@ -112,7 +112,7 @@ TEST(QtCanvas, CopyGivesADoubleSizeBitmap) {
     request.ClientWidth = 300;
     request.ClientHeight = 200;
     request.Copy = true;
-    TGraphLayout L = DrawGraph(canvas, data, Unmarked(), request);
+    TGraphLayout L = DrawGraph(canvas, data, Unmarked(), request, TLocaleFormat{});
     OutputGraphPicture(canvas, request, L);
     ASSERT_TRUE(L.CopyReady);
     const TImage image = canvas.ToImage();
@@ -163,8 +163,8 @@ TEST(QtCanvas, CommandLineGraphMatchesTheRenderer) {
     TGraphData graph;
     TGraphOptions options;
     TMessages messages;
-    ASSERT_TRUE(
-        ReadGraf(graph, options, TGraphSelection{}, doc.Design, doc.Results.Conditions, messages));
+    ASSERT_TRUE(ReadGraf(graph, options, TGraphSelection{}, doc.Design, doc.Results.Conditions,
+                         messages, TLocaleFormat{}));
     // "AxB" at Time early: lines low, mid, high over placebo and active; means 2, 8 / 4, 10 /
     // 6, 12 (column j holds j, j + 1, j + 2).
     EXPECT_EQ(options.Caption, "Drug*Dose at early");
@@ -173,7 +173,7 @@ TEST(QtCanvas, CommandLineGraphMatchesTheRenderer) {
     TGraphDrawRequest request;
     request.ClientWidth = 700;
     request.ClientHeight = 420;
-    const TGraphLayout L = DrawGraph(canvas, graph, options, request);
+    const TGraphLayout L = DrawGraph(canvas, graph, options, request, TLocaleFormat{});
     ASSERT_TRUE(L.Drawn);
     EXPECT_EQ(canvas.Image().convertToFormat(QImage::Format_RGB32),
               written.convertToFormat(QImage::Format_RGB32));
@@ -200,7 +200,7 @@ TEST(QtCanvas, SvgOfANameWithAControlCharacterIsWellFormed) {
     TGraphDrawRequest request;
     request.ClientWidth = 640;
     request.ClientHeight = 400;
-    ASSERT_TRUE(DrawGraph(canvas, data, Unmarked(), request).Drawn);
+    ASSERT_TRUE(DrawGraph(canvas, data, Unmarked(), request, TLocaleFormat{}).Drawn);
     QXmlStreamReader xml(QByteArray::fromStdString(canvas.ToSvg()));
     QStringList texts;
     while (!xml.atEnd())
@@ -227,7 +227,7 @@ TEST(QtCanvas, SvgAndPdfAreTheSameDrawingAsThePng) {
     request.ClientWidth = 640;
     request.ClientHeight = 400;
     request.ErrorIndex = 1;
-    const TGraphLayout L = DrawGraph(canvas, data, options, request);
+    const TGraphLayout L = DrawGraph(canvas, data, options, request, TLocaleFormat{});
     ASSERT_TRUE(L.Drawn);
     std::string error;
     const std::string png = dir.File("g.png");

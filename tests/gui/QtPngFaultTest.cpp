@@ -62,7 +62,7 @@ TEST(QtPngFaults, UnwritablePlacesAndAFullDeviceKeepThePreviousPicture) {
         request.ClientHeight = 300;
         request.FileName = c.Target;
         TGraphLayout layout;
-        layout = DrawGraph(canvas, data, options, request);
+        layout = DrawGraph(canvas, data, options, request, TLocaleFormat{});
         if (c.FullDevice) {
             TFullDeviceSimulation full(8);
             OutputGraphPicture(canvas, request, layout);

@@ -17,7 +17,7 @@ namespace {
 TEST(QtResultsSaveFaults, AFullDeviceKeepsThePreviousFile) {
     TScriptedPlatformServices platform;
     TDocument doc{platform};
-    TResultsForm form{doc.Results, platform};
+    TResultsForm form{doc.Results, platform, doc.NumberFormat};
     ASSERT_TRUE(doc.OpenTextFile(std::string(VARIDEX_TEST_DATA) + "/windows/dose.vrz"));
     ASSERT_TRUE(form.ComputeResults(doc));
     platform.Messages.clear();

@@ -18,8 +18,8 @@ namespace {
 class SheetGridTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        sheet.SetDefaultRowHeight(20);
-        sheet.SetDefaultColWidth(60);
+        grid.Geometry().SetDefaultRowHeight(20);
+        grid.Geometry().SetDefaultColWidth(60);
         for (int r = 4; r < sheet.RowCount(); ++r) sheet.SetCell(0, r, std::to_string(r - 3));
         grid.resize(400, 300);
         grid.SetSheet(&sheet);
@@ -128,8 +128,8 @@ TEST_F(SheetGridTest, ShiftArrowsExtendTheSelection) {
 }
 
 TEST_F(SheetGridTest, HiddenRowsTakeNoSpace) {
-    sheet.SetRowHeight(1, 0);
-    sheet.SetRowHeight(2, 0);
+    grid.Geometry().SetRowHeight(1, 0);
+    grid.Geometry().SetRowHeight(2, 0);
     grid.SheetChanged();
     EXPECT_EQ(grid.CellRect(3, 1).height(), 0);
     EXPECT_EQ(grid.CellRect(3, 3).top(), 20);

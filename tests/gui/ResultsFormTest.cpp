@@ -49,7 +49,7 @@ protected:
     TScriptedPlatformServices platform;
     TTempFolder dir;
     TDocument doc{platform};
-    TResultsForm form{doc.Results, platform};
+    TResultsForm form{doc.Results, platform, doc.NumberFormat};
 };
 
 TEST_F(ResultsWindowTest, WindowLayoutAndMenus) {
@@ -109,7 +109,8 @@ TEST_F(ResultsWindowTest, AnalysisRunFillsMemoAndGrid) {
 
     // Every row shows without a vertical scroll bar.
     int height = 0;
-    for (int r = 0; r < grid.RowCount(); ++r) height += grid.RowHeight(r);
+    for (int r = 0; r < grid.RowCount(); ++r)
+        height += form.DescriptiveGrid->Geometry().RowHeight(r);
     EXPECT_GE(form.DescriptiveGrid->height(), height);
 }
 
@@ -229,7 +230,7 @@ TEST_F(ResultsWindowTest, GridFontResizesGridAndMemo) {
     small.setPixelSize(10);
     form.SetGridFont(small);
     const int smallHeight = form.DescriptiveGrid->height();
-    const int smallRow = doc.Results.Grid.RowHeight(4);
+    const int smallRow = form.DescriptiveGrid->Geometry().RowHeight(4);
     QFont large = small;
     large.setPixelSize(30);
     form.SetGridFont(large);
@@ -238,7 +239,7 @@ TEST_F(ResultsWindowTest, GridFontResizesGridAndMemo) {
     const QFontMetrics memoFont(form.Memo1->font());
     EXPECT_EQ(memoFont.horizontalAdvance("iiii"), memoFont.horizontalAdvance("WWWW"));
     EXPECT_EQ(form.DescriptiveGrid->font().pixelSize(), 30);
-    EXPECT_EQ(doc.Results.Grid.RowHeight(4), smallRow + 20);
+    EXPECT_EQ(form.DescriptiveGrid->Geometry().RowHeight(4), smallRow + 20);
     // Ten visible rows (two header rows are hidden with one factor) grow by 20 pixels each.
     EXPECT_EQ(form.DescriptiveGrid->height(), smallHeight + 10 * 20);
 }
@@ -262,7 +263,7 @@ TEST_F(ResultsWindowTest, ExtendedStatisticsFollowTheReportWhenChecked) {
     EXPECT_FALSE(form.ExtendedMenu->isChecked());
     const std::vector<std::string> report = doc.Results.Memo.Lines();
     const std::string plainCopy = ResultsText(doc.Results);
-    const std::string extended = ExtendedStatisticsText(doc.Results, "\r\n");
+    const std::string extended = ExtendedStatisticsText(doc.Results, "\r\n", doc.NumberFormat);
     ASSERT_EQ(extended.rfind("\r\nEXTENDED STATISTICS\r\n", 0), 0u);
 
     // Checked: the window shows the section after the report; Copy, Copy results only and Save

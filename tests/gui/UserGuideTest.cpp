@@ -66,15 +66,18 @@ TEST_F(UserGuideTest, OpenExampleListsTheExamplesAndOpensOne) {
     EXPECT_TRUE(platform.Messages.empty());
 }
 
+std::vector<QTextBrowser*> GuideWindows() {
+    std::vector<QTextBrowser*> guides;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "UserGuide") guides.push_back(qobject_cast<QTextBrowser*>(w));
+    return guides;
+}
+
 TEST_F(UserGuideTest, F1ShowsTheGuide) {
     Start();
     QTest::keyClick(form, Qt::Key_F1);
     QCoreApplication::processEvents();
-    auto* guide = qobject_cast<QTextBrowser*>([] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == "UserGuide") return w;
-        return static_cast<QWidget*>(nullptr);
-    }());
+    QTextBrowser* guide = GuideWindows().empty() ? nullptr : GuideWindows().front();
     if (UserGuidePath().empty()) {
         // A build without the HTML guide says so.
         EXPECT_EQ(guide, nullptr);
@@ -85,7 +88,21 @@ TEST_F(UserGuideTest, F1ShowsTheGuide) {
     ASSERT_NE(guide, nullptr);
     EXPECT_TRUE(guide->isVisible());
     EXPECT_NE(guide->toPlainText().indexOf("Reading the results"), -1);
+    // Asked again, the same window comes forward.
+    QTest::keyClick(form, Qt::Key_F1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(GuideWindows(), std::vector<QTextBrowser*>{guide});
     guide->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(GuideWindows().empty());
+    // Closed, it is made anew; and it goes with the program's windows.
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    QTest::keyClick(form, Qt::Key_F1);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(GuideWindows().size(), 1u);
+    windows.reset();
+    EXPECT_TRUE(GuideWindows().empty());
 }
 
 }   // namespace

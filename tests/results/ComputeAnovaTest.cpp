@@ -72,7 +72,7 @@ TEST(ComputeANOVA, EmptyOrInfiniteCellsStopWithTheMessage) {
         const TAnovaOutcome outcome = ComputeANOVA(&buffer, BetweenDesign());
         EXPECT_FALSE(outcome.Ran);
         EXPECT_EQ(outcome.Record.Messages, (TMessages{{c.Message, TMessageKind::Information}}));
-        EXPECT_TRUE(AnovaReportLines(outcome.Record).empty());
+        EXPECT_TRUE(AnovaReportLines(outcome.Record, TLocaleFormat{}).empty());
     }
 }
 
@@ -81,7 +81,7 @@ TEST(ComputeANOVA, HandsBackTheReportAndTheErrorTerm) {
     const TAnovaOutcome outcome = ComputeANOVA(&buffer, BetweenDesign());
     ASSERT_TRUE(outcome.Ran);
     EXPECT_TRUE(outcome.Record.Messages.empty());
-    EXPECT_EQ(AnovaReportLines(outcome.Record),
+    EXPECT_EQ(AnovaReportLines(outcome.Record, TLocaleFormat{}),
               (std::vector<std::string>{"ANOVA: Design 1 Between Subject Factor",
                                         "A F(2,9) = 25.9 p<0.000184 SS=73.50 MSe=1.42"}));
     EXPECT_EQ(outcome.Record.ErrorDf, 9);
@@ -104,7 +104,7 @@ TEST(ComputeANOVA, DesignRefusedByTheEngineStillSucceeds) {
     EXPECT_FALSE(outcome.Record.Accepted);
     EXPECT_EQ(outcome.Record.Messages, (TMessages{{"Error: model describes data with 6 columns",
                                                    TMessageKind::Information}}));
-    EXPECT_TRUE(AnovaReportLines(outcome.Record).empty());
+    EXPECT_TRUE(AnovaReportLines(outcome.Record, TLocaleFormat{}).empty());
     EXPECT_EQ(outcome.Record.ErrorDf, 0);
     EXPECT_EQ(outcome.Record.ErrorMS, 0);
 }

@@ -60,7 +60,7 @@ TEST(ComputeResults, OneBetweenFactorExample) {
     EXPECT_EQ(grid.Cell(0, 0), "A");
     EXPECT_EQ(grid.Cell(2, 0), "mid");
     EXPECT_EQ(grid.Cell(3, 3), "C");
-    EXPECT_EQ(grid.RowHeight(1), 0);
+    EXPECT_FALSE(run.Results.GridHeaderRows.Row1);
     const TLines labels = {"Mean", "StDev", "SE", "Var", "CI95%", "N", "Skew", "zSkew"};
     for (int row = 4; row < 12; ++row) EXPECT_EQ(grid.Cell(0, row), labels[row - 4]);
 
@@ -238,7 +238,7 @@ TEST(ComputeResults, RefusedDesignStillGivesDescriptivesAndPairs) {
     const TSheet& grid = run.Results.Grid;
     EXPECT_EQ(grid.ColCount(), 4);
     EXPECT_EQ(grid.Cell(1, 0), "");
-    EXPECT_EQ(grid.RowHeight(1), 0);
+    EXPECT_FALSE(run.Results.GridHeaderRows.Row1);
     // Without an error term each CI comes from the condition's own SD: 3.182 * 1.291 / 2.
     EXPECT_EQ(grid.Cell(1, 8), "2.05");
 }

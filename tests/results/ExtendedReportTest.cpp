@@ -19,20 +19,8 @@ using namespace results_test;
 
 namespace {
 
-// A locale format for the length of one test.
-class TLocaleScope {
-public:
-    explicit TLocaleScope(char decimal) : saved_(LocaleFormat()) {
-        TLocaleFormat format = saved_;
-        format.DecimalSeparator = decimal;
-        format.ThousandSeparator = decimal == ',' ? '.' : ',';
-        SetLocaleFormat(format);
-    }
-    ~TLocaleScope() { SetLocaleFormat(saved_); }
-
-private:
-    TLocaleFormat saved_;
-};
+const TLocaleFormat Point{'.', ','};
+const TLocaleFormat Comma{',', '.'};
 
 // A three-factor within design (2 x 3 x 3) with 3 subjects: the B*C part has 4 df, more than
 // N - 1 = 2, so it has epsilons but no Mauchly test; A has one df and no sphericity figures.
@@ -69,9 +57,8 @@ TEST(ExtendedReport, ExactPValues) {
         {nan, "-", "-"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(FormatExactP(c.p), c.point) << c.p;
-        const TLocaleScope comma(',');
-        EXPECT_EQ(FormatExactP(c.p), c.comma) << c.p;
+        EXPECT_EQ(FormatExactP(c.p, Point), c.point) << c.p;
+        EXPECT_EQ(FormatExactP(c.p, Comma), c.comma) << c.p;
     }
 }
 
@@ -80,7 +67,7 @@ TEST(ExtendedReport, PartWithoutMauchlysTest) {
     const TResults results = SingularRun(design);
     const std::vector<std::string> lines = [&] {
         TResultsMemo memo;
-        AppendExtendedStatistics(results, memo);
+        AppendExtendedStatistics(results, memo, Point);
         return memo.Lines();
     }();
     ASSERT_GE(lines.size(), 12u);
@@ -118,14 +105,14 @@ TEST(ExtendedReport, PartWithoutMauchlysTest) {
 
 TEST(ExtendedReport, NothingWithoutEffectsOrPairs) {
     TResults empty;
-    EXPECT_EQ(ExtendedStatisticsText(empty, "\r\n"), "");
+    EXPECT_EQ(ExtendedStatisticsText(empty, "\r\n", Point), "");
     // A between design: effects and pairs, no sphericity block.
     TSheet sheet = MakeSheet(BetweenRows());
     TResults results;
     std::unique_ptr<TCellBuffer> buffer;
     ASSERT_TRUE(ComputeResults(sheet, BetweenDesign(), false, TTransform::None, buffer, results,
                                TLocaleFormat{}));
-    const std::string text = ExtendedStatisticsText(results, "\r\n");
+    const std::string text = ExtendedStatisticsText(results, "\r\n", Point);
     EXPECT_EQ(text.rfind("\r\nEXTENDED STATISTICS\r\n", 0), 0u);
     EXPECT_EQ(text.find("Sphericity"), std::string::npos);
     EXPECT_NE(text.find("over all 3 pairs)\r\n"), std::string::npos);
@@ -134,13 +121,19 @@ TEST(ExtendedReport, NothingWithoutEffectsOrPairs) {
                   "A           2      9     25.9412   1.836e-04       0.852174           0.852174"),
               std::string::npos)
         << text;
+    // The same section in a decimal-comma format.
+    const std::string comma = ExtendedStatisticsText(results, "\r\n", Comma);
+    EXPECT_NE(comma.find(
+                  "A           2      9     25,9412   1,836e-04       0,852174           0,852174"),
+              std::string::npos)
+        << comma;
 }
 
 namespace {
 
 std::vector<std::string> ExtendedLines(const TResults& results) {
     TResultsMemo memo;
-    AppendExtendedStatistics(results, memo);
+    AppendExtendedStatistics(results, memo, TLocaleFormat{});
     return memo.Lines();
 }
 

@@ -66,7 +66,8 @@ TResults RunCase(const TReferenceCase& c) {
         design.Factors[f].Name = c.FactorNames[f];
     TCellBuffer buffer = MakeBuffer(c.Rows);
     TResults results;
-    EXPECT_TRUE(ComputeResultsFromBuffer(design, false, TTransform::None, buffer, results));
+    EXPECT_TRUE(ComputeResultsFromBuffer(design, false, TTransform::None, buffer, results,
+                                         TLocaleFormat{}));
     return results;
 }
 
@@ -203,7 +204,8 @@ TEST(FactorFollowUp, MultivariateTestsOnlyWithEnoughSubjects) {
     for (const TCase& c : cases) {
         TCellBuffer buffer = MakeBuffer(c.Rows);
         TResults r;
-        ASSERT_TRUE(ComputeResultsFromBuffer(c.Design, false, TTransform::None, buffer, r))
+        ASSERT_TRUE(
+            ComputeResultsFromBuffer(c.Design, false, TTransform::None, buffer, r, TLocaleFormat{}))
             << c.Name;
         EXPECT_EQ(r.FollowUp.Factors.Multivariate.size(), c.Tests) << c.Name;
     }
@@ -255,7 +257,7 @@ TEST(FactorFollowUp, JsonAndExtendedSectionCarryTheFigures) {
     EXPECT_EQ(postHoc[1]["pairs"][0]["first"].Text, "pre");
     EXPECT_EQ(postHoc[1]["pairs"][0]["second"].Text, "post");
 
-    const std::string text = ExtendedStatisticsText(r, "\n");
+    const std::string text = ExtendedStatisticsText(r, "\n", TLocaleFormat{});
     for (
         const char* expected :
         {"\nMultivariate tests (effects with a within-subject part of 2 or more df; approximate F)\n",

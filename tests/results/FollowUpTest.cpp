@@ -17,7 +17,8 @@ using namespace results_test;
 TResults RunFollowUp(const TDesign& design, const TRows& rows) {
     TCellBuffer buffer = MakeBuffer(rows);
     TResults results;
-    EXPECT_TRUE(ComputeResultsFromBuffer(design, false, TTransform::None, buffer, results));
+    EXPECT_TRUE(ComputeResultsFromBuffer(design, false, TTransform::None, buffer, results,
+                                         TLocaleFormat{}));
     return results;
 }
 

@@ -27,7 +27,8 @@ TPairRun Pairs(const TRows& rows, const TDesign& design, double errorDf, double 
     const TCellBuffer buffer = MakeBuffer(rows);
     TPairRun run;
     const bool withinOnly = design.Kind >= OneWithin && design.Kind <= ThreeWithin;
-    DescriptiveStats(&buffer, design, false, withinOnly, errorDf, errorMS, run.Results);
+    DescriptiveStats(&buffer, design, false, withinOnly, errorDf, errorMS, run.Results,
+                     TLocaleFormat{});
     const TLines& memo = run.Results.Memo.Lines();
     EXPECT_GE(memo.size(), 2u);
     EXPECT_EQ(memo[0], "");
@@ -184,7 +185,7 @@ TEST(Pairwise, OneConditionIsRefusedBeforeAnyStatistic) {
     const TCellBuffer buffer = MakeBuffer({{1}, {2}, {3}});
     TResults results;
     // A sheet of an imported text file, whose column count the design does not decide.
-    DescriptiveStats(&buffer, BetweenDesign(), true, false, 0, 0, results);
+    DescriptiveStats(&buffer, BetweenDesign(), true, false, 0, 0, results, TLocaleFormat{});
     EXPECT_EQ(MessageTexts(results.Messages), TLines{"You need more than 1 column to analyze."});
     EXPECT_TRUE(results.Memo.Empty());
     EXPECT_EQ(results.Grid.ColCount(), 2);
@@ -343,7 +344,7 @@ TEST(Pairwise, PairLineIsWrittenFromTheRecord) {
     };
     for (const auto& c : cases) {
         std::string line = "kept ";
-        AppendPairLine(line, "[a1]", "[a2]", c.Pair);
+        AppendPairLine(line, "[a1]", "[a2]", c.Pair, TLocaleFormat{});
         EXPECT_EQ(line, std::string("kept ") + c.Line) << c.Name;
     }
 }

@@ -23,7 +23,7 @@ TResults Describe(const TFamily& family, double offset) {
     TResults results;
     const bool withinOnly = family.Design.Kind >= OneWithin && family.Design.Kind <= ThreeWithin;
     DescriptiveStats(&buffer, family.Design, false, withinOnly, family.ErrorDf, family.ErrorMS,
-                     results);
+                     results, TLocaleFormat{});
     EXPECT_TRUE(results.Messages.empty());
     return results;
 }

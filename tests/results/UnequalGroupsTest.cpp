@@ -88,7 +88,7 @@ TEST(UnequalGroups, ChickWeightsMatchR) {
                             5.9364198534712064e-10, 0.54168546567391584, 0.54168546567391584}});
     ExpectRelative(record.ErrorMS, 3008.5541691641679, "pooled error");
     EXPECT_EQ(record.ErrorDf, 65);
-    EXPECT_EQ(AnovaReportLines(record).front(),
+    EXPECT_EQ(AnovaReportLines(record, TLocaleFormat{}).front(),
               "ANOVA: Design 1 Between Subject Factor (unequal group sizes: n = 12, 10, 12, 11, "
               "14, 12)");
 }
@@ -100,7 +100,7 @@ TEST(UnequalGroups, TukeyKramerUsesEachPairsCounts) {
     TCellBuffer buffer = MakeBuffer({{1, 2, 5}, {2, 4, 6}, {3, 6, 7}, {4, E, 8}, {E, E, 9}});
     TResults results;
     ASSERT_TRUE(ComputeResultsFromBuffer(MakeDesign(OneBetween, {{"x", "y", "z"}}), false,
-                                         TTransform::None, buffer, results));
+                                         TTransform::None, buffer, results, TLocaleFormat{}));
     EXPECT_EQ(results.GroupSizes, (std::vector<int>{4, 3, 5}));
     ASSERT_EQ(results.Conditions.size(), 3u);
     EXPECT_EQ(results.Conditions[0].N, 4);
@@ -214,7 +214,7 @@ TEST(UnequalGroups, SingleSubjectGroupsLeaveNoError) {
     const TAnovaOutcome outcome = ComputeANOVA(&twoRows, mixed);
     EXPECT_TRUE(outcome.Record.Effects.empty());
     EXPECT_FALSE(outcome.Record.Accepted);
-    EXPECT_TRUE(AnovaReportLines(outcome.Record).empty());
+    EXPECT_TRUE(AnovaReportLines(outcome.Record, TLocaleFormat{}).empty());
     EXPECT_EQ(outcome.Record.Messages,
               (TMessages{{"ANOVA error: every group has a single subject; the error needs a "
                           "group of two or more.",

@@ -259,7 +259,8 @@ TEST(PasteText, CopyThenPasteRoundTrip) {
 
 TEST(ClearAllCells, EmptiesDataCellsOnly) {
     TSheet grid(9, 16);
-    LabelSheetHeaders(grid, TDesign(), false);
+    THeaderRows headerRows;
+    LabelSheetHeaders(grid, TDesign(), false, headerRows);
     for (int r = 4; r < 16; ++r)
         for (int c = 1; c < 9; ++c) grid.SetCell(c, r, "5");
     grid.Selection = {2, 5, 3, 6};

@@ -24,6 +24,18 @@ std::vector<std::string> Row(const TSheet& grid, int row) {
     return texts;
 }
 
+// A sheet's header rows as a grid widget lays them out: labelling tells which rows are in use,
+// and the others get height 0.
+struct TLaidOut {
+    THeaderRows Rows;
+    TSheetGeometry Layout;
+    void Label(TSheet& grid, const TDesign& design, bool designUnspecified) {
+        LabelSheetHeaders(grid, design, designUnspecified, Rows);
+        ShowHeaderRows(Layout, Rows);
+    }
+    int RowHeight(int row) const { return Layout.RowHeight(row); }
+};
+
 }   // namespace
 
 TEST(ColumnLetters, BijectiveBase26) {
@@ -47,9 +59,10 @@ TEST(ColumnLetters, BijectiveBase26) {
 }
 
 TEST(LabelSheetHeaders, MixedDesignOneWithinOneBetween) {
+    TLaidOut view;
     TSheet grid(9, 15);
     TDesign design = MakeDesign(OneWithinOneBetween, 2, 3, 0);
-    LabelSheetHeaders(grid, design, false);
+    view.Label(grid, design, false);
 
     ASSERT_EQ(grid.ColCount(), 7);
     EXPECT_EQ(grid.RowCount(), 15);
@@ -60,18 +73,19 @@ TEST(LabelSheetHeaders, MixedDesignOneWithinOneBetween) {
     EXPECT_EQ(Row(grid, 1), (std::vector<std::string>{"b1", "b2", "b3", "b1", "b2", "b3"}));
     EXPECT_EQ(Row(grid, 2), (std::vector<std::string>(6, "")));
     EXPECT_EQ(Row(grid, 3), (std::vector<std::string>{"Aa", "Ba", "Ca", "Db", "Eb", "Fb"}));
-    EXPECT_GT(grid.RowHeight(0), 0);
-    EXPECT_GT(grid.RowHeight(1), 0);
-    EXPECT_EQ(grid.RowHeight(2), 0);
+    EXPECT_GT(view.RowHeight(0), 0);
+    EXPECT_GT(view.RowHeight(1), 0);
+    EXPECT_EQ(view.RowHeight(2), 0);
     EXPECT_EQ(grid.Cell(0, 3), "");
     EXPECT_EQ(grid.Cell(0, 4), "1");
     EXPECT_EQ(grid.Cell(0, 14), "11");
 }
 
 TEST(LabelSheetHeaders, TwoWithinOneBetweenBlocks) {
+    TLaidOut view;
     TSheet grid(9, 15);
     TDesign design = MakeDesign(TwoWithinOneBetween, 2, 3, 2);
-    LabelSheetHeaders(grid, design, false);
+    view.Label(grid, design, false);
 
     ASSERT_EQ(grid.ColCount(), 13);
     EXPECT_EQ(Row(grid, 3), (std::vector<std::string>{"Aa", "Ba", "Ca", "Da", "Ea", "Fa", "Gb",
@@ -82,11 +96,12 @@ TEST(LabelSheetHeaders, TwoWithinOneBetweenBlocks) {
                                                       "b1", "b2", "b2", "b3", "b3"}));
     EXPECT_EQ(grid.Cell(7, 0), "a2");
     EXPECT_EQ(grid.Cell(0, 2), "C");
-    EXPECT_GT(grid.RowHeight(1), 0);
-    EXPECT_GT(grid.RowHeight(2), 0);
+    EXPECT_GT(view.RowHeight(1), 0);
+    EXPECT_GT(view.RowHeight(2), 0);
 }
 
 TEST(LabelSheetHeaders, RowThreeLettersByKind) {
+    TLaidOut view;
     const struct {
         TDesignKind Kind;
         std::vector<std::string> Letters;
@@ -97,93 +112,105 @@ TEST(LabelSheetHeaders, RowThreeLettersByKind) {
     };
     for (const auto& c : cases) {
         TSheet grid(9, 15);
-        LabelSheetHeaders(grid, MakeDesign(c.Kind, 2, 2, 0), false);
+        view.Label(grid, MakeDesign(c.Kind, 2, 2, 0), false);
         EXPECT_EQ(Row(grid, 3), c.Letters) << "kind " << DesignKindCode(c.Kind);
-        EXPECT_EQ(grid.RowHeight(2), 0) << "kind " << DesignKindCode(c.Kind);
+        EXPECT_EQ(view.RowHeight(2), 0) << "kind " << DesignKindCode(c.Kind);
     }
 }
 
 TEST(LabelSheetHeaders, OneFactorHidesRowsOneAndTwo) {
+    TLaidOut view;
     TSheet grid(3, 6);
     TDesign design = MakeDesign(OneBetween, 4, 0, 0);
     design.A().Name = "Dose";
-    LabelSheetHeaders(grid, design, false);
+    view.Label(grid, design, false);
     ASSERT_EQ(grid.ColCount(), 5);
     EXPECT_EQ(grid.Cell(0, 0), "Dose");
     EXPECT_EQ(Row(grid, 0), (std::vector<std::string>{"a1", "a2", "a3", "a4"}));
     EXPECT_EQ(grid.Cell(0, 1), "");
-    EXPECT_EQ(grid.RowHeight(1), 0);
-    EXPECT_EQ(grid.RowHeight(2), 0);
+    EXPECT_EQ(view.RowHeight(1), 0);
+    EXPECT_EQ(view.RowHeight(2), 0);
 }
 
 TEST(LabelSheetHeaders, ShrinkingDesignDropsRightColumnsAndTheirTexts) {
+    TLaidOut view;
     TSheet grid(9, 15);
-    LabelSheetHeaders(grid, MakeDesign(TwoBetween, 3, 2, 0), false);
+    view.Label(grid, MakeDesign(TwoBetween, 3, 2, 0), false);
     ASSERT_EQ(grid.ColCount(), 7);
     for (int c = 1; c <= 6; ++c) grid.SetCell(c, 4, std::to_string(c));
 
-    LabelSheetHeaders(grid, MakeDesign(TwoBetween, 2, 2, 0), false);
+    view.Label(grid, MakeDesign(TwoBetween, 2, 2, 0), false);
     ASSERT_EQ(grid.ColCount(), 5);
     EXPECT_EQ(Row(grid, 4), (std::vector<std::string>{"1", "2", "3", "4"}));
 
     // Growing again brings empty columns, not the old texts.
-    LabelSheetHeaders(grid, MakeDesign(TwoBetween, 3, 2, 0), false);
+    view.Label(grid, MakeDesign(TwoBetween, 3, 2, 0), false);
     EXPECT_EQ(grid.Cell(5, 4), "");
     EXPECT_EQ(grid.Cell(6, 4), "");
 }
 
 TEST(LabelSheetHeaders, UnspecifiedDesignKeepsColumnsAndLetters) {
+    TLaidOut view;
     TSheet grid(9, 15);
-    LabelSheetHeaders(grid, MakeDesign(ThreeBetween, 2, 2, 2), false);
-    ASSERT_EQ(grid.RowHeight(1), grid.DefaultRowHeight());
+    view.Label(grid, MakeDesign(ThreeBetween, 2, 2, 2), false);
+    ASSERT_EQ(view.RowHeight(1), view.Layout.DefaultRowHeight());
     grid.SetColCount(12);   // as an opened file without a design would
 
-    LabelSheetHeaders(grid, MakeDesign(TwoWithin, 2, 2, 0), true);
+    view.Label(grid, MakeDesign(TwoWithin, 2, 2, 0), true);
     EXPECT_EQ(grid.ColCount(), 12);
     for (int c = 0; c < 12; ++c)
         for (int r = 0; r < 3; ++r) EXPECT_EQ(grid.Cell(c, r), "") << c << "," << r;
-    EXPECT_GT(grid.RowHeight(0), 0);
-    EXPECT_EQ(grid.RowHeight(1), 0);
-    EXPECT_EQ(grid.RowHeight(2), 0);
+    EXPECT_GT(view.RowHeight(0), 0);
+    EXPECT_EQ(view.RowHeight(1), 0);
+    EXPECT_EQ(view.RowHeight(2), 0);
     EXPECT_EQ(grid.Cell(8, 3), "H");   // previous letters stay
     EXPECT_EQ(grid.Cell(9, 3), "");    // a new column has none
     EXPECT_EQ(grid.Cell(0, 4), "1");
 }
 
 TEST(LabelSheetHeaders, TooSmallGridIsLeftAlone) {
+    TLaidOut view;
+    // The header rows in use stay as they were, too.
+    const THeaderRows before{false, true};
     for (auto [cols, rows] : {std::pair{9, 3}, std::pair{0, 0}}) {
         TSheet grid(cols, rows);
         grid.SetCell(0, 0, "keep");
-        LabelSheetHeaders(grid, TDesign(), false);
+        view.Rows = before;
+        view.Label(grid, TDesign(), false);
         EXPECT_EQ(grid.ColCount(), cols);
         EXPECT_EQ(grid.Cell(0, 0), cols > 0 && rows > 0 ? "keep" : "");
+        EXPECT_EQ(view.Rows, before);
     }
     TSheet unlabelled(1, 15);
-    LabelSheetHeaders(unlabelled, TDesign(), true);
+    view.Label(unlabelled, TDesign(), true);
     EXPECT_EQ(unlabelled.ColCount(), 1);
+    EXPECT_EQ(view.Rows, before);
 }
 
 // An empty imported file leaves no data column; a design confirmed afterwards brings the
 // design's columns back rather than leaving the sheet without any.
 TEST(LabelSheetHeaders, KnownDesignRestoresColumnsOfAnEmptySheet) {
+    TLaidOut view;
     TSheet grid(1, 15);
-    LabelSheetHeaders(grid, TDesign(), false);
+    view.Label(grid, TDesign(), false);
     EXPECT_EQ(grid.ColCount(), 9);
     EXPECT_EQ(grid.Cell(3, 3), "C");
     EXPECT_EQ(grid.Cell(0, 4), "1");
 }
 
 TEST(LabelSheetHeaders, MissingLevelNamesGiveEmptyLabels) {
+    TLaidOut view;
     TSheet grid(9, 6);
     TDesign design = MakeDesign(TwoBetween, 2, 2, 0);
     design.B().LevelNames = {"only"};
-    LabelSheetHeaders(grid, design, false);
+    view.Label(grid, design, false);
     EXPECT_EQ(Row(grid, 1), (std::vector<std::string>{"only", "", "only", ""}));
 }
 
 TEST(SelectionStatus, Examples) {
+    TLaidOut view;
     TSheet grid(9, 15);
-    LabelSheetHeaders(grid, MakeDesign(TwoBetween, 2, 2, 0), false);
+    view.Label(grid, MakeDesign(TwoBetween, 2, 2, 0), false);
     grid.SetCell(2, 6, "4.5");
 
     std::string panel0 = "old", panel1 = "old";
@@ -213,37 +240,66 @@ TEST(SelectionStatus, Examples) {
 
 TEST(SheetSizing, FitColumnsAndRowHeight) {
     TSheet grid(9, 15);
-    SetSheetRowHeight(grid, 20, 96);
-    EXPECT_EQ(grid.DefaultRowHeight(), 28);
-    SetSheetRowHeight(grid, -20, 144);   // a negative height means pixels too
-    EXPECT_EQ(grid.DefaultRowHeight(), 38);
-    SetSheetRowHeight(grid, 11, 120);   // 13.75 rounds to 14
-    EXPECT_EQ(grid.DefaultRowHeight(), 22);
+    TSheetGeometry layout;
+    SetSheetRowHeight(layout, grid.RowCount(), 20, 96);
+    EXPECT_EQ(layout.DefaultRowHeight(), 28);
+    SetSheetRowHeight(layout, grid.RowCount(), -20, 144);   // a negative height means pixels too
+    EXPECT_EQ(layout.DefaultRowHeight(), 38);
+    SetSheetRowHeight(layout, grid.RowCount(), 11, 120);   // 13.75 rounds to 14
+    EXPECT_EQ(layout.DefaultRowHeight(), 22);
 
-    FitSheetColumns(grid, 1207, 20);
-    EXPECT_EQ(grid.ColWidth(0), 126);
-    EXPECT_EQ(grid.ColWidth(1), 135);   // (1207 - 126) div 8
-    EXPECT_EQ(grid.ColWidth(8), 135);
-    EXPECT_EQ(grid.DefaultColWidth(), 135);
+    FitSheetColumns(layout, grid.ColCount(), 1207, 20);
+    EXPECT_EQ(layout.ColWidth(0), 126);
+    EXPECT_EQ(layout.ColWidth(1), 135);   // (1207 - 126) div 8
+    EXPECT_EQ(layout.ColWidth(8), 135);
+    EXPECT_EQ(layout.DefaultColWidth(), 135);
 
-    FitSheetColumns(grid, 500, -20);   // too narrow: never below the label column
-    EXPECT_EQ(grid.ColWidth(0), 126);
-    EXPECT_EQ(grid.ColWidth(3), 126);
+    FitSheetColumns(layout, grid.ColCount(), 500,
+                    -20);   // too narrow: never below the label column
+    EXPECT_EQ(layout.ColWidth(0), 126);
+    EXPECT_EQ(layout.ColWidth(3), 126);
 
     TSheet labelsOnly(1, 15);
-    FitSheetColumns(labelsOnly, 700, 20);
-    EXPECT_EQ(labelsOnly.ColWidth(0), 700);
+    TSheetGeometry labelsLayout;
+    FitSheetColumns(labelsLayout, labelsOnly.ColCount(), 700, 20);
+    EXPECT_EQ(labelsLayout.ColWidth(0), 700);
 }
 
 TEST(SheetSizing, RowHeightKeepsHiddenRowsHidden) {
     TSheet grid(9, 15);
-    LabelSheetHeaders(grid, MakeDesign(OneBetween, 3, 0, 0), false);
-    ASSERT_EQ(grid.RowHeight(1), 0);
-    SetSheetRowHeight(grid, 20, 96);
-    EXPECT_EQ(grid.RowHeight(0), 28);
-    EXPECT_EQ(grid.RowHeight(1), 0);
-    EXPECT_EQ(grid.RowHeight(2), 0);
-    EXPECT_EQ(grid.RowHeight(4), 28);
+    TLaidOut view;
+    view.Label(grid, MakeDesign(OneBetween, 3, 0, 0), false);
+    ASSERT_EQ(view.RowHeight(1), 0);
+    SetSheetRowHeight(view.Layout, grid.RowCount(), 20, 96);
+    EXPECT_EQ(view.RowHeight(0), 28);
+    EXPECT_EQ(view.RowHeight(1), 0);
+    EXPECT_EQ(view.RowHeight(2), 0);
+    EXPECT_EQ(view.RowHeight(4), 28);
+}
+
+// A grid's own sizes: the defaults until a row or column gets its own, a new default for every
+// row or column again, and any row or column index the sheet may reach.
+TEST(SheetGeometry, OwnSizesOverTheDefault) {
+    TSheetGeometry layout;
+    EXPECT_EQ(layout.RowHeight(0), layout.DefaultRowHeight());
+    EXPECT_EQ(layout.ColWidth(100000), layout.DefaultColWidth());
+    layout.SetRowHeight(2, 0);
+    layout.SetRowHeight(50000, 7);
+    layout.SetColWidth(0, 120);
+    layout.SetRowHeight(-1, 9);   // ignored
+    EXPECT_EQ(layout.RowHeight(2), 0);
+    EXPECT_EQ(layout.RowHeight(3), layout.DefaultRowHeight());
+    EXPECT_EQ(layout.RowHeight(50000), 7);
+    EXPECT_EQ(layout.RowHeight(50001), layout.DefaultRowHeight());
+    EXPECT_EQ(layout.RowHeight(-1), 0);
+    EXPECT_EQ(layout.ColWidth(0), 120);
+    EXPECT_EQ(layout.ColWidth(1), layout.DefaultColWidth());
+
+    layout.SetDefaultRowHeight(30);
+    layout.SetDefaultColWidth(90);
+    EXPECT_EQ(layout.RowHeight(2), 30);
+    EXPECT_EQ(layout.RowHeight(50000), 30);
+    EXPECT_EQ(layout.ColWidth(0), 90);
 }
 
 TEST(SelectAllData, CoversEveryDataCell) {

@@ -15,23 +15,10 @@ namespace {
 const TLocaleFormat PointLocale{'.', ','};
 const TLocaleFormat CommaLocale{',', '.'};
 
-// Sets the process-wide locale format for one test and restores the previous one.
-class LocaleScope {
-public:
-    explicit LocaleScope(const TLocaleFormat& format) : saved_(LocaleFormat()) {
-        SetLocaleFormat(format);
-    }
-    ~LocaleScope() { SetLocaleFormat(saved_); }
-
-private:
-    TLocaleFormat saved_;
-};
-
 constexpr double Inf = std::numeric_limits<double>::infinity();
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
 TEST(FormatFixedTest, FixedDecimals) {
-    LocaleScope scope(PointLocale);
     struct Case {
         double value;
         int decimals;
@@ -63,17 +50,16 @@ TEST(FormatFixedTest, FixedDecimals) {
         {214748.3647, 4, "214748.3647"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(FormatFixed(c.value, c.decimals), c.expected)
+        EXPECT_EQ(FormatFixed(c.value, c.decimals, PointLocale), c.expected)
             << c.value << " with " << c.decimals << " decimals";
         // The append form writes the same text after what the line already holds.
         std::string line = "t=";
-        AppendFixed(line, c.value, c.decimals);
+        AppendFixed(line, c.value, c.decimals, PointLocale);
         EXPECT_EQ(line, std::string("t=") + c.expected) << c.value;
     }
 }
 
 TEST(FormatFixedTest, PastTheLimitUsesGeneralFormat) {
-    LocaleScope scope(PointLocale);
     struct Case {
         double value;
         int decimals;
@@ -92,20 +78,23 @@ TEST(FormatFixedTest, PastTheLimitUsesGeneralFormat) {
         {NaN, 4, "NaN"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(FormatFixed(c.value, c.decimals), c.expected)
+        EXPECT_EQ(FormatFixed(c.value, c.decimals, PointLocale), c.expected)
             << c.value << " with " << c.decimals << " decimals";
         std::string line = "x";
-        AppendFixed(line, c.value, c.decimals);
+        AppendFixed(line, c.value, c.decimals, PointLocale);
         EXPECT_EQ(line, std::string("x") + c.expected) << c.value;
     }
 }
 
 TEST(FormatFixedTest, UsesLocaleDecimalSeparator) {
-    LocaleScope scope(CommaLocale);
-    EXPECT_EQ(FormatFixed(3.14159, 2), "3,14");
-    EXPECT_EQ(FormatFixed(-0.5, 4), "-0,5000");
-    EXPECT_EQ(FormatFixed(12, 0), "12");
-    EXPECT_EQ(FormatFixed(30000000.25, 2), "30000000,25");
+    EXPECT_EQ(FormatFixed(3.14159, 2, CommaLocale), "3,14");
+    EXPECT_EQ(FormatFixed(-0.5, 4, CommaLocale), "-0,5000");
+    EXPECT_EQ(FormatFixed(0.005, 4, CommaLocale), "0,0050");
+    EXPECT_EQ(FormatFixed(12, 0, CommaLocale), "12");
+    EXPECT_EQ(FormatFixed(30000000.25, 2, CommaLocale), "30000000,25");   // the general format
+    std::string line = "p=";
+    AppendFixed(line, 0.25, 3, CommaLocale);
+    EXPECT_EQ(line, "p=0,250");
 }
 
 TEST(FormatGeneralTest, SignificantDigitsAndNotation) {
@@ -264,12 +253,10 @@ TEST(TextToNumberTest, SeparatorVariants) {
     // The same character for both: it is the decimal separator.
     const TLocaleFormat same{'.', '.'};
     CheckParse({"2.25", true, 2.25}, same);
-    // The one-argument form follows the current locale format.
-    LocaleScope scope(CommaLocale);
     double v = 0;
-    EXPECT_TRUE(TextToNumber("2,5", v));
+    EXPECT_TRUE(TextToNumber("2,5", v, CommaLocale));
     EXPECT_EQ(v, 2.5);
-    EXPECT_FALSE(TextToNumber("2.5", v));
+    EXPECT_FALSE(TextToNumber("2.5", v, CommaLocale));
 }
 
 TEST(TextToNumberTest, DoesNotDependOnTheProcessLocale) {

@@ -16,14 +16,14 @@ struct TRun {
     std::string Out, Err;
 };
 
-// The locale format a command may have changed is set back afterwards.
-inline TRun RunTool(const std::vector<std::string>& args) {
+// The commands write their numbers in the format given, not the test machine's locale's.
+inline TRun RunTool(const std::vector<std::string>& args,
+                    const TLocaleFormat& format = TLocaleFormat{}) {
     TRun run{};
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    run.Status = RunCommandLine(args, run.Handled);
+    run.Status = RunCommandLine(args, run.Handled, format);
     run.Out = testing::internal::GetCapturedStdout();
     run.Err = testing::internal::GetCapturedStderr();
-    SetLocaleFormat(TLocaleFormat{});
     return run;
 }
