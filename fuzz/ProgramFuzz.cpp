@@ -94,6 +94,16 @@ int RunTool(const std::vector<std::string>& args, std::string& output,
     return status;
 }
 
+// The report of the saved file must be the one of the file it was saved from.
+void CheckSameReport(const std::string& saved, const std::string& transform,
+                     const std::string& format, int reported, const std::string& report) {
+    std::string again;
+    const int status =
+        RunTool({"--report", saved, "--transform", transform, "--format", format}, again);
+    FUZZ_CHECK(status == reported);
+    FUZZ_CHECK(again == report);
+}
+
 int RunTable(std::string_view bytes, const char* extension, const std::vector<std::string>& options,
              const std::string& transform, const std::string& format) {
     const std::string input = WorkFolder() + "/table" + extension;
@@ -117,13 +127,8 @@ int RunTable(std::string_view bytes, const char* extension, const std::vector<st
     // The reshaped table saved natively holds the same design and values: the same report,
     // unless the export said that names had to change.
     const bool renamed = warnings.find("cannot keep ':' or line breaks") != std::string::npos;
-    if (exported == 0 && reported != 2 && !renamed) {
-        std::string again;
-        const int status =
-            RunTool({"--report", output, "--transform", transform, "--format", format}, again);
-        FUZZ_CHECK(status == reported);
-        FUZZ_CHECK(again == report);
-    }
+    if (exported == 0 && reported != 2 && !renamed)
+        CheckSameReport(output, transform, format, reported, report);
     return 0;
 }
 
@@ -188,12 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(exported != 0 || IsExistingFile(output));
 
     // A native file saved natively holds the same design and cells: the same report.
-    if (exported == 0 && inputFormat == 0 && outputFormat == 0) {
-        std::string again;
-        const int status =
-            RunTool({"--report", output, "--transform", transform, "--format", format}, again);
-        FUZZ_CHECK(status == reported);
-        FUZZ_CHECK(again == report);
-    }
+    if (exported == 0 && inputFormat == 0 && outputFormat == 0)
+        CheckSameReport(output, transform, format, reported, report);
     return 0;
 }
