@@ -34,10 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Any selection, also one outside the sheet or on its headers.
     const int left = data[2] % 16 - 2;
     const int top = data[3] % 16 - 2;
+    TGridRect selection;
     if (data[4] & 4)
-        sheet.Selection = TGridRect{left, top, left + (data[4] >> 5), top + ((data[4] >> 3) & 3)};
+        selection = TGridRect{left, top, left + (data[4] >> 5), top + ((data[4] >> 3) & 3)};
 
-    PasteText(sheet, std::string(reinterpret_cast<const char*>(data + 5), size - 5), format);
+    PasteText(sheet, selection, std::string(reinterpret_cast<const char*>(data + 5), size - 5),
+              format);
 
     FUZZ_CHECK(sheet.ColCount() == cols && sheet.RowCount() == rows);
     for (int r = 0; r < rows; ++r)

@@ -133,10 +133,10 @@ bool TDocument::RunDesignStep(int rows, bool keepCaption) {
 }
 
 void TDocument::SelectFirstDataCellIfNone() {
-    if (!Sheet.Selection.Empty()) return;
+    if (!view_->Selection().Empty()) return;
     if (Sheet.ColCount() <= TSheet::FixedCols || Sheet.RowCount() <= TSheet::FixedRows) return;
-    Sheet.Selection =
-        TGridRect{TSheet::FixedCols, TSheet::FixedRows, TSheet::FixedCols, TSheet::FixedRows};
+    view_->SetSelection(
+        TGridRect{TSheet::FixedCols, TSheet::FixedRows, TSheet::FixedCols, TSheet::FixedRows});
     CellFreshlySelected = true;
     view_->SheetChanged();
 }
@@ -502,7 +502,7 @@ void TDocument::FormDropFiles(const std::vector<std::string>& names) {
 void TDocument::DataGridSelectCell(int /*col*/, int /*row*/) { CellFreshlySelected = true; }
 
 void TDocument::DataGridKeyPress(char c) {
-    const TGridRect& selection = Sheet.Selection;
+    const TGridRect selection = view_->Selection();
     const bool range = !selection.Empty() &&
                        (selection.Left != selection.Right || selection.Top != selection.Bottom);
     if ((c == 8 || c == 127) && range) {
@@ -511,11 +511,11 @@ void TDocument::DataGridKeyPress(char c) {
     }
     // Typing with no cell selected goes into the first data cell.
     SelectFirstDataCellIfNone();
-    const TGridRect s = Sheet.Selection;
+    const TGridRect s = view_->Selection();
     const std::uint64_t before = Sheet.Revision();
     const bool continued = !CellFreshlySelected;
     const std::string old(Sheet.Cell(s.Left, s.Top));
-    SheetKeyPress(Sheet, c, CellFreshlySelected, DataModified, NumberFormat);
+    SheetKeyPress(Sheet, s, c, CellFreshlySelected, DataModified, NumberFormat);
     if (Sheet.Revision() != before) {
         History.RecordTyping(s.Left, s.Top, old, Sheet.Cell(s.Left, s.Top), continued);
         view_->SheetChanged();
@@ -524,7 +524,7 @@ void TDocument::DataGridKeyPress(char c) {
 }
 
 void TDocument::ClearSelection() {
-    const TGridRect s = Sheet.Selection;
+    const TGridRect s = view_->Selection();
     if (s.Empty()) return;
     History.BeginCells(Sheet, s);
     ClearRange(Sheet, s);
@@ -561,8 +561,10 @@ void TDocument::ShowRestoredDesign(const TSheetFrame& frame) {
 }
 
 void TDocument::Copy1Click() {
-    platform_.SetClipboardText(SelectionText(Sheet));
-    view_->SheetChanged();   // an empty selection became all data cells
+    TGridRect selection = view_->Selection();
+    platform_.SetClipboardText(SelectionText(Sheet, selection));
+    view_->SetSelection(selection);   // an empty selection became all data cells
+    view_->SheetChanged();
 }
 
 namespace {
@@ -588,11 +590,13 @@ void TDocument::Paste1Click() {
     if (Sheet.ColCount() <= TSheet::FixedCols || Sheet.RowCount() <= TSheet::FixedRows) return;
     // The block's top left corner goes to the selection's top left cell, or to the first data
     // cell when no data cell is selected.
-    TGridRect& selection = Sheet.Selection;
+    TGridRect selection = view_->Selection();
     if (!(selection.Left >= TSheet::FixedCols && selection.Top >= TSheet::FixedRows &&
-          selection.Left < Sheet.ColCount() && selection.Top < Sheet.RowCount()))
+          selection.Left < Sheet.ColCount() && selection.Top < Sheet.RowCount())) {
         selection =
             TGridRect{TSheet::FixedCols, TSheet::FixedRows, TSheet::FixedCols, TSheet::FixedRows};
+        view_->SetSelection(selection);
+    }
     const int left = selection.Left, top = selection.Top;
     const int roomRows = Sheet.RowCount() - top, roomCols = Sheet.ColCount() - left;
     bool grow = false;
@@ -655,7 +659,7 @@ void TDocument::Paste1Click() {
 }
 
 void TDocument::Selectall1Click() {
-    SelectAllData(Sheet);
+    view_->SetSelection(SelectAllData(Sheet));
     view_->SheetChanged();
 }
 

@@ -53,6 +53,12 @@ public:
     virtual void DataChanged() {}
     // A passing note for the status bar (a paste that skipped a header line).
     virtual void StatusNote(const std::string& /*text*/) {}
+    // The selected cells of the sheet, kept by the view's grid (empty for none). The document
+    // reads it for typing, copying, pasting and deleting, and sets it when it selects cells
+    // itself: the first data cell after a file is opened, all data cells, a pasted block's
+    // first cell. A view that shows no grid has no selection.
+    virtual TGridRect Selection() const { return TGridRect{}; }
+    virtual void SetSelection(const TGridRect& /*selection*/) {}
 };
 
 class TDocument {
@@ -167,8 +173,8 @@ public:
     void MRUClick(int place);   // 1..5
     void FormDropFiles(const std::vector<std::string>& names);
 
-    // Sheet editing. The view keeps Sheet.Selection in step with the grid's selection;
-    // DataGridSelectCell is the grid's current-cell change.
+    // Sheet editing on the view's selection (IDocumentView::Selection); DataGridSelectCell is
+    // the grid's current-cell change.
     void DataGridSelectCell(int col, int row);
     void DataGridKeyPress(char c);
     void Copy1Click();

@@ -323,9 +323,10 @@ void TMainForm::FormResize() {
 
 void TMainForm::ShowStatus() {
     if (!StatusPanel0) return;
-    SelectionStatus(Document.Sheet, statusText0_, statusText1_);
+    TGridRect s = DataGrid->Selection();
+    SelectionStatus(Document.Sheet, s, statusText0_, statusText1_);
+    if (s != DataGrid->Selection()) DataGrid->SetSelection(s);   // a header selection is dropped
     // A single cell: its condition in full, one "factor = level" per factor.
-    const TGridRect s = Document.Sheet.Selection;
     if (!s.Empty() && s.Left == s.Right && s.Top == s.Bottom) {
         const std::string condition = ConditionText(s.Left);
         if (!condition.empty()) statusText1_ = condition;
@@ -529,6 +530,12 @@ bool TMainForm::RunDesignDialog() {
 
 void TMainForm::StatusNote(const std::string& text) {
     if (StatusBar1) StatusBar1->showMessage(QString::fromStdString(text), 10000);
+}
+
+TGridRect TMainForm::Selection() const { return DataGrid ? DataGrid->Selection() : TGridRect{}; }
+
+void TMainForm::SetSelection(const TGridRect& selection) {
+    if (DataGrid) DataGrid->SetSelection(selection);
 }
 
 void TMainForm::DataChanged() {

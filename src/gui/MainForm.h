@@ -140,6 +140,8 @@ public:
 
     void DataChanged() override;
     void StatusNote(const std::string& text) override;
+    TGridRect Selection() const override;
+    void SetSelection(const TGridRect& selection) override;
 
     // The recovery copy. While the data has unsaved changes, a copy is written this long after
     // the last change; it is deleted after a save and at a clean exit.

@@ -103,9 +103,8 @@ public:
     }
 
     bool isSelected() const override {
-        const TSheet* sheet = grid_ ? grid_->Sheet() : nullptr;
-        if (!sheet) return false;
-        const TGridRect s = sheet->Selection;
+        if (!grid_ || !grid_->Sheet()) return false;
+        const TGridRect s = grid_->Selection();
         const int col = column_ + TSheet::FixedCols, row = row_ + TSheet::FixedRows;
         return !s.Empty() && col >= s.Left && col <= s.Right && row >= s.Top && row <= s.Bottom;
     }
@@ -240,9 +239,7 @@ public:
 private:
     TQtSheetGrid* Grid() const { return static_cast<TQtSheetGrid*>(widget()); }
     TGridRect Selection() const {
-        const TSheet* sheet = Grid()->Sheet();
-        if (!sheet) return {};
-        TGridRect s = sheet->Selection;
+        const TGridRect s = Grid()->Selection();
         if (s.Empty() || s.Left < TSheet::FixedCols || s.Top < TSheet::FixedRows) return {};
         return s;
     }

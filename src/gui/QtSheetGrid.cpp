@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QStyleOptionFocusRect>
 #include <algorithm>
+#include "sheet/SheetRoutines.h"
 
 namespace {
 // Padding between a cell's left edge and its text.
@@ -25,15 +26,28 @@ TQtSheetGrid::TQtSheetGrid(QWidget* parent) : QAbstractScrollArea(parent) {
 }
 
 void TQtSheetGrid::SetSheet(TSheet* sheet) {
+    if (sheet != sheet_) selection_ = TGridRect{};
     sheet_ = sheet;
     SheetChanged();
+}
+
+TGridRect TQtSheetGrid::Selection() const {
+    if (!sheet_) return TGridRect{};
+    return KeepSelectionInside(selection_, sheet_->ColCount(), sheet_->RowCount());
+}
+
+void TQtSheetGrid::SetSelection(const TGridRect& selection) {
+    selection_ = selection;
+    viewport()->update();
 }
 
 void TQtSheetGrid::SheetChanged() {
     layoutValid_ = false;
     EnsureLayout();
+    // The selection stays inside a sheet that shrank.
+    selection_ = Selection();
     // A single cell that the owner selected becomes the current cell, from which keys move.
-    const TGridRect s = sheet_ ? sheet_->Selection : TGridRect{};
+    const TGridRect s = selection_;
     if (!s.Empty() && s.Left == s.Right && s.Top == s.Bottom && IsDataCell(s.Left, s.Top)) {
         curCol_ = anchorCol_ = s.Left;
         curRow_ = anchorRow_ = s.Top;
@@ -146,8 +160,8 @@ bool TQtSheetGrid::IsDataCell(int col, int row) const {
 }
 
 void TQtSheetGrid::SelectRange(int anchorCol, int anchorRow, int col, int row) {
-    sheet_->Selection = TGridRect{std::min(anchorCol, col), std::min(anchorRow, row),
-                                  std::max(anchorCol, col), std::max(anchorRow, row)};
+    selection_ = TGridRect{std::min(anchorCol, col), std::min(anchorRow, row),
+                           std::max(anchorCol, col), std::max(anchorRow, row)};
 }
 
 void TQtSheetGrid::MoveTo(int col, int row) {
@@ -206,7 +220,7 @@ void TQtSheetGrid::paintEvent(QPaintEvent*) {
 
 void TQtSheetGrid::PaintRegion(QPainter& painter, int firstCol, int lastCol, int firstRow,
                                int lastRow, int dx, int dy) {
-    const TGridRect& sel = sheet_->Selection;
+    const TGridRect sel = Selection();
     const QPalette& pal = palette();
     const QColor lineColor = pal.color(QPalette::Mid);
     const bool focused = hasFocus();
@@ -467,7 +481,7 @@ void TQtSheetGrid::keyPressEvent(QKeyEvent* event) {
         return;
     }
     // Typing with no cell selected goes into the first data cell, which becomes current.
-    if (hasData && sheet_->Selection.Empty()) KeyMove(FirstDataCol(), FirstDataRow(), false);
+    if (hasData && Selection().Empty()) KeyMove(FirstDataCol(), FirstDataRow(), false);
     OnKeyPress(c);
     viewport()->update();
 }

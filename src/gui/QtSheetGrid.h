@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A grid widget that shows a TSheet: four frozen header rows and a frozen label column drawn
-// like headers, hidden rows (height 0), column widths and the sheet's selection rectangle. The
+// like headers, hidden rows (height 0), column widths and the selection rectangle. The
 // row heights and column widths are the grid's own (Geometry), set by its owner.
 // The widget keeps no copy of the cells: it paints what the sheet holds, so it stays light for
 // sheets of millions of cells. It has no cell editor: typed characters, cell moves and status
@@ -26,6 +26,10 @@ public:
     void SetSheet(TSheet* sheet);
     TSheet* Sheet() const { return sheet_; }
 
+    // The selected cells (empty for none), the grid's own: set by mouse and keys or by the
+    // owner. It stays inside the sheet: cut at its edges, or none when its top left cell is gone.
+    TGridRect Selection() const;
+    void SetSelection(const TGridRect& selection);
     // Row heights and column widths; after changing them, call SheetChanged.
     TSheetGeometry& Geometry() { return geometry_; }
     const TSheetGeometry& Geometry() const { return geometry_; }
@@ -95,6 +99,7 @@ private:
 
     TSheet* sheet_ = nullptr;
     TSheetGeometry geometry_;
+    TGridRect selection_;
     // The column and row positions below match the sheet until its owner says it changed.
     bool layoutValid_ = false;
     std::vector<int> colLeft_{0};   // colLeft_[c] = x of column c; back() = total width

@@ -262,7 +262,9 @@ void TResultsForm::GridHeight() {
 }
 
 void TResultsForm::ShowStatus() {
-    SelectionStatus(Results.Grid, statusText0_, statusText1_);
+    TGridRect selection = DescriptiveGrid->Selection();
+    SelectionStatus(Results.Grid, selection, statusText0_, statusText1_);
+    if (selection != DescriptiveGrid->Selection()) DescriptiveGrid->SetSelection(selection);
     const QString panel0 = QString::fromStdString(statusText0_);
     const QString panel1 = QString::fromStdString(statusText1_);
     if (StatusPanel0->text() != panel0) StatusPanel0->setText(panel0);
@@ -328,8 +330,9 @@ void TResultsForm::CopyResultsMenuClick() {
 
 void TResultsForm::CopyDescriptivesMenuClick() {
     if (!ConfirmStale("Copy the results")) return;
-    SelectAllData(Results.Grid);
-    platform_.SetClipboardText(SelectionText(Results.Grid));
+    TGridRect all = SelectAllData(Results.Grid);
+    platform_.SetClipboardText(SelectionText(Results.Grid, all));
+    DescriptiveGrid->SetSelection(all);
     DescriptiveGrid->SheetChanged();
 }
 

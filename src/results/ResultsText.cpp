@@ -58,6 +58,6 @@ std::string ResultsText(const TResults& results, const std::string& eol) {
 }
 
 std::string DescriptivesText(TResults& results) {
-    SelectAllData(results.Grid);
-    return SelectionText(results.Grid);
+    TGridRect all = SelectAllData(results.Grid);
+    return SelectionText(results.Grid, all);
 }

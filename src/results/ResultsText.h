@@ -19,6 +19,6 @@ std::string ResultsDetailsText(const TResults& results, const std::string& eol);
 std::string ResultsLinesText(const TResults& results, const std::string& eol = "\r\n");
 
 // "Copy descriptives only": the statistics of all condition columns (grid rows 4..11 without
-// the label column), tab-separated, every row ended by CR LF. Selects all data cells of the
-// grid, as the command does.
+// the label column), tab-separated, every row ended by CR LF: all data cells of the grid, which
+// the window selects.
 std::string DescriptivesText(TResults& results);

@@ -52,12 +52,12 @@ void PasteCell(TSheet& grid, int col, int row, std::string_view text, const TLoc
 
 }   // namespace
 
-void SheetKeyPress(TSheet& grid, char c, bool& cellFreshlySelected, bool& dataModified,
-                   const TLocaleFormat& format) {
+void SheetKeyPress(TSheet& grid, const TGridRect& selection, char c, bool& cellFreshlySelected,
+                   bool& dataModified, const TLocaleFormat& format) {
     const bool accepted = IsDigit(c) || c == format.DecimalSeparator || c == Backspace ||
                           c == Delete || c == CarriageReturn || (c == '-' && cellFreshlySelected);
     if (!accepted) return;
-    const TGridRect s = grid.Selection;
+    const TGridRect s = selection;
     if (s.Top != s.Bottom || s.Left != s.Right || !IsDataCell(grid, s.Left, s.Top)) return;
 
     dataModified = true;
@@ -73,11 +73,12 @@ void SheetKeyPress(TSheet& grid, char c, bool& cellFreshlySelected, bool& dataMo
     grid.SetCell(s.Left, s.Top, std::move(text));
 }
 
-void PasteText(TSheet& grid, const std::string& text, const TLocaleFormat& format) {
-    if (!IsDataCell(grid, grid.Selection.Left, grid.Selection.Top)) SelectAllData(grid);
-    if (grid.Selection.Empty()) return;
-    const int left = grid.Selection.Left;
-    int row = grid.Selection.Top;
+void PasteText(TSheet& grid, TGridRect& selection, const std::string& text,
+               const TLocaleFormat& format) {
+    if (!IsDataCell(grid, selection.Left, selection.Top)) selection = SelectAllData(grid);
+    if (selection.Empty()) return;
+    const int left = selection.Left;
+    int row = selection.Top;
 
     std::string_view rest(text);
     std::string_view line;

@@ -14,16 +14,17 @@
 // else is ignored. Acts only when the selection is exactly one data cell: sets dataModified,
 // starts a new text when cellFreshlySelected (and clears that flag), then appends the
 // character, drops the last one (backspace, delete) or writes nothing (carriage return).
-void SheetKeyPress(TSheet& grid, char c, bool& cellFreshlySelected, bool& dataModified,
-                   const TLocaleFormat& format);
+void SheetKeyPress(TSheet& grid, const TGridRect& selection, char c, bool& cellFreshlySelected,
+                   bool& dataModified, const TLocaleFormat& format);
 
 // Pastes tab-delimited text (lines ended by CR LF, LF or CR, see NextTextLine) with its top left
-// corner at the selection's top left cell; selects all data cells first when nothing (or no data
-// cell) is selected. Each cell keeps only digits, '-', 'E', 'e', the locale's decimal separator and
-// the control characters 8, 13 and 127; a text with an exponent is converted and written in the
-// general number format (left unchanged when it does not convert); an empty text leaves the cell
-// unchanged. The sheet never grows. The caller marks the data as modified.
-void PasteText(TSheet& grid, const std::string& text, const TLocaleFormat& format);
+// corner at the selection's top left cell; selects all data cells first (in selection) when
+// nothing (or no data cell) is selected. Each cell keeps only digits, '-', 'E', 'e', the locale's
+// decimal separator and the control characters 8, 13 and 127; a text with an exponent is converted
+// and written in the general number format (left unchanged when it does not convert); an empty text
+// leaves the cell unchanged. The sheet never grows. The caller marks the data as modified.
+void PasteText(TSheet& grid, TGridRect& selection, const std::string& text,
+               const TLocaleFormat& format);
 
 // Splits the next line off rest: a line ends at CR LF, at LF alone or at CR alone, and the
 // line end is not part of the line. False when rest is empty, so a final line end adds no

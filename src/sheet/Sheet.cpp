@@ -77,16 +77,6 @@ void TSheet::Resize(int colCount, int rowCount) {
 void TSheet::AdoptSize(int colCount, int rowCount) {
     cols_ = colCount;
     rows_ = rowCount;
-    // Like a grid widget, keep the selection inside the sheet: cut it at the new edges, or drop
-    // it when its top left cell is gone.
-    if (!Selection.Empty()) {
-        if (Selection.Left >= cols_ || Selection.Top >= rows_)
-            Selection = TGridRect{};
-        else {
-            Selection.Right = std::min(Selection.Right, cols_ - 1);
-            Selection.Bottom = std::min(Selection.Bottom, rows_ - 1);
-        }
-    }
     ++revision_;
 }
 

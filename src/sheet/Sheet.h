@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The sheet model behind every sheet-like grid (the data sheet and the descriptive grid):
-// cell texts, row and column counts and the selection rectangle. Row 0..3 are the fixed header
-// rows and column 0 the label column. How the cells are laid out on screen (row heights, column
-// widths) is the grid widget's business (TSheetGeometry).
+// cell texts and row and column counts. Row 0..3 are the fixed header rows and column 0 the
+// label column. How the cells are shown on screen (row heights, column widths: TSheetGeometry;
+// the selected cells) is the grid widget's business.
 #pragma once
 
 #include <cstddef>
@@ -72,8 +72,6 @@ public:
     // writing outside is ignored.
     std::string_view Cell(int col, int row) const;
     void SetCell(int col, int row, std::string_view text);
-
-    TGridRect Selection;
 
     // The observer told of count changes (not owned; null for none).
     void SetObserver(ISheetObserver* observer) { observer_ = observer; }

@@ -118,10 +118,11 @@ void LabelSheetHeaders(TSheet& grid, const TDesign& design, bool designUnspecifi
     }
 }
 
-void SelectionStatus(TSheet& grid, std::string& panel0, std::string& panel1) {
-    const TGridRect s = grid.Selection;
+void SelectionStatus(const TSheet& grid, TGridRect& selection, std::string& panel0,
+                     std::string& panel1) {
+    const TGridRect s = selection;
     if (s.Top < FirstDataRow || s.Left < FirstDataCol) {
-        grid.Selection = TGridRect{};
+        selection = TGridRect{};
         panel0.clear();
         return;
     }
@@ -166,18 +167,23 @@ void SetSheetRowHeight(TSheetGeometry& geometry, int rowCount, int fontHeight,
     for (int r : hidden) geometry.SetRowHeight(r, 0);
 }
 
-void SelectAllData(TSheet& grid) {
-    if (grid.ColCount() <= FirstDataCol || grid.RowCount() <= FirstDataRow) {
-        grid.Selection = TGridRect{};
-        return;
-    }
-    grid.Selection =
-        TGridRect{FirstDataCol, FirstDataRow, grid.ColCount() - 1, grid.RowCount() - 1};
+TGridRect KeepSelectionInside(const TGridRect& selection, int colCount, int rowCount) {
+    if (selection.Empty()) return selection;
+    if (selection.Left >= colCount || selection.Top >= rowCount) return TGridRect{};
+    TGridRect kept = selection;
+    kept.Right = std::min(kept.Right, colCount - 1);
+    kept.Bottom = std::min(kept.Bottom, rowCount - 1);
+    return kept;
 }
 
-std::string SelectionText(TSheet& grid) {
-    if (grid.Selection.Empty()) SelectAllData(grid);
-    const TGridRect s = grid.Selection;
+TGridRect SelectAllData(const TSheet& grid) {
+    if (grid.ColCount() <= FirstDataCol || grid.RowCount() <= FirstDataRow) return TGridRect{};
+    return TGridRect{FirstDataCol, FirstDataRow, grid.ColCount() - 1, grid.RowCount() - 1};
+}
+
+std::string SelectionText(const TSheet& grid, TGridRect& selection) {
+    if (selection.Empty()) selection = SelectAllData(grid);
+    const TGridRect s = selection;
     if (s.Empty()) return std::string();
     // Only cells inside the sheet can be copied.
     const int right = std::min(s.Right, grid.ColCount() - 1);

@@ -34,7 +34,12 @@ std::string ColumnLetters(std::int64_t n, bool lowerCase = false);
 // The two status-bar panels for the grid's selection. A selection that touches a header row
 // or the label column (or no selection) is removed, panel0 emptied and panel1 left unchanged.
 // One cell: "B3 = 4.5" and the cell's level names; a range: "5R x 3C" and an empty panel1.
-void SelectionStatus(TSheet& grid, std::string& panel0, std::string& panel1);
+void SelectionStatus(const TSheet& grid, TGridRect& selection, std::string& panel0,
+                     std::string& panel1);
+
+// A selection kept inside a sheet of colCount x rowCount cells, as a grid keeps it when the
+// sheet shrinks: cut at the edges, or none when its top left cell is outside.
+TGridRect KeepSelectionInside(const TGridRect& selection, int colCount, int rowCount);
 
 // Column widths for a grid of colCount columns (the label column included) in the given client
 // width and font height (pixels, sign ignored): the label column gets 6 x |fontHeight| + 6, the
@@ -46,9 +51,9 @@ void FitSheetColumns(TSheetGeometry& geometry, int colCount, int clientWidth, in
 void SetSheetRowHeight(TSheetGeometry& geometry, int rowCount, int fontHeight,
                        double pixelsPerInch);
 
-// Selects every data cell (columns 1.., rows 4..); no selection when there are none.
-void SelectAllData(TSheet& grid);
+// The selection of every data cell (columns 1.., rows 4..); empty when there are none.
+TGridRect SelectAllData(const TSheet& grid);
 
 // The selected cells as text: cells of a row joined by tabs, every row ended by CR LF.
-// Selects all data cells first when nothing is selected.
-std::string SelectionText(TSheet& grid);
+// Selects all data cells first (in selection) when nothing is selected.
+std::string SelectionText(const TSheet& grid, TGridRect& selection);

@@ -51,6 +51,13 @@ public:
     void SheetChanged() override { ++SheetChanges; }
     int SheetChanges = 0;
     bool RunDesignDialog() override { return Dialog ? Dialog(Doc->Design) : false; }
+    // The grid's selection, kept inside the sheet as a grid keeps it.
+    TGridRect Selected;
+    TGridRect Selection() const override {
+        return Doc ? KeepSelectionInside(Selected, Doc->Sheet.ColCount(), Doc->Sheet.RowCount())
+                   : Selected;
+    }
+    void SetSelection(const TGridRect& selection) override { Selected = selection; }
 };
 
 class DocumentTest : public testing::Test {
@@ -794,7 +801,7 @@ TEST_F(DocumentTest, UnsupportedFlagsInAFileWarnAndFallBack) {
 }
 
 TEST_F(DocumentTest, EditCommandsMarkTheData) {
-    doc.Sheet.Selection = {2, 5, 2, 5};
+    view.Selected = {2, 5, 2, 5};
     doc.DataGridSelectCell(2, 5);
     EXPECT_TRUE(doc.CellFreshlySelected);
     doc.DataGridKeyPress('7');
@@ -808,7 +815,7 @@ TEST_F(DocumentTest, EditCommandsMarkTheData) {
     EXPECT_TRUE(doc.DataModified);
     EXPECT_EQ(doc.Sheet.Cell(3, 6), "4");
 
-    doc.Sheet.Selection = {};
+    view.Selected = {};
     doc.Copy1Click();   // nothing selected: every data cell
     const std::string firstRows = "\t\t\t\t\t\t\t\r\n\t1\t2\t\t\t\t\t\r\n";
     EXPECT_EQ(platform.Clipboard.substr(0, firstRows.size()), firstRows);
@@ -819,24 +826,26 @@ TEST_F(DocumentTest, EditCommandsMarkTheData) {
     EXPECT_EQ(doc.Sheet.Cell(0, 0), "A");
     EXPECT_FALSE(doc.DataModified);
     doc.Selectall1Click();
-    EXPECT_EQ(doc.Sheet.Selection, (TGridRect{1, 4, 8, 14}));
+    EXPECT_EQ(view.Selected, (TGridRect{1, 4, 8, 14}));
 }
 
 }   // namespace
 
 // The document types, pastes and reads numbers in the format it was given, not in any other.
 TEST_F(DocumentTest, TheGivenNumberFormatRulesTypingPastingAndTheAnalysis) {
-    TDocument comma{platform, TLocaleFormat{',', '.'}};
+    TRecordingView commaView;
+    TDocument comma{platform, TLocaleFormat{',', '.'}, &commaView};
+    commaView.Doc = &comma;
     comma.Design.SetLevels(0, 2);
     comma.Design.ApplyKind(OneBetween);
     comma.ANOVABtnLabelUpdate();
     comma.Sheet.SetRowCount(TSheet::FixedRows + 3);
-    comma.Sheet.Selection = {1, 4, 1, 4};
+    commaView.Selected = {1, 4, 1, 4};
     comma.DataGridSelectCell(1, 4);
     for (const char c : {'2', '.', ',', '5'}) comma.DataGridKeyPress(c);
     EXPECT_EQ(comma.Sheet.Cell(1, 4), "2,5");   // the point is no key of this format
 
-    comma.Sheet.Selection = {1, 5, 1, 5};
+    commaView.Selected = {1, 5, 1, 5};
     platform.Clipboard = "1,5E1\t4\r\n3\t5,5\r\n";
     comma.Paste1Click();
     EXPECT_EQ(comma.Sheet.Cell(1, 5), "15");
@@ -863,6 +872,29 @@ TEST_F(DocumentTest, TheGivenNumberFormatRulesTypingPastingAndTheAnalysis) {
     EXPECT_EQ(messages[1], "Cell B3: Unable to convert the string 5,5 to a number");
 }
 
+// The selection is the view's: the document selects cells through it. Opening a file selects
+// the first data cell unless the grid has a selection inside the sheet; a copy of nothing
+// selects every data cell; a paste with no data cell selected starts at, and selects, the
+// first data cell.
+TEST_F(DocumentTest, SelectsCellsThroughTheView) {
+    ASSERT_TRUE(doc.OpenTextFile(TestDataPath("example.vrz")));
+    EXPECT_EQ(view.Selected, (TGridRect{1, 4, 1, 4}));
+    view.Selected = {2, 5, 3, 5};
+    ASSERT_TRUE(doc.OpenTextFile(TestDataPath("example.vrz")));
+    EXPECT_EQ(view.Selected, (TGridRect{2, 5, 3, 5}));
+
+    view.Selected = {};
+    doc.Copy1Click();
+    EXPECT_EQ(view.Selected, SelectAllData(doc.Sheet));
+    EXPECT_FALSE(view.Selected.Empty());
+
+    view.Selected = {2, 0, 2, 0};   // a header cell
+    platform.Clipboard = "7\r\n";
+    doc.Paste1Click();
+    EXPECT_EQ(view.Selected, (TGridRect{1, 4, 1, 4}));
+    EXPECT_EQ(doc.Sheet.Cell(1, 4), "7");
+}
+
 // Every command that changes what the sheet shows tells the view, which draws nothing else.
 TEST_F(DocumentTest, SheetCommandsTellTheView) {
     FillCells({{"1", "2"}, {"3", "4"}});
@@ -873,7 +905,7 @@ TEST_F(DocumentTest, SheetCommandsTellTheView) {
         {
             {"key",
              [&] {
-        doc.Sheet.Selection = {1, 4, 1, 4};
+        view.Selected = {1, 4, 1, 4};
         doc.DataGridSelectCell(1, 4);
         doc.DataGridKeyPress('9');
              }},
@@ -904,18 +936,18 @@ TEST_F(DocumentTest, UndoAndRedoTakeBackEachKindOfChange) {
     EXPECT_FALSE(doc.History.CanUndo());
 
     // One typed value is one step, however many keys it took.
-    doc.Sheet.Selection = {1, 4, 1, 4};
+    view.Selected = {1, 4, 1, 4};
     doc.DataGridSelectCell(1, 4);
     for (char c : std::string("15")) doc.DataGridKeyPress(c);
-    doc.Sheet.Selection = {1, 5, 1, 5};
+    view.Selected = {1, 5, 1, 5};
     doc.DataGridSelectCell(1, 5);
     doc.DataGridKeyPress('7');
     // A paste is one step.
-    doc.Sheet.Selection = {2, 4, 2, 4};
+    view.Selected = {2, 4, 2, 4};
     platform.Clipboard = "8\t9\n10\t11\n";
     doc.Paste1Click();
     // Delete on a range empties it as one step.
-    doc.Sheet.Selection = {1, 4, 2, 5};
+    view.Selected = {1, 4, 2, 5};
     doc.DataGridKeyPress(127);
     EXPECT_EQ(DataCells(doc.Sheet)[0], (std::vector<std::string>{"", "", "9", "", "", "", "", ""}));
     EXPECT_EQ(DataCells(doc.Sheet)[1],
@@ -948,7 +980,7 @@ TEST_F(DocumentTest, UndoAndRedoTakeBackEachKindOfChange) {
     doc.Undo1Click();
     EXPECT_EQ(doc.Sheet.Cell(3, 4), "9");
     // A new change ends the redo.
-    doc.Sheet.Selection = {4, 4, 4, 4};
+    view.Selected = {4, 4, 4, 4};
     doc.DataGridSelectCell(4, 4);
     doc.DataGridKeyPress('3');
     EXPECT_FALSE(doc.History.CanRedo());

@@ -40,8 +40,15 @@ TEST(PlatformServices, EachDocumentUsesOnlyItsOwnServices) {
 
     // The clipboard too: a copy lands in the copying document's services.
     two.Sheet.SetCell(1, TSheet::FixedRows, "2.5");
-    two.Sheet.Selection = {1, TSheet::FixedRows, 1, TSheet::FixedRows};
+    // A window whose grid has that one cell selected.
+    struct TOneCellView : IDocumentView {
+        TGridRect Selection() const override {
+            return {1, TSheet::FixedRows, 1, TSheet::FixedRows};
+        }
+    } view;
+    two.SetView(&view);
     two.Copy1Click();
+    two.SetView(nullptr);
     EXPECT_EQ(second.Clipboard, "2.5\r\n");
     EXPECT_TRUE(first.Clipboard.empty());
 }

@@ -290,7 +290,7 @@ TEST_F(MainFormEditingTest, RecoveryCopyIsOfferedBackAfterACrash) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(second.MainForm.get()));
     QCoreApplication::processEvents();
     EXPECT_EQ(platform.Questions.size(), 1u);
-    second.MainForm->Document.Sheet.Selection = {1, 4, 1, 4};
+    second.MainForm->DataGrid->SetSelection({1, 4, 1, 4});
     second.MainForm->Document.DataGridSelectCell(1, 4);
     second.MainForm->Document.DataGridKeyPress('8');
     second.MainForm->RecoveryTimer->setInterval(5);

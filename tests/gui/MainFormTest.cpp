@@ -301,7 +301,7 @@ TEST_F(MainWindowTest, TypingIntoARangeOrAHeaderChangesNothing) {
     EXPECT_FALSE(Doc().DataModified);
     // A header cell selects nothing; what is typed then goes into the first data cell.
     ClickCell(3, 0);
-    EXPECT_TRUE(Sheet().Selection.Empty());
+    EXPECT_TRUE(form->DataGrid->Selection().Empty());
     Type("5");
     EXPECT_EQ(Sheet().Cell(3, 0), "a1");
     EXPECT_EQ(Sheet().Cell(1, 4), "5");
@@ -322,7 +322,7 @@ TEST_F(MainWindowTest, PasteCopySelectAllAndClearThroughTheMenus) {
     EXPECT_TRUE(Doc().DataModified);
 
     form->Selectall1->trigger();
-    EXPECT_EQ(Sheet().Selection, (TGridRect{1, 4, 8, 14}));
+    EXPECT_EQ(form->DataGrid->Selection(), (TGridRect{1, 4, 8, 14}));
     form->DataGrid->viewport()->repaint();
     EXPECT_EQ(form->StatusPanel0->text().toStdString(), "11R x 8C");
     form->Copy1->trigger();
@@ -348,7 +348,7 @@ TEST_F(MainWindowTest, ShortcutsReachTheEditCommands) {
     EXPECT_EQ(Sheet().Cell(1, 4), "8");
     EXPECT_EQ(Sheet().Cell(2, 4), "9");
     QTest::keyClick(form->DataGrid, Qt::Key_A, Qt::ControlModifier);
-    EXPECT_EQ(Sheet().Selection, (TGridRect{1, 4, 8, 14}));
+    EXPECT_EQ(form->DataGrid->Selection(), (TGridRect{1, 4, 8, 14}));
 }
 
 TEST_F(MainWindowTest, MenusHoldEveryItemWithItsCaptionAndShortcut) {

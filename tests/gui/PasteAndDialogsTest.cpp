@@ -255,7 +255,7 @@ TEST_F(PasteAndDialogsTest, TypingWithNoCellSelectedStartsAtTheFirstDataCell) {
             StartWithSmallFile();
         else
             Start();
-        Sheet().Selection = TGridRect{};
+        form->DataGrid->SetSelection(TGridRect{});
         form->DataGrid->setFocus();
         Type("5.5");
         Key(Qt::Key_Return);

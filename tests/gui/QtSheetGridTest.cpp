@@ -42,7 +42,7 @@ protected:
 
 TEST_F(SheetGridTest, ClickSelectsTheCellAndMakesItCurrent) {
     Click(3, 6);
-    EXPECT_EQ(sheet.Selection, (TGridRect{3, 6, 3, 6}));
+    EXPECT_EQ(grid.Selection(), (TGridRect{3, 6, 3, 6}));
     ASSERT_EQ(selected.size(), 1u);
     EXPECT_EQ(selected[0], std::make_pair(3, 6));
 }
@@ -50,26 +50,26 @@ TEST_F(SheetGridTest, ClickSelectsTheCellAndMakesItCurrent) {
 TEST_F(SheetGridTest, ClickOnHeaderSelectsThatCellWithoutMovingTheCurrentCell) {
     // The status refresh, not the grid, clears a selection that touches the headers.
     Click(2, 0);
-    EXPECT_EQ(sheet.Selection, (TGridRect{2, 0, 2, 0}));
+    EXPECT_EQ(grid.Selection(), (TGridRect{2, 0, 2, 0}));
     Click(0, 7);
-    EXPECT_EQ(sheet.Selection, (TGridRect{0, 7, 0, 7}));
+    EXPECT_EQ(grid.Selection(), (TGridRect{0, 7, 0, 7}));
     EXPECT_TRUE(selected.empty());
 }
 
 TEST_F(SheetGridTest, DragExtendsTheRangeAndStaysOutOfTheHeaders) {
     QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, Centre(2, 5));
     QTest::mouseMove(grid.viewport(), Centre(4, 8));
-    EXPECT_EQ(sheet.Selection, (TGridRect{2, 5, 4, 8}));
+    EXPECT_EQ(grid.Selection(), (TGridRect{2, 5, 4, 8}));
     // Dragging up into the header rows and left into the label column stops at the data.
     QTest::mouseMove(grid.viewport(), Centre(0, 3));
     QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, Centre(0, 3));
-    EXPECT_EQ(sheet.Selection, (TGridRect{1, 4, 2, 5}));
+    EXPECT_EQ(grid.Selection(), (TGridRect{1, 4, 2, 5}));
 }
 
 TEST_F(SheetGridTest, ShiftClickExtendsFromTheAnchor) {
     Click(5, 10);
     Click(2, 6, Qt::ShiftModifier);
-    EXPECT_EQ(sheet.Selection, (TGridRect{2, 6, 5, 10}));
+    EXPECT_EQ(grid.Selection(), (TGridRect{2, 6, 5, 10}));
 }
 
 TEST_F(SheetGridTest, TypedCharactersGoToTheOwner) {
@@ -112,7 +112,7 @@ TEST_F(SheetGridTest, ArrowsAndTabMoveTheCurrentCellInsideTheData) {
     };
     for (const Step& step : steps) {
         QTest::keyClick(&grid, step.key, step.modifiers);
-        EXPECT_EQ(sheet.Selection, (TGridRect{step.col, step.row, step.col, step.row}))
+        EXPECT_EQ(grid.Selection(), (TGridRect{step.col, step.row, step.col, step.row}))
             << "after key " << step.key;
         EXPECT_EQ(selected.back(), std::make_pair(step.col, step.row));
     }
@@ -124,7 +124,7 @@ TEST_F(SheetGridTest, ShiftArrowsExtendTheSelection) {
     QTest::keyClick(&grid, Qt::Key_Right, Qt::ShiftModifier);
     QTest::keyClick(&grid, Qt::Key_Down, Qt::ShiftModifier);
     QTest::keyClick(&grid, Qt::Key_Down, Qt::ShiftModifier);
-    EXPECT_EQ(sheet.Selection, (TGridRect{2, 5, 3, 7}));
+    EXPECT_EQ(grid.Selection(), (TGridRect{2, 5, 3, 7}));
 }
 
 TEST_F(SheetGridTest, HiddenRowsTakeNoSpace) {
@@ -183,7 +183,7 @@ TEST_F(SheetGridTest, ReadOnlyGridIgnoresTypingButSelects) {
     Click(2, 5);
     QTest::keyClicks(&grid, "12");
     EXPECT_EQ(sheet.Cell(2, 5), "");
-    EXPECT_EQ(sheet.Selection, (TGridRect{2, 5, 2, 5}));
+    EXPECT_EQ(grid.Selection(), (TGridRect{2, 5, 2, 5}));
 }
 
 TEST_F(SheetGridTest, ShrinkingTheSheetKeepsKeysInsideIt) {
@@ -191,7 +191,26 @@ TEST_F(SheetGridTest, ShrinkingTheSheetKeepsKeysInsideIt) {
     sheet.Resize(3, 6);
     grid.SheetChanged();
     QTest::keyClick(&grid, Qt::Key_Down);
-    EXPECT_EQ(sheet.Selection, (TGridRect{2, 5, 2, 5}));
+    EXPECT_EQ(grid.Selection(), (TGridRect{2, 5, 2, 5}));
+}
+
+// The selection is the grid's own; when the sheet shrinks it is cut at the new edges, or
+// dropped when its top left cell is gone, and a sheet that grows again does not bring it back.
+TEST_F(SheetGridTest, ShrinkingTheSheetKeepsTheSelectionInside) {
+    grid.SetSelection(TGridRect{2, 5, 8, 14});
+    EXPECT_EQ(grid.Selection(), (TGridRect{2, 5, 8, 14}));
+    sheet.SetRowCount(10);
+    grid.SheetChanged();
+    EXPECT_EQ(grid.Selection(), (TGridRect{2, 5, 8, 9}));
+    sheet.SetRowCount(15);
+    grid.SheetChanged();
+    EXPECT_EQ(grid.Selection(), (TGridRect{2, 5, 8, 9}));
+    sheet.SetColCount(2);
+    grid.SheetChanged();
+    EXPECT_TRUE(grid.Selection().Empty());
+    sheet.SetColCount(9);
+    grid.SheetChanged();
+    EXPECT_TRUE(grid.Selection().Empty());
 }
 
 TEST(SheetGridLargeTest, PaintsAndNavigatesAVeryLargeSheet) {
@@ -210,7 +229,7 @@ TEST(SheetGridLargeTest, PaintsAndNavigatesAVeryLargeSheet) {
     EXPECT_EQ(col, 1999);
     EXPECT_EQ(row, 9998);
     QTest::keyClick(&grid, Qt::Key_Home, Qt::ControlModifier);
-    EXPECT_EQ(sheet.Selection, (TGridRect{1, 4, 1, 4}));
+    EXPECT_EQ(grid.Selection(), (TGridRect{1, 4, 1, 4}));
     EXPECT_EQ(grid.verticalScrollBar()->value(), 0);
 }
 

@@ -154,6 +154,8 @@ TEST_F(ResultsWindowTest, CopyCommands) {
     EXPECT_EQ(values[5], "4\t4\t4");
     for (const std::string& row : values)
         EXPECT_EQ(std::count(row.begin(), row.end(), '\t'), 2) << row;
+    // The grid shows what was copied selected: every statistic.
+    EXPECT_EQ(form.DescriptiveGrid->Selection(), (TGridRect{1, 4, 3, 11}));
 }
 
 TEST_F(ResultsWindowTest, SaveBeforeAnyRunSaysThereIsNoText) {

@@ -5,6 +5,7 @@
 #include "results/ComputeResults.h"
 #include "results/ResultsTestSupport.h"
 #include "results/ResultsText.h"
+#include "sheet/SheetRoutines.h"
 
 using namespace results_test;
 
@@ -69,8 +70,8 @@ TEST(ResultsText, CopyResultsOnlyAndCopyDescriptivesOnly) {
     TResults results = BetweenRun();
     EXPECT_EQ(ResultsLinesText(results), BetweenMemo);
     EXPECT_EQ(DescriptivesText(results), BetweenDescriptives);
-    // The command selects the statistics: every data cell of the grid.
-    EXPECT_EQ(results.Grid.Selection, (TGridRect{1, 4, 3, 11}));
+    // The statistics are every data cell of the grid, which the window selects.
+    EXPECT_EQ(SelectAllData(results.Grid), (TGridRect{1, 4, 3, 11}));
 }
 
 // The command-line report streams the lines instead of keeping them: a sink that keeps every

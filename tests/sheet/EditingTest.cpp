@@ -23,13 +23,13 @@ std::string TypeInto(const std::string& start, const std::vector<char>& keys, bo
                      const TLocaleFormat& format = PointFormat) {
     TSheet grid(9, 15);
     grid.SetCell(2, 5, start);
-    grid.Selection = {2, 5, 2, 5};
+    const TGridRect selection = {2, 5, 2, 5};
     bool fresh = false;
     for (char k : keys) {
         if (k == Select)
             fresh = true;
         else
-            SheetKeyPress(grid, k, fresh, modified, format);
+            SheetKeyPress(grid, selection, k, fresh, modified, format);
     }
     return std::string(grid.Cell(2, 5));
 }
@@ -89,9 +89,8 @@ TEST(SheetKeyPress, ActsOnlyOnOneDataCell) {
         grid.SetCell(0, 5, "L");
         grid.SetCell(3, 2, "H");
         grid.SetCell(1, 4, "1");
-        grid.Selection = s;
         bool fresh = true, modified = false;
-        SheetKeyPress(grid, '7', fresh, modified, PointFormat);
+        SheetKeyPress(grid, s, '7', fresh, modified, PointFormat);
         EXPECT_FALSE(modified) << s.Left << "," << s.Top;
         EXPECT_TRUE(fresh);
         EXPECT_EQ(grid.Cell(0, 5), "L");
@@ -206,8 +205,8 @@ TEST(PasteText, Cases) {
         TSheet grid(4, 7);
         for (int r = 0; r < 7; ++r)
             for (int col = 0; col < 4; ++col) grid.SetCell(col, r, r >= 4 && col >= 1 ? "o" : "h");
-        grid.Selection = c.Selection;
-        PasteText(grid, c.Text, PointFormat);
+        TGridRect selection = c.Selection;
+        PasteText(grid, selection, c.Text, PointFormat);
         for (int r = 0; r < 3; ++r)
             EXPECT_EQ(DataRow(grid, r + 4), c.Rows[r]) << c.Name << " row " << r;
         for (int r = 0; r < 7; ++r) EXPECT_EQ(grid.Cell(0, r), "h") << c.Name;
@@ -227,14 +226,14 @@ TEST(PasteText, AreaCoversTheLinesAndTheWidestLineWithinTheSheet) {
 
 TEST(PasteText, CommaLocale) {
     TSheet grid(4, 6);
-    grid.Selection = {1, 4, 1, 4};
-    PasteText(grid, "2,5\t1.234,5\t1,5E3\r\n2.5e1", CommaFormat);
+    TGridRect selection = {1, 4, 1, 4};
+    PasteText(grid, selection, "2,5\t1.234,5\t1,5E3\r\n2.5e1", CommaFormat);
     EXPECT_EQ(DataRow(grid, 4), (std::vector<std::string>{"2,5", "1234,5", "1500"}));
     // "2.5e1" keeps "25e1" (the point falls away) and converts to 250.
     EXPECT_EQ(grid.Cell(1, 5), "250");
 
-    grid.Selection = {1, 4, 1, 4};
-    PasteText(grid, "1,25E-1", CommaFormat);
+    selection = {1, 4, 1, 4};
+    PasteText(grid, selection, "1,25E-1", CommaFormat);
     EXPECT_EQ(grid.Cell(1, 4), "0,125");
 }
 
@@ -243,11 +242,12 @@ TEST(PasteText, CopyThenPasteRoundTrip) {
     const char* texts[3][3] = {{"1", "2.5", ""}, {"-3", "", "4e"}, {"", "", "7"}};
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c) source.SetCell(c + 1, r + 4, texts[r][c]);
-    const std::string copied = SelectionText(source);
+    TGridRect all;
+    const std::string copied = SelectionText(source, all);
 
     TSheet target(4, 7);
-    target.Selection = {1, 4, 1, 4};
-    PasteText(target, copied, PointFormat);
+    TGridRect selection = {1, 4, 1, 4};
+    PasteText(target, selection, copied, PointFormat);
     for (int r = 4; r < 7; ++r)
         for (int c = 1; c < 4; ++c) {
             if (std::string(texts[r - 4][c - 1]) != "4e") {
@@ -263,7 +263,6 @@ TEST(ClearAllCells, EmptiesDataCellsOnly) {
     LabelSheetHeaders(grid, TDesign(), false, headerRows);
     for (int r = 4; r < 16; ++r)
         for (int c = 1; c < 9; ++c) grid.SetCell(c, r, "5");
-    grid.Selection = {2, 5, 3, 6};
     ClearAllCells(grid);
     for (int r = 4; r < 16; ++r)
         for (int c = 1; c < 9; ++c) EXPECT_EQ(grid.Cell(c, r), "");

@@ -214,25 +214,25 @@ TEST(SelectionStatus, Examples) {
     grid.SetCell(2, 6, "4.5");
 
     std::string panel0 = "old", panel1 = "old";
-    grid.Selection = {2, 6, 2, 6};
-    SelectionStatus(grid, panel0, panel1);
+    TGridRect selection = {2, 6, 2, 6};
+    SelectionStatus(grid, selection, panel0, panel1);
     EXPECT_EQ(panel0, "B3 = 4.5");
     EXPECT_EQ(panel1, "a1 b2 ");
 
-    grid.Selection = {1, 4, 3, 8};
-    SelectionStatus(grid, panel0, panel1);
+    selection = {1, 4, 3, 8};
+    SelectionStatus(grid, selection, panel0, panel1);
     EXPECT_EQ(panel0, "5R x 3C");
     EXPECT_EQ(panel1, "");
-    EXPECT_EQ(grid.Selection, (TGridRect{1, 4, 3, 8}));
+    EXPECT_EQ(selection, (TGridRect{1, 4, 3, 8}));
 
     // A header cell, the label column or no selection at all: the selection goes, panel 1 stays.
     for (TGridRect header :
          {TGridRect{2, 0, 2, 0}, TGridRect{0, 5, 2, 5}, TGridRect{1, 3, 1, 6}, TGridRect{}}) {
         std::string left = "x", right = "kept";
-        grid.Selection = header;
-        SelectionStatus(grid, left, right);
-        EXPECT_TRUE(grid.Selection.Empty());
-        EXPECT_EQ(grid.Selection, TGridRect{});
+        TGridRect dropped = header;
+        SelectionStatus(grid, dropped, left, right);
+        EXPECT_TRUE(dropped.Empty());
+        EXPECT_EQ(dropped, TGridRect{});
         EXPECT_EQ(left, "");
         EXPECT_EQ(right, "kept");
     }
@@ -304,11 +304,9 @@ TEST(SheetGeometry, OwnSizesOverTheDefault) {
 
 TEST(SelectAllData, CoversEveryDataCell) {
     TSheet grid(9, 15);
-    SelectAllData(grid);
-    EXPECT_EQ(grid.Selection, (TGridRect{1, 4, 8, 14}));
+    EXPECT_EQ(SelectAllData(grid), (TGridRect{1, 4, 8, 14}));
     TSheet noData(9, 4);
-    SelectAllData(noData);
-    EXPECT_TRUE(noData.Selection.Empty());
+    EXPECT_TRUE(SelectAllData(noData).Empty());
 }
 
 TEST(SelectionText, TabsAndLineEnds) {
@@ -318,30 +316,45 @@ TEST(SelectionText, TabsAndLineEnds) {
     grid.SetCell(3, 5, "x");
 
     // Nothing selected: every data cell, CR LF after the last row too.
-    EXPECT_EQ(SelectionText(grid), "1\t2.5\t\r\n\t\tx\r\n");
-    EXPECT_EQ(grid.Selection, (TGridRect{1, 4, 3, 5}));
+    TGridRect selection;
+    EXPECT_EQ(SelectionText(grid, selection), "1\t2.5\t\r\n\t\tx\r\n");
+    EXPECT_EQ(selection, (TGridRect{1, 4, 3, 5}));
 
-    grid.Selection = {2, 4, 2, 4};
-    EXPECT_EQ(SelectionText(grid), "2.5\r\n");
+    selection = {2, 4, 2, 4};
+    EXPECT_EQ(SelectionText(grid, selection), "2.5\r\n");
 
-    grid.Selection = {2, 5, 3, 5};
-    EXPECT_EQ(SelectionText(grid), "\tx\r\n");
+    selection = {2, 5, 3, 5};
+    EXPECT_EQ(SelectionText(grid, selection), "\tx\r\n");
 }
 
 TEST(SelectionText, SelectionBeyondTheSheetIsCut) {
     TSheet grid(4, 6);
     grid.SetCell(3, 5, "z");
-    grid.Selection = {3, 5, 1000000, 2000000000};
-    EXPECT_EQ(SelectionText(grid), "z\r\n");
+    TGridRect selection = {3, 5, 1000000, 2000000000};
+    EXPECT_EQ(SelectionText(grid, selection), "z\r\n");
 }
 
-TEST(Sheet, ShrinkingKeepsSelectionInside) {
-    TSheet grid(9, 15);
-    grid.Selection = {2, 5, 8, 14};
-    grid.SetRowCount(10);
-    EXPECT_EQ(grid.Selection, (TGridRect{2, 5, 8, 9}));
-    grid.SetColCount(2);
-    EXPECT_TRUE(grid.Selection.Empty());
+// A grid keeps its selection inside a sheet that shrank: cut at the new edges, or none when
+// its top left cell is gone.
+TEST(KeepSelectionInside, Cases) {
+    struct TCase {
+        TGridRect Selection;
+        int Cols, Rows;
+        TGridRect Kept;
+    };
+    const TCase cases[] = {
+        {{2, 5, 8, 14}, 9, 15, {2, 5, 8, 14}},   // the sheet as it was: unchanged
+        {{2, 5, 8, 14}, 9, 10, {2, 5, 8, 9}},    // rows cut
+        {{2, 5, 8, 14}, 4, 10, {2, 5, 3, 9}},    // both edges cut
+        {{2, 5, 8, 9}, 9, 6, {2, 5, 8, 5}},      // down to the top row
+        {{2, 5, 8, 9}, 2, 10, {}},               // the left column is gone
+        {{2, 5, 8, 9}, 9, 5, {}},                // the top row is gone
+        {{}, 9, 15, {}},                         // none stays none
+        {{1, 4, 1, 4}, 0, 0, {}},                // an empty sheet
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(KeepSelectionInside(c.Selection, c.Cols, c.Rows), c.Kept)
+            << c.Selection.Left << "," << c.Selection.Top << " in " << c.Cols << "x" << c.Rows;
 }
 
 // Changing either count keeps the texts of the cells that remain; a cell that was cut off
