@@ -46,7 +46,10 @@ constexpr int IntervalWidth = 18;
 // "[lower, upper]" with 4 decimals, "-" when the interval is not given.
 std::string Interval(const TEffectEstimate& e, const TLocaleFormat& format) {
     if (!std::isfinite(e.Lower) || !std::isfinite(e.Upper)) return "-";
-    return "[" + FormatFixed(e.Lower, 4, format) + ", " + FormatFixed(e.Upper, 4, format) + "]";
+    std::string text = "[";
+    text.append(FormatFixed(e.Lower, 4, format)).append(", ");
+    text.append(FormatFixed(e.Upper, 4, format)).append("]");
+    return text;
 }
 
 std::string FTestText(const TFTest& t, const TLocaleFormat& format) {
@@ -128,12 +131,7 @@ void AppendWelch(const TResults& results, TResultsMemo& memo, const TLocaleForma
         Column(line, Fixed(p.T, 4, format), NumberWidth);
         Column(line, Fixed(p.Df, 4, format), NumberWidth);
         Column(line, FormatExactP(p.P, format), NumberWidth);
-        const bool has = std::isfinite(p.Lower) && std::isfinite(p.Upper);
-        Column(line,
-               has ? "[" + FormatFixed(p.Lower, 4, format) + ", " +
-                         FormatFixed(p.Upper, 4, format) + "]"
-                   : std::string("-"),
-               24);
+        Column(line, Interval({p.Difference, p.Lower, p.Upper}, format), 24);
         memo.Add(line);
     }
 }
@@ -320,12 +318,19 @@ void AppendMarginalMeans(const TResults& results, TResultsMemo& memo, const TLoc
     }
 }
 
-// One table of pairs of a factor's levels under its heading.
-void AppendPostHocTable(const std::string& heading, const std::vector<std::string>& levelNames,
-                        bool within, const std::vector<TPostHocPair>& pairs, TResultsMemo& memo,
-                        const TLocaleFormat& format) {
+// The width of a table's first column: its heading and the pairs of its levels.
+int PostHocLabelWidth(const std::string& heading, const std::vector<std::string>& levelNames) {
     int width = LabelLength(heading);
     for (const std::string& level : levelNames) width = std::max(width, 2 * LabelLength(level) + 2);
+    return width;
+}
+
+// One table of pairs of a factor's levels under its heading, the first column at least
+// minWidth wide.
+void AppendPostHocTable(const std::string& heading, const std::vector<std::string>& levelNames,
+                        bool within, const std::vector<TPostHocPair>& pairs, TResultsMemo& memo,
+                        const TLocaleFormat& format, int minWidth = 0) {
+    const int width = std::max(minWidth, PostHocLabelWidth(heading, levelNames));
     std::string line = Label(heading, width);
     Column(line, "difference", 12);
     Column(line, "SE", NumberWidth);
@@ -376,12 +381,21 @@ void AppendSimpleEffects(const TResults& results, TResultsMemo& memo, const TLoc
         "Simple effects: pairs of a factor's levels at each level of another factor, any third "
         "factor averaged (difference = first - second; 95% CI unadjusted; Tukey for "
         "between-subject factors, Holm and Bonferroni over the pairs at that level)");
+    // One first-column width for the whole block, so that its tables line up.
+    const auto headingOf = [](const TSimpleEffects& e, std::size_t b) {
+        std::string heading = e.Name;
+        heading.append(" at ").append(e.ByName).append(" = ").append(e.ByLevelNames[b]);
+        if (e.Within) heading.append(" (paired)");
+        return heading;
+    };
+    int width = 0;
     for (const TSimpleEffects& e : all)
-        for (std::size_t b = 0; b < e.At.size(); ++b) {
-            const std::string heading = e.Name + " at " + e.ByName + " = " + e.ByLevelNames[b];
-            AppendPostHocTable(e.Within ? heading + " (paired)" : heading, e.LevelNames, e.Within,
-                               e.At[b], memo, format);
-        }
+        for (std::size_t b = 0; b < e.At.size(); ++b)
+            width = std::max(width, PostHocLabelWidth(headingOf(e, b), e.LevelNames));
+    for (const TSimpleEffects& e : all)
+        for (std::size_t b = 0; b < e.At.size(); ++b)
+            AppendPostHocTable(headingOf(e, b), e.LevelNames, e.Within, e.At[b], memo, format,
+                               width);
 }
 
 void AppendPairs(const TResults& results, TResultsMemo& memo, const TLocaleFormat& format) {
