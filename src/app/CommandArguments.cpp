@@ -261,6 +261,7 @@ bool ParseReportArguments(const std::vector<std::string>& args, TReportArguments
         {
             {"--crlf", false, set(report.CrLf)},
             {"--extended", false, set(report.Extended)},
+            {"--simple-effects", false, set(report.SimpleEffects)},
             {"--transform", true,
              [&report](const std::string& value) {
         if (TransformFromName(value, report.Transform)) return std::string();
@@ -282,6 +283,10 @@ bool ParseReportArguments(const std::vector<std::string>& args, TReportArguments
     if (!ParseCommandArguments(args, syntax, problem)) return false;
     if (report.File.empty()) {
         problem = "--report needs a data file";
+        return false;
+    }
+    if (report.SimpleEffects && !report.Extended && !report.Json) {
+        problem = "--simple-effects needs --extended or --format=json";
         return false;
     }
     return true;

@@ -55,6 +55,7 @@ bool ParseCommandArguments(const std::vector<std::string>& args, const TCommandS
                            std::string& problem);
 
 // varidex --report FILE [--transform NAME] [--crlf] [--format text|json] [--extended]
+//     [--simple-effects]
 struct TReportArguments {
     std::string File;
     TTableCommandOptions Table;
@@ -62,6 +63,7 @@ struct TReportArguments {
     bool CrLf = false;
     bool Json = false;
     bool Extended = false;
+    bool SimpleEffects = false;   // with --extended or JSON only
 };
 
 bool ParseReportArguments(const std::vector<std::string>& args, TReportArguments& report,

@@ -49,6 +49,8 @@ const TCommand Commands[] = {
      "                    -reciprocal\n"
      "  --format=FORMAT   text (default) or json\n"
      "  --extended        add the EXTENDED STATISTICS section to the text\n"
+     "  --simple-effects  add the simple effects (each factor's pairs at every\n"
+     "                    level of another) to the extended section and JSON\n"
      "  --crlf            end the lines with CR LF",
      RunReport},
     {GraphCommandName, "OUT FILE [OPTION]...",

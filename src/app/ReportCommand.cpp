@@ -66,6 +66,7 @@ TExitStatus RunReport(const std::vector<std::string>& args, const TLocaleFormat&
         OpenAndAnalyse(doc, services, report.File, report.Table, report.Transform,
                        [&](TDocument& opened) {
         opened.Results.KeepPairs = report.Json || report.Extended;
+        opened.Results.KeepSimpleEffects = report.SimpleEffects;
         opened.Results.KeepResiduals = false;   // no Q-Q plot
         opened.Results.Memo.StreamTo(report.Json ? static_cast<TLineSink*>(&discard) : &toOutput,
                                      eol);
@@ -78,7 +79,8 @@ TExitStatus RunReport(const std::vector<std::string>& args, const TLocaleFormat&
     } else {
         doc.Results.Memo.Flush();
         out << ResultsDetailsText(doc.Results, eol);
-        if (report.Extended) out << ExtendedStatisticsText(doc.Results, eol, format);
+        if (report.Extended)
+            out << ExtendedStatisticsText(doc.Results, eol, format, report.SimpleEffects);
     }
     out.flush();
     if (!out) {

@@ -60,6 +60,7 @@ TResultsForm::TResultsForm(TResults& results, IPlatformServices& platform,
     resize(983, 628);
     DescriptiveGrid->SetSheet(&Results.Grid);
     GridHeight();
+    Results.KeepSimpleEffects = true;   // View > Simple effects shows them without a new run
 }
 
 void TResultsForm::CreateWidgets() {
@@ -150,6 +151,10 @@ void TResultsForm::CreateMenus() {
     ExtendedMenu = AddMenuItem(this, ViewMenu, "ExtendedMenu", "&Extended statistics", {},
                                &TResultsForm::ExtendedMenuClick);
     ExtendedMenu->setCheckable(true);
+    SimpleEffectsMenu = AddMenuItem(this, ViewMenu, "SimpleEffectsMenu", "&Simple effects", {},
+                                    &TResultsForm::SimpleEffectsMenuClick);
+    SimpleEffectsMenu->setCheckable(true);
+    SimpleEffectsMenu->setEnabled(false);
     RunAgainMenu = AddMenuItem(this, ViewMenu, "RunAgainMenu", "Run &again",
                                QKeySequence(Qt::CTRL | Qt::Key_R), &TResultsForm::RunAgainClick);
     Tip(SaveMenu, "Save the results as text");
@@ -160,6 +165,9 @@ void TResultsForm::CreateMenus() {
     Tip(CopyDescriptivesMenu, "Copy the means and standard deviations");
     Tip(GraphMenu, "Show a graph of the condition means");
     Tip(ExtendedMenu, "Show effect sizes, assumption checks and pairwise comparisons");
+    Tip(SimpleEffectsMenu,
+        "Compare each factor's levels at every level of another factor in the extended "
+        "statistics");
 }
 
 // Operations ----------------------------------------------------------------------------------
@@ -203,8 +211,9 @@ void TResultsForm::ResultsChanged() {
 
 void TResultsForm::ShowMemo() {
     extended_.Clear();
+    SimpleEffectsMenu->setEnabled(ExtendedStatistics());
     if (ExtendedStatistics()) {
-        AppendExtendedStatistics(Results, extended_, format_);
+        AppendExtendedStatistics(Results, extended_, format_, SimpleEffects());
         Memo1->SetMemo(&Results.Memo, &extended_);
     } else {
         Memo1->SetMemo(&Results.Memo);
@@ -213,6 +222,8 @@ void TResultsForm::ShowMemo() {
 
 bool TResultsForm::ExtendedStatistics() const { return ExtendedMenu->isChecked(); }
 
+bool TResultsForm::SimpleEffects() const { return SimpleEffectsMenu->isChecked(); }
+
 void TResultsForm::SetExtendedStatistics(bool on) {
     if (ExtendedMenu->isChecked() == on) return;
     ExtendedMenu->setChecked(on);
@@ -220,7 +231,8 @@ void TResultsForm::SetExtendedStatistics(bool on) {
 }
 
 std::string TResultsForm::ExtendedText() const {
-    return ExtendedStatistics() ? ExtendedStatisticsText(Results, "\r\n", format_) : std::string();
+    return ExtendedStatistics() ? ExtendedStatisticsText(Results, "\r\n", format_, SimpleEffects())
+                                : std::string();
 }
 
 void TResultsForm::ShowResults() {
@@ -346,6 +358,8 @@ void TResultsForm::RunAgainClick() {
 
 // The action has already toggled its check mark.
 void TResultsForm::ExtendedMenuClick() { ShowMemo(); }
+
+void TResultsForm::SimpleEffectsMenuClick() { ShowMemo(); }
 
 void TResultsForm::FormResize() {
     // Also before the first showing, so that the grid is sized when the window opens.

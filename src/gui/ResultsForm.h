@@ -90,9 +90,13 @@ public:
     // View > Extended statistics: checked, the extended statistics section follows the report
     // in the text area, in Copy, Copy results only and Save results.
     QAction* ExtendedMenu = nullptr;
+    // View > Simple effects: checked, the extended section lists the simple effects too (the
+    // window's runs always work them out); enabled while the section is shown.
+    QAction* SimpleEffectsMenu = nullptr;
 
     bool ExtendedStatistics() const;
     void SetExtendedStatistics(bool on);
+    bool SimpleEffects() const;
 
     // The file name the save dialog proposes; it remembers the last one chosen.
     std::string SaveDialogFileName;
@@ -105,6 +109,7 @@ public:
     void CopyDescriptivesMenuClick();
     void LineGraphBtnClick();
     void ExtendedMenuClick();
+    void SimpleEffectsMenuClick();
     void RunAgainClick();
     void FormResize();
     void FormShow();

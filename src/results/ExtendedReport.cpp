@@ -46,7 +46,10 @@ constexpr int IntervalWidth = 18;
 // "[lower, upper]" with 4 decimals, "-" when the interval is not given.
 std::string Interval(const TEffectEstimate& e, const TLocaleFormat& format) {
     if (!std::isfinite(e.Lower) || !std::isfinite(e.Upper)) return "-";
-    return "[" + FormatFixed(e.Lower, 4, format) + ", " + FormatFixed(e.Upper, 4, format) + "]";
+    std::string text = "[";
+    text.append(FormatFixed(e.Lower, 4, format)).append(", ");
+    text.append(FormatFixed(e.Upper, 4, format)).append("]");
+    return text;
 }
 
 std::string FTestText(const TFTest& t, const TLocaleFormat& format) {
@@ -128,12 +131,7 @@ void AppendWelch(const TResults& results, TResultsMemo& memo, const TLocaleForma
         Column(line, Fixed(p.T, 4, format), NumberWidth);
         Column(line, Fixed(p.Df, 4, format), NumberWidth);
         Column(line, FormatExactP(p.P, format), NumberWidth);
-        const bool has = std::isfinite(p.Lower) && std::isfinite(p.Upper);
-        Column(line,
-               has ? "[" + FormatFixed(p.Lower, 4, format) + ", " +
-                         FormatFixed(p.Upper, 4, format) + "]"
-                   : std::string("-"),
-               24);
+        Column(line, Interval({p.Difference, p.Lower, p.Upper}, format), 24);
         memo.Add(line);
     }
 }
@@ -320,6 +318,47 @@ void AppendMarginalMeans(const TResults& results, TResultsMemo& memo, const TLoc
     }
 }
 
+// The width of a table's first column: its heading and the pairs of its levels.
+int PostHocLabelWidth(const std::string& heading, const std::vector<std::string>& levelNames) {
+    int width = LabelLength(heading);
+    for (const std::string& level : levelNames) width = std::max(width, 2 * LabelLength(level) + 2);
+    return width;
+}
+
+// One table of pairs of a factor's levels under its heading, the first column at least
+// minWidth wide.
+void AppendPostHocTable(const std::string& heading, const std::vector<std::string>& levelNames,
+                        bool within, const std::vector<TPostHocPair>& pairs, TResultsMemo& memo,
+                        const TLocaleFormat& format, int minWidth = 0) {
+    const int width = std::max(minWidth, PostHocLabelWidth(heading, levelNames));
+    std::string line = Label(heading, width);
+    Column(line, "difference", 12);
+    Column(line, "SE", NumberWidth);
+    Column(line, "t", NumberWidth);
+    Column(line, "df", 5);
+    Column(line, "p", NumberWidth);
+    Column(line, "95% CI", 24);
+    if (!within) Column(line, "Tukey p", NumberWidth);
+    Column(line, "Holm", NumberWidth);
+    Column(line, "Bonferroni", NumberWidth);
+    memo.Add(line);
+    for (const TPostHocPair& p : pairs) {
+        line = Label(levelNames[static_cast<std::size_t>(p.First)] + "vs" +
+                         levelNames[static_cast<std::size_t>(p.Second)],
+                     width);
+        Column(line, Fixed(p.Difference, 6, format), 12);
+        Column(line, Fixed(p.SE, 6, format), NumberWidth);
+        Column(line, Fixed(p.T, 4, format), NumberWidth);
+        Column(line, Df(p.Df, format), 5);
+        Column(line, FormatExactP(p.P, format), NumberWidth);
+        Column(line, Interval({p.Difference, p.Lower, p.Upper}, format), 24);
+        if (!within) Column(line, FormatExactP(p.Tukey, format), NumberWidth);
+        Column(line, FormatExactP(p.Holm, format), NumberWidth);
+        Column(line, FormatExactP(p.Bonferroni, format), NumberWidth);
+        memo.Add(line);
+    }
+}
+
 void AppendPostHoc(const TResults& results, TResultsMemo& memo, const TLocaleFormat& format) {
     const std::vector<TPostHocFactor>& all = results.FollowUp.Factors.PostHoc;
     if (all.empty()) return;
@@ -328,39 +367,35 @@ void AppendPostHoc(const TResults& results, TResultsMemo& memo, const TLocaleFor
         "Post hoc comparisons per factor on the marginal means (difference = first - second; "
         "95% CI unadjusted; Tukey for between-subject factors, Holm and Bonferroni over the "
         "factor's pairs)");
-    for (const TPostHocFactor& f : all) {
-        // Within-subject factors compare paired means.
-        const std::string heading = f.Within ? f.Name + " (paired)" : f.Name;
-        int width = LabelLength(heading);
-        for (const std::string& level : f.LevelNames)
-            width = std::max(width, 2 * LabelLength(level) + 2);
-        std::string line = Label(heading, width);
-        Column(line, "difference", 12);
-        Column(line, "SE", NumberWidth);
-        Column(line, "t", NumberWidth);
-        Column(line, "df", 5);
-        Column(line, "p", NumberWidth);
-        Column(line, "95% CI", 24);
-        if (!f.Within) Column(line, "Tukey p", NumberWidth);
-        Column(line, "Holm", NumberWidth);
-        Column(line, "Bonferroni", NumberWidth);
-        memo.Add(line);
-        for (const TPostHocPair& p : f.Pairs) {
-            line = Label(f.LevelNames[static_cast<std::size_t>(p.First)] + "vs" +
-                             f.LevelNames[static_cast<std::size_t>(p.Second)],
-                         width);
-            Column(line, Fixed(p.Difference, 6, format), 12);
-            Column(line, Fixed(p.SE, 6, format), NumberWidth);
-            Column(line, Fixed(p.T, 4, format), NumberWidth);
-            Column(line, Df(p.Df, format), 5);
-            Column(line, FormatExactP(p.P, format), NumberWidth);
-            Column(line, Interval({p.Difference, p.Lower, p.Upper}, format), 24);
-            if (!f.Within) Column(line, FormatExactP(p.Tukey, format), NumberWidth);
-            Column(line, FormatExactP(p.Holm, format), NumberWidth);
-            Column(line, FormatExactP(p.Bonferroni, format), NumberWidth);
-            memo.Add(line);
-        }
-    }
+    // Within-subject factors compare paired means.
+    for (const TPostHocFactor& f : all)
+        AppendPostHocTable(f.Within ? f.Name + " (paired)" : f.Name, f.LevelNames, f.Within,
+                           f.Pairs, memo, format);
+}
+
+void AppendSimpleEffects(const TResults& results, TResultsMemo& memo, const TLocaleFormat& format) {
+    const std::vector<TSimpleEffects>& all = results.FollowUp.Factors.SimpleEffects;
+    if (all.empty()) return;
+    memo.Add("");
+    memo.Add(
+        "Simple effects: pairs of a factor's levels at each level of another factor, any third "
+        "factor averaged (difference = first - second; 95% CI unadjusted; Tukey for "
+        "between-subject factors, Holm and Bonferroni over the pairs at that level)");
+    // One first-column width for the whole block, so that its tables line up.
+    const auto headingOf = [](const TSimpleEffects& e, std::size_t b) {
+        std::string heading = e.Name;
+        heading.append(" at ").append(e.ByName).append(" = ").append(e.ByLevelNames[b]);
+        if (e.Within) heading.append(" (paired)");
+        return heading;
+    };
+    int width = 0;
+    for (const TSimpleEffects& e : all)
+        for (std::size_t b = 0; b < e.At.size(); ++b)
+            width = std::max(width, PostHocLabelWidth(headingOf(e, b), e.LevelNames));
+    for (const TSimpleEffects& e : all)
+        for (std::size_t b = 0; b < e.At.size(); ++b)
+            AppendPostHocTable(headingOf(e, b), e.LevelNames, e.Within, e.At[b], memo, format,
+                               width);
 }
 
 void AppendPairs(const TResults& results, TResultsMemo& memo, const TLocaleFormat& format) {
@@ -471,7 +506,7 @@ void AdjustedPairPValues(const TResults& results, std::vector<double>& holm,
 }
 
 void AppendExtendedStatistics(const TResults& results, TResultsMemo& memo,
-                              const TLocaleFormat& format) {
+                              const TLocaleFormat& format, bool simpleEffects) {
     if (results.Effects.empty() && results.Pairs.empty()) return;
     int width = LabelLength("Effect");
     for (const TEffectResult& e : results.Effects) width = std::max(width, LabelLength(e.Label));
@@ -487,14 +522,15 @@ void AppendExtendedStatistics(const TResults& results, TResultsMemo& memo,
     AppendWelch(results, memo, format);
     AppendMarginalMeans(results, memo, format);
     AppendPostHoc(results, memo, format);
+    if (simpleEffects) AppendSimpleEffects(results, memo, format);
     AppendConditionFigures(results, memo, format);
     AppendPairs(results, memo, format);
 }
 
 std::string ExtendedStatisticsText(const TResults& results, const std::string& eol,
-                                   const TLocaleFormat& format) {
+                                   const TLocaleFormat& format, bool simpleEffects) {
     TResultsMemo memo;
-    AppendExtendedStatistics(results, memo, format);
+    AppendExtendedStatistics(results, memo, format, simpleEffects);
     if (eol == "\n") return memo.Text();
     std::string text;
     text.reserve(memo.Text().size() + memo.LineCount() * eol.size());

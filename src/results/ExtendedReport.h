@@ -14,12 +14,13 @@
 
 // Appends the section to memo: an empty line, the heading "EXTENDED STATISTICS", then its
 // blocks. Nothing when the run has neither effects nor pairs. Numbers are written in format.
+// simpleEffects adds the block of simple effects the run worked out after the post hoc tests.
 void AppendExtendedStatistics(const TResults& results, TResultsMemo& memo,
-                              const TLocaleFormat& format);
+                              const TLocaleFormat& format, bool simpleEffects = false);
 
 // The same lines, each ended by eol.
 std::string ExtendedStatisticsText(const TResults& results, const std::string& eol,
-                                   const TLocaleFormat& format);
+                                   const TLocaleFormat& format, bool simpleEffects = false);
 
 // The pairs' p values adjusted over all pairs listed, in the order of results.Pairs; a pair whose t
 // is undefined is left out of the count, as R's p.adjust leaves out NaN, and its values are NaN.

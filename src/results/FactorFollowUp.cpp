@@ -267,6 +267,27 @@ TPostHocPair PairOf(int first, int second, double difference, double variance, d
     return p;
 }
 
+// Tukey's p of a pair among `levels` between-subject means.
+void TukeyOf(TPostHocPair& p, int levels, double df) {
+    // With two levels the studentized range is the t test itself.
+    if (levels == 2)
+        p.Tukey = p.P;
+    else if (std::isfinite(p.T))
+        p.Tukey = StudentizedRangeP(std::fabs(p.T) * std::sqrt(2.0), levels, df, false);
+}
+
+// Holm and Bonferroni over the pairs given.
+void AdjustOverPairs(std::vector<TPostHocPair>& pairs) {
+    std::vector<double> p;
+    for (const TPostHocPair& pair : pairs) p.push_back(pair.P);
+    const std::vector<double> holm = HolmAdjusted(p);
+    const std::vector<double> bonferroni = BonferroniAdjusted(p);
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        pairs[i].Holm = holm[i];
+        pairs[i].Bonferroni = bonferroni[i];
+    }
+}
+
 void PostHocOf(const TSubjects& s, const TDesign& design, int f, double t975,
                TFactorFollowUp& out) {
     TPostHocFactor factor;
@@ -300,23 +321,73 @@ void PostHocOf(const TSubjects& s, const TDesign& design, int f, double t975,
                                   uj = static_cast<std::size_t>(j);
                 TPostHocPair p = PairOf(i, j, a.Estimate[ui] - a.Estimate[uj],
                                         stats.Variance * (a.Weight[ui] + a.Weight[uj]), df, t975);
-                // With two levels the studentized range is the t test itself.
-                if (levels == 2)
-                    p.Tukey = p.P;
-                else if (std::isfinite(p.T))
-                    p.Tukey = StudentizedRangeP(std::fabs(p.T) * std::sqrt(2.0), levels, df, false);
+                TukeyOf(p, levels, df);
                 factor.Pairs.push_back(p);
             }
     }
-    std::vector<double> p;
-    for (const TPostHocPair& pair : factor.Pairs) p.push_back(pair.P);
-    const std::vector<double> holm = HolmAdjusted(p);
-    const std::vector<double> bonferroni = BonferroniAdjusted(p);
-    for (std::size_t i = 0; i < factor.Pairs.size(); ++i) {
-        factor.Pairs[i].Holm = holm[i];
-        factor.Pairs[i].Bonferroni = bonferroni[i];
-    }
+    AdjustOverPairs(factor.Pairs);
     out.PostHoc.push_back(std::move(factor));
+}
+
+// The pairs of factor f's levels at each level of factor g. The scores average the subjects'
+// values over the within-subject conditions of each combination of f's and g's within-subject
+// levels; the cell averages run over each combination of their between-subject levels.
+void SimpleEffectsOf(const TSubjects& s, const TDesign& design, int f, int g, double t975,
+                     TFactorFollowUp& out) {
+    const unsigned bits = (1u << f) | (1u << g);
+    const unsigned within = bits & WithinBits(s);
+    const unsigned between = bits & ~WithinBits(s);
+    const TScores scores = ScoresOf(s, within);
+    TSimpleEffects effects;
+    effects.Factor = f;
+    effects.By = g;
+    effects.Name = design.Factors[static_cast<std::size_t>(f)].Name;
+    effects.ByName = design.Factors[static_cast<std::size_t>(g)].Name;
+    effects.Within = s.Within[static_cast<std::size_t>(f)];
+    const int levels = s.Levels[static_cast<std::size_t>(f)];
+    const int byLevels = s.Levels[static_cast<std::size_t>(g)];
+    for (int l = 0; l < levels; ++l) effects.LevelNames.push_back(LevelName(design, f, l));
+    for (int l = 0; l < byLevels; ++l) effects.ByLevelNames.push_back(LevelName(design, g, l));
+    // Level a of f with level b of g, numbered over the factors of `part` in order.
+    const auto indexOf = [&](unsigned part, int a, int b) {
+        int k = 0;
+        for (int x = 0; x < s.FactorCount; ++x)
+            if (part & (1u << x)) k = k * s.Levels[static_cast<std::size_t>(x)] + (x == f ? a : b);
+        return k;
+    };
+    const double df = s.ErrorDf();
+    for (int b = 0; b < byLevels; ++b) {
+        std::vector<TPostHocPair> pairs;
+        if (effects.Within) {
+            // Paired: each subject's difference between the two levels at level b.
+            for (int i = 0; i < levels; ++i)
+                for (int j = i + 1; j < levels; ++j) {
+                    const int wi = indexOf(within, i, b), wj = indexOf(within, j, b);
+                    const TCellStats stats =
+                        CellStats(s, [&](int k) { return scores.At(k, wi) - scores.At(k, wj); });
+                    const TAverages a = AverageCells(s, between, stats.Means);
+                    const std::size_t at = static_cast<std::size_t>(indexOf(between, i, b));
+                    pairs.push_back(
+                        PairOf(i, j, a.Estimate[at], stats.Variance * a.Weight[at], df, t975));
+                }
+        } else {
+            const int w = indexOf(within, 0, b);
+            const TCellStats stats = CellStats(s, [&](int k) { return scores.At(k, w); });
+            const TAverages a = AverageCells(s, between, stats.Means);
+            for (int i = 0; i < levels; ++i)
+                for (int j = i + 1; j < levels; ++j) {
+                    const std::size_t ui = static_cast<std::size_t>(indexOf(between, i, b)),
+                                      uj = static_cast<std::size_t>(indexOf(between, j, b));
+                    pairs.push_back(PairOf(i, j, a.Estimate[ui] - a.Estimate[uj],
+                                           stats.Variance * (a.Weight[ui] + a.Weight[uj]), df,
+                                           t975));
+                    TukeyOf(pairs.back(), levels, df);
+                }
+        }
+        AdjustOverPairs(pairs);
+        effects.At.push_back(std::move(pairs));
+    }
+    out.SimpleEffects.push_back(std::move(effects));
 }
 
 // The product over the factors in `part` of contrasts "level j less the last level": 2^r
@@ -475,7 +546,8 @@ unsigned EffectFactorBits(int term) {
 
 TFactorFollowUp ComputeFactorFollowUp(const TCellBuffer& buffer, const TDesign& design,
                                       const std::vector<int>& groupSizes,
-                                      const std::vector<TEffectResult>& effects) {
+                                      const std::vector<TEffectResult>& effects,
+                                      bool simpleEffects) {
     TFactorFollowUp out;
     TSubjects s;
     if (!ReadSubjects(buffer, design, groupSizes, s)) return out;
@@ -485,5 +557,9 @@ TFactorFollowUp ComputeFactorFollowUp(const TCellBuffer& buffer, const TDesign& 
     for (int f = 0; f < s.FactorCount; ++f)
         for (int g = f + 1; g < s.FactorCount; ++g) MarginalMeansOf(s, design, {f, g}, t975, out);
     for (int f = 0; f < s.FactorCount; ++f) PostHocOf(s, design, f, t975, out);
+    if (simpleEffects)
+        for (int f = 0; f < s.FactorCount; ++f)
+            for (int g = 0; g < s.FactorCount; ++g)
+                if (g != f) SimpleEffectsOf(s, design, f, g, t975, out);
     return out;
 }

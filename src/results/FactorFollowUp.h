@@ -67,10 +67,23 @@ struct TPostHocFactor {
     std::vector<TPostHocPair> Pairs;
 };
 
+// The pairs of one factor's levels within each level of another factor (simple effects), the
+// remaining factor of a three-factor design averaged with equal weights. Tukey, Holm and
+// Bonferroni adjust over the pairs at one level of the other factor.
+struct TSimpleEffects {
+    int Factor = 0, By = 0;   // 0 = A, 1 = B, 2 = C
+    std::string Name, ByName;
+    std::vector<std::string> LevelNames, ByLevelNames;
+    bool Within = false;                         // the compared factor is within-subject
+    std::vector<std::vector<TPostHocPair>> At;   // per level of By
+};
+
 struct TFactorFollowUp {
     std::vector<TWithinMultivariate> Multivariate;
     std::vector<TMarginalMeans> MarginalMeans;
     std::vector<TPostHocFactor> PostHoc;
+    // Only when asked for: every ordered pair of factors, the compared one varying slowest.
+    std::vector<TSimpleEffects> SimpleEffects;
 };
 
 // The factors of an effect record's term as bits (1 = A, 2 = B, 4 = C); 0 outside 1..7.
@@ -83,7 +96,8 @@ constexpr int MaxMultivariateHypothesisDf = 500;
 // every between-subject group fills all rows). Everything stays empty when the data do not
 // have the design's shape, a subject lacks a value or the error has no df; an effect whose
 // within-subject part has fewer than 2 df, or as many as N − g or more, has no multivariate
-// tests.
+// tests. simpleEffects adds the simple effects.
 TFactorFollowUp ComputeFactorFollowUp(const TCellBuffer& buffer, const TDesign& design,
                                       const std::vector<int>& groupSizes,
-                                      const std::vector<TEffectResult>& effects);
+                                      const std::vector<TEffectResult>& effects,
+                                      bool simpleEffects = false);

@@ -274,7 +274,8 @@ void ComputeFollowUp(const TCellBuffer& buffer, const TDesign& design, TResults&
         out.ResidualCount = static_cast<double>(residuals.size());
         out.Residuals = ShapiroWilk(residuals);
         EffectSizes(buffer, design, shape, results, out);
-        out.Factors = ComputeFactorFollowUp(buffer, design, results.GroupSizes, results.Effects);
+        out.Factors = ComputeFactorFollowUp(buffer, design, results.GroupSizes, results.Effects,
+                                            results.KeepSimpleEffects);
         if (design.Kind == OneBetween) {
             std::vector<std::vector<double>> groups;
             for (int j = 1; j <= buffer.DataColumns; ++j) groups.push_back(ColumnValues(buffer, j));

@@ -46,6 +46,8 @@ struct TResults {
     // Assumption checks, effect sizes with intervals and the like, for the JSON and the
     // extended section (worked out only when the pairs are kept).
     TFollowUp FollowUp;
+    // Whether the follow-up works out the simple effects too (the JSON lists them when so).
+    bool KeepSimpleEffects = false;
 
     // Start of a run: the text and the records go; the grid and the condition records it is
     // written from (which the graph reads) stay until the run rewrites them.

@@ -319,27 +319,52 @@ void WriteMarginalMeans(TJsonWriter& w, const TFactorFollowUp& factors) {
     w.EndArray();
 }
 
+void WritePostHocPairs(TJsonWriter& w, const std::vector<std::string>& levelNames, bool within,
+                       const std::vector<TPostHocPair>& pairs) {
+    w.BeginArray("pairs");
+    for (const TPostHocPair& p : pairs) {
+        w.BeginObject();
+        w.String("first", levelNames[static_cast<std::size_t>(p.First)]);
+        w.String("second", levelNames[static_cast<std::size_t>(p.Second)]);
+        w.Number("difference", p.Difference);
+        w.Number("se", p.SE);
+        w.Number("t", p.T);
+        w.Number("df", p.Df);
+        w.Number("p", p.P);
+        w.Number("lower", p.Lower);
+        w.Number("upper", p.Upper);
+        if (!within) w.Number("pTukey", p.Tukey);
+        w.Number("pHolm", p.Holm);
+        w.Number("pBonferroni", p.Bonferroni);
+        w.EndObject();
+    }
+    w.EndArray();
+}
+
 void WritePostHoc(TJsonWriter& w, const TFactorFollowUp& factors) {
     w.BeginArray("postHoc");
     for (const TPostHocFactor& f : factors.PostHoc) {
         w.BeginObject();
         w.String("factor", f.Name);
         w.Bool("within", f.Within);
-        w.BeginArray("pairs");
-        for (const TPostHocPair& p : f.Pairs) {
+        WritePostHocPairs(w, f.LevelNames, f.Within, f.Pairs);
+        w.EndObject();
+    }
+    w.EndArray();
+}
+
+void WriteSimpleEffects(TJsonWriter& w, const TFactorFollowUp& factors) {
+    w.BeginArray("simpleEffects");
+    for (const TSimpleEffects& e : factors.SimpleEffects) {
+        w.BeginObject();
+        w.String("factor", e.Name);
+        w.String("by", e.ByName);
+        w.Bool("within", e.Within);
+        w.BeginArray("levels");
+        for (std::size_t b = 0; b < e.At.size(); ++b) {
             w.BeginObject();
-            w.String("first", f.LevelNames[static_cast<std::size_t>(p.First)]);
-            w.String("second", f.LevelNames[static_cast<std::size_t>(p.Second)]);
-            w.Number("difference", p.Difference);
-            w.Number("se", p.SE);
-            w.Number("t", p.T);
-            w.Number("df", p.Df);
-            w.Number("p", p.P);
-            w.Number("lower", p.Lower);
-            w.Number("upper", p.Upper);
-            if (!f.Within) w.Number("pTukey", p.Tukey);
-            w.Number("pHolm", p.Holm);
-            w.Number("pBonferroni", p.Bonferroni);
+            w.String("level", e.ByLevelNames[b]);
+            WritePostHocPairs(w, e.LevelNames, e.Within, e.At[b]);
             w.EndObject();
         }
         w.EndArray();
@@ -369,6 +394,7 @@ void WriteFollowUp(TJsonWriter& w, const TResults& results) {
     w.EndObject();
     WriteMarginalMeans(w, follow.Factors);
     WritePostHoc(w, follow.Factors);
+    if (results.KeepSimpleEffects) WriteSimpleEffects(w, follow.Factors);
     if (!follow.HasWelch) return;
     w.BeginObject("welch");
     w.Number("f", follow.Welch.F);

@@ -124,6 +124,9 @@ TEST(CommandArguments, ProblemsInTheOrderTheyAreFound) {
         {Report, {"--bogus", "a", "b"}, "unknown option --bogus"},
         {Report, {"", "a"}, ""},   // an empty argument names no file
         {Report, {"-", "--crlf", "--extended", "--format", "json"}, ""},
+        {Report, {"-", "--extended", "--simple-effects"}, ""},
+        {Report, {"-", "--simple-effects", "--format=json"}, ""},
+        {Report, {"-", "--simple-effects"}, "--simple-effects needs --extended or --format=json"},
         {Graph, {"out.png", "a", "b", "--bogus"}, "unknown option --bogus"},
         {Graph, {"out.png", "a", "b"}, "--graph needs an output image and a data file"},
         {Graph, {"out.png", "a", "--error", "--size"}, "invalid value --size for --error"},

@@ -259,6 +259,9 @@ TEST_F(ReportCommand, FailuresGoToStandardErrorWithTheirStatus) {
         {{Fixture("between.vrz"), "--transform", "cube"}, 2, "unknown transform cube"},
         {{Fixture("between.vrz"), "--format", "xml"}, 2, "unknown format xml"},
         {{}, 2, "--report needs a data file"},
+        {{Fixture("mixed.vrz"), "--simple-effects"},
+         2,
+         "--simple-effects needs --extended or --format=json"},
     };
     for (const TCase& c : cases) {
         const TOutcome outcome = Report(c.Args);
@@ -385,6 +388,41 @@ TEST_F(ReportCommand, ExtendedSectionFollowsTheUsualText) {
     EXPECT_EQ(Report({Fixture("within.vrz")}).Out, WithinReport);
     const TOutcome json = Report({Fixture("within.vrz"), "--extended", "--format", "json"});
     EXPECT_EQ(json.Out, Report({Fixture("within.vrz"), "--format", "json"}).Out);
+}
+
+// --simple-effects adds its block after the post hoc comparisons and its JSON key, and leaves
+// everything else as it was; the option is needed for either.
+TEST_F(ReportCommand, SimpleEffectsOnlyOnRequest) {
+    const std::string file = Fixture("mixed.vrz");
+    const std::string extended = Report({file, "--extended"}).Out;
+    const TOutcome asked = Report({file, "--extended", "--simple-effects"});
+    EXPECT_EQ(asked.Status, 0);
+    EXPECT_EQ(asked.Err, "");
+    const std::size_t start = asked.Out.find("\n\nSimple effects: ");
+    ASSERT_NE(start, std::string::npos) << asked.Out;
+    ASSERT_NE(extended.find("\n\nPost hoc comparisons per factor"), std::string::npos);
+    EXPECT_LT(asked.Out.find("\n\nPost hoc comparisons per factor"), start);
+    const std::size_t end = asked.Out.find("\n\n", start + 2);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(asked.Out.substr(0, start) + asked.Out.substr(end), extended);
+    // Group (between) at Time = b1: a1 - a2 on 6 df, Tukey p as the t test's with two levels.
+    EXPECT_NE(asked.Out.find("\nGroup at Time = b1 "), std::string::npos);
+    EXPECT_NE(asked.Out.find("\nTime at Group = a2 (paired) "), std::string::npos);
+
+    const std::string plainJson = Report({file, "--format", "json"}).Out;
+    EXPECT_EQ(plainJson.find("\"simpleEffects\""), std::string::npos);
+    const TOutcome json = Report({file, "--format", "json", "--simple-effects"});
+    EXPECT_EQ(json.Status, 0);
+    TJson doc, plain;
+    ASSERT_TRUE(ParseJson(json.Out, doc));
+    ASSERT_TRUE(ParseJson(plainJson, plain));
+    const TJson& simple = doc["simpleEffects"];
+    ASSERT_EQ(simple.Items.size(), 2u);
+    EXPECT_EQ(simple[0]["factor"].Text, "Group");
+    EXPECT_EQ(simple[0]["by"].Text, "Time");
+    EXPECT_EQ(simple[1]["levels"][1]["level"].Text, "a2");
+    // The post hoc list is the same either way.
+    EXPECT_EQ(doc["postHoc"][1]["pairs"][0]["t"].Value, plain["postHoc"][1]["pairs"][0]["t"].Value);
 }
 
 TEST_F(ReportCommand, ExtendedFiguresInTheJson) {

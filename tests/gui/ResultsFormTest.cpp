@@ -304,6 +304,48 @@ TEST_F(ResultsWindowTest, ExtendedStatisticsFollowTheReportWhenChecked) {
     EXPECT_EQ(SplitLines(platform.Clipboard), report);
 }
 
+TEST_F(ResultsWindowTest, SimpleEffectsJoinTheExtendedSectionWhenChecked) {
+    ASSERT_TRUE(Run("group_time.vrz"));
+    EXPECT_EQ(form.SimpleEffectsMenu->text(), "&Simple effects");
+    EXPECT_FALSE(form.SimpleEffectsMenu->toolTip().isEmpty());
+    EXPECT_EQ(form.SimpleEffectsMenu->statusTip(), form.SimpleEffectsMenu->toolTip());
+    EXPECT_TRUE(form.SimpleEffectsMenu->isCheckable());
+    EXPECT_FALSE(form.SimpleEffectsMenu->isChecked());
+    // Only the extended section shows them.
+    EXPECT_FALSE(form.SimpleEffectsMenu->isEnabled());
+    const std::string plainCopy = ResultsText(doc.Results);
+    const std::string extended = ExtendedStatisticsText(doc.Results, "\r\n", doc.NumberFormat);
+    const std::string withSimple =
+        ExtendedStatisticsText(doc.Results, "\r\n", doc.NumberFormat, true);
+    ASSERT_NE(withSimple.find("\r\nSimple effects: "), std::string::npos);
+    EXPECT_EQ(extended.find("\r\nSimple effects: "), std::string::npos);
+
+    form.ExtendedMenu->trigger();
+    ASSERT_TRUE(form.SimpleEffectsMenu->isEnabled());
+    const qsizetype extendedLines = form.Memo1->LineCount();
+    form.SimpleEffectsMenu->trigger();
+    EXPECT_GT(form.Memo1->LineCount(), extendedLines);
+    EXPECT_NE(form.Memo1->toPlainText().indexOf("\nSimple effects: "), -1);
+    form.CopyMenu->trigger();
+    EXPECT_EQ(platform.Clipboard, plainCopy + withSimple);
+
+    // A new run keeps them.
+    ASSERT_TRUE(form.ComputeResults(doc));
+    form.CopyMenu->trigger();
+    EXPECT_EQ(platform.Clipboard, plainCopy + withSimple);
+
+    form.SimpleEffectsMenu->trigger();
+    EXPECT_EQ(form.Memo1->LineCount(), extendedLines);
+    form.CopyMenu->trigger();
+    EXPECT_EQ(platform.Clipboard, plainCopy + extended);
+    // Checked but with the section hidden, the report is as plain as ever.
+    form.SimpleEffectsMenu->trigger();
+    form.ExtendedMenu->trigger();
+    EXPECT_FALSE(form.SimpleEffectsMenu->isEnabled());
+    form.CopyMenu->trigger();
+    EXPECT_EQ(platform.Clipboard, plainCopy);
+}
+
 TEST_F(ResultsWindowTest, ExtendedSectionIsSelectedWithTheReport) {
     ASSERT_TRUE(Run("dose.vrz"));
     form.SetExtendedStatistics(true);

@@ -36,6 +36,12 @@ struct TReferenceOmega {
     double Omega, Partial;
 };
 
+// The simple effects of Factor at each level of By, the levels of By one after another.
+struct TReferenceSimple {
+    std::string Factor, By;
+    std::vector<std::vector<double>> Pairs;   // as TReferenceCase::PostHoc
+};
+
 struct TReferenceCase {
     const char* Name;
     TDesignKind Kind;
@@ -48,6 +54,7 @@ struct TReferenceCase {
     // Per factor, per pair: difference, SE, t, df, p, lower, upper, Tukey, Holm, Bonferroni.
     std::vector<std::vector<std::vector<double>>> PostHoc;
     std::vector<TReferenceOmega> Omega;
+    std::vector<TReferenceSimple> Simple;
 };
 
 #include "FactorFollowUpReference.inc"
@@ -60,12 +67,27 @@ void ExpectClose(double actual, double expected, double tolerance, const std::st
     EXPECT_NEAR(actual, expected, tolerance * std::fabs(expected) + 1e-13) << what;
 }
 
-TResults RunCase(const TReferenceCase& c) {
+// Difference, SE, t, df, p, lower, upper, Tukey, Holm, Bonferroni as R gives them.
+void ExpectPair(const TPostHocPair& p, const std::vector<double>& e, const std::string& what) {
+    ExpectClose(p.Difference, e[0], 1e-9, what + " difference");
+    ExpectClose(p.SE, e[1], 1e-9, what + " SE");
+    ExpectClose(p.T, e[2], 1e-9, what + " t");
+    ExpectClose(p.Df, e[3], 1e-9, what + " df");
+    ExpectClose(p.P, e[4], 1e-10, what + " p");
+    ExpectClose(p.Lower, e[5], 1e-9, what + " lower");
+    ExpectClose(p.Upper, e[6], 1e-9, what + " upper");
+    ExpectClose(p.Tukey, e[7], 1e-10, what + " Tukey");
+    ExpectClose(p.Holm, e[8], 1e-10, what + " Holm");
+    ExpectClose(p.Bonferroni, e[9], 1e-10, what + " Bonferroni");
+}
+
+TResults RunCase(const TReferenceCase& c, bool simpleEffects = false) {
     TDesign design = MakeDesign(c.Kind, c.Levels);
     for (std::size_t f = 0; f < c.FactorNames.size(); ++f)
         design.Factors[f].Name = c.FactorNames[f];
     TCellBuffer buffer = MakeBuffer(c.Rows);
     TResults results;
+    results.KeepSimpleEffects = simpleEffects;
     EXPECT_TRUE(ComputeResultsFromBuffer(design, false, TTransform::None, buffer, results,
                                          TLocaleFormat{}));
     return results;
@@ -129,20 +151,34 @@ TEST_P(FactorFollowUpAgainstR, PostHocPerFactor) {
         ASSERT_EQ(all[i].Pairs.size(), c.PostHoc[i].size()) << all[i].Name;
         for (std::size_t k = 0; k < all[i].Pairs.size(); ++k) {
             const TPostHocPair& p = all[i].Pairs[k];
-            const std::vector<double>& e = c.PostHoc[i][k];
-            const std::string what = all[i].Name + " " + all[i].LevelNames[p.First] + " - " +
-                                     all[i].LevelNames[p.Second];
-            ExpectClose(p.Difference, e[0], 1e-9, what + " difference");
-            ExpectClose(p.SE, e[1], 1e-9, what + " SE");
-            ExpectClose(p.T, e[2], 1e-9, what + " t");
-            ExpectClose(p.Df, e[3], 1e-9, what + " df");
-            ExpectClose(p.P, e[4], 1e-10, what + " p");
-            ExpectClose(p.Lower, e[5], 1e-9, what + " lower");
-            ExpectClose(p.Upper, e[6], 1e-9, what + " upper");
-            ExpectClose(p.Tukey, e[7], 1e-10, what + " Tukey");
-            ExpectClose(p.Holm, e[8], 1e-10, what + " Holm");
-            ExpectClose(p.Bonferroni, e[9], 1e-10, what + " Bonferroni");
+            ExpectPair(p, c.PostHoc[i][k],
+                       all[i].Name + " " + all[i].LevelNames[p.First] + " - " +
+                           all[i].LevelNames[p.Second]);
         }
+    }
+    // Asked for nothing, the run works out no simple effects.
+    EXPECT_TRUE(r.FollowUp.Factors.SimpleEffects.empty());
+}
+
+TEST_P(FactorFollowUpAgainstR, SimpleEffects) {
+    const TReferenceCase& c = ReferenceCases[GetParam()];
+    const TResults r = RunCase(c, true);
+    const std::vector<TSimpleEffects>& all = r.FollowUp.Factors.SimpleEffects;
+    ASSERT_EQ(all.size(), c.Simple.size());
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const TSimpleEffects& e = all[i];
+        EXPECT_EQ(e.Name, c.Simple[i].Factor);
+        EXPECT_EQ(e.ByName, c.Simple[i].By);
+        ASSERT_EQ(e.At.size(), e.ByLevelNames.size());
+        std::size_t k = 0;
+        for (std::size_t b = 0; b < e.At.size(); ++b)
+            for (const TPostHocPair& p : e.At[b]) {
+                ASSERT_LT(k, c.Simple[i].Pairs.size()) << e.Name << " by " << e.ByName;
+                ExpectPair(p, c.Simple[i].Pairs[k++],
+                           e.Name + " " + e.LevelNames[p.First] + " - " + e.LevelNames[p.Second] +
+                               " at " + e.ByName + " = " + e.ByLevelNames[b]);
+            }
+        EXPECT_EQ(k, c.Simple[i].Pairs.size()) << e.Name << " by " << e.ByName;
     }
 }
 
@@ -270,6 +306,57 @@ TEST(FactorFollowUp, JsonAndExtendedSectionCarryTheFigures) {
                   "13    0.001303\n"),
               std::string::npos)
         << text;
+}
+
+// Simple effects come only on request and then change nothing else: OBrienKaiser without them
+// has no "simpleEffects" key and no block; with them the JSON lists treatment at each phase
+// (Tukey) and phase at each treatment (paired), and the extended text is the same but for the
+// block, which sits after the post hoc tests.
+TEST(FactorFollowUp, SimpleEffectsOnlyOnRequest) {
+    const TReferenceCase& c = ReferenceCases[2];
+    ASSERT_STREQ(c.Name, "OBrienKaiser");
+    TDesign design = MakeDesign(c.Kind, c.Levels);
+    for (std::size_t f = 0; f < c.FactorNames.size(); ++f)
+        design.Factors[f].Name = c.FactorNames[f];
+    const TResults plain = RunCase(c);
+    const TResults asked = RunCase(c, true);
+
+    TJson without, doc;
+    ASSERT_TRUE(ParseJson(ResultsJson(design, TTransform::None, plain), without));
+    EXPECT_FALSE(without.Has("simpleEffects"));
+    ASSERT_TRUE(ParseJson(ResultsJson(design, TTransform::None, asked), doc));
+    const TJson& simple = doc["simpleEffects"];
+    ASSERT_EQ(simple.Items.size(), 2u);
+    EXPECT_EQ(simple[0]["factor"].Text, "treatment");
+    EXPECT_EQ(simple[0]["by"].Text, "phase");
+    EXPECT_FALSE(simple[0]["within"].Boolean);
+    ASSERT_EQ(simple[0]["levels"].Items.size(), 3u);
+    EXPECT_EQ(simple[0]["levels"][2]["level"].Text, "fup");
+    const TJson& first = simple[0]["levels"][2]["pairs"][0];
+    EXPECT_EQ(first["first"].Text, "control");
+    EXPECT_EQ(first["second"].Text, "A");
+    const std::vector<double>& expected = c.Simple[0].Pairs[6];   // fup, control - A
+    EXPECT_NEAR(first["difference"].Value, expected[0], 1e-9 * std::fabs(expected[0]));
+    EXPECT_NEAR(first["pTukey"].Value, expected[7], 1e-10 * expected[7]);
+    EXPECT_EQ(simple[1]["factor"].Text, "phase");
+    EXPECT_TRUE(simple[1]["within"].Boolean);
+    EXPECT_FALSE(simple[1]["levels"][0]["pairs"][0].Has("pTukey"));
+    EXPECT_EQ(simple[1]["levels"][1]["level"].Text, "A");
+
+    const std::string before = ExtendedStatisticsText(plain, "\n", TLocaleFormat{});
+    EXPECT_EQ(ExtendedStatisticsText(asked, "\n", TLocaleFormat{}), before);
+    const std::string after = ExtendedStatisticsText(asked, "\n", TLocaleFormat{}, true);
+    const std::size_t start = after.find("\n\nSimple effects: ");
+    ASSERT_NE(start, std::string::npos) << after;
+    EXPECT_GT(start, after.find("\nPost hoc comparisons per factor"));
+    const std::size_t end = after.find("\n\n", start + 2);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(after.substr(0, start) + after.substr(end), before);
+    const std::string block = after.substr(start, end - start);
+    for (const char* heading : {"\ntreatment at phase = pre ", "\ntreatment at phase = fup ",
+                                "\nphase at treatment = B (paired) "})
+        EXPECT_NE(block.find(heading), std::string::npos) << heading << block;
+    EXPECT_NE(block.find("\ncontrolvsA "), std::string::npos) << block;
 }
 
 }   // namespace

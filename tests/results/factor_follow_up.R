@@ -11,6 +11,7 @@
 #   pairs(emm, adjust = "tukey" / "holm" / "bonferroni"); confint(pairs(emm, adjust = "none"))
 #   car::Anova(mlm) multivariate tests: fit$Anova, summary(fit$Anova, multivariate = TRUE)
 #   effectsize::omega_squared(fit, partial = FALSE / TRUE)
+#   simple effects: emmeans(fit, ~A | B), then pairs() as above, adjusted per level of B
 suppressMessages({
     library(afex)
     library(emmeans)
@@ -120,6 +121,24 @@ emit_case <- function(name, kind, factors, cells) {
         ph <- c(ph, paste0("{", paste(vals, collapse = ", "), "}"))
     }
 
+    # simple effects: every ordered pair of factors, the compared factor slowest; per level of
+    # the other factor its pairs (any third factor averaged with equal weights)
+    se <- character()
+    for (f in factors) for (g in factors) {
+        if (identical(f$name, g$name)) next
+        e <- emmeans(fit, as.formula(paste("~", f$name, "|", g$name)))
+        raw <- summary(pairs(e, adjust = "none"), infer = c(TRUE, TRUE))
+        tk <- summary(pairs(e, adjust = "tukey"))$p.value
+        ho <- summary(pairs(e, adjust = "holm"))$p.value
+        bo <- summary(pairs(e, adjust = "bonferroni"))$p.value
+        if (f$within) tk <- rep(NA, length(tk))
+        vals <- sapply(seq_len(nrow(raw)), function(i)
+            vec(c(raw$estimate[i], raw$SE[i], raw$t.ratio[i], raw$df[i], raw$p.value[i],
+                  raw$lower.CL[i], raw$upper.CL[i], tk[i], ho[i], bo[i])))
+        se <- c(se, sprintf("{\"%s\", \"%s\", {%s}}", f$name, g$name,
+                            paste(vals, collapse = ",\n        ")))
+    }
+
     # omega squared
     om <- suppressMessages(omega_squared(fit, partial = FALSE, ci = NULL))
     pom <- suppressMessages(omega_squared(fit, partial = TRUE, ci = NULL))
@@ -129,10 +148,11 @@ emit_case <- function(name, kind, factors, cells) {
 
     levels <- paste0("{", paste(sapply(factors, function(f) str(f$levels)), collapse = ", "), "}")
     names <- str(fn)
-    cat(sprintf("    {\"%s\", %s, %s, %s,\n     {%s},\n     {%s},\n     {%s},\n     {%s},\n     {%s}},\n",
+    cat(sprintf("    {\"%s\", %s, %s, %s,\n     {%s},\n     {%s},\n     {%s},\n     {%s},\n     {%s},\n     {%s}},\n",
                 name, kind, names, levels, paste(rows, collapse = ",\n      "),
                 paste(mv, collapse = ",\n      "), paste(emms, collapse = ",\n      "),
-                paste(ph, collapse = ",\n      "), paste(omegas, collapse = ",\n      ")))
+                paste(ph, collapse = ",\n      "), paste(omegas, collapse = ",\n      "),
+                paste(se, collapse = ",\n      ")))
 }
 
 cat("// Made by tests/results/factor_follow_up.R; do not edit (see the calls there).\n")
