@@ -270,7 +270,9 @@ void ComputeFollowUp(const TCellBuffer& buffer, const TDesign& design, TResults&
     const TShape shape = ShapeOf(design);
     if (shape.BetweenCells * shape.WithinCells == buffer.DataColumns) {
         VarianceTests(buffer, design, shape, out);
-        const std::vector<double> residuals = ModelResiduals(buffer, design);
+        // The run keeps the residuals for the Q-Q plot where one can be drawn.
+        const std::vector<double> residuals =
+            results.KeepResiduals ? results.Residuals : ModelResiduals(buffer, design);
         out.ResidualCount = static_cast<double>(residuals.size());
         out.Residuals = ShapiroWilk(residuals);
         EffectSizes(buffer, design, shape, results, out);

@@ -83,5 +83,6 @@ double StudentTQuantile(double p, double df);
 // sqrt(6n(n - 1) / ((n - 2)(n + 1)(n + 3))); NaN for n < 3.
 double SkewnessSE(double n);
 
-// Fills results.FollowUp from the run's data (complete, as the ANOVA ran on it) and records.
+// Fills results.FollowUp from the run's data (complete, as the ANOVA ran on it) and records;
+// results.Residuals must be this run's when results.KeepResiduals.
 void ComputeFollowUp(const TCellBuffer& buffer, const TDesign& design, TResults& results);
