@@ -119,20 +119,10 @@ void TUndoHistory::BeginFrame(TSheet& sheet, const TSheetFrame& before) {
 void TUndoHistory::Keep(const TSheet& sheet, int col, int row) {
     const std::string_view text = sheet.Cell(col, row);
     if (text.empty()) return;
-    if (open_.Cells.size() >= cellLimit_) {
-        overflow_ = true;
-        return;
-    }
-    TCellChange change;
-    change.Col = col;
-    change.Row = row;
-    change.Before.Assign(text);
-    open_.Cells.push_back(std::move(change));
+    AddChange(col, row, text, {});
 }
 
-void TUndoHistory::RecordFrameCell(int col, int row, std::string_view before,
-                                   std::string_view after) {
-    if (before == after || overflow_) return;
+void TUndoHistory::AddChange(int col, int row, std::string_view before, std::string_view after) {
     if (open_.Cells.size() >= cellLimit_) {
         overflow_ = true;
         return;
@@ -143,6 +133,12 @@ void TUndoHistory::RecordFrameCell(int col, int row, std::string_view before,
     change.Before.Assign(before);
     change.After.Assign(after);
     open_.Cells.push_back(std::move(change));
+}
+
+void TUndoHistory::RecordFrameCell(int col, int row, std::string_view before,
+                                   std::string_view after) {
+    if (before == after || overflow_) return;
+    AddChange(col, row, before, after);
 }
 
 void TUndoHistory::BeforeResize(const TSheet& sheet, int newCols, int newRows) {

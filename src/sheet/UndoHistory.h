@@ -79,6 +79,8 @@ private:
     void BeforeResize(const TSheet& sheet, int newCols, int newRows) override;
     void Push(TUndoStep step);
     void Keep(const TSheet& sheet, int col, int row);
+    // Appends a cell's change to the open step, or marks the step overflowed at the limit.
+    void AddChange(int col, int row, std::string_view before, std::string_view after);
 
     std::vector<TUndoStep> steps_;
     std::size_t done_ = 0;    // steps_[0 .. done_) are applied
