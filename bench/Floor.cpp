@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The floor: the least work a report of a data file can do, as a yardstick for the program.
 //     varidex_floor FILE [--paired]
-// One read of the file; the lines that start with '#' skipped; every cell converted with
-// std::from_chars into one row-major buffer; the column sums and sums of squares; then for every
-// pair of columns a t test (independent, or paired over the rows with --paired) with its two-
-// sided p value, each pair's line formed with std::to_chars in one output buffer that is written
-// in one go. No design, no checks beyond what the conversion needs, nothing kept per pair.
+// The file is read in 256 KB parts; lines that start with '#' are skipped; every cell (cells
+// are separated by tabs, an empty cell is skipped) goes through std::from_chars straight into
+// its column's count, sum and sum of squares. Then the one-way F test over the columns with its
+// p value, and for every pair of columns a t test with its two-sided p value (pooled
+// independent, or with --paired a paired test over the rows), each line formed with
+// std::to_chars in one output buffer written out every 256 KB.
+// Independent tests keep nothing per cell. Paired tests need the values: they are kept once,
+// row by row, and every pair (i, j > i) is summed in one sweep over the rows per column i, so
+// the buffer is read in order and never copied.
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -18,6 +21,8 @@
 #include <vector>
 
 namespace {
+
+constexpr std::size_t PartSize = 256 * 1024;
 
 // The regularised incomplete beta function by its continued fraction (modified Lentz).
 double BetaFraction(double a, double b, double x) {
@@ -60,19 +65,109 @@ double IncompleteBeta(double a, double b, double x) {
 // Two-sided p of Student's t with df degrees of freedom.
 double TwoSidedP(double t, double df) { return IncompleteBeta(df / 2, 0.5, df / (df + t * t)); }
 
-void Append(std::string& out, const char* text) { out.append(text); }
-
-void Append(std::string& out, int value) {
-    char buffer[16];
-    out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+// Upper tail of F(df1, df2) at f.
+double UpperF(double f, double df1, double df2) {
+    return IncompleteBeta(df2 / 2, df1 / 2, df2 / (df2 + df1 * f));
 }
 
-void Append(std::string& out, double value) {
-    char buffer[32];
-    out.append(
-        buffer,
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 4).ptr);
-}
+class TOutput {
+public:
+    TOutput() { text_.reserve(PartSize + 256); }
+    ~TOutput() { Flush(); }
+    void Append(const char* text) { text_.append(text); }
+    void Append(long value) {
+        char buffer[24];
+        text_.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+    }
+    void Append(double value) {
+        char buffer[32];
+        text_.append(
+            buffer,
+            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 4).ptr);
+    }
+    void EndLine() {
+        text_.push_back('\n');
+        if (text_.size() >= PartSize) Flush();
+    }
+    void Flush() {
+        std::fwrite(text_.data(), 1, text_.size(), stdout);
+        text_.clear();
+    }
+
+private:
+    std::string text_;
+};
+
+struct TColumn {
+    long N = 0;
+    double Sum = 0, Squares = 0;
+};
+
+// Reads the cells of every data line into the column sums (and, for paired tests, the values
+// row by row: missing cells as NaN).
+class TReader {
+public:
+    explicit TReader(bool keepValues) : keep_(keepValues) {}
+
+    void Line(const char* p, const char* end) {
+        if (p == end || *p == '#') return;
+        std::size_t column = 0;
+        bool any = false;
+        const std::size_t rowStart = values_.size();
+        while (true) {
+            const char* cellEnd = static_cast<const char*>(std::memchr(p, '\t', end - p));
+            if (!cellEnd) cellEnd = end;
+            const char* q = cellEnd;
+            while (q > p && (q[-1] == '\r' || q[-1] == ' ')) --q;
+            if (column >= columns_.size()) {
+                columns_.resize(column + 1);
+                if (keep_ && Rows > 0) Widen(column + 1);
+            }
+            double value = NAN;
+            if (q > p && std::from_chars(p, q, value).ec == std::errc()) {
+                TColumn& c = columns_[column];
+                ++c.N;
+                c.Sum += value;
+                c.Squares += value * value;
+                any = true;
+            } else {
+                value = NAN;
+            }
+            if (keep_) values_.push_back(value);
+            ++column;
+            if (cellEnd == end) break;
+            p = cellEnd + 1;
+        }
+        if (keep_) values_.resize(rowStart + columns_.size(), NAN);
+        if (any) {
+            ++Rows;
+        } else if (keep_) {
+            values_.resize(rowStart);
+        }
+    }
+
+    const std::vector<TColumn>& Columns() const { return columns_; }
+    const std::vector<double>& Values() const { return values_; }
+    long Rows = 0;
+
+private:
+    // A row longer than those before it: the rows read so far gain empty cells.
+    void Widen(std::size_t width) {
+        const std::size_t old = width - 1;
+        std::vector<double> wider;
+        wider.reserve(values_.capacity() + Rows);
+        for (long r = 0; r < Rows; ++r) {
+            wider.insert(wider.end(), values_.begin() + r * old, values_.begin() + (r + 1) * old);
+            wider.push_back(NAN);
+        }
+        wider.insert(wider.end(), values_.begin() + Rows * old, values_.end());
+        values_.swap(wider);
+    }
+
+    bool keep_;
+    std::vector<TColumn> columns_;
+    std::vector<double> values_;
+};
 
 }   // namespace
 
@@ -82,118 +177,126 @@ int main(int argc, char** argv) {
         return 2;
     }
     const bool paired = argc == 3;
-
-    // One read of the whole file.
     const int fd = ::open(argv[1], O_RDONLY);
-    struct stat info {};
-    if (fd < 0 || ::fstat(fd, &info) != 0) {
+    if (fd < 0) {
         std::perror(argv[1]);
         return 2;
     }
-    std::string file(static_cast<std::size_t>(info.st_size), '\0');
-    std::size_t got = 0;
-    while (got < file.size()) {
-        const ssize_t n = ::read(fd, file.data() + got, file.size() - got);
-        if (n <= 0) break;
-        got += static_cast<std::size_t>(n);
+
+    // The file in parts: a line cut by the end of a part moves to the front of the buffer and
+    // the next part is read behind it.
+    TReader reader(paired);
+    std::vector<char> buffer(PartSize);
+    std::size_t held = 0;
+    while (true) {
+        if (held == buffer.size()) buffer.resize(buffer.size() * 2);
+        const ssize_t n = ::read(fd, buffer.data() + held, buffer.size() - held);
+        if (n < 0) {
+            std::perror(argv[1]);
+            return 2;
+        }
+        const bool last = n == 0;
+        held += static_cast<std::size_t>(n);
+        const char* p = buffer.data();
+        const char* const end = p + held;
+        while (p < end) {
+            const char* lineEnd = static_cast<const char*>(std::memchr(p, '\n', end - p));
+            if (!lineEnd) {
+                if (!last) break;
+                lineEnd = end;
+            }
+            reader.Line(p, lineEnd);
+            p = lineEnd < end ? lineEnd + 1 : end;
+        }
+        held = static_cast<std::size_t>(end - p);
+        std::memmove(buffer.data(), p, held);
+        if (last) break;
     }
     ::close(fd);
-    file.resize(got);
 
-    // Every number into one row-major buffer; the column count from the first data line.
-    std::vector<double> cells;
-    cells.reserve(file.size() / 4);
-    int columns = 0, rows = 0;
-    const char* p = file.data();
-    const char* const end = p + file.size();
-    while (p < end) {
-        const char* lineEnd = static_cast<const char*>(std::memchr(p, '\n', end - p));
-        if (!lineEnd) lineEnd = end;
-        if (*p != '#') {
-            int count = 0;
-            while (p < lineEnd) {
-                while (p < lineEnd && (*p == '\t' || *p == ' ' || *p == '\r')) ++p;
-                if (p == lineEnd) break;
-                double value = 0;
-                const auto result = std::from_chars(p, lineEnd, value);
-                if (result.ec != std::errc()) break;
-                cells.push_back(value);
-                p = result.ptr;
-                ++count;
-            }
-            if (count > 0) {
-                if (columns == 0) columns = count;
-                cells.resize(static_cast<std::size_t>(rows + 1) * columns);
-                ++rows;
-            }
-        }
-        p = lineEnd + 1;
-    }
-    if (columns < 2 || rows < 2) {
+    const std::vector<TColumn>& columns = reader.Columns();
+    const long k = static_cast<long>(columns.size());
+    if (k < 2 || reader.Rows < 2) {
         std::fprintf(stderr, "%s: fewer than 2 rows or columns\n", argv[1]);
         return 1;
     }
 
-    // Column sums and sums of squares.
-    std::vector<double> sum(columns), squares(columns);
-    for (int r = 0; r < rows; ++r) {
-        const double* row = cells.data() + static_cast<std::size_t>(r) * columns;
-        for (int c = 0; c < columns; ++c) {
-            sum[c] += row[c];
-            squares[c] += row[c] * row[c];
+    // The one-way F test over the columns.
+    std::vector<double> mean(k), variance(k);
+    long total = 0;
+    double grand = 0, within = 0;
+    for (long c = 0; c < k; ++c) {
+        const TColumn& col = columns[c];
+        mean[c] = col.N > 0 ? col.Sum / col.N : NAN;
+        variance[c] = col.N > 1 ? (col.Squares - col.Sum * mean[c]) / (col.N - 1) : NAN;
+        total += col.N;
+        grand += col.Sum;
+        if (col.N > 0) within += col.Squares - col.Sum * mean[c];
+    }
+    grand /= total;
+    double between = 0;
+    for (long c = 0; c < k; ++c)
+        if (columns[c].N > 0) between += columns[c].N * (mean[c] - grand) * (mean[c] - grand);
+    const double df1 = k - 1.0, df2 = static_cast<double>(total - k);
+    const double f = (between / df1) / (within / df2);
+
+    TOutput out;
+    out.Append("F = ");
+    out.Append(f);
+    out.Append("\tp = ");
+    out.Append(UpperF(f, df1, df2));
+    out.EndLine();
+    out.Append("Pairwise comparisons");
+    out.EndLine();
+
+    const long rows = reader.Rows;
+    const double* values = reader.Values().data();
+    std::vector<double> diffSum(k), diffSquares(k);
+    std::vector<long> diffN(k);
+    for (long i = 0; i < k; ++i) {
+        if (paired) {
+            // Every pair (i, j > i) in one sweep over the rows.
+            std::fill(diffSum.begin(), diffSum.end(), 0.0);
+            std::fill(diffSquares.begin(), diffSquares.end(), 0.0);
+            std::fill(diffN.begin(), diffN.end(), 0L);
+            for (long r = 0; r < rows; ++r) {
+                const double* row = values + r * k;
+                const double x = row[i];
+                if (std::isnan(x)) continue;
+                for (long j = i + 1; j < k; ++j) {
+                    const double d = x - row[j];
+                    if (std::isnan(d)) continue;
+                    diffSum[j] += d;
+                    diffSquares[j] += d * d;
+                    ++diffN[j];
+                }
+            }
         }
-    }
-    std::vector<double> mean(columns), variance(columns);
-    for (int c = 0; c < columns; ++c) {
-        mean[c] = sum[c] / rows;
-        variance[c] = (squares[c] - sum[c] * mean[c]) / (rows - 1);
-    }
-
-    // Paired tests read the columns one after the other: one column-major copy.
-    std::vector<double> byColumn;
-    if (paired) {
-        byColumn.resize(cells.size());
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < columns; ++c)
-                byColumn[static_cast<std::size_t>(c) * rows + r] =
-                    cells[static_cast<std::size_t>(r) * columns + c];
-    }
-
-    std::string out;
-    out.reserve(1 << 16);
-    out += "Pairwise comparisons\n";
-    for (int i = 0; i < columns; ++i) {
-        for (int j = i + 1; j < columns; ++j) {
+        for (long j = i + 1; j < k; ++j) {
             double t, df;
             if (paired) {
-                const double* x = byColumn.data() + static_cast<std::size_t>(i) * rows;
-                const double* y = byColumn.data() + static_cast<std::size_t>(j) * rows;
-                double s = 0, ss = 0;
-                for (int r = 0; r < rows; ++r) {
-                    const double d = x[r] - y[r];
-                    s += d;
-                    ss += d * d;
-                }
-                const double m = s / rows;
-                const double v = (ss - s * m) / (rows - 1);
-                t = std::fabs(m) / std::sqrt(v / rows);
-                df = rows - 1;
+                const double n = static_cast<double>(diffN[j]);
+                const double m = diffSum[j] / n;
+                const double v = (diffSquares[j] - diffSum[j] * m) / (n - 1);
+                t = std::fabs(m) / std::sqrt(v / n);
+                df = n - 1;
             } else {
-                const double pooled = (variance[i] + variance[j]) / 2;
-                t = std::fabs(mean[i] - mean[j]) / std::sqrt(pooled * 2 / rows);
-                df = 2.0 * rows - 2;
+                const double n1 = static_cast<double>(columns[i].N);
+                const double n2 = static_cast<double>(columns[j].N);
+                df = n1 + n2 - 2;
+                const double pooled = ((n1 - 1) * variance[i] + (n2 - 1) * variance[j]) / df;
+                t = std::fabs(mean[i] - mean[j]) / std::sqrt(pooled * (1 / n1 + 1 / n2));
             }
-            Append(out, "[");
-            Append(out, i + 1);
-            Append(out, "] - [");
-            Append(out, j + 1);
-            Append(out, "]\tt = ");
-            Append(out, t);
-            Append(out, "\tp = ");
-            Append(out, TwoSidedP(t, df));
-            Append(out, "\n");
+            out.Append("[");
+            out.Append(i + 1);
+            out.Append("] - [");
+            out.Append(j + 1);
+            out.Append("]\tt = ");
+            out.Append(t);
+            out.Append("\tp = ");
+            out.Append(TwoSidedP(t, df));
+            out.EndLine();
         }
     }
-    std::fwrite(out.data(), 1, out.size(), stdout);
     return 0;
 }
