@@ -399,38 +399,33 @@ void AppendSimpleEffects(const TResults& results, TResultsMemo& memo, const TLoc
 }
 
 void AppendPairs(const TResults& results, TResultsMemo& memo, const TLocaleFormat& format) {
-    if (results.Pairs.empty()) return;
-    std::vector<double> holm, bonferroni;
-    AdjustedPairPValues(results, holm, bonferroni);
+    const TPairSummary summary = PairSummary(results);
+    if (summary.Count == 0) return;
+    // Holm's step-down needs the p values in order of size: the run keeps the p values alone
+    // (8 bytes a pair) and the few small enough to matter are sorted here (see
+    // THolmAdjustment); Holm's and Bonferroni's values are made one by one as the pairs are
+    // made again.
+    THolmAdjustment holm = PairHolmAdjustment(results);
+    const double counted = static_cast<double>(summary.Counted);
     int width = LabelLength("Pair");
     std::size_t longest = 0;
     for (const TConditionResult& c : results.Conditions)
         longest = std::max(longest, static_cast<std::size_t>(LabelLength(c.Name)));
     width = std::max(width, static_cast<int>(2 * longest + 2));
     memo.Add("");
-    const auto undefined = static_cast<std::size_t>(
-        std::count_if(results.Pairs.begin(), results.Pairs.end(),
-                      [](const TPairResult& pair) { return pair.Undefined; }));
-    if (undefined == 0)
+    if (summary.Undefined == 0)
         memo.Add(
             "Pairwise comparisons (difference = first - second; Holm and Bonferroni over all " +
-            std::to_string(results.Pairs.size()) +
-            (results.Pairs.size() == 1 ? " pair)" : " pairs)"));
+            std::to_string(summary.Count) + (summary.Count == 1 ? " pair)" : " pairs)"));
     else
         memo.Add(
             "Pairwise comparisons (difference = first - second; Holm and Bonferroni over the " +
-            std::to_string(results.Pairs.size() - undefined) + " of " +
-            std::to_string(results.Pairs.size()) + " pairs whose t is defined)");
-    const TFollowUp& follow = results.FollowUp;
-    const bool extra = follow.Pairs.size() == results.Pairs.size();
-    const bool tukey = extra && std::any_of(results.Pairs.begin(), results.Pairs.end(),
-                                            [](const TPairResult& p) { return p.HasQ; });
-    const bool paired =
-        extra && std::any_of(results.Pairs.begin(), results.Pairs.end(),
-                             [](const TPairResult& p) { return p.Test == TPairTest::Paired; });
-    const bool independent =
-        extra && std::any_of(results.Pairs.begin(), results.Pairs.end(),
-                             [](const TPairResult& p) { return p.Test != TPairTest::Paired; });
+            std::to_string(summary.Count - summary.Undefined) + " of " +
+            std::to_string(summary.Count) + " pairs whose t is defined)");
+    const bool extra = PairFiguresGiven(results);
+    const bool tukey = extra && summary.AnyQ;
+    const bool paired = extra && summary.AnyPaired;
+    const bool independent = extra && summary.AnyIndependent;
     std::string line = Label("Pair", width);
     Column(line, "difference", 12);
     Column(line, "t", NumberWidth);
@@ -451,19 +446,19 @@ void AppendPairs(const TResults& results, TResultsMemo& memo, const TLocaleForma
     }
     if (extra) Column(line, "d_av", 8);
     memo.Add(line);
-    memo.Reserve(results.Pairs.size(), static_cast<std::size_t>(width) + 150);
-    for (std::size_t i = 0; i < results.Pairs.size(); ++i) {
-        const TPairResult& p = results.Pairs[i];
+    memo.Reserve(summary.Count, static_cast<std::size_t>(width) + 150);
+    ForEachPair(results, [&](std::size_t i, const TPairResult& p) {
         line = Label(ConditionNameOf(results, p.First) + "vs" + ConditionNameOf(results, p.Second),
                      width);
         Column(line, Fixed(p.Difference, 6, format), 12);
         Column(line, Fixed(p.T, 4, format), NumberWidth);
         Column(line, Df(p.DF, format), 5);
         Column(line, p.Undefined ? std::string("-") : FormatExactP(p.P, format), NumberWidth);
-        Column(line, FormatExactP(holm[i], format), NumberWidth);
-        Column(line, FormatExactP(bonferroni[i], format), NumberWidth);
+        const double pValue = p.Undefined ? std::numeric_limits<double>::quiet_NaN() : p.P;
+        Column(line, FormatExactP(holm.Next(pValue), format), NumberWidth);
+        Column(line, FormatExactP(BonferroniAdjusted(pValue, counted), format), NumberWidth);
         if (extra) {
-            const TFollowUpPair& f = follow.Pairs[i];
+            const TFollowUpPair f = PairFigures(results, i, p);
             if (tukey) Column(line, FormatExactP(f.TukeyP, format), NumberWidth);
             if (paired) {
                 Column(line, Fixed(f.Dz.Estimate, 4, format), 8);
@@ -478,7 +473,7 @@ void AppendPairs(const TResults& results, TResultsMemo& memo, const TLocaleForma
             Column(line, Fixed(f.Dav.Estimate, 4, format), 8);
         }
         memo.Add(line);
-    }
+    });
 }
 
 }   // namespace
@@ -497,17 +492,25 @@ std::string FormatExactP(double p, const TLocaleFormat& format) {
 
 void AdjustedPairPValues(const TResults& results, std::vector<double>& holm,
                          std::vector<double>& bonferroni) {
-    std::vector<double> p;
-    p.reserve(results.Pairs.size());
-    for (const TPairResult& pair : results.Pairs)
-        p.push_back(pair.Undefined ? std::numeric_limits<double>::quiet_NaN() : pair.P);
+    const std::vector<double> p = PairPValues(results);
     holm = HolmAdjusted(p);
     bonferroni = BonferroniAdjusted(p);
 }
 
+bool PairFiguresGiven(const TResults& results) {
+    if (results.PairReplay) return results.FollowUp.Present;
+    return results.FollowUp.Pairs.size() == results.Pairs.size();
+}
+
+TFollowUpPair PairFigures(const TResults& results, std::size_t index, const TPairResult& pair) {
+    if (!results.PairReplay && index < results.FollowUp.Pairs.size())
+        return results.FollowUp.Pairs[index];
+    return FollowUpPairFigures(results, pair);
+}
+
 void AppendExtendedStatistics(const TResults& results, TResultsMemo& memo,
                               const TLocaleFormat& format, bool simpleEffects) {
-    if (results.Effects.empty() && results.Pairs.empty()) return;
+    if (results.Effects.empty() && PairSummary(results).Count == 0) return;
     int width = LabelLength("Effect");
     for (const TEffectResult& e : results.Effects) width = std::max(width, LabelLength(e.Label));
     memo.Add("");

@@ -289,6 +289,8 @@ struct TPairContext {
     std::unique_ptr<TConditionColumns> Columns;
     TTProbabilityCache Probabilities;   // the pairs share one df or a few
     TMessages& Messages;
+    // A replay takes each pair's p from here, in order, instead of working it out again.
+    const double* StoredP = nullptr;
 };
 
 // Step 2a: a paired test over the rows where both conditions have a value; false when fewer
@@ -309,7 +311,7 @@ bool PairedTest(TPairContext& run, int i, int j, const TCohensDSide& completeSid
     pair.Test = TPairTest::Paired;
     pair.Undefined = s.DD == 0;
     OneSampleT(s.Paired, s.DD, std::fabs(s.D), pair.T, pair.P, pair.DF, &run.Messages,
-               &run.Probabilities);
+               &run.Probabilities, !run.StoredP);
     if (run.WithinOnly) {
         pair.HasD = true;
         pair.D = CohensD(complete ? completeSide : CohensDSide(s.Paired, s.SumSq1, s.Sum1),
@@ -334,7 +336,7 @@ void IndependentTest(TPairContext& run, int i, int j, TPairResult& pair) {
     all2.SumSq = sj.SumSq + 2.0 * delta * sj.Sum + sj.N * delta * delta;
     pair.Test = TPairTest::Independent;
     TwoSampleT(all1.N, all2.N, all1.SumSq, all2.SumSq, all1.Sum, all2.Sum, pair.T, pair.P, pair.DF,
-               &run.Messages, &run.Probabilities);
+               &run.Messages, &run.Probabilities, !run.StoredP);
     pair.T = std::fabs(pair.T);
     // Each condition's spread in its own shift, where a constant condition sums to exactly 0.
     const bool constant1 = si.SumSq * si.N == si.Sum * si.Sum;
@@ -360,11 +362,29 @@ bool PairRecord(TPairContext& run, int i, int j, const TCohensDSide& completeSid
     } else {
         IndependentTest(run, i, j, pair);
     }
+    if (run.StoredP) {
+        // An undefined t reads p = 1 (and is stored as NaN, as the adjustments take it).
+        const double p = *run.StoredP++;
+        if (!pair.Undefined) pair.P = p;
+    }
     TTukeyQ q = TukeyQ(run.Basis, si.N, sj.N, pair.Difference);
     pair.HasQ = q.Has;
     pair.Q = q.Q;
     pair.Stars = std::move(q.Stars);
     return true;
+}
+
+// Step 3: every compared pair's record in order, handed to visit.
+template <class Visit>
+void VisitPairs(TPairContext& run, Visit&& visit) {
+    for (int i = 1; i < run.Cols; ++i) {
+        const TConditionSums& si = run.Sums[static_cast<std::size_t>(i - 1)];
+        const TCohensDSide completeSide = CohensDSide(si.N, si.SumSq, si.Sum);
+        for (int j = i + 1; j <= run.Cols; ++j) {
+            TPairResult pair;
+            if (PairRecord(run, i, j, completeSide, pair)) visit(pair);
+        }
+    }
 }
 
 }   // namespace
@@ -393,22 +413,75 @@ void PairwiseComparisons(const TCellBuffer* buffer, const TDesign& design, bool 
         static_cast<std::size_t>(cols) * static_cast<std::size_t>(cols > 0 ? cols - 1 : 0) / 2;
     results.Memo.Reserve(pairCount, 2 * names[static_cast<std::size_t>(cols)].size() + 50);
     if (results.KeepPairs) results.Pairs.reserve(results.Pairs.size() + pairCount);
-
-    // Step 3: each pair's record, and its line written from the record at once.
-    std::string line;   // one buffer for every line: no allocation per pair
-    for (int i = 1; i < cols; ++i) {
-        const TConditionSums& si = sums[static_cast<std::size_t>(i - 1)];
-        const TCohensDSide completeSide = CohensDSide(si.N, si.SumSq, si.Sum);
-        for (int j = i + 1; j <= cols; ++j) {
-            TPairResult pair;
-            if (!PairRecord(run, i, j, completeSide, pair)) continue;
-            line.clear();
-            AppendPairLine(line, names[static_cast<std::size_t>(i)],
-                           names[static_cast<std::size_t>(j)], pair, format);
-            results.Memo.Add(line);
-            if (results.KeepPairs) results.Pairs.push_back(std::move(pair));
-        }
+    // A replay keeps the p values alone (8 bytes a pair), for the lists written later.
+    std::shared_ptr<TPairReplay> replay;
+    if (!results.KeepPairs && results.ReplayPairs) {
+        replay = std::make_shared<TPairReplay>();
+        replay->Buffer = buffer;
+        replay->Design = design;
+        replay->WithinOnly = withinOnly;
+        replay->Sums = sums;
+        replay->Basis = basis;
+        replay->P.reserve(pairCount);
     }
+    const bool lines = !results.Memo.Discards();
+
+    // Each pair's line is written from its record at once.
+    std::string line;   // one buffer for every line: no allocation per pair
+    VisitPairs(run, [&](TPairResult& pair) {
+        if (lines) {
+            line.clear();
+            AppendPairLine(line, names[static_cast<std::size_t>(pair.First)],
+                           names[static_cast<std::size_t>(pair.Second)], pair, format);
+            results.Memo.Add(line);
+        }
+        if (replay) {
+            replay->P.push_back(pair.Undefined ? std::numeric_limits<double>::quiet_NaN() : pair.P);
+            replay->Summary.Add(pair);
+        }
+        if (results.KeepPairs) results.Pairs.push_back(std::move(pair));
+    });
+    results.PairReplay = std::move(replay);
+}
+
+TPairSummary PairSummary(const TResults& results) {
+    if (results.PairReplay) return results.PairReplay->Summary;
+    TPairSummary summary;
+    for (const TPairResult& pair : results.Pairs) summary.Add(pair);
+    return summary;
+}
+
+void ForEachPair(const TResults& results,
+                 const std::function<void(std::size_t, const TPairResult&)>& visit) {
+    if (!results.PairReplay) {
+        for (std::size_t i = 0; i < results.Pairs.size(); ++i) visit(i, results.Pairs[i]);
+        return;
+    }
+    const TPairReplay& replay = *results.PairReplay;
+    const int rows = replay.Buffer && replay.Buffer->DataRows > 0 ? replay.Buffer->DataRows : 0;
+    TMessages messages;   // the first run has reported whatever the records can tell
+    TPairContext run{replay.Buffer,
+                     replay.Design,
+                     replay.WithinOnly,
+                     replay.Sums,
+                     replay.Basis,
+                     rows,
+                     static_cast<int>(replay.Sums.size()),
+                     nullptr,
+                     {},
+                     messages,
+                     replay.P.data()};
+    std::size_t index = 0;
+    VisitPairs(run, [&](const TPairResult& pair) { visit(index++, pair); });
+}
+
+std::vector<double> PairPValues(const TResults& results) {
+    if (results.PairReplay) return results.PairReplay->P;
+    std::vector<double> p;
+    p.reserve(results.Pairs.size());
+    for (const TPairResult& pair : results.Pairs)
+        p.push_back(pair.Undefined ? std::numeric_limits<double>::quiet_NaN() : pair.P);
+    return p;
 }
 
 // Multiplicity adjustments --------------------------------------------------------------------
@@ -425,37 +498,72 @@ double Marked(double original, double adjusted) {
     return original < 0 ? original : adjusted;
 }
 
+}   // namespace
+
 std::size_t CountedPValues(const std::vector<double>& p) {
     return static_cast<std::size_t>(
         std::count_if(p.begin(), p.end(), [](double v) { return !std::isnan(v); }));
 }
 
-}   // namespace
+double BonferroniAdjusted(double p, double m) { return Marked(p, std::min(1.0, m * RankedP(p))); }
 
 std::vector<double> BonferroniAdjusted(const std::vector<double>& p) {
     const double m = static_cast<double>(CountedPValues(p));
     std::vector<double> adjusted(p.size());
-    for (std::size_t i = 0; i < p.size(); ++i)
-        adjusted[i] = Marked(p[i], std::min(1.0, m * RankedP(p[i])));
+    for (std::size_t i = 0; i < p.size(); ++i) adjusted[i] = BonferroniAdjusted(p[i], m);
     return adjusted;
 }
 
-std::vector<double> HolmAdjusted(const std::vector<double>& p) {
+THolmAdjustment::THolmAdjustment(const std::vector<double>& p) {
     // Ascending p, ties in the order given (as R's order()); the i-th smallest (from 0) is
-    // multiplied by m − i and the results made non-decreasing along that order.
-    std::vector<std::size_t> order;
-    order.reserve(p.size());
-    for (std::size_t i = 0; i < p.size(); ++i)
-        if (!std::isnan(p[i])) order.push_back(i);
-    std::stable_sort(order.begin(), order.end(),
-                     [&p](std::size_t a, std::size_t b) { return RankedP(p[a]) < RankedP(p[b]); });
-    const double m = static_cast<double>(order.size());
-    std::vector<double> adjusted(p);
-    double running = 0.0;
-    for (std::size_t rank = 0; rank < order.size(); ++rank) {
-        const std::size_t i = order[rank];
-        running = std::max(running, std::min(1.0, (m - static_cast<double>(rank)) * RankedP(p[i])));
-        adjusted[i] = Marked(p[i], running);
+    // multiplied by m − i and the results made non-decreasing along that order. Once a product
+    // reaches 1 every later value is 1: only the p values below a threshold tau need sorting,
+    // when the first one at or above it, which ranks k-th or later, gives (m − k)·tau ≥ 1
+    // (rounding keeps the order of the products, so that holds for the computed ones too).
+    const std::size_t m = CountedPValues(p);
+    double tau = m > 0 ? 2.0 / static_cast<double>(m) : 1.0;
+    std::size_t k = 0;
+    for (;;) {
+        k = static_cast<std::size_t>(std::count_if(p.begin(), p.end(), [tau](double v) {
+            return !std::isnan(v) && RankedP(v) < tau;
+        }));
+        if (k == m || static_cast<double>(m - k) * tau >= 1.0) break;
+        tau *= 2;
     }
+    ranked_.reserve(k);
+    for (std::size_t i = 0; i < p.size(); ++i)
+        if (!std::isnan(p[i]) && RankedP(p[i]) < tau) ranked_.push_back({RankedP(p[i]), i});
+    std::sort(ranked_.begin(), ranked_.end(), [](const TRanked& a, const TRanked& b) {
+        return a.P < b.P || (a.P == b.P && a.Index < b.Index);
+    });
+    double running = 0.0;
+    for (std::size_t rank = 0; rank < ranked_.size(); ++rank) {
+        TRanked& r = ranked_[rank];
+        running = std::max(running, std::min(1.0, (static_cast<double>(m - rank)) * r.P));
+        r.P = running;
+    }
+    // By index, for the walk along the list.
+    std::sort(ranked_.begin(), ranked_.end(),
+              [](const TRanked& a, const TRanked& b) { return a.Index < b.Index; });
+}
+
+double THolmAdjustment::Next(double p) {
+    const std::size_t index = next_++;
+    if (std::isnan(p)) return p;
+    double adjusted = 1.0;
+    if (at_ < ranked_.size() && ranked_[at_].Index == index) adjusted = ranked_[at_++].P;
+    return Marked(p, adjusted);
+}
+
+THolmAdjustment PairHolmAdjustment(const TResults& results) {
+    if (results.PairReplay) return THolmAdjustment(results.PairReplay->P);
+    return THolmAdjustment(PairPValues(results));
+}
+
+std::vector<double> HolmAdjusted(const std::vector<double>& p) {
+    THolmAdjustment holm(p);
+    std::vector<double> adjusted;
+    adjusted.reserve(p.size());
+    for (double v : p) adjusted.push_back(holm.Next(v));
     return adjusted;
 }

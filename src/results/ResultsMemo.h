@@ -30,10 +30,19 @@ public:
     // LineCount, Text and Lines see none of them. A null sink keeps the lines again.
     void StreamTo(TLineSink* sink, std::string_view eol = "\n", std::size_t chunk = 256 * 1024) {
         Clear();
+        discard_ = false;
         sink_ = sink;
         eol_ = eol;
         chunk_ = chunk;
     }
+    // From now on every line is counted and dropped: a run whose records alone are read (the
+    // JSON report) need not form its lines at all (Discards).
+    void DiscardLines() {
+        Clear();
+        sink_ = nullptr;
+        discard_ = true;
+    }
+    bool Discards() const { return discard_; }
     // Sends the buffered lines of a streamed memo to its sink.
     void Flush() {
         if (!sink_ || text_.empty()) return;
@@ -49,6 +58,10 @@ public:
         streamed_ = 0;
     }
     void Add(std::string_view line) {
+        if (discard_) {
+            ++streamed_;
+            return;
+        }
         if (sink_) {
             text_.append(line).append(eol_);
             ++streamed_;
@@ -64,7 +77,7 @@ public:
     }
     // Room for `lines` more lines of about `bytesPerLine` characters each.
     void Reserve(std::size_t lines, std::size_t bytesPerLine) {
-        if (sink_) return;
+        if (sink_ || discard_) return;
         ends_.reserve(ends_.size() + lines);
         text_.reserve(text_.size() + lines * (bytesPerLine + 1));
     }
@@ -92,5 +105,6 @@ private:
     TLineSink* sink_ = nullptr;
     std::string eol_;
     std::size_t chunk_ = 0;
-    std::size_t streamed_ = 0;   // lines added to a streamed memo
+    bool discard_ = false;
+    std::size_t streamed_ = 0;   // lines added to a streamed or discarding memo
 };
