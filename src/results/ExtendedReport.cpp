@@ -2,6 +2,7 @@
 #include "results/ExtendedReport.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -35,9 +36,10 @@ std::string Label(const std::string& label, int width) {
     return length >= width ? label : PadText(label, width);
 }
 
-std::string ConditionNameOf(const TResults& results, int j) {
+const std::string& ConditionNameOf(const TResults& results, int j) {
+    static const std::string none;
     const std::size_t k = static_cast<std::size_t>(j - 1);
-    return j >= 1 && k < results.Conditions.size() ? results.Conditions[k].Name : std::string();
+    return j >= 1 && k < results.Conditions.size() ? results.Conditions[k].Name : none;
 }
 
 constexpr int NumberWidth = 10;
@@ -447,30 +449,66 @@ void AppendPairs(const TResults& results, TResultsMemo& memo, const TLocaleForma
     if (extra) Column(line, "d_av", 8);
     memo.Add(line);
     memo.Reserve(summary.Count, static_cast<std::size_t>(width) + 150);
+    // The list can be half a million lines long: each is built in one buffer, numbers written
+    // into a second one, with no string made per number. Names of plain ASCII are padded by
+    // their byte count, which is then their length in characters.
+    std::vector<char> ascii(results.Conditions.size());
+    for (std::size_t c = 0; c < ascii.size(); ++c) {
+        const std::string& name = results.Conditions[c].Name;
+        ascii[c] = std::all_of(name.begin(), name.end(),
+                               [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
+    }
+    const auto plainName = [&](int j) {
+        const std::size_t k = static_cast<std::size_t>(j - 1);
+        return j >= 1 && k < ascii.size() && ascii[k];
+    };
+    std::string number;
+    const auto fixed = [&](double value, int decimals, int columnWidth) {
+        number.clear();
+        if (std::isfinite(value))
+            AppendFixed(number, value, decimals, format);
+        else
+            number = "-";
+        Column(line, number, columnWidth);
+    };
+    const auto exactP = [&](double value) {
+        number.clear();
+        if (std::isfinite(value) && value >= 0.001)
+            AppendFixed(number, value, 6, format);
+        else
+            number = FormatExactP(value, format);
+        Column(line, number, NumberWidth);
+    };
     ForEachPair(results, [&](std::size_t i, const TPairResult& p) {
-        line = Label(ConditionNameOf(results, p.First) + "vs" + ConditionNameOf(results, p.Second),
-                     width);
-        Column(line, Fixed(p.Difference, 6, format), 12);
-        Column(line, Fixed(p.T, 4, format), NumberWidth);
+        line.clear();
+        line.append(ConditionNameOf(results, p.First))
+            .append("vs")
+            .append(ConditionNameOf(results, p.Second));
+        if (!plainName(p.First) || !plainName(p.Second))
+            line = Label(line, width);
+        else if (static_cast<int>(line.size()) < width)
+            line.append(static_cast<std::size_t>(width) - line.size(), ' ');
+        fixed(p.Difference, 6, 12);
+        fixed(p.T, 4, NumberWidth);
         Column(line, Df(p.DF, format), 5);
-        Column(line, p.Undefined ? std::string("-") : FormatExactP(p.P, format), NumberWidth);
         const double pValue = p.Undefined ? std::numeric_limits<double>::quiet_NaN() : p.P;
-        Column(line, FormatExactP(holm.Next(pValue), format), NumberWidth);
-        Column(line, FormatExactP(BonferroniAdjusted(pValue, counted), format), NumberWidth);
+        exactP(pValue);
+        exactP(holm.Next(pValue));
+        exactP(BonferroniAdjusted(pValue, counted));
         if (extra) {
             const TFollowUpPair f = PairFigures(results, i, p);
-            if (tukey) Column(line, FormatExactP(f.TukeyP, format), NumberWidth);
+            if (tukey) exactP(f.TukeyP);
             if (paired) {
-                Column(line, Fixed(f.Dz.Estimate, 4, format), 8);
+                fixed(f.Dz.Estimate, 4, 8);
                 Column(line, Interval(f.Dz, format), IntervalWidth);
             }
             if (independent) {
-                Column(line, Fixed(f.D.Estimate, 4, format), 8);
+                fixed(f.D.Estimate, 4, 8);
                 Column(line, Interval(f.D, format), IntervalWidth);
-                Column(line, Fixed(f.G.Estimate, 4, format), 8);
+                fixed(f.G.Estimate, 4, 8);
                 Column(line, Interval(f.G, format), IntervalWidth);
             }
-            Column(line, Fixed(f.Dav.Estimate, 4, format), 8);
+            fixed(f.Dav.Estimate, 4, 8);
         }
         memo.Add(line);
     });
@@ -482,9 +520,11 @@ std::string FormatExactP(double p, const TLocaleFormat& format) {
     if (std::isnan(p)) return "-";
     if (p <= 0) return "0";
     if (p >= 0.001) return FormatFixed(p, 6, format);
+    // As printf's "%.3e" (to_chars with a precision writes what printf writes in the C locale).
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.3e", p);
-    std::string text(buffer);
+    std::string text(
+        buffer,
+        std::to_chars(buffer, buffer + sizeof buffer, p, std::chars_format::scientific, 3).ptr);
     const char separator = format.DecimalSeparator;
     std::replace(text.begin(), text.end(), '.', separator);
     return text;
