@@ -73,6 +73,11 @@ TTukeyQ TukeyQ(const TTukeyBasis& basis, double n1, double n2, double meanDiff);
 void AppendPairLine(std::string& line, const std::string& first, const std::string& second,
                     const TPairResult& pair, const TLocaleFormat& format);
 
+// The paired tests of a run with at least this many values (and at most 4096 pairs) take
+// their sums in one pass over the buffer, in blocks of rows, instead of from a column-major
+// copy of it.
+constexpr std::size_t PairedSumsTableFromValues = std::size_t{1} << 20;
+
 // Above this many conditions the pairs are not listed (2000 conditions give about two million
 // pairs); the heading is followed by one line that says so.
 constexpr int MaxPairwiseConditions = 2000;
@@ -98,6 +103,14 @@ struct TPairSummary {
         AnyQ = AnyQ || pair.HasQ;
         AnyPaired = AnyPaired || pair.Test == TPairTest::Paired;
         AnyIndependent = AnyIndependent || pair.Test != TPairTest::Paired;
+    }
+    void Merge(const TPairSummary& other) {
+        Count += other.Count;
+        Undefined += other.Undefined;
+        Counted += other.Counted;
+        AnyQ = AnyQ || other.AnyQ;
+        AnyPaired = AnyPaired || other.AnyPaired;
+        AnyIndependent = AnyIndependent || other.AnyIndependent;
     }
 };
 

@@ -72,6 +72,25 @@ public:
         ends_.push_back(text_.size());
         text_.push_back('\n');
     }
+    // Lines formed elsewhere into text, line i ending before ends[i] (where text holds its
+    // '\n'), added as Add adds them one by one.
+    void AddFormed(std::string_view text, const std::vector<std::size_t>& ends) {
+        if (discard_) {
+            streamed_ += ends.size();
+            return;
+        }
+        if (sink_ && eol_ == "\n") {
+            text_.append(text);
+            streamed_ += ends.size();
+            if (text_.size() >= chunk_) Flush();
+            return;
+        }
+        std::size_t begin = 0;
+        for (const std::size_t end : ends) {
+            Add(text.substr(begin, end - begin));
+            begin = end + 1;
+        }
+    }
     void AddLines(const std::vector<std::string>& block) {
         for (const std::string& line : block) Add(line);
     }

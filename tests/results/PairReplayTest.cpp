@@ -149,3 +149,34 @@ TEST(PairReplay, JsonGoesOutInPieces) {
     EXPECT_EQ(sink.Text, ResultsJson(design, TTransform::None,
                                      Analyse(design, Spread(5, 120), false)->Results));
 }
+
+// A long list is made in blocks, on several threads where the machine has the cores: the
+// records and lines still come in the loop's order, each line written from its record.
+TEST(PairReplay, BlocksKeepTheLoopOrder) {
+    const int conditions = 150;   // 11,175 pairs: several blocks
+    const TDesign design = MakeDesign(OneWithin, [] {
+        std::vector<std::string> levels;
+        for (int i = 1; i <= conditions; ++i) levels.push_back("c" + std::to_string(i));
+        return std::vector<std::vector<std::string>>{levels};
+    }());
+    const auto run = Analyse(design, Spread(4, conditions), false);
+    const TResults& results = run->Results;
+    ASSERT_EQ(results.Pairs.size(), static_cast<std::size_t>(conditions * (conditions - 1) / 2));
+    std::size_t k = 0;
+    std::size_t line = 0;
+    while (line < results.Memo.LineCount() &&
+           results.Memo.Line(line).rfind("PAIRWISE COMPARISONS", 0) != 0)
+        ++line;
+    ASSERT_LT(line, results.Memo.LineCount());
+    ++line;
+    for (int i = 1; i < conditions; ++i)
+        for (int j = i + 1; j <= conditions; ++j, ++k, ++line) {
+            const TPairResult& pair = results.Pairs[k];
+            ASSERT_EQ(pair.First, i);
+            ASSERT_EQ(pair.Second, j);
+            std::string expected;
+            AppendPairLine(expected, results.Conditions[i - 1].Name, results.Conditions[j - 1].Name,
+                           pair, TLocaleFormat{});
+            ASSERT_EQ(results.Memo.Line(line), expected) << i << " " << j;
+        }
+}
