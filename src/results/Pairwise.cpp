@@ -417,6 +417,8 @@ struct TPairContext {
     TMessages* Messages;
     // A replay takes each pair's p from here, in order, instead of working it out again.
     const double* StoredP = nullptr;
+    // Whether the records need Cohen's d (a run that keeps only the p values does not).
+    bool WithD = true;
 };
 
 // Step 2a: a paired test over the rows where both conditions have a value; false when fewer
@@ -433,15 +435,16 @@ bool PairedTest(TPairContext& run, int i, int j, const TCohensDSide& completeSid
     } else {
         const double* first = run.Columns->Column(i);
         const double* second = run.Columns->Column(j);
-        s = complete ? CompletePairedSums(first, second, run.Rows, si, sj, run.WithinOnly)
-                     : PairedSums(first, second, run.Rows, si.Ref);
+        s = complete
+                ? CompletePairedSums(first, second, run.Rows, si, sj, run.WithinOnly && run.WithD)
+                : PairedSums(first, second, run.Rows, si.Ref);
     }
     if (s.Paired <= 1) return false;
     pair.Test = TPairTest::Paired;
     pair.Undefined = s.DD == 0;
     OneSampleT(s.Paired, s.DD, std::fabs(s.D), pair.T, pair.P, pair.DF, run.Messages,
                &run.Probabilities, !run.StoredP);
-    if (run.WithinOnly) {
+    if (run.WithinOnly && run.WithD) {
         pair.HasD = true;
         pair.D = CohensD(complete ? completeSide : CohensDSide(s.Paired, s.SumSq1, s.Sum1),
                          CohensDSide(s.Paired, s.SumSq2, s.Sum2));
@@ -761,6 +764,7 @@ void PairwiseComparisons(const TCellBuffer* buffer, const TDesign& design, bool 
     auto make = [&](int worker, std::size_t b, TPairBlockOutput& out) {
         TPairContext& run = contexts[static_cast<std::size_t>(worker)];
         run.Messages = &out.Messages;
+        run.WithD = lines || keep;
         VisitBlock(run, blocks[b], [&](TPairResult& pair) {
             if (lines) {
                 AppendPairLine(out.Lines, names[static_cast<std::size_t>(pair.First)],

@@ -22,6 +22,14 @@ void AppendJsonNumber(std::string& out, double value) {
         return;
     }
     char buffer[64];
+    // A whole number below 10^5 is its digits, which the shortest form is then (from 10^5 on
+    // "1e+05" can be shorter); the integer conversion is much the quicker. -0 keeps its sign.
+    if (value > -1e5 && value < 1e5 && value == static_cast<double>(static_cast<int>(value)) &&
+        (value != 0 || !std::signbit(value))) {
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<int>(value));
+        out.append(buffer, result.ptr);
+        return;
+    }
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     out.append(buffer, result.ptr);
 }
