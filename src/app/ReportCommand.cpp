@@ -27,12 +27,6 @@ private:
     std::ostream& out_;
 };
 
-// The JSON report reads the records, not the lines.
-class TDiscardSink : public TLineSink {
-public:
-    void Write(std::string_view) override {}
-};
-
 }   // namespace
 
 TExitStatus RunReport(const std::vector<std::string>& args, const TLocaleFormat& format,
@@ -55,32 +49,40 @@ TExitStatus RunReport(const std::vector<std::string>& args, const TLocaleFormat&
 
     TCommandPlatformServices services;
     TDocument doc(services, format);
-    // Neither report keeps what it does not print: the text streams its lines (nothing is
-    // written before the analysis has got past the ANOVA, whose failure leaves a few lines at
-    // most in the buffer) and records no pairs; the JSON keeps the records and no lines. The
-    // extended section lists the pairs again with adjusted p values, so it keeps them too.
+    // No report keeps what it does not print: the text streams its lines (nothing is written
+    // before the analysis has got past the ANOVA, whose failure leaves a few lines at most in
+    // the buffer) and records no pairs. The JSON and the extended section list the pairs with
+    // adjusted p values: the run keeps each pair's p value alone and the pairs are made again
+    // as they are written. The JSON forms no lines at all.
     const char* const eol = report.CrLf ? "\r\n" : "\n";
     TStreamSink toOutput(out);
-    TDiscardSink discard;
     const TExitStatus analysed =
         OpenAndAnalyse(doc, services, report.File, report.Table, report.Transform,
                        [&](TDocument& opened) {
-        opened.Results.KeepPairs = report.Json || report.Extended;
+        opened.Results.KeepPairs = false;
+        opened.Results.ReplayPairs = report.Json || report.Extended;
         opened.Results.KeepSimpleEffects = report.SimpleEffects;
         opened.Results.KeepResiduals = false;   // no Q-Q plot
-        opened.Results.Memo.StreamTo(report.Json ? static_cast<TLineSink*>(&discard) : &toOutput,
-                                     eol);
+        if (report.Json)
+            opened.Results.Memo.DiscardLines();
+        else
+            opened.Results.Memo.StreamTo(&toOutput, eol);
         return TExitStatus::Succeeded;
         });
     if (analysed != TExitStatus::Succeeded) return analysed;
 
     if (report.Json) {
-        out << ResultsJson(doc.Design, doc.Results.Transform, doc.Results, services.Messages);
+        WriteResultsJson(doc.Design, doc.Results.Transform, doc.Results, services.Messages,
+                         toOutput);
     } else {
         doc.Results.Memo.Flush();
         out << ResultsDetailsText(doc.Results, eol);
-        if (report.Extended)
-            out << ExtendedStatisticsText(doc.Results, eol, format, report.SimpleEffects);
+        if (report.Extended) {
+            TResultsMemo extended;
+            extended.StreamTo(&toOutput, eol);
+            AppendExtendedStatistics(doc.Results, extended, format, report.SimpleEffects);
+            extended.Flush();
+        }
     }
     out.flush();
     if (!out) {

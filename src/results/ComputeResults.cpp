@@ -49,6 +49,6 @@ bool ComputeResultsFromBuffer(const TDesign& design, bool designUnspecified, TTr
                      results.ErrorMS, results, format);
     AddMoreyIntervals(buffer, design, results.Conditions);
     if (results.KeepResiduals) results.Residuals = ModelResiduals(buffer, design);
-    if (results.KeepPairs) ComputeFollowUp(buffer, design, results);
+    if (results.KeepPairs || results.ReplayPairs) ComputeFollowUp(buffer, design, results);
     return true;
 }

@@ -2,8 +2,8 @@
 #include "results/ExtendedReport.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <utility>
 
@@ -35,9 +35,10 @@ std::string Label(const std::string& label, int width) {
     return length >= width ? label : PadText(label, width);
 }
 
-std::string ConditionNameOf(const TResults& results, int j) {
+const std::string& ConditionNameOf(const TResults& results, int j) {
+    static const std::string none;
     const std::size_t k = static_cast<std::size_t>(j - 1);
-    return j >= 1 && k < results.Conditions.size() ? results.Conditions[k].Name : std::string();
+    return j >= 1 && k < results.Conditions.size() ? results.Conditions[k].Name : none;
 }
 
 constexpr int NumberWidth = 10;
@@ -399,38 +400,33 @@ void AppendSimpleEffects(const TResults& results, TResultsMemo& memo, const TLoc
 }
 
 void AppendPairs(const TResults& results, TResultsMemo& memo, const TLocaleFormat& format) {
-    if (results.Pairs.empty()) return;
-    std::vector<double> holm, bonferroni;
-    AdjustedPairPValues(results, holm, bonferroni);
+    const TPairSummary summary = PairSummary(results);
+    if (summary.Count == 0) return;
+    // Holm's step-down needs the p values in order of size: the run keeps the p values alone
+    // (8 bytes a pair) and the few small enough to matter are sorted here (see
+    // THolmAdjustment); Holm's and Bonferroni's values are made one by one as the pairs are
+    // made again.
+    THolmAdjustment holm = PairHolmAdjustment(results);
+    const double counted = static_cast<double>(summary.Counted);
     int width = LabelLength("Pair");
     std::size_t longest = 0;
     for (const TConditionResult& c : results.Conditions)
         longest = std::max(longest, static_cast<std::size_t>(LabelLength(c.Name)));
     width = std::max(width, static_cast<int>(2 * longest + 2));
     memo.Add("");
-    const auto undefined = static_cast<std::size_t>(
-        std::count_if(results.Pairs.begin(), results.Pairs.end(),
-                      [](const TPairResult& pair) { return pair.Undefined; }));
-    if (undefined == 0)
+    if (summary.Undefined == 0)
         memo.Add(
             "Pairwise comparisons (difference = first - second; Holm and Bonferroni over all " +
-            std::to_string(results.Pairs.size()) +
-            (results.Pairs.size() == 1 ? " pair)" : " pairs)"));
+            std::to_string(summary.Count) + (summary.Count == 1 ? " pair)" : " pairs)"));
     else
         memo.Add(
             "Pairwise comparisons (difference = first - second; Holm and Bonferroni over the " +
-            std::to_string(results.Pairs.size() - undefined) + " of " +
-            std::to_string(results.Pairs.size()) + " pairs whose t is defined)");
-    const TFollowUp& follow = results.FollowUp;
-    const bool extra = follow.Pairs.size() == results.Pairs.size();
-    const bool tukey = extra && std::any_of(results.Pairs.begin(), results.Pairs.end(),
-                                            [](const TPairResult& p) { return p.HasQ; });
-    const bool paired =
-        extra && std::any_of(results.Pairs.begin(), results.Pairs.end(),
-                             [](const TPairResult& p) { return p.Test == TPairTest::Paired; });
-    const bool independent =
-        extra && std::any_of(results.Pairs.begin(), results.Pairs.end(),
-                             [](const TPairResult& p) { return p.Test != TPairTest::Paired; });
+            std::to_string(summary.Count - summary.Undefined) + " of " +
+            std::to_string(summary.Count) + " pairs whose t is defined)");
+    const bool extra = PairFiguresGiven(results);
+    const bool tukey = extra && summary.AnyQ;
+    const bool paired = extra && summary.AnyPaired;
+    const bool independent = extra && summary.AnyIndependent;
     std::string line = Label("Pair", width);
     Column(line, "difference", 12);
     Column(line, "t", NumberWidth);
@@ -451,34 +447,70 @@ void AppendPairs(const TResults& results, TResultsMemo& memo, const TLocaleForma
     }
     if (extra) Column(line, "d_av", 8);
     memo.Add(line);
-    memo.Reserve(results.Pairs.size(), static_cast<std::size_t>(width) + 150);
-    for (std::size_t i = 0; i < results.Pairs.size(); ++i) {
-        const TPairResult& p = results.Pairs[i];
-        line = Label(ConditionNameOf(results, p.First) + "vs" + ConditionNameOf(results, p.Second),
-                     width);
-        Column(line, Fixed(p.Difference, 6, format), 12);
-        Column(line, Fixed(p.T, 4, format), NumberWidth);
+    memo.Reserve(summary.Count, static_cast<std::size_t>(width) + 150);
+    // The list can be half a million lines long: each is built in one buffer, numbers written
+    // into a second one, with no string made per number. Names of plain ASCII are padded by
+    // their byte count, which is then their length in characters.
+    std::vector<char> ascii(results.Conditions.size());
+    for (std::size_t c = 0; c < ascii.size(); ++c) {
+        const std::string& name = results.Conditions[c].Name;
+        ascii[c] = std::all_of(name.begin(), name.end(),
+                               [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
+    }
+    const auto plainName = [&](int j) {
+        const std::size_t k = static_cast<std::size_t>(j - 1);
+        return j >= 1 && k < ascii.size() && ascii[k];
+    };
+    std::string number;
+    const auto fixed = [&](double value, int decimals, int columnWidth) {
+        number.clear();
+        if (std::isfinite(value))
+            AppendFixed(number, value, decimals, format);
+        else
+            number = "-";
+        Column(line, number, columnWidth);
+    };
+    const auto exactP = [&](double value) {
+        number.clear();
+        if (std::isfinite(value) && value >= 0.001)
+            AppendFixed(number, value, 6, format);
+        else
+            number = FormatExactP(value, format);
+        Column(line, number, NumberWidth);
+    };
+    ForEachPair(results, [&](std::size_t i, const TPairResult& p) {
+        line.clear();
+        line.append(ConditionNameOf(results, p.First))
+            .append("vs")
+            .append(ConditionNameOf(results, p.Second));
+        if (!plainName(p.First) || !plainName(p.Second))
+            line = Label(line, width);
+        else if (static_cast<int>(line.size()) < width)
+            line.append(static_cast<std::size_t>(width) - line.size(), ' ');
+        fixed(p.Difference, 6, 12);
+        fixed(p.T, 4, NumberWidth);
         Column(line, Df(p.DF, format), 5);
-        Column(line, p.Undefined ? std::string("-") : FormatExactP(p.P, format), NumberWidth);
-        Column(line, FormatExactP(holm[i], format), NumberWidth);
-        Column(line, FormatExactP(bonferroni[i], format), NumberWidth);
+        const double pValue = p.Undefined ? std::numeric_limits<double>::quiet_NaN() : p.P;
+        exactP(pValue);
+        exactP(holm.Next(pValue));
+        exactP(BonferroniAdjusted(pValue, counted));
         if (extra) {
-            const TFollowUpPair& f = follow.Pairs[i];
-            if (tukey) Column(line, FormatExactP(f.TukeyP, format), NumberWidth);
+            const TFollowUpPair f = PairFigures(results, i, p);
+            if (tukey) exactP(f.TukeyP);
             if (paired) {
-                Column(line, Fixed(f.Dz.Estimate, 4, format), 8);
+                fixed(f.Dz.Estimate, 4, 8);
                 Column(line, Interval(f.Dz, format), IntervalWidth);
             }
             if (independent) {
-                Column(line, Fixed(f.D.Estimate, 4, format), 8);
+                fixed(f.D.Estimate, 4, 8);
                 Column(line, Interval(f.D, format), IntervalWidth);
-                Column(line, Fixed(f.G.Estimate, 4, format), 8);
+                fixed(f.G.Estimate, 4, 8);
                 Column(line, Interval(f.G, format), IntervalWidth);
             }
-            Column(line, Fixed(f.Dav.Estimate, 4, format), 8);
+            fixed(f.Dav.Estimate, 4, 8);
         }
         memo.Add(line);
-    }
+    });
 }
 
 }   // namespace
@@ -487,9 +519,11 @@ std::string FormatExactP(double p, const TLocaleFormat& format) {
     if (std::isnan(p)) return "-";
     if (p <= 0) return "0";
     if (p >= 0.001) return FormatFixed(p, 6, format);
+    // As printf's "%.3e" (to_chars with a precision writes what printf writes in the C locale).
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.3e", p);
-    std::string text(buffer);
+    std::string text(
+        buffer,
+        std::to_chars(buffer, buffer + sizeof buffer, p, std::chars_format::scientific, 3).ptr);
     const char separator = format.DecimalSeparator;
     std::replace(text.begin(), text.end(), '.', separator);
     return text;
@@ -497,17 +531,25 @@ std::string FormatExactP(double p, const TLocaleFormat& format) {
 
 void AdjustedPairPValues(const TResults& results, std::vector<double>& holm,
                          std::vector<double>& bonferroni) {
-    std::vector<double> p;
-    p.reserve(results.Pairs.size());
-    for (const TPairResult& pair : results.Pairs)
-        p.push_back(pair.Undefined ? std::numeric_limits<double>::quiet_NaN() : pair.P);
+    const std::vector<double> p = PairPValues(results);
     holm = HolmAdjusted(p);
     bonferroni = BonferroniAdjusted(p);
 }
 
+bool PairFiguresGiven(const TResults& results) {
+    if (results.PairReplay) return results.FollowUp.Present;
+    return results.FollowUp.Pairs.size() == results.Pairs.size();
+}
+
+TFollowUpPair PairFigures(const TResults& results, std::size_t index, const TPairResult& pair) {
+    if (!results.PairReplay && index < results.FollowUp.Pairs.size())
+        return results.FollowUp.Pairs[index];
+    return FollowUpPairFigures(results, pair);
+}
+
 void AppendExtendedStatistics(const TResults& results, TResultsMemo& memo,
                               const TLocaleFormat& format, bool simpleEffects) {
-    if (results.Effects.empty() && results.Pairs.empty()) return;
+    if (results.Effects.empty() && PairSummary(results).Count == 0) return;
     int width = LabelLength("Effect");
     for (const TEffectResult& e : results.Effects) width = std::max(width, LabelLength(e.Label));
     memo.Add("");

@@ -22,10 +22,15 @@ void AppendExtendedStatistics(const TResults& results, TResultsMemo& memo,
 std::string ExtendedStatisticsText(const TResults& results, const std::string& eol,
                                    const TLocaleFormat& format, bool simpleEffects = false);
 
-// The pairs' p values adjusted over all pairs listed, in the order of results.Pairs; a pair whose t
+// The pairs' p values adjusted over all pairs listed, in the order of the pairs; a pair whose t
 // is undefined is left out of the count, as R's p.adjust leaves out NaN, and its values are NaN.
 void AdjustedPairPValues(const TResults& results, std::vector<double>& holm,
                          std::vector<double>& bonferroni);
+
+// Whether the pairs have their follow-up figures (the run worked out the follow-up), and those
+// of pair `index`, record `pair`: kept with the run's kept pairs, made now for replayed ones.
+bool PairFiguresGiven(const TResults& results);
+TFollowUpPair PairFigures(const TResults& results, std::size_t index, const TPairResult& pair);
 
 // An exact p value: 6 decimals from 0.001 up, below it 4 significant digits in scientific
 // notation ("3.901e-05"), with format's decimal separator; "0" for 0 (and for the marker

@@ -7,6 +7,7 @@
 
 #include "design/ConditionLayout.h"
 #include "design/Design.h"
+#include "results/Pairwise.h"
 #include "results/Results.h"
 #include "results/WithinSubject.h"
 #include "sheet/CellBuffer.h"
@@ -190,51 +191,60 @@ void ConditionFigures(const TResults& results, TFollowUp& out) {
     }
 }
 
-void PairFigures(const TResults& results, TFollowUp& out) {
-    out.PairIntervals = results.Pairs.size() <= MaxFollowUpIntervalPairs;
-    out.Pairs.reserve(results.Pairs.size());
-    for (const TPairResult& p : results.Pairs) {
-        TFollowUpPair f{NaN, NoEffectSize, NoEffectSize, NoEffectSize, NoEffectSize};
-        if (p.HasQ && results.ErrorDf > 0)
-            f.TukeyP = StudentizedRangeP(p.Q, results.MeansCompared, results.ErrorDf, false);
-        const std::size_t i = static_cast<std::size_t>(p.First - 1);
-        const std::size_t k = static_cast<std::size_t>(p.Second - 1);
-        if (i < results.Conditions.size() && k < results.Conditions.size()) {
-            const TConditionResult& a = results.Conditions[i];
-            const TConditionResult& b = results.Conditions[k];
-            const double averageSD = (a.SD + b.SD) / 2;
-            f.Dav = {averageSD > 0 ? p.Difference / averageSD : NaN, NaN, NaN};
-            if (p.Test == TPairTest::Paired) {
-                const double n = a.N;
-                // The listed t is unsigned; d_z takes the sign of the difference.
-                const double t = std::copysign(std::fabs(p.T), p.Difference);
-                if (std::isfinite(t) && n >= 2) {
-                    f.Dz = {t / std::sqrt(n), NaN, NaN};
-                    if (out.PairIntervals) {
-                        const TInterval ncp = TNoncentralityInterval(t, n - 1, 0.95);
-                        f.Dz.Lower = ncp.Lower / std::sqrt(n);
-                        f.Dz.Upper = ncp.Upper / std::sqrt(n);
-                    }
-                }
-            } else if (a.N >= 2 && b.N >= 2) {
+}   // namespace
+
+TFollowUpPair FollowUpPairFigures(const TResults& results, const TPairResult& p) {
+    const TFollowUp& out = results.FollowUp;
+    TFollowUpPair f{NaN, NoEffectSize, NoEffectSize, NoEffectSize, NoEffectSize};
+    if (p.HasQ && results.ErrorDf > 0)
+        f.TukeyP = StudentizedRangeP(p.Q, results.MeansCompared, results.ErrorDf, false);
+    const std::size_t i = static_cast<std::size_t>(p.First - 1);
+    const std::size_t k = static_cast<std::size_t>(p.Second - 1);
+    if (i < results.Conditions.size() && k < results.Conditions.size()) {
+        const TConditionResult& a = results.Conditions[i];
+        const TConditionResult& b = results.Conditions[k];
+        const double averageSD = (a.SD + b.SD) / 2;
+        f.Dav = {averageSD > 0 ? p.Difference / averageSD : NaN, NaN, NaN};
+        if (p.Test == TPairTest::Paired) {
+            const double n = a.N;
+            // The listed t is unsigned; d_z takes the sign of the difference.
+            const double t = std::copysign(std::fabs(p.T), p.Difference);
+            if (std::isfinite(t) && n >= 2) {
+                f.Dz = {t / std::sqrt(n), NaN, NaN};
                 if (out.PairIntervals) {
-                    f.D =
-                        Estimate(CohensD(a.Mean, a.Variance, a.N, b.Mean, b.Variance, b.N, false));
-                    f.G = Estimate(CohensD(a.Mean, a.Variance, a.N, b.Mean, b.Variance, b.N, true));
-                } else {
-                    const double df = a.N + b.N - 2;
-                    const double pooled =
-                        std::sqrt(((a.N - 1) * a.Variance + (b.N - 1) * b.Variance) / df);
-                    const double d = pooled > 0 ? (a.Mean - b.Mean) / pooled : NaN;
-                    const double j =
-                        std::exp(LogGamma(df / 2) - LogGamma((df - 1) / 2)) / std::sqrt(df / 2);
-                    f.D = {d, NaN, NaN};
-                    f.G = {d * j, NaN, NaN};
+                    const TInterval ncp = TNoncentralityInterval(t, n - 1, 0.95);
+                    f.Dz.Lower = ncp.Lower / std::sqrt(n);
+                    f.Dz.Upper = ncp.Upper / std::sqrt(n);
                 }
             }
+        } else if (a.N >= 2 && b.N >= 2) {
+            if (out.PairIntervals) {
+                f.D = Estimate(CohensD(a.Mean, a.Variance, a.N, b.Mean, b.Variance, b.N, false));
+                f.G = Estimate(CohensD(a.Mean, a.Variance, a.N, b.Mean, b.Variance, b.N, true));
+            } else {
+                const double df = a.N + b.N - 2;
+                const double pooled =
+                    std::sqrt(((a.N - 1) * a.Variance + (b.N - 1) * b.Variance) / df);
+                const double d = pooled > 0 ? (a.Mean - b.Mean) / pooled : NaN;
+                const double j =
+                    std::exp(LogGamma(df / 2) - LogGamma((df - 1) / 2)) / std::sqrt(df / 2);
+                f.D = {d, NaN, NaN};
+                f.G = {d * j, NaN, NaN};
+            }
         }
-        out.Pairs.push_back(f);
     }
+    return f;
+}
+
+namespace {
+
+// Kept pairs get their figures kept; replayed ones are given theirs as they are made again.
+void PairFigures(TResults& results) {
+    TFollowUp& out = results.FollowUp;
+    out.PairIntervals = PairSummary(results).Count <= MaxFollowUpIntervalPairs;
+    if (results.PairReplay) return;
+    out.Pairs.reserve(results.Pairs.size());
+    for (const TPairResult& p : results.Pairs) out.Pairs.push_back(FollowUpPairFigures(results, p));
 }
 
 }   // namespace
@@ -290,5 +300,5 @@ void ComputeFollowUp(const TCellBuffer& buffer, const TDesign& design, TResults&
         out.Effects.assign(results.Effects.size(), TFollowUpEffect{NaN, NaN, NoEffectSize});
     }
     ConditionFigures(results, out);
-    PairFigures(results, out);
+    PairFigures(results);
 }

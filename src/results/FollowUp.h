@@ -61,7 +61,7 @@ struct TFollowUp {
     double ResidualCount = 0;
     std::vector<TFollowUpEffect> Effects;         // as results.Effects
     std::vector<TFollowUpCondition> Conditions;   // as results.Conditions
-    std::vector<TFollowUpPair> Pairs;             // as results.Pairs
+    std::vector<TFollowUpPair> Pairs;             // as results.Pairs (none when replayed)
     bool PairIntervals = false;                   // false when the list is too long for them
     bool HasWelch = false;                        // one-factor between-subject designs
     TFTest Welch;
@@ -82,6 +82,11 @@ double StudentTQuantile(double p, double df);
 // The exact standard error of the sample skewness of n values,
 // sqrt(6n(n - 1) / ((n - 2)(n + 1)(n + 3))); NaN for n < 3.
 double SkewnessSE(double n);
+
+// The figures of one pair of the run, from the run's records and results.FollowUp's
+// PairIntervals (ComputeFollowUp keeps them in FollowUp.Pairs for kept pairs).
+struct TPairResult;
+TFollowUpPair FollowUpPairFigures(const TResults& results, const TPairResult& pair);
 
 // Fills results.FollowUp from the run's data (complete, as the ANOVA ran on it) and records;
 // results.Residuals must be this run's when results.KeepResiduals.

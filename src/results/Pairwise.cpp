@@ -4,10 +4,15 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
+#include <exception>
+#include <iterator>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <numeric>
+#include <thread>
 #include <vector>
 
 #include "design/ConditionLayout.h"
@@ -79,10 +84,14 @@ struct TPairedSums {
     double Sum2 = 0, SumSq2 = 0;
 };
 
-TPairedSums PairedSums(const double* first, const double* second, int rows, double shift) {
-    TPairedSums s;
-    for (int r = 0; r < rows; ++r) {
-        const double vi = first[r], vj = second[r];
+// Adds rows from .. to - 1 of two conditions (value r of a condition at [r * stride]) to the
+// sums over the rows where both have a value. Stretches taken one after the other give the
+// sums of all their rows, bit for bit.
+void AddPairedRows(const double* first, const double* second, std::size_t stride, int from, int to,
+                   double shift, TPairedSums& s) {
+    for (int r = from; r < to; ++r) {
+        const std::size_t at = static_cast<std::size_t>(r) * stride;
+        const double vi = first[at], vj = second[at];
         if (IsMissingValue(vi) || IsMissingValue(vj)) continue;
         const double xi = vi - shift, xj = vj - shift;
         const double d = vi - vj;
@@ -93,6 +102,94 @@ TPairedSums PairedSums(const double* first, const double* second, int rows, doub
         s.SumSq1 += xi * xi;
         s.Sum2 += xj;
         s.SumSq2 += xj * xj;
+    }
+}
+
+TPairedSums PairedSums(const double* first, const double* second, int rows, double shift) {
+    TPairedSums s;
+    AddPairedRows(first, second, 1, 0, rows, shift, s);
+    return s;
+}
+
+// The running sums of two conditions that both have a value in every row (CompletePairedSums).
+struct TCompleteSums {
+    bool SecondSums = false;   // the second side's sums are taken in the loop
+    double Shift = 0;
+    double D0 = 0, D1 = 0, DD0 = 0, DD1 = 0, S2 = 0, SS2 = 0;
+};
+
+TCompleteSums StartCompleteSums(const TConditionSums& si, const TConditionSums& sj,
+                                bool withSideSums) {
+    TCompleteSums c;
+    c.SecondSums = withSideSums &&
+                   std::bit_cast<std::uint64_t>(si.Ref) != std::bit_cast<std::uint64_t>(sj.Ref);
+    c.Shift = si.Ref;
+    return c;
+}
+
+// Adds rows from .. to - 1 (value r at [r * stride]); from is even, and to is even unless it
+// is the last row's end, so that stretches taken one after the other pair the rows as one
+// loop over all of them does, and give its sums bit for bit.
+void AddCompleteRows(const double* first, const double* second, std::size_t stride, int from,
+                     int to, TCompleteSums& c) {
+    const double shift = c.Shift;
+    double d0 = c.D0, d1 = c.D1, dd0 = c.DD0, dd1 = c.DD1, s2 = c.S2, ss2 = c.SS2;
+    int r = from;
+    if (c.SecondSums) {
+        for (; r + 1 < to; r += 2) {
+            const std::size_t at = static_cast<std::size_t>(r) * stride;
+            const double a = first[at] - second[at];
+            const double b = first[at + stride] - second[at + stride];
+            const double x = second[at] - shift;
+            const double y = second[at + stride] - shift;
+            d0 += a;
+            dd0 += a * a;
+            d1 += b;
+            dd1 += b * b;
+            s2 += x;
+            ss2 += x * x;
+            s2 += y;
+            ss2 += y * y;
+        }
+    } else {
+        for (; r + 1 < to; r += 2) {
+            const std::size_t at = static_cast<std::size_t>(r) * stride;
+            const double a = first[at] - second[at];
+            const double b = first[at + stride] - second[at + stride];
+            d0 += a;
+            dd0 += a * a;
+            d1 += b;
+            dd1 += b * b;
+        }
+    }
+    if (r < to) {
+        const std::size_t at = static_cast<std::size_t>(r) * stride;
+        const double a = first[at] - second[at];
+        const double x = second[at] - shift;
+        d0 += a;
+        dd0 += a * a;
+        s2 += x;
+        ss2 += x * x;
+    }
+    c.D0 = d0;
+    c.D1 = d1;
+    c.DD0 = dd0;
+    c.DD1 = dd1;
+    c.S2 = s2;
+    c.SS2 = ss2;
+}
+
+TPairedSums FinishCompleteSums(const TCompleteSums& c, int rows, const TConditionSums& si,
+                               const TConditionSums& sj, bool withSideSums) {
+    TPairedSums s;
+    s.Paired = rows;
+    s.D = c.D0 + c.D1;
+    s.DD = c.DD0 + c.DD1;
+    if (withSideSums) {
+        s.Sum1 = si.Sum;
+        s.SumSq1 = si.SumSq;
+        s.Sum2 = c.SecondSums ? c.S2 : sj.Sum;
+        s.SumSq2 = c.SecondSums ? c.SS2 : sj.SumSq;
     }
     return s;
 }
@@ -107,56 +204,83 @@ TPairedSums PairedSums(const double* first, const double* second, int rows, doub
 TPairedSums CompletePairedSums(const double* first, const double* second, int rows,
                                const TConditionSums& si, const TConditionSums& sj,
                                bool withSideSums) {
-    const bool secondSums = withSideSums && std::bit_cast<std::uint64_t>(si.Ref) !=
-                                                std::bit_cast<std::uint64_t>(sj.Ref);
-    const double shift = si.Ref;
-    double d0 = 0, d1 = 0, dd0 = 0, dd1 = 0, s2 = 0, ss2 = 0;
-    int r = 0;
-    if (secondSums) {
-        for (; r + 1 < rows; r += 2) {
-            const double a = first[r] - second[r];
-            const double b = first[r + 1] - second[r + 1];
-            const double x = second[r] - shift;
-            const double y = second[r + 1] - shift;
-            d0 += a;
-            dd0 += a * a;
-            d1 += b;
-            dd1 += b * b;
-            s2 += x;
-            ss2 += x * x;
-            s2 += y;
-            ss2 += y * y;
-        }
-    } else {
-        for (; r + 1 < rows; r += 2) {
-            const double a = first[r] - second[r];
-            const double b = first[r + 1] - second[r + 1];
-            d0 += a;
-            dd0 += a * a;
-            d1 += b;
-            dd1 += b * b;
-        }
-    }
-    if (r < rows) {
-        const double a = first[r] - second[r];
-        const double x = second[r] - shift;
-        d0 += a;
-        dd0 += a * a;
-        s2 += x;
-        ss2 += x * x;
-    }
-    TPairedSums s;
-    s.Paired = rows;
-    s.D = d0 + d1;
-    s.DD = dd0 + dd1;
-    if (withSideSums) {
-        s.Sum1 = si.Sum;
-        s.SumSq1 = si.SumSq;
-        s.Sum2 = secondSums ? s2 : sj.Sum;
-        s.SumSq2 = secondSums ? ss2 : sj.SumSq;
-    }
-    return s;
+    TCompleteSums c = StartCompleteSums(si, sj, withSideSums);
+    AddCompleteRows(first, second, 1, 0, rows, c);
+    return FinishCompleteSums(c, rows, si, sj, withSideSums);
 }
+
+// The paired sums of every pair that takes a paired test, taken in one pass over the
+// observation-major buffer in blocks of rows that stay in cache: for many rows and few
+// conditions, where the column-major copy would double the memory the data take.
+class TPairedSumsTable {
+public:
+    // Whether the table serves a run better than the copy: the buffer holds every condition,
+    // the copy would be large and the pairs few.
+    static bool Suits(const TCellBuffer* buffer, int rows, int cols) {
+        if (!buffer || cols < 2 || buffer->DataColumns != cols || buffer->DataRows != rows)
+            return false;
+        const std::size_t values = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
+        const std::size_t pairs =
+            static_cast<std::size_t>(cols) * static_cast<std::size_t>(cols - 1) / 2;
+        return buffer->Values.size() == values && values >= PairedSumsTableFromValues &&
+               pairs <= 4096;
+    }
+
+    TPairedSumsTable(const TCellBuffer& buffer, const TDesign& design, bool withinOnly,
+                     const std::vector<TConditionSums>& sums, int rows, int cols)
+        : cols_(cols) {
+        struct TEntry {
+            int I, J;
+            bool Complete;
+            TCompleteSums Running;
+        };
+        std::vector<TEntry> entries;
+        sums_.resize(static_cast<std::size_t>(cols) * static_cast<std::size_t>(cols - 1) / 2);
+        for (int i = 1; i < cols; ++i) {
+            const TConditionSums& si = sums[static_cast<std::size_t>(i - 1)];
+            for (int j = i + 1; j <= cols; ++j) {
+                if (!withinOnly && !SameWithinBlock(design, i, j)) continue;
+                const TConditionSums& sj = sums[static_cast<std::size_t>(j - 1)];
+                const bool complete = si.N == rows && sj.N == rows;
+                entries.push_back({i, j, complete, StartCompleteSums(si, sj, withinOnly)});
+            }
+        }
+        // About 64 KB of rows a block, an even number of them.
+        const int block = std::max(2, (8192 / cols) & ~1);
+        const double* values = buffer.Values.data();
+        const std::size_t stride = static_cast<std::size_t>(cols);
+        for (int from = 0; from < rows; from += block) {
+            const int to = std::min(rows, from + block);
+            for (TEntry& e : entries) {
+                const double* first = values + (e.I - 1);
+                const double* second = values + (e.J - 1);
+                if (e.Complete)
+                    AddCompleteRows(first, second, stride, from, to, e.Running);
+                else
+                    AddPairedRows(first, second, stride, from, to,
+                                  sums[static_cast<std::size_t>(e.I - 1)].Ref,
+                                  sums_[Index(e.I, e.J)]);
+            }
+        }
+        for (const TEntry& e : entries)
+            if (e.Complete)
+                sums_[Index(e.I, e.J)] =
+                    FinishCompleteSums(e.Running, rows, sums[static_cast<std::size_t>(e.I - 1)],
+                                       sums[static_cast<std::size_t>(e.J - 1)], withinOnly);
+    }
+
+    const TPairedSums& Of(int i, int j) const { return sums_[Index(i, j)]; }
+
+private:
+    std::size_t Index(int i, int j) const {
+        const std::size_t a = static_cast<std::size_t>(i - 1);
+        return a * static_cast<std::size_t>(cols_) - a * (a + 1) / 2 +
+               static_cast<std::size_t>(j - i - 1);
+    }
+
+    int cols_;
+    std::vector<TPairedSums> sums_;
+};
 
 }   // namespace
 
@@ -285,10 +409,16 @@ struct TPairContext {
     const TTukeyBasis& Basis;
     int Rows;
     int Cols;
-    // The column-major copy serves only paired tests: made at the first one.
-    std::unique_ptr<TConditionColumns> Columns;
+    // The paired tests read the column-major copy or, for many rows and few conditions, a
+    // table of their sums (TPairedData; made before the pairs).
+    const TConditionColumns* Columns;
+    const TPairedSumsTable* Table;
     TTProbabilityCache Probabilities;   // the pairs share one df or a few
-    TMessages& Messages;
+    TMessages* Messages;
+    // A replay takes each pair's p from here, in order, instead of working it out again.
+    const double* StoredP = nullptr;
+    // Whether the records need Cohen's d (a run that keeps only the p values does not).
+    bool WithD = true;
 };
 
 // Step 2a: a paired test over the rows where both conditions have a value; false when fewer
@@ -298,19 +428,23 @@ bool PairedTest(TPairContext& run, int i, int j, const TCohensDSide& completeSid
                 TPairResult& pair) {
     const TConditionSums& si = run.Sums[static_cast<std::size_t>(i - 1)];
     const TConditionSums& sj = run.Sums[static_cast<std::size_t>(j - 1)];
-    if (!run.Columns) run.Columns = std::make_unique<TConditionColumns>(run.Buffer, run.Cols);
-    const double* first = run.Columns->Column(i);
-    const double* second = run.Columns->Column(j);
     const bool complete = si.N == run.Rows && sj.N == run.Rows;
-    const TPairedSums s = complete
-                              ? CompletePairedSums(first, second, run.Rows, si, sj, run.WithinOnly)
-                              : PairedSums(first, second, run.Rows, si.Ref);
+    TPairedSums s;
+    if (run.Table) {
+        s = run.Table->Of(i, j);
+    } else {
+        const double* first = run.Columns->Column(i);
+        const double* second = run.Columns->Column(j);
+        s = complete
+                ? CompletePairedSums(first, second, run.Rows, si, sj, run.WithinOnly && run.WithD)
+                : PairedSums(first, second, run.Rows, si.Ref);
+    }
     if (s.Paired <= 1) return false;
     pair.Test = TPairTest::Paired;
     pair.Undefined = s.DD == 0;
-    OneSampleT(s.Paired, s.DD, std::fabs(s.D), pair.T, pair.P, pair.DF, &run.Messages,
-               &run.Probabilities);
-    if (run.WithinOnly) {
+    OneSampleT(s.Paired, s.DD, std::fabs(s.D), pair.T, pair.P, pair.DF, run.Messages,
+               &run.Probabilities, !run.StoredP);
+    if (run.WithinOnly && run.WithD) {
         pair.HasD = true;
         pair.D = CohensD(complete ? completeSide : CohensDSide(s.Paired, s.SumSq1, s.Sum1),
                          CohensDSide(s.Paired, s.SumSq2, s.Sum2));
@@ -334,7 +468,7 @@ void IndependentTest(TPairContext& run, int i, int j, TPairResult& pair) {
     all2.SumSq = sj.SumSq + 2.0 * delta * sj.Sum + sj.N * delta * delta;
     pair.Test = TPairTest::Independent;
     TwoSampleT(all1.N, all2.N, all1.SumSq, all2.SumSq, all1.Sum, all2.Sum, pair.T, pair.P, pair.DF,
-               &run.Messages, &run.Probabilities);
+               run.Messages, &run.Probabilities, !run.StoredP);
     pair.T = std::fabs(pair.T);
     // Each condition's spread in its own shift, where a constant condition sums to exactly 0.
     const bool constant1 = si.SumSq * si.N == si.Sum * si.Sum;
@@ -360,11 +494,215 @@ bool PairRecord(TPairContext& run, int i, int j, const TCohensDSide& completeSid
     } else {
         IndependentTest(run, i, j, pair);
     }
+    if (run.StoredP) {
+        // An undefined t reads p = 1 (and is stored as NaN, as the adjustments take it).
+        const double p = *run.StoredP++;
+        if (!pair.Undefined) pair.P = p;
+    }
     TTukeyQ q = TukeyQ(run.Basis, si.N, sj.N, pair.Difference);
     pair.HasQ = q.Has;
     pair.Q = q.Q;
     pair.Stars = std::move(q.Stars);
     return true;
+}
+
+// Whether any pair of the run takes a paired test.
+bool NeedsColumns(const TDesign& design, bool withinOnly, int cols) {
+    return cols >= 2 && (withinOnly || SameWithinBlock(design, 1, 2));
+}
+
+// What the paired tests of a run read: nothing when none is paired, else the table of their
+// sums or the column-major copy.
+struct TPairedData {
+    std::unique_ptr<TConditionColumns> Columns;
+    std::unique_ptr<TPairedSumsTable> Table;
+    TPairedData(const TCellBuffer* buffer, const TDesign& design, bool withinOnly,
+                const std::vector<TConditionSums>& sums, int rows, int cols) {
+        if (!NeedsColumns(design, withinOnly, cols)) return;
+        if (TPairedSumsTable::Suits(buffer, rows, cols))
+            Table =
+                std::make_unique<TPairedSumsTable>(*buffer, design, withinOnly, sums, rows, cols);
+        else
+            Columns = std::make_unique<TConditionColumns>(buffer, cols);
+    }
+};
+
+// A stretch of consecutive pairs in the loop's order: Count pairs (compared or not) from pair
+// (I, J) on.
+struct TPairBlock {
+    int I = 1, J = 2;
+    std::size_t Count = 0;
+};
+
+std::vector<TPairBlock> PairBlocks(int cols, std::size_t size) {
+    std::vector<TPairBlock> blocks;
+    TPairBlock block;
+    for (int i = 1; i < cols; ++i) {
+        for (int j = i + 1; j <= cols;) {
+            if (block.Count == 0) block = {i, j, 0};
+            const std::size_t left = static_cast<std::size_t>(cols - j + 1);
+            const std::size_t take = std::min(size - block.Count, left);
+            block.Count += take;
+            j += static_cast<int>(take);
+            if (block.Count == size) {
+                blocks.push_back(block);
+                block.Count = 0;
+            }
+        }
+    }
+    if (block.Count > 0) blocks.push_back(block);
+    return blocks;
+}
+
+// Step 3: the compared pairs' records of one block in order, handed to visit.
+template <class Visit>
+void VisitBlock(TPairContext& run, const TPairBlock& block, Visit&& visit) {
+    int i = block.I, j = block.J;
+    auto sideOf = [&run](int c) {
+        const TConditionSums& s = run.Sums[static_cast<std::size_t>(c - 1)];
+        return CohensDSide(s.N, s.SumSq, s.Sum);
+    };
+    TCohensDSide completeSide = sideOf(i);
+    for (std::size_t n = 0; n < block.Count; ++n, ++j) {
+        if (j > run.Cols) {
+            ++i;
+            j = i + 1;
+            completeSide = sideOf(i);
+        }
+        TPairResult pair;
+        if (PairRecord(run, i, j, completeSide, pair)) visit(pair);
+    }
+}
+
+// What one block of pairs gives the results: its lines (each ended by '\n', with the offset
+// after each), its records or p values, and the messages of its p values.
+struct TPairBlockOutput {
+    std::string Lines;
+    std::vector<std::size_t> LineEnds;
+    std::vector<TPairResult> Pairs;
+    std::vector<double> P;
+    TPairSummary Summary;
+    TMessages Messages;
+    void Clear() {
+        Lines.clear();
+        LineEnds.clear();
+        Pairs.clear();
+        P.clear();
+        Summary = TPairSummary();
+        Messages.clear();
+    }
+};
+
+// Pairs per block: a few milliseconds of work, a few hundred kilobytes of lines.
+constexpr std::size_t PairBlockSize = 2048;
+
+// Workers for the blocks: one per core (a few at most), none on a machine with one core or
+// for a list of one block, which the caller's thread makes alone.
+int PairWorkers(std::size_t blocks) {
+    const unsigned cores = std::thread::hardware_concurrency();
+    if (cores < 2 || blocks < 2) return 0;
+    return static_cast<int>(std::min(cores, 8u));
+}
+
+// Makes blocks 0 .. count - 1 with make(worker, block, output) and hands each output to
+// write(output) in order. With workers, they are threads started here and joined before the
+// return, each taking the next block not yet taken but never more than 2 x workers blocks
+// ahead of the one being written, into one of as many outputs, which are reused. An exception
+// in a worker stops the others and is thrown again here; one in write stops the workers too.
+template <class Make, class Write>
+void MakeBlocksInOrder(std::size_t count, int workers, Make&& make, Write&& write) {
+    if (workers < 1) {
+        TPairBlockOutput output;
+        for (std::size_t b = 0; b < count; ++b) {
+            output.Clear();
+            make(0, b, output);
+            write(output);
+        }
+        return;
+    }
+    const std::size_t slots = 2 * static_cast<std::size_t>(workers);
+    std::vector<TPairBlockOutput> outputs(slots);
+    std::vector<char> ready(slots, 0);
+    std::mutex mutex;
+    std::condition_variable made, freed;
+    std::size_t next = 0, written = 0;
+    bool stop = false;
+    std::exception_ptr failure;
+    auto work = [&](int worker) {
+        for (;;) {
+            std::size_t b = 0;
+            {
+                std::unique_lock lock(mutex);
+                freed.wait(lock, [&] { return stop || next >= count || next < written + slots; });
+                if (stop || next >= count) return;
+                b = next++;
+            }
+            TPairBlockOutput& output = outputs[b % slots];
+            try {
+                output.Clear();
+                make(worker, b, output);
+            } catch (...) {
+                std::lock_guard lock(mutex);
+                if (!failure) failure = std::current_exception();
+                stop = true;
+                made.notify_all();
+                freed.notify_all();
+                return;
+            }
+            {
+                std::lock_guard lock(mutex);
+                ready[b % slots] = 1;
+            }
+            made.notify_all();
+        }
+    };
+    {
+        std::vector<std::jthread> pool;
+        // Declared after the pool, so that on every way out the workers are told to stop
+        // before the pool joins them.
+        struct TStopper {
+            std::mutex& Mutex;
+            bool& Stop;
+            std::condition_variable& Freed;
+            ~TStopper() {
+                {
+                    std::lock_guard lock(Mutex);
+                    Stop = true;
+                }
+                Freed.notify_all();
+            }
+        } stopper{mutex, stop, freed};
+        pool.reserve(static_cast<std::size_t>(workers));
+        for (int w = 0; w < workers; ++w) pool.emplace_back(work, w);
+        for (std::size_t b = 0; b < count; ++b) {
+            {
+                std::unique_lock lock(mutex);
+                made.wait(lock, [&] { return stop || ready[b % slots] != 0; });
+                if (!ready[b % slots]) break;   // a worker failed
+            }
+            write(outputs[b % slots]);
+            {
+                std::lock_guard lock(mutex);
+                ready[b % slots] = 0;
+                ++written;
+            }
+            freed.notify_all();
+        }
+    }
+    if (failure) std::rethrow_exception(failure);
+}
+
+// Every compared pair's record in order, handed to visit.
+template <class Visit>
+void VisitPairs(TPairContext& run, Visit&& visit) {
+    for (int i = 1; i < run.Cols; ++i) {
+        const TConditionSums& si = run.Sums[static_cast<std::size_t>(i - 1)];
+        const TCohensDSide completeSide = CohensDSide(si.N, si.SumSq, si.Sum);
+        for (int j = i + 1; j <= run.Cols; ++j) {
+            TPairResult pair;
+            if (PairRecord(run, i, j, completeSide, pair)) visit(pair);
+        }
+    }
 }
 
 }   // namespace
@@ -384,8 +722,7 @@ void PairwiseComparisons(const TCellBuffer* buffer, const TDesign& design, bool 
         return;
     }
     const int rows = buffer && buffer->DataRows > 0 ? buffer->DataRows : 0;
-    TPairContext run{buffer, design, withinOnly, sums, basis,
-                     rows,   cols,   nullptr,    {},   results.Messages};
+    const TPairedData paired(buffer, design, withinOnly, sums, rows, cols);
     // Names are built once per condition, not once per pair.
     std::vector<std::string> names(static_cast<std::size_t>(cols) + 1);
     for (int j = 1; j <= cols; ++j) names[static_cast<std::size_t>(j)] = ConditionName(design, j);
@@ -393,22 +730,104 @@ void PairwiseComparisons(const TCellBuffer* buffer, const TDesign& design, bool 
         static_cast<std::size_t>(cols) * static_cast<std::size_t>(cols > 0 ? cols - 1 : 0) / 2;
     results.Memo.Reserve(pairCount, 2 * names[static_cast<std::size_t>(cols)].size() + 50);
     if (results.KeepPairs) results.Pairs.reserve(results.Pairs.size() + pairCount);
-
-    // Step 3: each pair's record, and its line written from the record at once.
-    std::string line;   // one buffer for every line: no allocation per pair
-    for (int i = 1; i < cols; ++i) {
-        const TConditionSums& si = sums[static_cast<std::size_t>(i - 1)];
-        const TCohensDSide completeSide = CohensDSide(si.N, si.SumSq, si.Sum);
-        for (int j = i + 1; j <= cols; ++j) {
-            TPairResult pair;
-            if (!PairRecord(run, i, j, completeSide, pair)) continue;
-            line.clear();
-            AppendPairLine(line, names[static_cast<std::size_t>(i)],
-                           names[static_cast<std::size_t>(j)], pair, format);
-            results.Memo.Add(line);
-            if (results.KeepPairs) results.Pairs.push_back(std::move(pair));
-        }
+    // A replay keeps the p values alone (8 bytes a pair), for the lists written later.
+    std::shared_ptr<TPairReplay> replay;
+    if (!results.KeepPairs && results.ReplayPairs) {
+        replay = std::make_shared<TPairReplay>();
+        replay->Buffer = buffer;
+        replay->Design = design;
+        replay->WithinOnly = withinOnly;
+        replay->Sums = sums;
+        replay->Basis = basis;
+        replay->P.reserve(pairCount);
     }
+    const bool lines = !results.Memo.Discards();
+    const bool keep = results.KeepPairs;
+
+    // The pairs in blocks, made on the cores there are and written in order: each pair's line
+    // is written from its record as the record is made.
+    const std::vector<TPairBlock> blocks = PairBlocks(cols, PairBlockSize);
+    const int workers = PairWorkers(blocks.size());
+    std::vector<TPairContext> contexts;
+    for (int w = 0; w < std::max(workers, 1); ++w)
+        contexts.push_back({buffer,
+                            design,
+                            withinOnly,
+                            sums,
+                            basis,
+                            rows,
+                            cols,
+                            paired.Columns.get(),
+                            paired.Table.get(),
+                            {},
+                            nullptr});
+    auto make = [&](int worker, std::size_t b, TPairBlockOutput& out) {
+        TPairContext& run = contexts[static_cast<std::size_t>(worker)];
+        run.Messages = &out.Messages;
+        run.WithD = lines || keep;
+        VisitBlock(run, blocks[b], [&](TPairResult& pair) {
+            if (lines) {
+                AppendPairLine(out.Lines, names[static_cast<std::size_t>(pair.First)],
+                               names[static_cast<std::size_t>(pair.Second)], pair, format);
+                out.LineEnds.push_back(out.Lines.size());
+                out.Lines.push_back('\n');
+            }
+            if (replay) {
+                out.P.push_back(pair.Undefined ? std::numeric_limits<double>::quiet_NaN() : pair.P);
+                out.Summary.Add(pair);
+            }
+            if (keep) out.Pairs.push_back(std::move(pair));
+        });
+    };
+    auto write = [&](TPairBlockOutput& out) {
+        results.Memo.AddFormed(out.Lines, out.LineEnds);
+        results.Messages.insert(results.Messages.end(), out.Messages.begin(), out.Messages.end());
+        if (replay) {
+            replay->P.insert(replay->P.end(), out.P.begin(), out.P.end());
+            replay->Summary.Merge(out.Summary);
+        }
+        if (keep)
+            results.Pairs.insert(results.Pairs.end(), std::make_move_iterator(out.Pairs.begin()),
+                                 std::make_move_iterator(out.Pairs.end()));
+    };
+    MakeBlocksInOrder(blocks.size(), workers, make, write);
+    results.PairReplay = std::move(replay);
+}
+
+TPairSummary PairSummary(const TResults& results) {
+    if (results.PairReplay) return results.PairReplay->Summary;
+    TPairSummary summary;
+    for (const TPairResult& pair : results.Pairs) summary.Add(pair);
+    return summary;
+}
+
+void ForEachPair(const TResults& results,
+                 const std::function<void(std::size_t, const TPairResult&)>& visit) {
+    if (!results.PairReplay) {
+        for (std::size_t i = 0; i < results.Pairs.size(); ++i) visit(i, results.Pairs[i]);
+        return;
+    }
+    const TPairReplay& replay = *results.PairReplay;
+    const int rows = replay.Buffer && replay.Buffer->DataRows > 0 ? replay.Buffer->DataRows : 0;
+    const int cols = static_cast<int>(replay.Sums.size());
+    const TPairedData paired(replay.Buffer, replay.Design, replay.WithinOnly, replay.Sums, rows,
+                             cols);
+    TMessages messages;   // the first run has reported whatever the records can tell
+    TPairContext run{
+        replay.Buffer, replay.Design,  replay.WithinOnly,    replay.Sums,        replay.Basis,
+        rows,          cols,           paired.Columns.get(), paired.Table.get(), {},
+        &messages,     replay.P.data()};
+    std::size_t index = 0;
+    VisitPairs(run, [&](const TPairResult& pair) { visit(index++, pair); });
+}
+
+std::vector<double> PairPValues(const TResults& results) {
+    if (results.PairReplay) return results.PairReplay->P;
+    std::vector<double> p;
+    p.reserve(results.Pairs.size());
+    for (const TPairResult& pair : results.Pairs)
+        p.push_back(pair.Undefined ? std::numeric_limits<double>::quiet_NaN() : pair.P);
+    return p;
 }
 
 // Multiplicity adjustments --------------------------------------------------------------------
@@ -425,37 +844,72 @@ double Marked(double original, double adjusted) {
     return original < 0 ? original : adjusted;
 }
 
+}   // namespace
+
 std::size_t CountedPValues(const std::vector<double>& p) {
     return static_cast<std::size_t>(
         std::count_if(p.begin(), p.end(), [](double v) { return !std::isnan(v); }));
 }
 
-}   // namespace
+double BonferroniAdjusted(double p, double m) { return Marked(p, std::min(1.0, m * RankedP(p))); }
 
 std::vector<double> BonferroniAdjusted(const std::vector<double>& p) {
     const double m = static_cast<double>(CountedPValues(p));
     std::vector<double> adjusted(p.size());
-    for (std::size_t i = 0; i < p.size(); ++i)
-        adjusted[i] = Marked(p[i], std::min(1.0, m * RankedP(p[i])));
+    for (std::size_t i = 0; i < p.size(); ++i) adjusted[i] = BonferroniAdjusted(p[i], m);
     return adjusted;
 }
 
-std::vector<double> HolmAdjusted(const std::vector<double>& p) {
+THolmAdjustment::THolmAdjustment(const std::vector<double>& p) {
     // Ascending p, ties in the order given (as R's order()); the i-th smallest (from 0) is
-    // multiplied by m − i and the results made non-decreasing along that order.
-    std::vector<std::size_t> order;
-    order.reserve(p.size());
-    for (std::size_t i = 0; i < p.size(); ++i)
-        if (!std::isnan(p[i])) order.push_back(i);
-    std::stable_sort(order.begin(), order.end(),
-                     [&p](std::size_t a, std::size_t b) { return RankedP(p[a]) < RankedP(p[b]); });
-    const double m = static_cast<double>(order.size());
-    std::vector<double> adjusted(p);
-    double running = 0.0;
-    for (std::size_t rank = 0; rank < order.size(); ++rank) {
-        const std::size_t i = order[rank];
-        running = std::max(running, std::min(1.0, (m - static_cast<double>(rank)) * RankedP(p[i])));
-        adjusted[i] = Marked(p[i], running);
+    // multiplied by m − i and the results made non-decreasing along that order. Once a product
+    // reaches 1 every later value is 1: only the p values below a threshold tau need sorting,
+    // when the first one at or above it, which ranks k-th or later, gives (m − k)·tau ≥ 1
+    // (rounding keeps the order of the products, so that holds for the computed ones too).
+    const std::size_t m = CountedPValues(p);
+    double tau = m > 0 ? 2.0 / static_cast<double>(m) : 1.0;
+    std::size_t k = 0;
+    for (;;) {
+        k = static_cast<std::size_t>(std::count_if(p.begin(), p.end(), [tau](double v) {
+            return !std::isnan(v) && RankedP(v) < tau;
+        }));
+        if (k == m || static_cast<double>(m - k) * tau >= 1.0) break;
+        tau *= 2;
     }
+    ranked_.reserve(k);
+    for (std::size_t i = 0; i < p.size(); ++i)
+        if (!std::isnan(p[i]) && RankedP(p[i]) < tau) ranked_.push_back({RankedP(p[i]), i});
+    std::sort(ranked_.begin(), ranked_.end(), [](const TRanked& a, const TRanked& b) {
+        return a.P < b.P || (a.P == b.P && a.Index < b.Index);
+    });
+    double running = 0.0;
+    for (std::size_t rank = 0; rank < ranked_.size(); ++rank) {
+        TRanked& r = ranked_[rank];
+        running = std::max(running, std::min(1.0, (static_cast<double>(m - rank)) * r.P));
+        r.P = running;
+    }
+    // By index, for the walk along the list.
+    std::sort(ranked_.begin(), ranked_.end(),
+              [](const TRanked& a, const TRanked& b) { return a.Index < b.Index; });
+}
+
+double THolmAdjustment::Next(double p) {
+    const std::size_t index = next_++;
+    if (std::isnan(p)) return p;
+    double adjusted = 1.0;
+    if (at_ < ranked_.size() && ranked_[at_].Index == index) adjusted = ranked_[at_++].P;
+    return Marked(p, adjusted);
+}
+
+THolmAdjustment PairHolmAdjustment(const TResults& results) {
+    if (results.PairReplay) return THolmAdjustment(results.PairReplay->P);
+    return THolmAdjustment(PairPValues(results));
+}
+
+std::vector<double> HolmAdjusted(const std::vector<double>& p) {
+    THolmAdjustment holm(p);
+    std::vector<double> adjusted;
+    adjusted.reserve(p.size());
+    for (double v : p) adjusted.push_back(holm.Next(v));
     return adjusted;
 }

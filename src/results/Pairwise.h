@@ -3,6 +3,8 @@
 // range statistic with its star markers and, in fully within-subject designs, Cohen's d.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,11 @@ TTukeyQ TukeyQ(const TTukeyBasis& basis, double n1, double n2, double meanDiff);
 void AppendPairLine(std::string& line, const std::string& first, const std::string& second,
                     const TPairResult& pair, const TLocaleFormat& format);
 
+// The paired tests of a run with at least this many values (and at most 4096 pairs) take
+// their sums in one pass over the buffer, in blocks of rows, instead of from a column-major
+// copy of it.
+constexpr std::size_t PairedSumsTableFromValues = std::size_t{1} << 20;
+
 // Above this many conditions the pairs are not listed (2000 conditions give about two million
 // pairs); the heading is followed by one line that says so.
 constexpr int MaxPairwiseConditions = 2000;
@@ -83,9 +90,82 @@ void PairwiseComparisons(const TCellBuffer* buffer, const TDesign& design, bool 
                          double errorMS, const std::vector<TConditionSums>& sums, TResults& results,
                          const TLocaleFormat& format);
 
+// What the lists of pairs need before their first line: how many pairs were compared, how many
+// of them have an undefined t, and whether any has Q, any is paired, any independent.
+struct TPairSummary {
+    std::size_t Count = 0, Undefined = 0;
+    std::size_t Counted = 0;   // p values the adjustments count (defined and a number)
+    bool AnyQ = false, AnyPaired = false, AnyIndependent = false;
+    void Add(const TPairResult& pair) {
+        ++Count;
+        if (pair.Undefined) ++Undefined;
+        if (!pair.Undefined && !(pair.P != pair.P)) ++Counted;
+        AnyQ = AnyQ || pair.HasQ;
+        AnyPaired = AnyPaired || pair.Test == TPairTest::Paired;
+        AnyIndependent = AnyIndependent || pair.Test != TPairTest::Paired;
+    }
+    void Merge(const TPairSummary& other) {
+        Count += other.Count;
+        Undefined += other.Undefined;
+        Counted += other.Counted;
+        AnyQ = AnyQ || other.AnyQ;
+        AnyPaired = AnyPaired || other.AnyPaired;
+        AnyIndependent = AnyIndependent || other.AnyIndependent;
+    }
+};
+
+// What makes the pair records of a run again, in order (TResults::ReplayPairs): the run's
+// buffer, which must still hold the run's data when the pairs are replayed, the design, the
+// first-pass sums, and each compared pair's p value, so that no p value is worked out twice.
+struct TPairReplay {
+    const TCellBuffer* Buffer = nullptr;
+    TDesign Design;
+    bool WithinOnly = false;
+    std::vector<TConditionSums> Sums;
+    TTukeyBasis Basis;
+    // Each compared pair's p in order, NaN where its t is undefined (as the adjustments take
+    // it): the 8 bytes a pair that are all the run keeps of the pairs.
+    std::vector<double> P;
+    TPairSummary Summary;
+};
+
+TPairSummary PairSummary(const TResults& results);
+// Calls visit(index, record) for every compared pair of the run in order: the kept records
+// (results.Pairs), or the records made again from results.PairReplay. Nothing when neither.
+void ForEachPair(const TResults& results,
+                 const std::function<void(std::size_t, const TPairResult&)>& visit);
+// Each compared pair's p value in order, NaN where its t is undefined.
+std::vector<double> PairPValues(const TResults& results);
+class THolmAdjustment;
+// Holm's adjustment of the pairs' p values (THolmAdjustment below), to be walked along the
+// pairs in order with each one's p value (NaN where its t is undefined).
+THolmAdjustment PairHolmAdjustment(const TResults& results);
+
 // p values adjusted for multiplicity over all the values given, as R's p.adjust(p, "holm")
 // and p.adjust(p, "bonferroni") compute them, in the order given. A negative p (the marker of
 // a paired comparison whose differences are all equal and not zero) ranks as 0 and keeps its
 // marker; a NaN is left out of the count and stays NaN.
 std::vector<double> HolmAdjusted(const std::vector<double>& p);
+// Holm's values one by one, for the p values handed to Next in the order given to the
+// constructor (which keeps no reference to them). Only the p values small enough for their
+// product with the count to stay below 1 are sorted and kept (16 bytes each); every other
+// value is 1. For a list of pairs that is a few of them, whatever the list's length.
+class THolmAdjustment {
+public:
+    explicit THolmAdjustment(const std::vector<double>& p);
+    double Next(double p);
+
+private:
+    struct TRanked {
+        double P;   // the ranked p, then its adjusted value
+        std::size_t Index;
+    };
+    std::vector<TRanked> ranked_;
+    std::size_t at_ = 0, next_ = 0;
+};
 std::vector<double> BonferroniAdjusted(const std::vector<double>& p);
+// Bonferroni's adjustment of one p value among m counted ones (BonferroniAdjusted element by
+// element).
+double BonferroniAdjusted(double p, double m);
+// The number of p values an adjustment counts (those that are not NaN).
+std::size_t CountedPValues(const std::vector<double>& p);

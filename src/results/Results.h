@@ -3,6 +3,7 @@
 // and a structured record of the same numbers (for the JSON report and for tests).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "results/ResultsMemo.h"
 #include "sheet/Sheet.h"
 #include "sheet/Transforms.h"
+
+struct TPairReplay;   // results/Pairwise.h
 
 struct TResults {
     static constexpr int GridRows = 12;
@@ -43,8 +46,14 @@ struct TResults {
     std::vector<TPairResult> Pairs;
     // Whether the pairs are recorded in Pairs (the text report alone needs only the lines).
     bool KeepPairs = true;
+    // A run that does not keep the pairs can keep instead what makes their records again, in
+    // order, with their p values: the JSON and the extended section of the command line write
+    // the pairs as they are made again (ForEachPair) and never hold them all. The follow-up is
+    // worked out then as well, all but the pairs' figures, which are made with each pair.
+    bool ReplayPairs = false;
+    std::shared_ptr<const TPairReplay> PairReplay;
     // Assumption checks, effect sizes with intervals and the like, for the JSON and the
-    // extended section (worked out only when the pairs are kept).
+    // extended section (worked out only when the pairs are kept or replayed).
     TFollowUp FollowUp;
     // Whether the follow-up works out the simple effects too (the JSON lists them when so).
     bool KeepSimpleEffects = false;
@@ -63,6 +72,7 @@ struct TResults {
         DfQ = MeansCompared = 0;
         QDenominator = 0;
         Pairs.clear();
+        PairReplay.reset();
         FollowUp = TFollowUp();
     }
 };

@@ -4,49 +4,153 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
+#include <string_view>
 #include <vector>
 
 #include "results/ExtendedReport.h"
+#include "results/Pairwise.h"
 #include "sheet/Transforms.h"
 #include "stats/Utf8.h"
 
 namespace {
 
-// A small writer that keeps track of commas and indentation.
+// Appends the shortest text that reads back as value, or null when it is not finite.
+void AppendJsonNumber(std::string& out, double value) {
+    if (!std::isfinite(value)) {
+        out += "null";
+        return;
+    }
+    char buffer[64];
+    // A whole number below 10^5 is its digits, which the shortest form is then (from 10^5 on
+    // "1e+05" can be shorter); the integer conversion is much the quicker. -0 keeps its sign.
+    if (value > -1e5 && value < 1e5 && value == static_cast<double>(static_cast<int>(value)) &&
+        (value != 0 || !std::signbit(value))) {
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<int>(value));
+        out.append(buffer, result.ptr);
+        return;
+    }
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
+void AppendJsonString(std::string& out, std::string_view text) {
+    out += '"';
+    for (std::size_t i = 0; i < text.size();) {
+        // A run of characters that stand for themselves goes in at once.
+        std::size_t plain = i;
+        while (plain < text.size()) {
+            const unsigned char c = static_cast<unsigned char>(text[plain]);
+            if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\') break;
+            ++plain;
+        }
+        if (plain > i) {
+            out.append(text, i, plain - i);
+            i = plain;
+            continue;
+        }
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '"') {
+            out += "\\\"";
+        } else if (c == '\\') {
+            out += "\\\\";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20 || c == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+        } else if (c >= 0x80) {
+            const std::size_t length = Utf8SequenceLength(text, i);
+            if (length == 0) {
+                out += "\xEF\xBF\xBD";
+                ++i;
+                continue;
+            }
+            out.append(text, i, length);
+            i += length;
+            continue;
+        } else {
+            out += static_cast<char>(c);
+        }
+        ++i;
+    }
+    out += '"';
+}
+
+// A small writer that keeps track of commas and indentation. With a sink the text goes out in
+// pieces as it is written (a document of half a million pairs is never held whole); without
+// one it is kept for Finish.
 class TJsonWriter {
 public:
+    explicit TJsonWriter(TLineSink* sink = nullptr) : sink_(sink) {}
+
     void BeginObject(const char* key = nullptr) { Open(key, '{'); }
     void EndObject() { Close('}'); }
     void BeginArray(const char* key = nullptr) { Open(key, '['); }
     void EndArray() { Close(']'); }
 
-    void Number(const char* key, double value) { Value(key, JsonNumber(value)); }
-    void Integer(const char* key, long long value) { Value(key, std::to_string(value)); }
-    void String(const char* key, const std::string& value) { Value(key, JsonString(value)); }
+    void Number(const char* key, double value) {
+        Separate();
+        Key(key);
+        AppendJsonNumber(text_, value);
+    }
+    void Integer(const char* key, long long value) {
+        Separate();
+        Key(key);
+        char buffer[24];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+        text_.append(buffer, result.ptr);
+    }
+    void String(const char* key, std::string_view value) {
+        Separate();
+        Key(key);
+        AppendJsonString(text_, value);
+    }
     void Bool(const char* key, bool value) { Value(key, value ? "true" : "false"); }
     void Null(const char* key) { Value(key, "null"); }
 
-    std::string Text() const { return text_ + "\n"; }
+    // Ends the document with its line end: the whole text without a sink, else what is left
+    // goes to the sink (and nothing is returned).
+    std::string Finish() {
+        text_ += '\n';
+        if (!sink_) return std::move(text_);
+        sink_->Write(text_);
+        text_.clear();
+        return {};
+    }
 
 private:
+    static constexpr std::size_t Chunk = 256 * 1024;
+
     struct TLevel {
         bool First = true;
     };
 
     void Separate() {
+        if (sink_ && text_.size() >= Chunk) {
+            sink_->Write(text_);
+            text_.clear();
+        }
         if (levels_.empty()) return;
         if (!levels_.back().First) text_ += ',';
         levels_.back().First = false;
         text_ += '\n';
         text_.append(2 * levels_.size(), ' ');
     }
+    // Keys are this writer's own names, which need no escapes.
     void Key(const char* key) {
         if (key) {
-            text_ += JsonString(key);
-            text_ += ": ";
+            text_ += '"';
+            text_.append(key);
+            text_.append("\": ");
         }
     }
-    void Value(const char* key, const std::string& value) {
+    void Value(const char* key, const char* value) {
         Separate();
         Key(key);
         text_ += value;
@@ -67,6 +171,7 @@ private:
         text_ += bracket;
     }
 
+    TLineSink* sink_;
     std::string text_;
     std::vector<TLevel> levels_;
 };
@@ -243,9 +348,10 @@ void WriteConditions(TJsonWriter& w, const TResults& results) {
 }
 
 // The name of data column j as the descriptive statistics recorded it.
-std::string ConditionNameOf(const TResults& results, int j) {
+std::string_view ConditionNameOf(const TResults& results, int j) {
     const std::size_t k = static_cast<std::size_t>(j - 1);
-    return j >= 1 && k < results.Conditions.size() ? results.Conditions[k].Name : std::string();
+    return j >= 1 && k < results.Conditions.size() ? std::string_view(results.Conditions[k].Name)
+                                                   : std::string_view();
 }
 
 void WritePairs(TJsonWriter& w, const TResults& results) {
@@ -254,16 +360,21 @@ void WritePairs(TJsonWriter& w, const TResults& results) {
     w.Integer("dfQ", results.DfQ);
     w.Integer("means", results.MeansCompared);
     w.Number("qDenominator", results.QDenominator);
-    std::vector<double> holm, bonferroni;
-    AdjustedPairPValues(results, holm, bonferroni);
+    // Holm's values need the small p values sorted (see THolmAdjustment); Holm's and
+    // Bonferroni's values are made pair by pair.
+    THolmAdjustment holm = PairHolmAdjustment(results);
+    const double counted = static_cast<double>(PairSummary(results).Counted);
+    const bool figures = PairFiguresGiven(results);
+    std::string label;
     w.BeginArray("pairs");
-    for (std::size_t i = 0; i < results.Pairs.size(); ++i) {
-        const TPairResult& p = results.Pairs[i];
+    ForEachPair(results, [&](std::size_t i, const TPairResult& p) {
         w.BeginObject();
         w.Integer("first", p.First);
         w.Integer("second", p.Second);
-        w.String("label",
-                 ConditionNameOf(results, p.First) + "vs" + ConditionNameOf(results, p.Second));
+        label.assign(ConditionNameOf(results, p.First))
+            .append("vs")
+            .append(ConditionNameOf(results, p.Second));
+        w.String("label", label);
         w.String("test", p.Test == TPairTest::Paired ? "paired" : "independent");
         w.Number("t", p.T);
         w.Number("df", p.DF);
@@ -277,10 +388,11 @@ void WritePairs(TJsonWriter& w, const TResults& results) {
         }
         if (p.HasD) w.Number("cohensD", p.D);
         w.Number("difference", p.Difference);
-        w.Number("pHolm", holm[i]);
-        w.Number("pBonferroni", bonferroni[i]);
-        if (i < results.FollowUp.Pairs.size()) {
-            const TFollowUpPair& f = results.FollowUp.Pairs[i];
+        const double pValue = p.Undefined ? std::numeric_limits<double>::quiet_NaN() : p.P;
+        w.Number("pHolm", holm.Next(pValue));
+        w.Number("pBonferroni", BonferroniAdjusted(pValue, counted));
+        if (figures) {
+            const TFollowUpPair f = PairFigures(results, i, p);
             if (p.HasQ) w.Number("pTukey", f.TukeyP);
             WriteEffectSize(w, "dz", f.Dz);
             WriteEffectSize(w, "d", f.D);
@@ -288,7 +400,7 @@ void WritePairs(TJsonWriter& w, const TResults& results) {
             WriteEffectSize(w, "dAv", f.Dav);
         }
         w.EndObject();
-    }
+    });
     w.EndArray();
     w.EndObject();
 }
@@ -422,51 +534,21 @@ void WriteFollowUp(TJsonWriter& w, const TResults& results) {
 }   // namespace
 
 std::string JsonNumber(double value) {
-    if (!std::isfinite(value)) return "null";
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
+    std::string text;
+    AppendJsonNumber(text, value);
+    return text;
 }
 
 std::string JsonString(const std::string& text) {
-    std::string out = "\"";
-    for (std::size_t i = 0; i < text.size();) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c == '"') {
-            out += "\\\"";
-        } else if (c == '\\') {
-            out += "\\\\";
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\r') {
-            out += "\\r";
-        } else if (c == '\t') {
-            out += "\\t";
-        } else if (c < 0x20 || c == 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-            out += escaped;
-        } else if (c >= 0x80) {
-            const std::size_t length = Utf8SequenceLength(text, i);
-            if (length == 0) {
-                out += "\xEF\xBF\xBD";
-                ++i;
-                continue;
-            }
-            out.append(text, i, length);
-            i += length;
-            continue;
-        } else {
-            out += static_cast<char>(c);
-        }
-        ++i;
-    }
-    return out + "\"";
+    std::string out;
+    AppendJsonString(out, text);
+    return out;
 }
 
-std::string ResultsJson(const TDesign& design, TTransform transform, const TResults& results,
-                        const std::vector<std::string>& messages) {
-    TJsonWriter w;
+namespace {
+
+void WriteDocument(TJsonWriter& w, const TDesign& design, TTransform transform,
+                   const TResults& results, const std::vector<std::string>& messages) {
     w.BeginObject();
     WriteDesign(w, design, results.GroupSizes);
     w.String("transform", TransformName(transform));
@@ -484,5 +566,20 @@ std::string ResultsJson(const TDesign& design, TTransform transform, const TResu
     for (const std::string& message : messages) w.String(nullptr, message);
     w.EndArray();
     w.EndObject();
-    return w.Text();
+}
+
+}   // namespace
+
+std::string ResultsJson(const TDesign& design, TTransform transform, const TResults& results,
+                        const std::vector<std::string>& messages) {
+    TJsonWriter w;
+    WriteDocument(w, design, transform, results, messages);
+    return w.Finish();
+}
+
+void WriteResultsJson(const TDesign& design, TTransform transform, const TResults& results,
+                      const std::vector<std::string>& messages, TLineSink& sink) {
+    TJsonWriter w(&sink);
+    WriteDocument(w, design, transform, results, messages);
+    w.Finish();
 }

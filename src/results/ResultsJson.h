@@ -16,6 +16,11 @@
 std::string ResultsJson(const TDesign& design, TTransform transform, const TResults& results,
                         const std::vector<std::string>& messages = {});
 
+// The same document written to sink in pieces as it is formed (the pairs as they are made
+// again when the run replays them), never held whole.
+void WriteResultsJson(const TDesign& design, TTransform transform, const TResults& results,
+                      const std::vector<std::string>& messages, TLineSink& sink);
+
 // Helpers of the writer, exposed for tests.
 std::string JsonNumber(double value);
 // The text in double quotes with ", \ and control characters escaped; bytes that do not form

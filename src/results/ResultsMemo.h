@@ -30,10 +30,19 @@ public:
     // LineCount, Text and Lines see none of them. A null sink keeps the lines again.
     void StreamTo(TLineSink* sink, std::string_view eol = "\n", std::size_t chunk = 256 * 1024) {
         Clear();
+        discard_ = false;
         sink_ = sink;
         eol_ = eol;
         chunk_ = chunk;
     }
+    // From now on every line is counted and dropped: a run whose records alone are read (the
+    // JSON report) need not form its lines at all (Discards).
+    void DiscardLines() {
+        Clear();
+        sink_ = nullptr;
+        discard_ = true;
+    }
+    bool Discards() const { return discard_; }
     // Sends the buffered lines of a streamed memo to its sink.
     void Flush() {
         if (!sink_ || text_.empty()) return;
@@ -49,6 +58,10 @@ public:
         streamed_ = 0;
     }
     void Add(std::string_view line) {
+        if (discard_) {
+            ++streamed_;
+            return;
+        }
         if (sink_) {
             text_.append(line).append(eol_);
             ++streamed_;
@@ -59,12 +72,31 @@ public:
         ends_.push_back(text_.size());
         text_.push_back('\n');
     }
+    // Lines formed elsewhere into text, line i ending before ends[i] (where text holds its
+    // '\n'), added as Add adds them one by one.
+    void AddFormed(std::string_view text, const std::vector<std::size_t>& ends) {
+        if (discard_) {
+            streamed_ += ends.size();
+            return;
+        }
+        if (sink_ && eol_ == "\n") {
+            text_.append(text);
+            streamed_ += ends.size();
+            if (text_.size() >= chunk_) Flush();
+            return;
+        }
+        std::size_t begin = 0;
+        for (const std::size_t end : ends) {
+            Add(text.substr(begin, end - begin));
+            begin = end + 1;
+        }
+    }
     void AddLines(const std::vector<std::string>& block) {
         for (const std::string& line : block) Add(line);
     }
     // Room for `lines` more lines of about `bytesPerLine` characters each.
     void Reserve(std::size_t lines, std::size_t bytesPerLine) {
-        if (sink_) return;
+        if (sink_ || discard_) return;
         ends_.reserve(ends_.size() + lines);
         text_.reserve(text_.size() + lines * (bytesPerLine + 1));
     }
@@ -92,5 +124,6 @@ private:
     TLineSink* sink_ = nullptr;
     std::string eol_;
     std::size_t chunk_ = 0;
-    std::size_t streamed_ = 0;   // lines added to a streamed memo
+    bool discard_ = false;
+    std::size_t streamed_ = 0;   // lines added to a streamed or discarding memo
 };

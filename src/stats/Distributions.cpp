@@ -387,7 +387,7 @@ void CI95Bounds(int n, double sd, double mean, double& lower, double& upper) {
 }
 
 void OneSampleT(double n, double sumSq, double sum, double& t, double& p, double& df,
-                TMessages* faults, TTProbabilityCache* probabilities) {
+                TMessages* faults, TTProbabilityCache* probabilities, bool withP) {
     df = n - 1.0;
     t = 0.0;
     p = 1.0;
@@ -398,13 +398,14 @@ void OneSampleT(double n, double sumSq, double sum, double& t, double& p, double
         return;
     }
     t = (sum / n) / se;
+    if (!withP) return;
     p = probabilities ? probabilities->TwoTailed(t, df, faults)
                       : TwoTailedTProbability(t, df, faults);
 }
 
 void TwoSampleT(double n1, double n2, double sumSq1, double sumSq2, double sum1, double sum2,
                 double& t, double& p, double& df, TMessages* faults,
-                TTProbabilityCache* probabilities) {
+                TTProbabilityCache* probabilities, bool withP) {
     t = 0.0;
     p = 1.0;
     df = 0.0;
@@ -418,7 +419,7 @@ void TwoSampleT(double n1, double n2, double sumSq1, double sumSq2, double sum1,
         (SquaredDeviations(n1, sumSq1, sum1) + SquaredDeviations(n2, sumSq2, sum2)) / df;
     const double se = std::sqrt((1.0 / n1 + 1.0 / n2) * pooled);
     if (se != 0.0) t = (mean1 - mean2) / se;
-    if (t * t + df == 0.0 || t == 0.0) return;
+    if (t * t + df == 0.0 || t == 0.0 || !withP) return;
     const double roundedDf = std::nearbyint(df);
     p = probabilities ? probabilities->TwoTailed(t, roundedDf, faults)
                       : TwoTailedTProbability(t, roundedDf, faults);

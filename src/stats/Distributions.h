@@ -54,8 +54,11 @@ void SummaryStats(double n, double sumSq, double sum, double& mean, double& vari
 double PooledCI95(int n, int df, double ms);
 void CI95Bounds(int n, double sd, double mean, double& lower, double& upper);
 // The t tests take their p values from probabilities when one is given (the same values).
+// Without withP they leave p at 1 (or -1 for an infinite t) where the incomplete beta would
+// give it: for a caller that has the p value already and wants t and df again.
 void OneSampleT(double n, double sumSq, double sum, double& t, double& p, double& df,
-                TMessages* faults = nullptr, TTProbabilityCache* probabilities = nullptr);
+                TMessages* faults = nullptr, TTProbabilityCache* probabilities = nullptr,
+                bool withP = true);
 void TwoSampleT(double n1, double n2, double sumSq1, double sumSq2, double sum1, double sum2,
                 double& t, double& p, double& df, TMessages* faults = nullptr,
-                TTProbabilityCache* probabilities = nullptr);
+                TTProbabilityCache* probabilities = nullptr, bool withP = true);

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <sstream>
 
@@ -59,6 +61,24 @@ TEST(ExtendedReport, ExactPValues) {
     for (const auto& c : cases) {
         EXPECT_EQ(FormatExactP(c.p, Point), c.point) << c.p;
         EXPECT_EQ(FormatExactP(c.p, Comma), c.comma) << c.p;
+    }
+}
+
+// Below 0.001 the text is printf's "%.3e", digit for digit, over every magnitude a p value
+// takes and at the rounding boundaries of the fourth digit.
+TEST(ExtendedReport, SmallPValuesAsPrintfWritesThem) {
+    std::uint64_t state = 12345;
+    auto next = [&state] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>(state >> 11) / 9007199254740992.0;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        double p = std::pow(10.0, -3.0 - 305.0 * next()) * (1 + next());
+        if (i % 4 == 0) p = std::nextafter(std::round(p * 1e7) / 1e7, 0.0);   // near a tie
+        if (!(p > 0 && p < 0.001)) continue;
+        char expected[32];
+        std::snprintf(expected, sizeof expected, "%.3e", p);
+        ASSERT_EQ(FormatExactP(p, Point), expected) << p;
     }
 }
 

@@ -2,6 +2,7 @@
 // The JSON document of the results: well-formed, escaped, and numbers that read back exactly.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -37,6 +38,19 @@ TEST(ResultsJson, NumbersReadBackExactly) {
     }
     EXPECT_EQ(JsonNumber(std::numeric_limits<double>::quiet_NaN()), "null");
     EXPECT_EQ(JsonNumber(-std::numeric_limits<double>::infinity()), "null");
+}
+
+// Whole numbers take a quicker way to their text: it is the shortest form all the same, up to
+// and past the point where the exponent form becomes shorter.
+TEST(ResultsJson, WholeNumbersInTheShortestForm) {
+    const auto shortest = [](double v) {
+        char buffer[64];
+        return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, v).ptr);
+    };
+    for (double v : {0.0, -0.0, 1.0, -1.0, 99.0, 9999.0, 10000.0, -10000.0, 99999.0, -99999.0,
+                     100000.0, 120000.0, 1e6, 99999.5, 0.5, std::nextafter(1e5, 0.0)})
+        EXPECT_EQ(JsonNumber(v), shortest(v)) << v;
+    for (int v = -100500; v <= 100500; v += 7) ASSERT_EQ(JsonNumber(v), shortest(v)) << v;
 }
 
 TEST(ResultsJson, DocumentHoldsDesignEffectsConditionsAndPairs) {
