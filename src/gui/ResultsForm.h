@@ -126,6 +126,9 @@ private:
     // The results text as the window shows it: the memo, then the extended section when asked.
     void ShowMemo();
     std::string ExtendedText() const;
+    // Works out the pairwise records and follow-up statistics of the last run, which a run
+    // without the extended section leaves out, from the values and design it ran on.
+    void CompleteFollowUp();
 
     IPlatformServices& platform_;
     const TLocaleFormat format_;
@@ -135,6 +138,14 @@ private:
     TResultsMemo extended_;
     TAnalysisStamp stamp_;
     bool stale_ = false;
+    // A run made while the extended section was not shown keeps no pairwise records (half a
+    // million of them for a thousand conditions) and no follow-up: they are worked out when the
+    // section is asked for, from the run's own values (the document's cell buffer, which only a
+    // run rewrites) and a copy of its design.
+    bool followUpPending_ = false;
+    const TCellBuffer* runBuffer_ = nullptr;
+    TDesign runDesign_;
+    bool runDesignUnspecified_ = false;
 };
 
 // The bar an out-of-date results or graph window shows at its top.
