@@ -177,7 +177,7 @@ bool TResultsForm::ComputeResults(TDocument& document) {
     Results.KeepPairs = ExtendedStatistics();
     const bool done = document.ComputeResults();
     followUpPending_ = done && !Results.KeepPairs;
-    runBuffer_ = document.Buffer.get();
+    runBuffer_ = &document.Buffer;
     runDesign_ = document.Design;
     runDesignUnspecified_ = document.DesignUnspecified;
     Results.KeepPairs = true;
@@ -227,11 +227,11 @@ public:
 }   // namespace
 
 void TResultsForm::CompleteFollowUp() {
-    if (!followUpPending_ || !runBuffer_) return;
+    if (!followUpPending_ || !runBuffer_ || !*runBuffer_) return;
     followUpPending_ = false;
     // The same run again on the values the first one left in the buffer (already transformed,
     // so without the transform), for its records alone; its text and grid are dropped.
-    TCellBuffer values = *runBuffer_;
+    TCellBuffer values = **runBuffer_;
     TResults records;
     TDiscardedLines discarded;
     records.Memo.StreamTo(&discarded);

@@ -7,6 +7,7 @@
 
 #include <QMainWindow>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "app/AnalysisStamp.h"
@@ -23,6 +24,7 @@ class IPlatformServices;
 class TDocument;
 class TQtResultsMemo;
 class TQtSheetGrid;
+struct TCellBuffer;
 
 class TResultsForm : public QMainWindow {
     Q_OBJECT
@@ -143,7 +145,8 @@ private:
     // section is asked for, from the run's own values (the document's cell buffer, which only a
     // run rewrites) and a copy of its design.
     bool followUpPending_ = false;
-    const TCellBuffer* runBuffer_ = nullptr;
+    // The document's buffer as the document holds it: gone when the document lets go of it.
+    const std::unique_ptr<TCellBuffer>* runBuffer_ = nullptr;
     TDesign runDesign_;
     bool runDesignUnspecified_ = false;
 };

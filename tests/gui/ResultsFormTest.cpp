@@ -380,6 +380,19 @@ TEST_F(ResultsWindowTest, ExtendedSectionCheckedLaterDescribesTheRun) {
     }
 }
 
+// Once the document has let go of the run's values (as the main window does on closing), checking
+// the section works nothing out and keeps the report.
+TEST_F(ResultsWindowTest, ExtendedSectionAfterTheValuesAreGoneKeepsTheReport) {
+    ASSERT_TRUE(Run("group_time.vrz"));
+    const std::vector<std::string> report = doc.Results.Memo.Lines();
+    doc.Buffer.reset();
+    form.ExtendedMenu->trigger();
+    EXPECT_TRUE(doc.Results.Pairs.empty());
+    ASSERT_GE(form.Memo1->LineCount(), static_cast<qsizetype>(report.size()));
+    EXPECT_EQ(form.Memo1->LineText(static_cast<qsizetype>(report.size()) - 1).toStdString(),
+              report.back());
+}
+
 TEST_F(ResultsWindowTest, ExtendedSectionIsSelectedWithTheReport) {
     ASSERT_TRUE(Run("dose.vrz"));
     form.SetExtendedStatistics(true);
