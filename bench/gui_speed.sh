@@ -3,7 +3,9 @@
 # Times the desktop program as a user sees it, under a virtual display: from launch until the
 # main window is mapped, and from pressing Ctrl+R until the results window is mapped, on a
 # 1000-row x 50-column sheet and on a design of 1000 within-subject conditions (100 subjects;
-# 499,500 pairwise lines). Usage: bench/gui_speed.sh [RUNS]
+# 499,500 pairwise lines), with the CPU time (user + system) the program used for each step and
+# its peak memory (the largest resident set) before and after Ctrl+R.
+# Usage: bench/gui_speed.sh [RUNS]   (GUI_SPEED_DISPLAY=N: the first display number to try)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-5}
@@ -13,7 +15,7 @@ tools/ensure-packages.sh xvfb xdotool
 work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null || true; cat "$work"/run*.log 2>/dev/null | grep -v XDG_RUNTIME | head -20; rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME=$work/config HOME=$work
-n=90
+n=${GUI_SPEED_DISPLAY:-90}   # the first free display from there
 while [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
 # -noreset: the server would otherwise restart whenever the last program closes.
 Xvfb ":$n" -screen 0 1600x1000x24 -noreset >/dev/null 2>&1 &
@@ -48,38 +50,65 @@ sleep 1
 
 now() { date +%s%N; }
 # Polls every 10 ms (xdotool's own --sync waits half a second between looks).
+# wait_window NAME [LOOKS]: the first visible window of that name, or nothing after LOOKS looks.
 wait_window() {
-    local id=""
+    local id="" looks=0
     while [ -z "$id" ]; do
         id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)
+        looks=$((looks + 1))
+        [ -n "${2:-}" ] && [ "$looks" -ge "$2" ] && break
         [ -n "$id" ] || sleep 0.01
     done
     echo "$id"
 }
 ms() { echo $(( ($2 - $1) / 1000000 )); }
+# CPU milliseconds (user + system) that process $1 has used so far, and its peak resident set in
+# MiB.
+cpu_ms() {
+    awk -v hz="$(getconf CLK_TCK)" '{ sub(/^.*\) /, ""); printf "%d\n", ($12 + $13) * 1000 / hz }' \
+        "/proc/$1/stat"
+}
+peak_mib() { awk '/^VmHWM/ { print int($2 / 1024) }' "/proc/$1/status"; }
 
-# Launches the program on a file and prints the two times.
+# Launches the program on a file and prints: ms until the main window is shown, the CPU ms used
+# by then, the peak MiB once it has settled; ms from Ctrl+R until the results window is shown,
+# the CPU ms that took, the peak MiB after it.
 time_file() {
     local file=$1 i=$2
-    local start shown before after main pid
+    local start shown before after main pid cpu0 cpu1 cpu2 peak0 peak1
     start=$(now)
     build/varidex "$file" >"$work/run$i.log" 2>&1 &
     pid=$!
     main=$(wait_window '^Varidex')
     shown=$(now)
+    cpu0=$(cpu_ms "$pid")
     sleep 1   # let the first showing finish
-    xdotool windowfocus --sync "$main" 2>/dev/null || true
-    before=$(now)
-    xdotool key --window "$main" ctrl+r
-    wait_window '^Results$' >/dev/null
+    peak0=$(peak_mib "$pid")
+    # Without a window manager a key can miss the window: it is pressed again when no results
+    # window has come after 5 s, and timed from then.
+    local tries=0 results=""
+    while [ -z "$results" ] && [ "$tries" -lt 3 ]; do
+        tries=$((tries + 1))
+        xdotool windowfocus --sync "$main" 2>/dev/null || true
+        cpu1=$(cpu_ms "$pid")
+        before=$(now)
+        xdotool key --window "$main" ctrl+r
+        results=$(wait_window '^Results$' 500)
+    done
     after=$(now)
-    echo "$(ms "$start" "$shown") $(ms "$before" "$after")"
+    cpu2=$(cpu_ms "$pid")
+    peak1=$(peak_mib "$pid")
+    echo "$(ms "$start" "$shown") $cpu0 $peak0 $(ms "$before" "$after") $((cpu2 - cpu1)) $peak1"
     kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true
 }
 
-printf '%-5s %18s %24s %30s\n' run "window shown (ms)" "Results on 1000x50 (ms)" "Results, 1000 conditions (ms)"
+echo "Times in ms (wall), CPU in ms (user + system), peaks in MiB; load average" \
+    "$(cut -d' ' -f1-3 /proc/loadavg)"
+printf '%-5s %-24s | %-30s | %-30s\n' run "main window: ms cpu peak" \
+    "Results 1000x50: ms cpu peak" "Results 1000 cond.: ms cpu peak"
 for i in $(seq 1 "$runs"); do
-    read -r shown results <<<"$(time_file "$work/large.vrz" "$i")"
-    read -r _ wide <<<"$(time_file "$work/wide.vrz" "w$i")"
-    printf '%-5s %18s %24s %30s\n' "$i" "$shown" "$results" "$wide"
+    read -r shown cpu peak results rcpu rpeak <<<"$(time_file "$work/large.vrz" "$i")"
+    read -r _ _ _ wide wcpu wpeak <<<"$(time_file "$work/wide.vrz" "w$i")"
+    printf '%-5s %6s %6s %6s %5s | %8s %8s %8s %3s | %8s %8s %8s\n' "$i" "$shown" "$cpu" "$peak" "" \
+        "$results" "$rcpu" "$rpeak" "" "$wide" "$wcpu" "$wpeak"
 done

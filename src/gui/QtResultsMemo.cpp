@@ -46,7 +46,10 @@ void TQtResultsMemo::SetMemo(const TResultsMemo* memo, const TResultsMemo* tail)
     longestLine_ = -1;
     qsizetype most = -1;
     for (qsizetype i = 0; i < LineCount(); ++i) {
-        const qsizetype count = CharacterCount(LineView(i));
+        const std::string_view line = LineView(i);
+        // A line has no more characters than bytes: most need no counting.
+        if (static_cast<qsizetype>(line.size()) <= most) continue;
+        const qsizetype count = CharacterCount(line);
         if (count > most) {
             most = count;
             longestLine_ = i;

@@ -25,6 +25,7 @@
 #include "files/TextFileIO.h"
 #include "gui/QtResultsMemo.h"
 #include "gui/QtSheetGrid.h"
+#include "results/ComputeResults.h"
 #include "results/ExtendedReport.h"
 #include "results/ResultsText.h"
 #include "sheet/SheetRoutines.h"
@@ -173,7 +174,13 @@ void TResultsForm::CreateMenus() {
 // Operations ----------------------------------------------------------------------------------
 
 bool TResultsForm::ComputeResults(TDocument& document) {
+    Results.KeepPairs = ExtendedStatistics();
     const bool done = document.ComputeResults();
+    followUpPending_ = done && !Results.KeepPairs;
+    runBuffer_ = &document.Buffer;
+    runDesign_ = document.Design;
+    runDesignUnspecified_ = document.DesignUnspecified;
+    Results.KeepPairs = true;
     stamp_.Take(document);
     SetStale(false);
     ResultsChanged();
@@ -209,10 +216,39 @@ void TResultsForm::ResultsChanged() {
     ShowStatus();
 }
 
+namespace {
+
+// Where the lines of a run made only for its records go.
+class TDiscardedLines : public TLineSink {
+public:
+    void Write(std::string_view) override {}
+};
+
+}   // namespace
+
+void TResultsForm::CompleteFollowUp() {
+    if (!followUpPending_ || !runBuffer_ || !*runBuffer_) return;
+    followUpPending_ = false;
+    // The same run again on the values the first one left in the buffer (already transformed,
+    // so without the transform), for its records alone; its text and grid are dropped.
+    TCellBuffer values = **runBuffer_;
+    TResults records;
+    TDiscardedLines discarded;
+    records.Memo.StreamTo(&discarded);
+    records.KeepResiduals = Results.KeepResiduals;
+    records.KeepSimpleEffects = Results.KeepSimpleEffects;
+    if (!ComputeResultsFromBuffer(runDesign_, runDesignUnspecified_, TTransform::None, values,
+                                  records, format_))
+        return;
+    Results.Pairs = std::move(records.Pairs);
+    Results.FollowUp = std::move(records.FollowUp);
+}
+
 void TResultsForm::ShowMemo() {
     extended_.Clear();
     SimpleEffectsMenu->setEnabled(ExtendedStatistics());
     if (ExtendedStatistics()) {
+        CompleteFollowUp();
         AppendExtendedStatistics(Results, extended_, format_, SimpleEffects());
         Memo1->SetMemo(&Results.Memo, &extended_);
     } else {

@@ -7,6 +7,7 @@
 
 #include <QMainWindow>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "app/AnalysisStamp.h"
@@ -23,6 +24,7 @@ class IPlatformServices;
 class TDocument;
 class TQtResultsMemo;
 class TQtSheetGrid;
+struct TCellBuffer;
 
 class TResultsForm : public QMainWindow {
     Q_OBJECT
@@ -126,6 +128,9 @@ private:
     // The results text as the window shows it: the memo, then the extended section when asked.
     void ShowMemo();
     std::string ExtendedText() const;
+    // Works out the pairwise records and follow-up statistics of the last run, which a run
+    // without the extended section leaves out, from the values and design it ran on.
+    void CompleteFollowUp();
 
     IPlatformServices& platform_;
     const TLocaleFormat format_;
@@ -135,6 +140,15 @@ private:
     TResultsMemo extended_;
     TAnalysisStamp stamp_;
     bool stale_ = false;
+    // A run made while the extended section was not shown keeps no pairwise records (half a
+    // million of them for a thousand conditions) and no follow-up: they are worked out when the
+    // section is asked for, from the run's own values (the document's cell buffer, which only a
+    // run rewrites) and a copy of its design.
+    bool followUpPending_ = false;
+    // The document's buffer as the document holds it: gone when the document lets go of it.
+    const std::unique_ptr<TCellBuffer>* runBuffer_ = nullptr;
+    TDesign runDesign_;
+    bool runDesignUnspecified_ = false;
 };
 
 // The bar an out-of-date results or graph window shows at its top.

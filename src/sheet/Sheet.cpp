@@ -9,23 +9,73 @@
 
 #include "sheet/HugePages.h"
 
+namespace {
+
+constexpr unsigned char StoredTag = 2;   // byte 0 of a cell whose text is in the text store
+constexpr std::size_t InlineCapacity = 7;
+constexpr std::size_t TextBlockSize = std::size_t{1} << 20;
+
+}   // namespace
+
+TSheet::TTextStore::TTextStore(const TTextStore& other)
+    : used_(other.used_), dropped_(other.dropped_) {
+    blocks_.reserve(other.blocks_.size());
+    for (const TBlock& from : other.blocks_) {
+        TBlock block;
+        block.Size = from.Size;
+        block.Used = from.Used;
+        block.Data = std::make_unique_for_overwrite<char[]>(from.Size);
+        std::memcpy(block.Data.get(), from.Data.get(), from.Used);
+        blocks_.push_back(std::move(block));
+    }
+}
+
+TSheet::TTextStore& TSheet::TTextStore::operator=(const TTextStore& other) {
+    if (this != &other) *this = TTextStore(other);
+    return *this;
+}
+
+std::uint64_t TSheet::TTextStore::Add(std::string_view text) {
+    const std::uint32_t length = static_cast<std::uint32_t>(text.size());
+    const std::size_t need = sizeof length + text.size();
+    if (blocks_.empty() || blocks_.back().Size - blocks_.back().Used < need) {
+        TBlock block;
+        block.Size = std::max(TextBlockSize, need);
+        block.Data = std::make_unique_for_overwrite<char[]>(block.Size);
+        blocks_.push_back(std::move(block));
+    }
+    TBlock& block = blocks_.back();
+    const std::size_t at = block.Used;
+    std::memcpy(block.Data.get() + at, &length, sizeof length);
+    std::memcpy(block.Data.get() + at + sizeof length, text.data(), text.size());
+    block.Used += need;
+    used_ += need;
+    return (static_cast<std::uint64_t>(blocks_.size()) << 32) | at;
+}
+
+std::string_view TSheet::TTextStore::Text(std::uint64_t reference) const {
+    const TBlock& block = blocks_[(reference >> 32) - 1];
+    const char* at = block.Data.get() + (reference & 0xffffffffu);
+    std::uint32_t length;
+    std::memcpy(&length, at, sizeof length);
+    return std::string_view(at + sizeof length, length);
+}
+
+void TSheet::TTextStore::Drop(std::uint64_t reference) {
+    dropped_ += sizeof(std::uint32_t) + Text(reference).size();
+}
+
 TSheet::TCellArray::TCellArray(std::size_t capacity) : capacity_(capacity) {
     if (capacity == 0) return;
     // calloc hands large blocks over as fresh zeroed pages, without writing them.
-    data_ = static_cast<TCellText*>(std::calloc(capacity, sizeof(TCellText)));
+    data_ = static_cast<TCellSlot*>(std::calloc(capacity, sizeof(TCellSlot)));
     if (!data_) throw std::bad_alloc();
-    AdviseHugePages(data_, capacity * sizeof(TCellText));
+    AdviseHugePages(data_, capacity * sizeof(TCellSlot));
 }
 
 TSheet::TCellArray::TCellArray(const TCellArray& other) : TCellArray(other.size_) {
-    for (std::size_t i = 0; i < other.size_; ++i)
-        if (!other.data_[i].Empty()) data_[i].Assign(other.data_[i].View());
+    if (other.size_ > 0) std::memcpy(data_, other.data_, other.size_ * sizeof(TCellSlot));
     size_ = other.size_;
-}
-
-TSheet::TCellArray::~TCellArray() {
-    for (std::size_t i = 0; i < size_; ++i) data_[i].~TCellText();
-    std::free(data_);
 }
 
 void TSheet::TCellArray::Swap(TCellArray& other) noexcept {
@@ -34,15 +84,81 @@ void TSheet::TCellArray::Swap(TCellArray& other) noexcept {
     std::swap(capacity_, other.capacity_);
 }
 
-void TSheet::TCellArray::Resize(std::size_t size) {
-    for (std::size_t i = size; i < size_; ++i) data_[i] = TCellText();
-    size_ = size;
-}
-
 void TSheet::TCellArray::TakeCells(TCellArray& other, std::size_t from, std::size_t to,
                                    std::size_t count) {
-    std::memcpy(static_cast<void*>(data_ + to), other.data_ + from, count * sizeof(TCellText));
-    std::memset(static_cast<void*>(other.data_ + from), 0, count * sizeof(TCellText));
+    std::memcpy(data_ + to, other.data_ + from, count * sizeof(TCellSlot));
+    std::memset(other.data_ + from, 0, count * sizeof(TCellSlot));
+}
+
+namespace {
+
+std::uint64_t StoredReference(const unsigned char* bytes) {
+    std::uint64_t reference = 0;
+    for (int i = 7; i >= 1; --i) reference = (reference << 8) | bytes[i];
+    return reference;
+}
+
+}   // namespace
+
+std::string_view TSheet::SlotText(const TCellSlot& slot) const {
+    const unsigned char tag = slot.Bytes[0];
+    if (tag & 1)
+        return std::string_view(reinterpret_cast<const char*>(slot.Bytes + 1),
+                                static_cast<std::size_t>(tag >> 1));
+    if (tag == StoredTag) return texts_.Text(StoredReference(slot.Bytes));
+    return {};
+}
+
+void TSheet::EmptySlot(TCellSlot& slot) {
+    if (slot.Bytes[0] == StoredTag) texts_.Drop(StoredReference(slot.Bytes));
+    std::memset(slot.Bytes, 0, sizeof slot.Bytes);
+}
+
+void TSheet::SetSlot(TCellSlot& slot, std::string_view text) {
+    // A cell holds at most 4 GiB (far beyond any file or paste the program accepts).
+    if (text.size() > UINT32_MAX) text = text.substr(0, UINT32_MAX);
+    const std::size_t n = text.size();
+    if (n > InlineCapacity) {
+        // Stored before the cell lets go of its own text, which text may be a part of.
+        const std::uint64_t reference = texts_.Add(text);
+        EmptySlot(slot);
+        slot.Bytes[0] = StoredTag;
+        for (int i = 1; i <= 7; ++i)
+            slot.Bytes[i] = static_cast<unsigned char>(reference >> (8 * (i - 1)));
+        return;
+    }
+    // The new bytes are gathered whole before anything is written: the text may be this
+    // cell's own.
+    TCellSlot fresh{};
+    fresh.Bytes[0] = n == 0 ? 0 : static_cast<unsigned char>((n << 1) | 1);
+    const char* from = text.data();
+    if (n >= 4) {
+        // Two overlapping words: no call to a copy routine for a number's few bytes.
+        std::uint32_t head, tail;
+        std::memcpy(&head, from, sizeof head);
+        std::memcpy(&tail, from + n - sizeof tail, sizeof tail);
+        std::memcpy(fresh.Bytes + 1, &head, sizeof head);
+        std::memcpy(fresh.Bytes + 1 + n - sizeof tail, &tail, sizeof tail);
+    } else {
+        for (std::size_t i = 0; i < n; ++i)
+            fresh.Bytes[1 + i] = static_cast<unsigned char>(from[i]);
+    }
+    if (slot.Bytes[0] == StoredTag) texts_.Drop(StoredReference(slot.Bytes));
+    slot = fresh;
+}
+
+void TSheet::CompactTextsIfWasteful() {
+    constexpr std::size_t Slack = 16u << 20;
+    if (texts_.Dropped() < Slack || texts_.Dropped() < texts_.Used() - texts_.Dropped()) return;
+    TTextStore kept;
+    for (std::size_t i = 0; i < cells_.Size(); ++i) {
+        TCellSlot& slot = cells_[i];
+        if (slot.Bytes[0] != StoredTag) continue;
+        const std::uint64_t reference = kept.Add(texts_.Text(StoredReference(slot.Bytes)));
+        for (int b = 1; b <= 7; ++b)
+            slot.Bytes[b] = static_cast<unsigned char>(reference >> (8 * (b - 1)));
+    }
+    texts_ = std::move(kept);
 }
 
 void TSheet::Resize(int colCount, int rowCount) {
@@ -55,7 +171,8 @@ void TSheet::Resize(int colCount, int rowCount) {
     if (colCount == cols_ && cellCount <= cells_.Capacity()) {
         // Rows are stored one after another: adding or removing rows keeps every other cell
         // where it is, and cells past the used ones are empty.
-        cells_.Resize(cellCount);
+        for (std::size_t i = cellCount; i < cells_.Size(); ++i) EmptySlot(cells_[i]);
+        cells_.SetSize(cellCount);
     } else {
         TCellArray cells(cellCount);
         const int keepCols = std::min(cols_, colCount);
@@ -68,9 +185,12 @@ void TSheet::Resize(int colCount, int rowCount) {
                                 static_cast<std::size_t>(r) * colCount,
                                 static_cast<std::size_t>(keepCols));
         }
-        cells.Resize(cellCount);
+        // The cells left behind let go of their texts.
+        for (std::size_t i = 0; i < cells_.Size(); ++i) EmptySlot(cells_[i]);
+        cells.SetSize(cellCount);
         cells_ = std::move(cells);
     }
+    CompactTextsIfWasteful();
     AdoptSize(colCount, rowCount);
 }
 
@@ -102,8 +222,10 @@ void TSheet::BeginDataFill(int colCount, int rowCount) {
                         static_cast<std::size_t>(r) * colCount,
                         r < FixedRows ? static_cast<std::size_t>(keepCols)
                                       : std::min<std::size_t>(keepCols, FixedCols));
-    cells.Resize(cellCount);
+    for (std::size_t i = 0; i < cells_.Size(); ++i) EmptySlot(cells_[i]);
+    cells.SetSize(cellCount);
     cells_ = std::move(cells);
+    CompactTextsIfWasteful();
     fillFresh_ = true;
     AdoptSize(colCount, rowCount);
 }
@@ -111,7 +233,7 @@ void TSheet::BeginDataFill(int colCount, int rowCount) {
 void TSheet::ClearDataCells(std::size_t from, std::size_t to) {
     if (fillFresh_ || cols_ == 0) return;
     for (std::size_t i = from; i < to; ++i)
-        if (i % static_cast<std::size_t>(cols_) >= FixedCols) cells_[i] = TCellText();
+        if (i % static_cast<std::size_t>(cols_) >= FixedCols) EmptySlot(cells_[i]);
 }
 
 void TSheet::FillDataCell(int col, int row, std::string_view text) {
@@ -120,7 +242,7 @@ void TSheet::FillDataCell(int col, int row, std::string_view text) {
     if (i < fillNext_) return;
     if (fillNext_ < i)
         ClearDataCells(std::max(fillNext_, static_cast<std::size_t>(FixedRows) * cols_), i);
-    cells_[i].Assign(text);
+    SetSlot(cells_[i], text);
     fillNext_ = i + 1;
 }
 
@@ -129,16 +251,18 @@ void TSheet::EndDataFill() {
                    cells_.Size());
     fillNext_ = 0;
     fillFresh_ = false;
+    CompactTextsIfWasteful();
     ++revision_;
 }
 
 std::string_view TSheet::Cell(int col, int row) const {
     if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return {};
-    return cells_[static_cast<std::size_t>(row) * cols_ + col].View();
+    return SlotText(cells_[static_cast<std::size_t>(row) * cols_ + col]);
 }
 
 void TSheet::SetCell(int col, int row, std::string_view text) {
     if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return;
-    cells_[static_cast<std::size_t>(row) * cols_ + col].Assign(text);
+    SetSlot(cells_[static_cast<std::size_t>(row) * cols_ + col], text);
+    CompactTextsIfWasteful();
     ++revision_;
 }

@@ -7,11 +7,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "sheet/CellText.h"
 
 struct TGridRect {
     int Left = -1, Top = -1, Right = -1, Bottom = -1;   // -1 in all four: no selection
@@ -38,7 +38,7 @@ public:
 };
 
 // The cells a sheet of that many columns and rows holds, header rows and label column included:
-// what a resize allocates (16 bytes each).
+// what a resize allocates (8 bytes each, and the texts longer than 7 bytes beside them).
 constexpr std::int64_t SheetCellCount(std::int64_t colCount, std::int64_t rowCount) {
     return colCount * rowCount;
 }
@@ -82,8 +82,45 @@ public:
     std::uint64_t Revision() const { return revision_; }
 
 private:
-    // The cells, row by row, in memory taken zeroed: an all-zero TCellText is an empty cell, so
-    // cells past the used ones need no construction. Cells move between blocks by their bytes.
+    // One cell in 8 bytes. Byte 0 tells the form: 0 an empty cell (all eight bytes zero), an odd
+    // value a text of (value >> 1) bytes, at most 7, kept in bytes 1..7 (every number of a
+    // typical data file is), 2 a longer text kept in the sheet's text store, whose reference
+    // fills bytes 1..7. A sheet of 2000 x 9999 numbers takes 160 MB this way.
+    struct TCellSlot {
+        unsigned char Bytes[8];
+    };
+    static_assert(sizeof(TCellSlot) == 8);
+
+    // The longer texts, one after another in blocks that never move (a view of a text stays
+    // good until the text is dropped), each after its 4-byte length. A dropped text leaves its
+    // bytes behind until Compact makes a new store of the texts still in use.
+    class TTextStore {
+    public:
+        TTextStore() = default;
+        // A copy keeps every text at the same reference.
+        TTextStore(const TTextStore& other);
+        TTextStore& operator=(const TTextStore& other);
+        TTextStore(TTextStore&&) noexcept = default;
+        TTextStore& operator=(TTextStore&&) noexcept = default;
+        // Where text went: block number + 1 in the high bits, offset in the block below 2^32.
+        std::uint64_t Add(std::string_view text);
+        std::string_view Text(std::uint64_t reference) const;
+        void Drop(std::uint64_t reference);
+        std::size_t Dropped() const { return dropped_; }
+        std::size_t Used() const { return used_; }
+
+    private:
+        struct TBlock {
+            std::unique_ptr<char[]> Data;
+            std::size_t Size = 0, Used = 0;
+        };
+        std::vector<TBlock> blocks_;
+        std::size_t used_ = 0;      // bytes of every text added, lengths included
+        std::size_t dropped_ = 0;   // of which dropped
+    };
+
+    // The cells, row by row, in memory taken zeroed: zero bytes are an empty cell, so cells past
+    // the used ones need no construction. Cells move between blocks by their bytes.
     class TCellArray {
     public:
         TCellArray() = default;
@@ -94,23 +131,30 @@ private:
             Swap(other);
             return *this;
         }
-        ~TCellArray();
+        ~TCellArray() { std::free(data_); }
         void Swap(TCellArray& other) noexcept;
 
-        TCellText& operator[](std::size_t i) { return data_[i]; }
-        const TCellText& operator[](std::size_t i) const { return data_[i]; }
+        TCellSlot& operator[](std::size_t i) { return data_[i]; }
+        const TCellSlot& operator[](std::size_t i) const { return data_[i]; }
         std::size_t Size() const { return size_; }
         std::size_t Capacity() const { return capacity_; }
-        // Cells past the new size are emptied; cells up to it must be empty already (a block
-        // taken zeroed, or cells emptied by an earlier shrink) when it grows within capacity.
-        void Resize(std::size_t size);
+        // The size; cells up to it must be empty already (a block taken zeroed, or cells
+        // emptied by an earlier shrink) when it grows within capacity. The caller empties the
+        // cells past a smaller size first.
+        void SetSize(std::size_t size) { size_ = size; }
         // Takes the bytes of every cell of other (which is left without cells).
         void TakeCells(TCellArray& other, std::size_t from, std::size_t to, std::size_t count);
 
     private:
-        TCellText* data_ = nullptr;
+        TCellSlot* data_ = nullptr;
         std::size_t size_ = 0, capacity_ = 0;
     };
+
+    std::string_view SlotText(const TCellSlot& slot) const;
+    void SetSlot(TCellSlot& slot, std::string_view text);
+    void EmptySlot(TCellSlot& slot);
+    // Makes a new text store of the texts in use once the dropped ones take most of it.
+    void CompactTextsIfWasteful();
 
     // The counts and selection of a new size.
     void AdoptSize(int colCount, int rowCount);
@@ -119,6 +163,7 @@ private:
 
     int cols_ = 0, rows_ = 0;
     TCellArray cells_;
+    TTextStore texts_;
     std::size_t fillNext_ = 0;   // during a data fill: the first cell not yet written
     bool fillFresh_ = false;     // during a data fill: the data cells are empty already
     std::uint64_t revision_ = 0;
@@ -126,7 +171,7 @@ private:
 };
 
 // The most cells a sheet read from a file may hold, counted as the sheet allocates them: those of
-// the thinnest data set of 20 million values, ten million rows of two conditions (about 480 MB).
+// the thinnest data set of 20 million values, ten million rows of two conditions (about 240 MB).
 // A wide sheet of few rows reaches it sooner, since every column brings its four header cells.
 constexpr std::int64_t MaxSheetCells =
     SheetCellCount(2 + TSheet::FixedCols, 10'000'000 + TSheet::FixedRows);

@@ -17,6 +17,7 @@
 #include "gui/QtResultsMemo.h"
 #include "gui/QtSheetGrid.h"
 #include "gui/ResultsForm.h"
+#include "results/ComputeResults.h"
 #include "results/ExtendedReport.h"
 #include "results/ResultsText.h"
 #include "support/FileBytes.h"
@@ -44,6 +45,16 @@ protected:
     bool Run(const std::string& name) {
         EXPECT_TRUE(doc.OpenTextFile(DataFolder + name));
         return form.ComputeResults(doc);
+    }
+
+    // The extended section of the document's data as a run that keeps every record writes it.
+    std::string ReferenceExtended(bool simpleEffects = false) {
+        TResults reference;
+        reference.KeepSimpleEffects = true;
+        std::unique_ptr<TCellBuffer> buffer;
+        EXPECT_TRUE(::ComputeResults(doc.Sheet, doc.Design, doc.DesignUnspecified, doc.Transform,
+                                     buffer, reference, doc.NumberFormat));
+        return ExtendedStatisticsText(reference, "\r\n", doc.NumberFormat, simpleEffects);
     }
 
     TScriptedPlatformServices platform;
@@ -265,7 +276,8 @@ TEST_F(ResultsWindowTest, ExtendedStatisticsFollowTheReportWhenChecked) {
     EXPECT_FALSE(form.ExtendedMenu->isChecked());
     const std::vector<std::string> report = doc.Results.Memo.Lines();
     const std::string plainCopy = ResultsText(doc.Results);
-    const std::string extended = ExtendedStatisticsText(doc.Results, "\r\n", doc.NumberFormat);
+    // A run without the section keeps no pairwise records; checking the item works them out.
+    const std::string extended = ReferenceExtended();
     ASSERT_EQ(extended.rfind("\r\nEXTENDED STATISTICS\r\n", 0), 0u);
 
     // Checked: the window shows the section after the report; Copy, Copy results only and Save
@@ -314,9 +326,8 @@ TEST_F(ResultsWindowTest, SimpleEffectsJoinTheExtendedSectionWhenChecked) {
     // Only the extended section shows them.
     EXPECT_FALSE(form.SimpleEffectsMenu->isEnabled());
     const std::string plainCopy = ResultsText(doc.Results);
-    const std::string extended = ExtendedStatisticsText(doc.Results, "\r\n", doc.NumberFormat);
-    const std::string withSimple =
-        ExtendedStatisticsText(doc.Results, "\r\n", doc.NumberFormat, true);
+    const std::string extended = ReferenceExtended();
+    const std::string withSimple = ReferenceExtended(true);
     ASSERT_NE(withSimple.find("\r\nSimple effects: "), std::string::npos);
     EXPECT_EQ(extended.find("\r\nSimple effects: "), std::string::npos);
 
@@ -344,6 +355,42 @@ TEST_F(ResultsWindowTest, SimpleEffectsJoinTheExtendedSectionWhenChecked) {
     EXPECT_FALSE(form.SimpleEffectsMenu->isEnabled());
     form.CopyMenu->trigger();
     EXPECT_EQ(platform.Clipboard, plainCopy);
+}
+
+// The section asked for after a run describes that run: the transformed values it analysed and
+// its design, whatever the sheet and the design have become since.
+TEST_F(ResultsWindowTest, ExtendedSectionCheckedLaterDescribesTheRun) {
+    for (const char* name : {"group_time.vrz", "dose.vrz"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(doc.OpenTextFile(DataFolder + name));
+        doc.Transform = TTransform::Log;
+        const std::string atRun = ReferenceExtended(true);
+        ASSERT_TRUE(form.ComputeResults(doc));
+        const std::string plainCopy = ResultsText(doc.Results);
+        ASSERT_EQ(doc.Results.Transform, TTransform::Log);
+        doc.Sheet.SetCell(1, 4, "1000");
+        doc.Transform = TTransform::None;
+        doc.Design.Factors[0].Name = "Renamed";
+        form.ExtendedMenu->trigger();
+        form.SimpleEffectsMenu->trigger();
+        form.CopyMenu->trigger();
+        EXPECT_EQ(platform.Clipboard, plainCopy + atRun);
+        form.SimpleEffectsMenu->trigger();
+        form.ExtendedMenu->trigger();
+    }
+}
+
+// Once the document has let go of the run's values (as the main window does on closing), checking
+// the section works nothing out and keeps the report.
+TEST_F(ResultsWindowTest, ExtendedSectionAfterTheValuesAreGoneKeepsTheReport) {
+    ASSERT_TRUE(Run("group_time.vrz"));
+    const std::vector<std::string> report = doc.Results.Memo.Lines();
+    doc.Buffer.reset();
+    form.ExtendedMenu->trigger();
+    EXPECT_TRUE(doc.Results.Pairs.empty());
+    ASSERT_GE(form.Memo1->LineCount(), static_cast<qsizetype>(report.size()));
+    EXPECT_EQ(form.Memo1->LineText(static_cast<qsizetype>(report.size()) - 1).toStdString(),
+              report.back());
 }
 
 TEST_F(ResultsWindowTest, ExtendedSectionIsSelectedWithTheReport) {

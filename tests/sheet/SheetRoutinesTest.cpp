@@ -378,3 +378,63 @@ TEST(Sheet, ResizingKeepsTheRemainingTexts) {
     EXPECT_EQ(grid.Cell(1, 4), "a");
     EXPECT_EQ(grid.Cell(4, 4), "");
 }
+
+// A cell keeps up to 7 bytes in itself and a longer text in the sheet's text store: every length
+// across that limit, zero bytes included, survives rewriting, resizing, a data fill, copying and
+// the store's clean-up after many rewrites.
+TEST(Sheet, TextsOfEveryLengthSurviveEveryChange) {
+    std::vector<std::string> texts;
+    for (const std::size_t length : {0u, 1u, 3u, 4u, 6u, 7u, 8u, 9u, 15u, 16u, 300u}) {
+        std::string text(length, 'x');
+        for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<char>('a' + i % 26);
+        if (length > 2) text[length / 2] = '\0';
+        texts.push_back(text);
+    }
+    const auto expectTexts = [&](const TSheet& sheet, int row, const char* step) {
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            EXPECT_EQ(sheet.Cell(static_cast<int>(i) + 1, row), texts[i]) << step << " " << i;
+    };
+    const int cols = static_cast<int>(texts.size()) + 1;
+    TSheet grid(cols, 6);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        grid.SetCell(static_cast<int>(i) + 1, 4, "long text first, then the real one");
+        grid.SetCell(static_cast<int>(i) + 1, 4, texts[i]);
+    }
+    expectTexts(grid, 4, "set");
+    grid.SetRowCount(40);   // rows added within or beyond the block
+    grid.SetColCount(cols + 3);
+    grid.SetColCount(cols);
+    expectTexts(grid, 4, "resized");
+
+    // A cell written from its own text, whole or in part, in either form.
+    grid.SetCell(9, 4, grid.Cell(9, 4));
+    grid.SetCell(10, 4, grid.Cell(10, 4).substr(2, 5));
+    EXPECT_EQ(grid.Cell(9, 4), texts[8]);
+    EXPECT_EQ(grid.Cell(10, 4), texts[9].substr(2, 5));
+    grid.SetCell(10, 4, texts[9]);
+
+    const TSheet copy(grid);
+    grid.SetCell(11, 4, "changed after the copy");
+    expectTexts(copy, 4, "copy");
+
+    // Rewriting one cell far more often than the store's slack: the dropped texts are cleared
+    // away and the others keep theirs.
+    const std::string big(100'000, 'b');
+    for (int i = 0; i < 400; ++i) grid.SetCell(11, 5, big + std::to_string(i));
+    EXPECT_EQ(grid.Cell(11, 5), big + "399");
+    grid.SetCell(11, 4, texts[10]);
+    expectTexts(grid, 4, "after clean-up");
+
+    // A data fill of a new size keeps the header rows and the label column.
+    grid.SetCell(3, 0, "header level name");
+    grid.SetCell(0, 5, "label of row five");
+    grid.BeginDataFill(cols, 8);
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        grid.FillDataCell(static_cast<int>(i) + 1, 6, texts[i]);
+    grid.EndDataFill();
+    expectTexts(grid, 6, "filled");
+    EXPECT_EQ(grid.Cell(3, 0), "header level name");
+    EXPECT_EQ(grid.Cell(0, 5), "label of row five");
+    EXPECT_EQ(grid.Cell(11, 5), "");
+    EXPECT_EQ(grid.Cell(1, 4), "");
+}
