@@ -22,6 +22,7 @@ void ResetCellBuffer(TCellBuffer& buffer, int columns, int rows) {
     buffer.Reference = 0;
     buffer.Values.reserve(count);
     AdviseHugePages(buffer.Values.data(), count * sizeof(double));
+    PrefaultPages(buffer.Values.data(), count * sizeof(double));
     buffer.Values.assign(count, std::numeric_limits<double>::quiet_NaN());
 }
 
