@@ -94,6 +94,20 @@ bool TDataFileOpener::Measure() {
     return true;
 }
 
+bool TDataFileOpener::ReadValues(const TLocaleFormat& format, int columns, TCellBuffer& buffer,
+                                 TMessages& cellMessages) {
+    if (!ReadHeader()) return false;
+    const std::uint64_t bytes = file_->Bytes();
+    TValuesBlockReader reader(format, columns, bytes > blockStart_ ? bytes - blockStart_ : 0,
+                              buffer, cellMessages);
+    std::string error;
+    if (!Read(reader, error)) return Refuse(error);
+    reader.Finish();
+    size_ = reader.Size();
+    if (!reader.Fits()) return Refuse(DataFileTooLargeMessage(name_, size_));
+    return true;
+}
+
 bool TDataFileOpener::WriteCopy(const std::string& out, TFileFormat format, char decimalSeparator,
                                 int columns, const std::string& header, std::string& error) {
     error.clear();

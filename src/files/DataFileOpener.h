@@ -80,6 +80,13 @@ public:
     const TNativeHeader& Header() const { return header_; }   // of a native file, after Measure
     const TDataBlockSize& Size() const { return size_; }      // after Measure
 
+    // Reads the block into buffer as ReadDataBlockValues does, measuring it on the way rather
+    // than in a read of its own: ReadHeader, then one read. False when the file is refused
+    // (Messages says why: a failed read, or a block too large for the sheet); buffer then
+    // holds what was read, unchecked. Size is the block's after a read to the end.
+    bool ReadValues(const TLocaleFormat& format, int columns, TCellBuffer& buffer,
+                    TMessages& cellMessages);
+
     // Why the last step refused the file.
     TMessages Messages;
 

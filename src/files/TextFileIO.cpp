@@ -448,6 +448,7 @@ bool TTextFileParts::Open(const std::string& name, std::size_t startBytes, int s
     struct stat st;
     fd_ = OpenTextFileForReading(name, st, error);
     if (fd_ < 0) return false;
+    bytes_ = static_cast<std::uint64_t>(st.st_size);
     char head[64];
     const ssize_t headBytes = ::pread(fd_, head, sizeof head, 0);
     if (headBytes > 0 &&

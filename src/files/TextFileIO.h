@@ -79,6 +79,8 @@ public:
     // of ReadTextFile in error.
     bool Open(const std::string& name, std::size_t startBytes, int startLines, std::string& error);
     const std::string& Start() const { return start_; }
+    // The file's length in bytes when it was opened.
+    std::uint64_t Bytes() const { return bytes_; }
 
     // Reads the decoded text again from offset `from` on and calls part with consecutive pieces
     // of it; together they are text.substr(from) for the text ReadTextFile gives. False with
@@ -98,6 +100,7 @@ private:
     int fd_ = -1;
     TDecoding decoding_ = TDecoding::Unknown;
     std::string start_;
+    std::uint64_t bytes_ = 0;
     std::string converted_;   // a Latin-1 piece as UTF-8
 };
 
