@@ -197,7 +197,7 @@ bool TDocument::ReadDataFile(const std::string& name, TFileFormat format, TOpenA
     // A file that cannot be read leaves the window as it was: the sheet still holds the
     // user's data, so neither the caption nor the unsaved state may change.
     auto opener = std::make_unique<TDataFileOpener>();
-    if (!opener->Open(name, format)) {
+    if (!opener->Open(name, format, as == TOpenAs::Values)) {
         // No such file (or a folder where a file was expected): nothing happens, silently.
         const TDataFileState state = opener->Check().State;
         if (state == TDataFileState::Missing || state == TDataFileState::NotAFile) return false;
