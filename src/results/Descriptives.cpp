@@ -66,6 +66,9 @@ TFirstPass SumConditionsAndRows(const TCellBuffer* buffer, int rows, int cols) {
     for (int r = 1; r <= rows; ++r) {
         const double* const row = RowOf(buffer, r);
         if (row == nullptr) break;
+        // The row's count and sum are kept in registers, not in their vectors, while the row
+        // is read: the same additions in the same order.
+        double rowCount = 0, rowSum = 0;
         for (int j = 1; j <= cols; ++j) {
             const double v = row[j - 1];
             if (IsMissingValue(v)) continue;
@@ -79,9 +82,11 @@ TFirstPass SumConditionsAndRows(const TCellBuffer* buffer, int rows, int cols) {
             s.N += 1;
             s.Sum += x;
             s.SumSq += x * x;
-            pass.RowCount[static_cast<std::size_t>(r - 1)] += 1;
-            pass.RowSum[static_cast<std::size_t>(r - 1)] += v - globalRef;
+            rowCount += 1;
+            rowSum += v - globalRef;
         }
+        pass.RowCount[static_cast<std::size_t>(r - 1)] = rowCount;
+        pass.RowSum[static_cast<std::size_t>(r - 1)] = rowSum;
     }
     return pass;
 }
