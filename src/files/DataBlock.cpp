@@ -281,7 +281,7 @@ namespace {
 // for huge pages before the room is filled. The previous storage is released first, so that
 // two large buffers never exist at once.
 void PrepareValuesBuffer(TCellBuffer& buffer, int columns, std::int64_t rows) {
-    buffer.Values = std::vector<double>();
+    buffer.Values = decltype(buffer.Values)();
     buffer.DataColumns = columns;
     buffer.DataRows = 0;
     buffer.Reference = 0;

@@ -16,7 +16,7 @@ void ResetCellBuffer(TCellBuffer& buffer, int columns, int rows) {
     if (columns < 0) columns = 0;
     if (rows < 0) rows = 0;
     const std::size_t count = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
-    buffer.Values = std::vector<double>();
+    buffer.Values = decltype(buffer.Values)();
     buffer.DataColumns = columns;
     buffer.DataRows = rows;
     buffer.Reference = 0;

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+#include "stats/HugeBlock.h"
+
 // Asks the system to back the whole 2 MB pages inside [data, data + bytes) with huge pages, so
 // that filling a block of megabytes takes one page fault per 2 MB instead of one per 4 KB (on
 // a virtual machine a fault can cost tens of microseconds: 40 ms for the 4 MB of a 500,000-value
