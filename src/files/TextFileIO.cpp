@@ -438,7 +438,7 @@ private:
 
 TTextFileParts::~TTextFileParts() {
     if (fd_ >= 0) ::close(fd_);
-    FreeHugeBlock(buffer_, HugeBlockMinimum);
+    delete[] buffer_;
 }
 
 bool TTextFileParts::Open(const std::string& name, std::size_t startBytes, int startLines,
@@ -524,9 +524,7 @@ bool TTextFileParts::ReadOnce(const std::function<void(std::string_view)>& part,
     }
     // Pieces of 256 KB stay in the processor's cache while every consumer goes over them.
     constexpr std::size_t BufferSize = 256 * 1024;
-    // Taken as a huge page of its own: one page fault instead of one for each 4 KB of it.
-    static_assert(BufferSize <= HugeBlockMinimum);
-    if (buffer_ == nullptr) buffer_ = static_cast<char*>(AllocateHugeBlock(HugeBlockMinimum));
+    if (buffer_ == nullptr) buffer_ = new char[BufferSize];
     char* const buffer = buffer_;
     TUtf8Check check;
     std::uintmax_t total = 0;

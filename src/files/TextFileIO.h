@@ -115,7 +115,7 @@ private:
     std::uint64_t bytes_ = 0;
     std::string converted_;   // a Latin-1 piece as UTF-8
     bool decodingChanged_ = false;
-    char* buffer_ = nullptr;   // the buffer of every read (a huge page)
+    char* buffer_ = nullptr;   // the buffer of every read
 };
 
 // Writes text to name. The text goes to a temporary file ".<name>.XXXXXX" in the target's
