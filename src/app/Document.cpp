@@ -197,7 +197,7 @@ bool TDocument::ReadDataFile(const std::string& name, TFileFormat format, TOpenA
     // A file that cannot be read leaves the window as it was: the sheet still holds the
     // user's data, so neither the caption nor the unsaved state may change.
     auto opener = std::make_unique<TDataFileOpener>();
-    if (!opener->Open(name, format)) {
+    if (!opener->Open(name, format, as == TOpenAs::Values)) {
         // No such file (or a folder where a file was expected): nothing happens, silently.
         const TDataFileState state = opener->Check().State;
         if (state == TDataFileState::Missing || state == TDataFileState::NotAFile) return false;
@@ -220,6 +220,12 @@ bool TDocument::ReadDataFile(const std::string& name, TFileFormat format, TOpenA
     }
     // Everything is checked before anything of the file is applied, so that a refused file
     // leaves the design and the sheet as they were.
+    if (as == TOpenAs::Values && opener->Native()) {
+        if (!ReadValuesOf(*opener)) return false;
+        unreadBlock_.reset();
+        ApplyOpenedFile(name, *opener, as);
+        return true;
+    }
     if (!opener->Measure()) {
         platform_.ShowMessages(opener->Messages);
         return false;
@@ -278,6 +284,40 @@ bool TDocument::ReadDataBlockInto(TDataFileOpener& opener, TOpenAs as) {
         return readFailed("Unable to open the file " + opener.Name() +
                           ": there is not enough memory for its data.");
     }
+    return true;
+}
+
+bool TDocument::ReadValuesOf(TDataFileOpener& opener) {
+    // The numbers alone, in the data columns of the file's design (whose levels, at most
+    // MaxFileLevels a factor, always give a count of conditions that fits), read and measured
+    // in one read of the block into a buffer of their own: a refused file leaves Buffer as it
+    // was.
+    auto values = std::make_unique<TCellBuffer>();
+    TMessages cellMessages;
+    try {
+        if (!opener.ReadHeader()) {
+            platform_.ShowMessages(opener.Messages);
+            return false;
+        }
+        TDesign fileDesign = Design;
+        ApplyNativeHeader(fileDesign, opener.Header());
+        if (!opener.ReadValues(NumberFormat, LabelledDataColumns(fileDesign, false, 0), *values,
+                               cellMessages)) {
+            platform_.ShowMessages(opener.Messages);
+            return false;
+        }
+    } catch (const std::bad_alloc&) {
+        platform_.ShowMessage("Unable to open the file " + opener.Name() +
+                                  ": there is not enough memory for its data.",
+                              TMessageKind::Error);
+        UpdateLabels();
+        return false;
+    }
+    if (Buffer)
+        *Buffer = std::move(*values);
+    else
+        Buffer = std::move(values);
+    platform_.ShowMessages(cellMessages);
     return true;
 }
 

@@ -197,6 +197,9 @@ private:
     // Opens name through the data file opener (format Unknown: from its extension), offers a
     // table to the import dialog, and reads and applies the file.
     bool ReadDataFile(const std::string& name, TFileFormat format, TOpenAs as);
+    // Reads a native file's block into Buffer as numbers, measuring it on the way; false, with
+    // the message shown and Buffer as it was, when the file is refused.
+    bool ReadValuesOf(TDataFileOpener& opener);
     // Reads the measured block into the sink that as names (none for Export: the cells stay
     // in the file). False, with the message shown, when the reading failed.
     bool ReadDataBlockInto(TDataFileOpener& opener, TOpenAs as);

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "engine/Matrix.h"
+#include "stats/HugeBlock.h"
 
 class TDataView {
 public:
@@ -63,15 +64,23 @@ public:
         constexpr std::size_t ScratchBytes = 256 << 10;
         const std::size_t tile =
             std::clamp<std::size_t>(ScratchBytes / (n * sizeof(double)), 1, std::size_t{32});
-        // Not zeroed: every element is written before it is read.
-        const std::unique_ptr<double[]> scratch(new double[tile * n]);
+        // Not zeroed: every element is written before it is read. A huge page of its own, so
+        // that taking it costs one page fault rather than one for each 4 KB of it.
+        struct TFree {
+            std::size_t Bytes;
+            void operator()(double* block) const noexcept { FreeHugeBlock(block, Bytes); }
+        };
+        const std::size_t bytes = std::max(tile * n * sizeof(double), HugeBlockMinimum);
+        const std::unique_ptr<double, TFree> scratch(static_cast<double*>(AllocateHugeBlock(bytes)),
+                                                     TFree{bytes});
         for (std::int32_t j0 = 0; j0 < cols_; j0 += static_cast<std::int32_t>(tile)) {
             const std::size_t width =
                 std::min<std::size_t>(tile, static_cast<std::size_t>(cols_ - j0));
             const double* start = base_ + static_cast<std::size_t>(j0) * columnStride_;
             for (std::size_t r = 0; r < n; ++r) {
                 const double* row = start + r * rowStride_;
-                for (std::size_t c = 0; c < width; ++c) scratch[c * n + r] = row[c * columnStride_];
+                for (std::size_t c = 0; c < width; ++c)
+                    scratch.get()[c * n + r] = row[c * columnStride_];
             }
             for (std::size_t c = 0; c < width; ++c)
                 visit(j0 + static_cast<std::int32_t>(c), scratch.get() + c * n);

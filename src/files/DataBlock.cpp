@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "sheet/HugePages.h"
 #include "sheet/SheetRoutines.h"
 #include "stats/NumberFormat.h"
 #include "stats/Utf8.h"
@@ -221,21 +222,46 @@ void TSheetBlockReader::Finish() {
 }
 
 struct TValuesBlockReader::TState {
-    // The buffer has been reset to its size already.
-    TState(int rows, int columns, TCellBuffer& buffer, TMessages& messages,
+    TState(int columns, std::int64_t rowLimit, TCellBuffer& buffer, TMessages& messages,
            const TLocaleFormat& format)
-        : Rows(rows),
-          Columns(columns),
+        : Columns(columns),
+          RowLimit(rowLimit),
           Buffer(buffer),
           Messages(messages),
           Converter(buffer, format) {}
-    int Rows, Columns;
+    int Columns;
+    // The rows the buffer may take: the measured ones, or every row while the block still
+    // fits (Measured false).
+    std::int64_t RowLimit;
+    bool Measured = false;
     TCellBuffer& Buffer;
     TMessages& Messages;
     TCellConverter Converter;
+    TDataBlockSize Seen;     // the block's size as far as it has been read
+    bool TooLarge = false;   // the block has outgrown the sheet: nothing more is stored
+    std::int64_t RowsHeld = 0;
+
+    // Row `row` begins (rows come one after the other): the buffer takes a row of empty
+    // cells for it.
+    void BeginRow(int row) {
+        while (Seen.Lines < row) {
+            ++Seen.Lines;
+            if (!Measured && !TooLarge && !DataBlockFits(Seen)) TooLarge = true;
+            if (TooLarge || Seen.Lines > RowLimit || Columns == 0) continue;
+            Buffer.Values.resize(Buffer.Values.size() + static_cast<std::size_t>(Columns),
+                                 std::numeric_limits<double>::quiet_NaN());
+            RowsHeld = Seen.Lines;
+        }
+    }
 
     void Cell(int col, int row, std::string_view token) {
-        if (col > Columns || row > Rows || token.empty()) return;
+        if (row > Seen.Lines) [[unlikely]]
+            BeginRow(row);
+        if (col > Seen.Widest) [[unlikely]] {
+            Seen.Widest = col;
+            if (!Measured && !TooLarge && !DataBlockFits(Seen)) TooLarge = true;
+        }
+        if (col > Columns || row > RowsHeld || token.empty()) return;
         double value;
         if (Converter.Convert(token, value)) {
             Buffer.Values[static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(Columns) +
@@ -249,18 +275,70 @@ struct TValuesBlockReader::TState {
     }
 };
 
+namespace {
+
+// Empties the buffer for `columns` conditions and makes room for `rows` rows of them, asking
+// for huge pages before the room is filled. The previous storage is released first, so that
+// two large buffers never exist at once.
+void PrepareValuesBuffer(TCellBuffer& buffer, int columns, std::int64_t rows) {
+    buffer.Values = decltype(buffer.Values)();
+    buffer.DataColumns = columns;
+    buffer.DataRows = 0;
+    buffer.Reference = 0;
+    const std::size_t count = static_cast<std::size_t>(columns) *
+                              static_cast<std::size_t>(std::max<std::int64_t>(rows, 0));
+    buffer.Values.reserve(count);
+    AdviseHugePages(buffer.Values.data(), count * sizeof(double));
+    PrefaultPages(buffer.Values.data(), count * sizeof(double));
+}
+
+// The rows a block of blockBytes bytes likely holds, judged by the line ends in its first
+// part, with a little to spare: room taken but never filled costs no memory.
+std::int64_t EstimatedRows(std::string_view firstPart, std::uint64_t blockBytes) {
+    if (firstPart.empty()) return 0;
+    std::size_t ends =
+        static_cast<std::size_t>(std::count(firstPart.begin(), firstPart.end(), '\n'));
+    if (ends == 0)
+        ends = static_cast<std::size_t>(std::count(firstPart.begin(), firstPart.end(), '\r'));
+    const double perByte = static_cast<double>(ends) / static_cast<double>(firstPart.size());
+    const double rows =
+        perByte * static_cast<double>(std::max<std::uint64_t>(blockBytes, firstPart.size()));
+    return static_cast<std::int64_t>(
+               std::min(rows * 1.02, static_cast<double>(MaxDataBlockCells))) +
+           2;
+}
+
+}   // namespace
+
 TValuesBlockReader::TValuesBlockReader(const TLocaleFormat& format, const TDataBlockSize& size,
                                        int columns, TCellBuffer& buffer, TMessages& messages)
     : scanner_(format.DecimalSeparator) {
-    const int rows = static_cast<int>(size.Lines);
     columns = std::max(columns, 0);
-    ResetCellBuffer(buffer, columns, rows);
-    state_ = std::make_unique<TState>(rows, columns, buffer, messages, format);
+    PrepareValuesBuffer(buffer, columns, size.Lines);
+    state_ = std::make_unique<TState>(columns, size.Lines, buffer, messages, format);
+    state_->Measured = true;
+}
+
+TValuesBlockReader::TValuesBlockReader(const TLocaleFormat& format, int columns,
+                                       std::uint64_t blockBytes, TCellBuffer& buffer,
+                                       TMessages& messages)
+    : scanner_(format.DecimalSeparator), blockBytes_(blockBytes) {
+    columns = std::max(columns, 0);
+    PrepareValuesBuffer(buffer, columns, 0);
+    state_ = std::make_unique<TState>(columns, std::numeric_limits<std::int64_t>::max(), buffer,
+                                      messages, format);
 }
 
 TValuesBlockReader::~TValuesBlockReader() = default;
 
 void TValuesBlockReader::Add(std::string_view part) {
+    if (!state_->Measured && !roomTaken_) {
+        roomTaken_ = true;
+        const std::int64_t rows = EstimatedRows(part, blockBytes_);
+        PrepareValuesBuffer(
+            state_->Buffer, state_->Columns,
+            std::min<std::int64_t>(rows, MaxDataBlockCells / std::max(state_->Columns, 1) + 1));
+    }
     scanner_.Add(part, [this](int col, int row, std::string_view token) {
         state_->Cell(col, row, token);
     });
@@ -269,7 +347,19 @@ void TValuesBlockReader::Add(std::string_view part) {
 void TValuesBlockReader::Finish() {
     scanner_.Finish(
         [this](int col, int row, std::string_view token) { state_->Cell(col, row, token); });
+    TState& state = *state_;
+    const std::int64_t rows = state.Measured ? state.RowLimit : state.RowsHeld;
+    // A block that ends early (a file that shrank since it was measured) leaves empty rows,
+    // as does a design without conditions.
+    state.Buffer.Values.resize(static_cast<std::size_t>(rows) *
+                                   static_cast<std::size_t>(state.Columns),
+                               std::numeric_limits<double>::quiet_NaN());
+    state.Buffer.DataRows = static_cast<std::int32_t>(rows);
 }
+
+TDataBlockSize TValuesBlockReader::Size() const { return state_->Seen; }
+
+bool TValuesBlockReader::Fits() const { return !state_->TooLarge && DataBlockFits(state_->Seen); }
 
 void ReadDataBlockValues(std::string_view block, const TLocaleFormat& format,
                          const TDataBlockSize& size, int columns, TCellBuffer& buffer,

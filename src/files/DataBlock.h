@@ -149,15 +149,28 @@ class TValuesBlockReader {
 public:
     TValuesBlockReader(const TLocaleFormat& format, const TDataBlockSize& size, int columns,
                        TCellBuffer& buffer, TMessages& messages);
+    // The same for a block not measured before: the block is measured as it is read (Size,
+    // Fits), the buffer growing row by row, with room taken at the start for the rows that
+    // the first part and the block's length in bytes (blockBytes, 0 when not known) promise.
+    // Once the block has outgrown the sheet (DataBlockFits) nothing more is stored, and the
+    // caller refuses the block; otherwise the buffer ends as the measured reader leaves it.
+    TValuesBlockReader(const TLocaleFormat& format, int columns, std::uint64_t blockBytes,
+                       TCellBuffer& buffer, TMessages& messages);
     ~TValuesBlockReader();
     TValuesBlockReader(const TValuesBlockReader&) = delete;
     TValuesBlockReader& operator=(const TValuesBlockReader&) = delete;
     void Add(std::string_view part);
     void Finish();
+    // The block's size as MeasureDataBlock gives it, after Finish.
+    TDataBlockSize Size() const;
+    // False when the block does not fit in the sheet (DataBlockFits of Size), after Finish.
+    bool Fits() const;
 
 private:
     struct TState;
     TDataCellScanner scanner_;
+    std::uint64_t blockBytes_ = 0;
+    bool roomTaken_ = false;
     std::unique_ptr<TState> state_;
 };
 

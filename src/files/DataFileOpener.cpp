@@ -46,7 +46,7 @@ bool TDataFileOpener::Refuse(const std::string& message) {
     return false;
 }
 
-bool TDataFileOpener::Open(const std::string& name, TFileFormat format) {
+bool TDataFileOpener::Open(const std::string& name, TFileFormat format, bool forValues) {
     Messages.clear();
     name_ = name;
     check_ = CheckDataFile(name);
@@ -61,7 +61,8 @@ bool TDataFileOpener::Open(const std::string& name, TFileFormat format) {
     // one reads it into its sink.
     file_ = std::make_unique<TTextFileParts>();
     std::string error;
-    if (!file_->Open(name, TableSampleBytes, Native() ? NativeHeaderLines : 0, error))
+    if (!file_->Open(name, TableSampleBytes, Native() ? NativeHeaderLines : 0, error,
+                     !(forValues && Native())))
         return Refuse(error);
     return true;
 }
@@ -92,6 +93,32 @@ bool TDataFileOpener::Measure() {
     size_ = measure.Finish();
     if (!DataBlockFits(size_)) return Refuse(DataFileTooLargeMessage(name_, size_));
     return true;
+}
+
+bool TDataFileOpener::ReadValues(const TLocaleFormat& format, int columns, TCellBuffer& buffer,
+                                 TMessages& cellMessages) {
+    for (bool again = true;; again = false) {
+        if (!ReadHeader()) return false;
+        const std::uint64_t bytes = file_->Bytes();
+        cellMessages.clear();
+        TValuesBlockReader reader(format, columns, bytes > blockStart_ ? bytes - blockStart_ : 0,
+                                  buffer, cellMessages);
+        std::string error;
+        if (!Read(reader, error)) {
+            // A file opened for values that turns out not to be UTF-8 is read again from its
+            // start, header and all, as Latin-1.
+            if (again && file_->DecodingChanged()) {
+                if (!file_->Open(name_, TableSampleBytes, NativeHeaderLines, error))
+                    return Refuse(error);
+                continue;
+            }
+            return Refuse(error);
+        }
+        reader.Finish();
+        size_ = reader.Size();
+        if (!reader.Fits()) return Refuse(DataFileTooLargeMessage(name_, size_));
+        return true;
+    }
 }
 
 bool TDataFileOpener::WriteCopy(const std::string& out, TFileFormat format, char decimalSeparator,

@@ -50,7 +50,10 @@ public:
     // Checks name and reads its start. format Unknown takes it from the extension (and refuses
     // an extension other than the three). Check() tells a missing file or a folder apart from
     // the other refusals, which the desktop program passes over in silence.
-    bool Open(const std::string& name, TFileFormat format = TFileFormat::Unknown);
+    // forValues: the file is opened for ReadValues alone, which learns a native file's
+    // decoding in its own read instead of in a read of the whole file here.
+    bool Open(const std::string& name, TFileFormat format = TFileFormat::Unknown,
+              bool forValues = false);
     // A ".csv" or ".txt" file whose start is a table rather than plain numbers (LooksLikeTable).
     bool LooksLikeTable() const;
     // Parses a native file's header (nothing to parse in a delimited file); Read then reads
@@ -79,6 +82,13 @@ public:
     const TDataFileCheck& Check() const { return check_; }
     const TNativeHeader& Header() const { return header_; }   // of a native file, after Measure
     const TDataBlockSize& Size() const { return size_; }      // after Measure
+
+    // Reads the block into buffer as ReadDataBlockValues does, measuring it on the way rather
+    // than in a read of its own: ReadHeader, then one read. False when the file is refused
+    // (Messages says why: a failed read, or a block too large for the sheet); buffer then
+    // holds what was read, unchecked. Size is the block's after a read to the end.
+    bool ReadValues(const TLocaleFormat& format, int columns, TCellBuffer& buffer,
+                    TMessages& cellMessages);
 
     // Why the last step refused the file.
     TMessages Messages;

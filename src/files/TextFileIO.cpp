@@ -438,16 +438,19 @@ private:
 
 TTextFileParts::~TTextFileParts() {
     if (fd_ >= 0) ::close(fd_);
+    delete[] buffer_;
 }
 
 bool TTextFileParts::Open(const std::string& name, std::size_t startBytes, int startLines,
-                          std::string& error) {
+                          std::string& error, bool checkWhole) {
     if (fd_ >= 0) ::close(fd_);
     name_ = name;
     decoding_ = TDecoding::Unknown;
+    decodingChanged_ = false;
     struct stat st;
     fd_ = OpenTextFileForReading(name, st, error);
     if (fd_ < 0) return false;
+    bytes_ = static_cast<std::uint64_t>(st.st_size);
     char head[64];
     const ssize_t headBytes = ::pread(fd_, head, sizeof head, 0);
     if (headBytes > 0 &&
@@ -458,15 +461,19 @@ bool TTextFileParts::Open(const std::string& name, std::size_t startBytes, int s
     for (;;) {
         start_.clear();
         TLineEnds ends;
+        const std::function<bool()> startRead = [&] {
+            return start_.size() >= startBytes && ends.Whole(start_, startLines);
+        };
         const auto keepStart = [&](std::string_view piece) {
-            if (start_.size() >= startBytes && ends.Whole(start_, startLines)) return;
+            if (startRead()) return;
             const std::size_t before = start_.size();
             start_.append(piece);
             ends.Count(start_, before, startLines);
         };
         bool invalid = false;
         try {
-            if (ReadOnce(keepStart, invalid, error)) break;
+            const bool partly = !checkWhole && decoding_ == TDecoding::Unknown;
+            if (ReadOnce(keepStart, invalid, error, partly ? &startRead : nullptr)) break;
         } catch (const std::bad_alloc&) {
             error = ReadFailure(name, "there is not enough memory to hold it");
             return false;
@@ -474,7 +481,6 @@ bool TTextFileParts::Open(const std::string& name, std::size_t startBytes, int s
         if (!invalid) return false;
         decoding_ = TDecoding::Latin1;   // and once more, as Latin-1
     }
-    if (decoding_ == TDecoding::Unknown) decoding_ = TDecoding::Utf8;
     return true;
 }
 
@@ -494,8 +500,15 @@ bool TTextFileParts::ReadParts(std::size_t from, const std::function<void(std::s
         at += piece.size();
         part(piece);
     };
+    decodingChanged_ = false;
     try {
-        return ReadOnce(skip, invalid, error);
+        const bool undecided = decoding_ == TDecoding::Unknown;
+        if (ReadOnce(skip, invalid, error)) return true;
+        if (undecided && invalid) {
+            decoding_ = TDecoding::Latin1;
+            decodingChanged_ = true;
+        }
+        return false;
     } catch (const std::bad_alloc&) {
         error = ReadFailure(name_, "there is not enough memory to hold it");
         return false;
@@ -503,7 +516,7 @@ bool TTextFileParts::ReadParts(std::size_t from, const std::function<void(std::s
 }
 
 bool TTextFileParts::ReadOnce(const std::function<void(std::string_view)>& part, bool& invalid,
-                              std::string& error) {
+                              std::string& error, const std::function<bool()>* enough) {
     invalid = false;
     if (fd_ < 0) {
         error = ReadFailure(name_, SystemReason(EBADF));
@@ -511,7 +524,8 @@ bool TTextFileParts::ReadOnce(const std::function<void(std::string_view)>& part,
     }
     // Pieces of 256 KB stay in the processor's cache while every consumer goes over them.
     constexpr std::size_t BufferSize = 256 * 1024;
-    const std::unique_ptr<char[]> buffer(new char[BufferSize]);
+    if (buffer_ == nullptr) buffer_ = new char[BufferSize];
+    char* const buffer = buffer_;
     TUtf8Check check;
     std::uintmax_t total = 0;
     bool first = true;
@@ -520,7 +534,7 @@ bool TTextFileParts::ReadOnce(const std::function<void(std::string_view)>& part,
         std::size_t got = 0;
         while (got < BufferSize) {
             const ssize_t n =
-                ::pread(fd_, buffer.get() + got, BufferSize - got, static_cast<off_t>(total + got));
+                ::pread(fd_, buffer + got, BufferSize - got, static_cast<off_t>(total + got));
             if (n < 0) {
                 if (errno == EINTR) continue;
                 error = ReadFailure(name_, SystemReason(errno));
@@ -534,7 +548,7 @@ bool TTextFileParts::ReadOnce(const std::function<void(std::string_view)>& part,
             error = ReadFailure(name_, "it is too large");
             return false;
         }
-        std::string_view piece(buffer.get(), got);
+        std::string_view piece(buffer, got);
         if (first && StartsWithBom(piece)) piece.remove_prefix(3);
         first = false;
         if (decoding_ == TDecoding::Unknown && !check.Add(piece)) {
@@ -547,10 +561,14 @@ bool TTextFileParts::ReadOnce(const std::function<void(std::string_view)>& part,
         }
         if (!piece.empty()) part(piece);
         if (got < BufferSize) break;
+        if (enough != nullptr && (*enough)()) return true;   // the decoding still unknown
     }
-    if (decoding_ == TDecoding::Unknown && !check.Finish()) {
-        invalid = true;
-        return false;
+    if (decoding_ == TDecoding::Unknown) {
+        if (!check.Finish()) {
+            invalid = true;
+            return false;
+        }
+        decoding_ = TDecoding::Utf8;
     }
     return true;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -77,28 +78,44 @@ public:
     // first startLines whole lines (each ended by CR, LF or a pair of the two, as the native
     // file's header reads them), or the whole text when it is shorter. False with the message
     // of ReadTextFile in error.
-    bool Open(const std::string& name, std::size_t startBytes, int startLines, std::string& error);
+    //
+    // With checkWhole false the file is read only as far as Start needs; unless that was the
+    // whole file, whether it is UTF-8 is then learnt by the first ReadParts, which passes the
+    // bytes on as UTF-8 while they are, and fails with DecodingChanged() set at the first byte
+    // that is not (the file is Latin-1, and Start and every piece passed on were not decoded
+    // as such: the caller opens it again with checkWhole true and starts over).
+    bool Open(const std::string& name, std::size_t startBytes, int startLines, std::string& error,
+              bool checkWhole = true);
     const std::string& Start() const { return start_; }
+    // The file's length in bytes when it was opened.
+    std::uint64_t Bytes() const { return bytes_; }
 
     // Reads the decoded text again from offset `from` on and calls part with consecutive pieces
     // of it; together they are text.substr(from) for the text ReadTextFile gives. False with
     // the message of ReadTextFile in error when a read fails or the file has grown too large.
     bool ReadParts(std::size_t from, const std::function<void(std::string_view)>& part,
                    std::string& error);
+    // The last ReadParts found that a file opened without the whole check is not UTF-8.
+    bool DecodingChanged() const { return decodingChanged_; }
 
 private:
     enum class TDecoding { Unknown, Utf8, Latin1 };
     // One read from the start to the end: part gets the decoded pieces. While the decoding is
     // Unknown the bytes are checked and passed on as UTF-8; false with invalid set when they
     // are not UTF-8.
+    // When enough is given, the read stops as soon as it returns true after a piece, leaving
+    // the decoding as it was.
     bool ReadOnce(const std::function<void(std::string_view)>& part, bool& invalid,
-                  std::string& error);
+                  std::string& error, const std::function<bool()>* enough = nullptr);
 
     std::string name_;
     int fd_ = -1;
     TDecoding decoding_ = TDecoding::Unknown;
     std::string start_;
+    std::uint64_t bytes_ = 0;
     std::string converted_;   // a Latin-1 piece as UTF-8
+    bool decodingChanged_ = false;
+    char* buffer_ = nullptr;   // the buffer of every read
 };
 
 // Writes text to name. The text goes to a temporary file ".<name>.XXXXXX" in the target's

@@ -42,7 +42,7 @@ std::int64_t WithinConditionsOf(const TANOVAModel& model) {
 }
 
 // The first empty cell row by row, where groups of unequal size do not apply.
-TGroupSizes FirstEmptyCell(const std::vector<double>& values, int rows, int cols) {
+TGroupSizes FirstEmptyCell(const decltype(TCellBuffer::Values)& values, int rows, int cols) {
     TGroupSizes found;
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c) {
@@ -75,10 +75,11 @@ TAnovaOutcome ComputeANOVA(const TCellBuffer* buffer, const TDesign& design) {
 
     // The engine reads the buffer where it lies; an empty (or not finite) cell stops the run.
     const std::size_t count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
-    const std::vector<double>& values = buffer->Values;
+    const auto& values = buffer->Values;
     const auto end = values.begin() + static_cast<std::ptrdiff_t>(std::min(values.size(), count));
-    const bool incomplete =
-        values.size() < count || std::any_of(values.begin(), end, IsMissingValue);
+    const bool incomplete = values.size() < count || std::any_of(values.begin(), end, [](double v) {
+                                return IsMissingValue(v);
+                            });
     TANOVAModel model;
     model.Data = TDataView::ObservationMajor(values.data(), rows, cols);
     LoadModel(design, model);

@@ -39,6 +39,14 @@ void PrepareGrid(TSheet& grid, THeaderRows& headerRows, const TDesign& design,
     for (int k = 0; k < 8; ++k) grid.SetCell(0, MeanRow + k, labels[k]);
 }
 
+// The values of row r (from 1) of the buffer, one per condition; none for a row that the
+// buffer's storage does not hold (as GetCellValue, which finds no value there).
+const double* RowOf(const TCellBuffer* buffer, int r) {
+    const std::size_t cols = static_cast<std::size_t>(buffer->DataColumns);
+    const std::size_t start = static_cast<std::size_t>(r - 1) * cols;
+    return start + cols <= buffer->Values.size() ? buffer->Values.data() + start : nullptr;
+}
+
 // Sums of the first pass: each condition's sums taken relative to its first value, and each
 // row's count and sum relative to the first value of the whole buffer, so that values sharing
 // many leading digits do not lose their differences in the squares.
@@ -56,9 +64,14 @@ TFirstPass SumConditionsAndRows(const TCellBuffer* buffer, int rows, int cols) {
     bool haveGlobalRef = false;
     double globalRef = 0;
     for (int r = 1; r <= rows; ++r) {
+        const double* const row = RowOf(buffer, r);
+        if (row == nullptr) break;
+        // The row's count and sum are kept in registers, not in their vectors, while the row
+        // is read: the same additions in the same order.
+        double rowCount = 0, rowSum = 0;
         for (int j = 1; j <= cols; ++j) {
-            double v = 0;
-            if (!GetCellValue(buffer, r, j, v)) continue;
+            const double v = row[j - 1];
+            if (IsMissingValue(v)) continue;
             TConditionSums& s = pass.Sums[static_cast<std::size_t>(j - 1)];
             if (s.N == 0) s.Ref = v;
             if (!haveGlobalRef) {
@@ -69,27 +82,93 @@ TFirstPass SumConditionsAndRows(const TCellBuffer* buffer, int rows, int cols) {
             s.N += 1;
             s.Sum += x;
             s.SumSq += x * x;
-            pass.RowCount[static_cast<std::size_t>(r - 1)] += 1;
-            pass.RowSum[static_cast<std::size_t>(r - 1)] += v - globalRef;
+            rowCount += 1;
+            rowSum += v - globalRef;
         }
+        pass.RowCount[static_cast<std::size_t>(r - 1)] = rowCount;
+        pass.RowSum[static_cast<std::size_t>(r - 1)] = rowSum;
     }
     return pass;
 }
 
-// The statistics of condition j (from 1) from its first-pass sums.
+// The sums of the sample skewness of one condition, taken around its mean.
+struct TSkewSums {
+    int N = 0;
+    double Cubes = 0, AbsCubes = 0, Squares = 0, AbsSum = 0;
+
+    void Add(double v, double shift, double meanOffset) {
+        ++N;
+        const double x = v - shift;
+        const double d = x - meanOffset;
+        Cubes += d * d * d;
+        AbsCubes += std::fabs(d * d * d);
+        Squares += d * d;
+        AbsSum += std::fabs(v);
+    }
+};
+
+// Skewness and its ratio to sqrt(6 / n) from the sums (see Skewness).
+void SkewFromSums(const TSkewSums& s, double sd, double& skew, double& zSkew) {
+    skew = 0;
+    zSkew = 0;
+    const int n = s.N;
+    if (n < 3) return;
+    // The third moment is summed from the raw deviations and divided by the SD's cube only at
+    // the end: for symmetric values the cubes cancel exactly (0.125 − 3.375 + 3.375 − 0.125),
+    // where cubes of standardised deviations leave rounding noise such as 9e-18. As with the
+    // SD, a sum within the rounding of its terms cannot be told from zero and counts as zero;
+    // the bound also covers the mean it is taken around and the values themselves, each
+    // known to a rounding of their size, which moves the sum by 3·Σd² times that.
+    double cubes = s.Cubes;
+    const double noise = n * std::numeric_limits<double>::epsilon() *
+                         (s.AbsCubes + 3.0 * (s.AbsSum / n) * s.Squares);
+    if (!(std::fabs(cubes) > noise)) cubes = 0;
+    skew = static_cast<double>(n) / (static_cast<double>(n - 1) * (n - 2)) * (cubes / sd / sd / sd);
+    zSkew = skew / std::sqrt(6.0 / n);
+}
+
+// True when a condition's skewness is worked out at all: three rows or more and a finite,
+// non-zero SD.
+bool SkewnessDefined(int rows, double sd) { return rows >= 3 && sd != 0 && std::isfinite(sd); }
+
+// The skewness of every condition in one pass over the rows, each condition's sums taken in
+// the order of its own rows, as Skewness takes them.
+void SkewnessOfConditions(const TCellBuffer* buffer, int rows, const TFirstPass& pass,
+                          std::vector<TConditionResult>& conditions,
+                          const std::vector<double>& meanOffsets) {
+    const std::size_t cols = conditions.size();
+    std::vector<TSkewSums> sums(cols);
+    std::vector<std::size_t> used;
+    for (std::size_t j = 0; j < cols; ++j)
+        if (SkewnessDefined(rows, conditions[j].SD)) used.push_back(j);
+    if (used.empty()) return;
+    for (int r = 1; r <= rows; ++r) {
+        const double* const row = RowOf(buffer, r);
+        if (row == nullptr) break;
+        for (const std::size_t j : used) {
+            const double v = row[j];
+            if (!IsMissingValue(v)) sums[j].Add(v, pass.Sums[j].Ref, meanOffsets[j]);
+        }
+    }
+    for (const std::size_t j : used)
+        SkewFromSums(sums[j], conditions[j].SD, conditions[j].Skew, conditions[j].ZSkew);
+}
+
+// The statistics of condition j (from 1) from its first-pass sums, but for the skewness
+// (SkewnessOfConditions); meanOffset receives the mean relative to s.Ref.
 TConditionResult ConditionStats(const TCellBuffer* buffer, const TDesign& design, int j,
-                                const TConditionSums& s, double errorDf, double errorMS) {
+                                const TConditionSums& s, double errorDf, double errorMS,
+                                double& meanOffset) {
     TConditionResult c;
     c.Column = j;
     c.Name = ConditionName(design, j);
     c.N = s.N;
-    double meanOffset = 0;
+    meanOffset = 0;
     SummaryStats(s.N, s.SumSq, s.Sum, meanOffset, c.Variance, c.SD, c.SE);
     c.Mean = s.N > 0 ? (buffer->Reference != 0 ? buffer->Reference + (s.Ref + meanOffset)
                                                : s.Ref + meanOffset)
                      : 0.0;
     c.CI = ConfidenceHalfWidth(s.N, c.SD, errorDf, errorMS);
-    Skewness(buffer, j, s.Ref, meanOffset, c.SD, c.Skew, c.ZSkew);
     return c;
 }
 
@@ -158,33 +237,13 @@ void Skewness(const TCellBuffer* buffer, int j, double shift, double meanOffset,
     skew = 0;
     zSkew = 0;
     const int rows = buffer ? buffer->DataRows : 0;
-    if (rows < 3 || sd == 0 || !std::isfinite(sd)) return;
-    // The third moment is summed from the raw deviations and divided by the SD's cube only at
-    // the end: for symmetric values the cubes cancel exactly (0.125 − 3.375 + 3.375 − 0.125),
-    // where cubes of standardised deviations leave rounding noise such as 9e-18. As with the
-    // SD, a sum within the rounding of its terms cannot be told from zero and counts as zero;
-    // the bound also covers the mean it is taken around and the values themselves, each
-    // known to a rounding of their size, which moves the sum by 3·Σd² times that.
-    // One pass counts the values and takes the sums.
-    int n = 0;
-    double cubes = 0, absCubes = 0, squares = 0, absSum = 0;
+    if (!SkewnessDefined(rows, sd)) return;
+    TSkewSums sums;
     for (int r = 1; r <= rows; ++r) {
         double v = 0;
-        if (!GetCellValue(buffer, r, j, v)) continue;
-        ++n;
-        const double x = v - shift;
-        const double d = x - meanOffset;
-        cubes += d * d * d;
-        absCubes += std::fabs(d * d * d);
-        squares += d * d;
-        absSum += std::fabs(v);
+        if (GetCellValue(buffer, r, j, v)) sums.Add(v, shift, meanOffset);
     }
-    if (n < 3) return;
-    const double noise =
-        n * std::numeric_limits<double>::epsilon() * (absCubes + 3.0 * (absSum / n) * squares);
-    if (!(std::fabs(cubes) > noise)) cubes = 0;
-    skew = static_cast<double>(n) / (static_cast<double>(n - 1) * (n - 2)) * (cubes / sd / sd / sd);
-    zSkew = skew / std::sqrt(6.0 / n);
+    SkewFromSums(sums, sd, skew, zSkew);
 }
 
 void DescriptiveStats(const TCellBuffer* buffer, const TDesign& design, bool designUnspecified,
@@ -208,13 +267,15 @@ void DescriptiveStats(const TCellBuffer* buffer, const TDesign& design, bool des
     }
 
     const TFirstPass pass = SumConditionsAndRows(buffer, rows, cols);
-    for (int j = 1; j <= cols; ++j) {
-        TConditionResult c =
+    std::vector<double> meanOffsets(static_cast<std::size_t>(cols));
+    results.Conditions.reserve(static_cast<std::size_t>(cols));
+    for (int j = 1; j <= cols; ++j)
+        results.Conditions.push_back(
             ConditionStats(buffer, design, j, pass.Sums[static_cast<std::size_t>(j - 1)], errorDf,
-                           errorMS);
-        WriteConditionColumn(grid, j, c, format);
-        results.Conditions.push_back(std::move(c));
-    }
+                           errorMS, meanOffsets[static_cast<std::size_t>(j - 1)]));
+    SkewnessOfConditions(buffer, rows, pass, results.Conditions, meanOffsets);
+    for (int j = 1; j <= cols; ++j)
+        WriteConditionColumn(grid, j, results.Conditions[static_cast<std::size_t>(j - 1)], format);
     const double grandOffset = GrandMeanOffset(pass);
 
     PairwiseComparisons(buffer, design, withinOnly, errorMS, pass.Sums, results, format);

@@ -16,12 +16,13 @@ void ResetCellBuffer(TCellBuffer& buffer, int columns, int rows) {
     if (columns < 0) columns = 0;
     if (rows < 0) rows = 0;
     const std::size_t count = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
-    buffer.Values = std::vector<double>();
+    buffer.Values = decltype(buffer.Values)();
     buffer.DataColumns = columns;
     buffer.DataRows = rows;
     buffer.Reference = 0;
     buffer.Values.reserve(count);
     AdviseHugePages(buffer.Values.data(), count * sizeof(double));
+    PrefaultPages(buffer.Values.data(), count * sizeof(double));
     buffer.Values.assign(count, std::numeric_limits<double>::quiet_NaN());
 }
 
@@ -39,16 +40,35 @@ bool PlainDecimal(std::string_view text, const TLocaleFormat& format, double& va
         return false;
     const char* p = text.data();
     const char* const end = p + text.size();
-    if (p != end && *p == '-') ++p;
+    const bool negative = p != end && *p == '-';
+    if (negative) ++p;
+    // The digits are gathered into an integer on the way (at most 19 of them cannot overflow).
+    std::uint64_t mantissa = 0;
+    int digitCount = 0, fractionDigits = 0;
     const char* const digits = p;
-    while (p != end && *p >= '0' && *p <= '9') ++p;
+    for (; p != end && *p >= '0' && *p <= '9'; ++p, ++digitCount)
+        mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
     if (p == digits) return false;
     if (p != end && *p == '.') {
         const char* const fraction = ++p;
-        while (p != end && *p >= '0' && *p <= '9') ++p;
+        for (; p != end && *p >= '0' && *p <= '9'; ++p, ++digitCount)
+            mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
         if (p == fraction) return false;
+        fractionDigits = static_cast<int>(p - fraction);
     }
     if (p != end) return false;
+    // Both the digits as an integer up to 2^53 and a power of ten up to 10^22 are exact
+    // doubles, so their quotient is the one rounding of the decimal's value: the double that
+    // std::from_chars gives, bit for bit, at a fraction of its cost.
+    static constexpr double PowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr std::uint64_t ExactIntegers = std::uint64_t{1} << 53;
+    if (digitCount <= 19 && mantissa <= ExactIntegers && fractionDigits <= 22) {
+        const double magnitude = static_cast<double>(mantissa) / PowersOfTen[fractionDigits];
+        value = negative ? -magnitude : magnitude;
+        return true;
+    }
     const auto result = std::from_chars(text.data(), end, value);
     return result.ec == std::errc() && result.ptr == end && std::isfinite(value);
 }

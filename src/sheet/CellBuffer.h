@@ -2,21 +2,47 @@
 // The numeric copy of the sheet's data cells that every analysis reads.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
+#include "sheet/HugePages.h"
 #include "stats/Messages.h"
 #include "stats/NumberFormat.h"
 
 class TSheet;
 
+// The allocator of the buffer's values: a block of 2 MB or more is taken on its own, aligned to
+// 2 MB and offered huge pages, so that every part of it can have them (AllocateHugeBlock).
+// Smaller blocks come from the ordinary allocator.
+template <class T>
+struct THugePageAllocator {
+    using value_type = T;
+    THugePageAllocator() = default;
+    template <class U>
+    THugePageAllocator(const THugePageAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) { return static_cast<T*>(AllocateHugeBlock(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { FreeHugeBlock(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const THugePageAllocator<U>&) const noexcept {
+        return true;
+    }
+};
+
+// The buffer's values equal to plain ones (found by argument-dependent lookup through the
+// allocator, for tests and callers that state values as a std::vector<double>).
+inline bool operator==(const std::vector<double, THugePageAllocator<double>>& a,
+                       const std::vector<double>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
+
 struct TCellBuffer {
     // Observation-major: observation i (from 1) of condition j (from 1) is element
     // (i - 1) * DataColumns + (j - 1). NaN marks an empty cell.
-    std::vector<double> Values;
+    std::vector<double, THugePageAllocator<double>> Values;
     std::int32_t DataColumns = 0;
     std::int32_t DataRows = 0;
     // Every value is stored as its difference from this common reference (an integer, 0 for

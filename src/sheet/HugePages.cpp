@@ -19,3 +19,17 @@ void AdviseHugePages(const void* data, std::size_t bytes) {
     (void)bytes;
 #endif
 }
+
+void PrefaultPages(void* data, std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+    constexpr std::uintptr_t Page = 4096;
+    if (data == nullptr || bytes < Page) return;
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t begin = (start + Page - 1) & ~(Page - 1);
+    const std::uintptr_t end = (start + bytes) & ~(Page - 1);
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}

@@ -32,7 +32,7 @@ const TTransformItem* ItemOf(TTransform transform) {
 // Applies f to every value that is present; empty cells (NaN, infinities) keep their value,
 // so no formula can turn an empty cell into a number.
 template <class F>
-void TransformValues(std::vector<double>& values, F f) {
+void TransformValues(decltype(TCellBuffer::Values)& values, F f) {
     for (double& v : values)
         if (!IsMissingValue(v)) v = f(v);
 }
@@ -95,7 +95,7 @@ bool ApplyTransform(TCellBuffer& buffer, TTransform transform, std::vector<std::
     } else {
         applied = true;
         lines.emplace_back(item->ResultsLine);
-        std::vector<double>& values = buffer.Values;
+        auto& values = buffer.Values;
         switch (transform) {
             // top - value, with top the largest value + 1, is the same on the differences.
             case TTransform::InverseReciprocal:

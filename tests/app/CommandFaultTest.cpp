@@ -90,7 +90,9 @@ TEST_F(CommandFault, OutOfMemoryEndsEveryCommandWithOneMessage) {
         {{"--report", file}, 4'000},
         {{"--report", file, "--format", "json"}, 12'000},
         {{"--export", dir.File("out.csv"), file}, 12'000},
-        {{"--graph", dir.File("out.png"), file}, 12'000},
+        // The graph's analysis runs out in a window of a few MB just above what its read of
+        // the file into the sheet needs.
+        {{"--graph", dir.File("out.png"), file}, 2'000},
     };
     for (const TCase& c : cases) {
         const std::vector<std::string>& args = c.Args;

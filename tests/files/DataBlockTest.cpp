@@ -436,6 +436,34 @@ TEST(ReadDataBlockValues, GivesTheBufferOfTheSheetWay) {
                           std::bit_cast<std::uint64_t>(direct.Values[i]))
                     << c.Name << " " << partSize << " value " << i;
             EXPECT_EQ(MessageTexts(messages), directMessages) << c.Name << " " << partSize;
+
+            // Measured on the way, with room for the right number of rows, for none, or for
+            // far too many.
+            for (const std::uint64_t blockBytes :
+                 {std::uint64_t{c.Text.size()}, std::uint64_t{0}, std::uint64_t{1} << 20}) {
+                const std::string where = std::string(c.Name) + " " + std::to_string(partSize) +
+                                          " " + std::to_string(blockBytes);
+                TCellBuffer grown;
+                grown.Values.assign(7, 2.0);
+                grown.Reference = 5;
+                TMessages grownMessages;
+                TValuesBlockReader unmeasured(format, c.Columns, blockBytes, grown, grownMessages);
+                AddInParts(unmeasured, c.Text, partSize);
+                unmeasured.Finish();
+                const TDataBlockSize size = MeasureDataBlock(c.Text);
+                EXPECT_EQ(unmeasured.Size().Lines, size.Lines) << where;
+                EXPECT_EQ(unmeasured.Size().Widest, size.Widest) << where;
+                EXPECT_TRUE(unmeasured.Fits()) << where;
+                EXPECT_EQ(grown.DataRows, direct.DataRows) << where;
+                EXPECT_EQ(grown.DataColumns, direct.DataColumns) << where;
+                EXPECT_EQ(grown.Reference, direct.Reference) << where;
+                ASSERT_EQ(grown.Values.size(), direct.Values.size()) << where;
+                for (std::size_t i = 0; i < direct.Values.size(); ++i)
+                    EXPECT_EQ(std::bit_cast<std::uint64_t>(grown.Values[i]),
+                              std::bit_cast<std::uint64_t>(direct.Values[i]))
+                        << where << " value " << i;
+                EXPECT_EQ(MessageTexts(grownMessages), directMessages) << where;
+            }
         }
 
         EXPECT_EQ(direct.DataRows, bySheet.DataRows) << c.Name;
@@ -447,6 +475,30 @@ TEST(ReadDataBlockValues, GivesTheBufferOfTheSheetWay) {
                       std::bit_cast<std::uint64_t>(bySheet.Values[i]))
                 << c.Name << " value " << i;
         EXPECT_EQ(directMessages, sheetMessages) << c.Name;
+    }
+}
+
+// A block measured while it is read is found too large as MeasureDataBlock finds it, whatever
+// the design's columns, and the buffer stops growing once it is.
+TEST(ReadDataBlockValues, MeasuredOnTheWayRefusesWhatMeasuringRefuses) {
+    // One line of 6,000,001 fields is the widest that fits (5 rows of 6,000,002 cells as the
+    // sheet allocates them); lines after a line too wide are not stored.
+    const std::string wide = "1" + std::string(6'000'001, '\t') + "\r\n1\t2\r\n3\t4\r\n";
+    const std::string fitting = "1" + std::string(6'000'000, '\t') + "\r\n";
+    for (const std::string* text : {&wide, &fitting}) {
+        const TDataBlockSize measured = MeasureDataBlock(*text);
+        for (const int columns : {0, 2, 40}) {
+            TCellBuffer buffer;
+            TMessages messages;
+            TValuesBlockReader reader(TLocaleFormat{}, columns, text->size(), buffer, messages);
+            AddInParts(reader, *text, 256 * 1024);
+            reader.Finish();
+            EXPECT_EQ(reader.Size().Lines, measured.Lines);
+            EXPECT_EQ(reader.Size().Widest, measured.Widest);
+            EXPECT_EQ(reader.Fits(), DataBlockFits(measured)) << columns;
+            EXPECT_EQ(reader.Fits(), text == &fitting) << columns;
+            EXPECT_EQ(buffer.Values.size(), static_cast<std::size_t>(columns));
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -112,6 +113,94 @@ TEST(DataFileOpener, ReadsTheBlockAfterTheHeaderIntoTheSheet) {
     EXPECT_EQ(sheet.Cell(1, 5), "4");
     EXPECT_EQ(sheet.Cell(2, 5), "");
     EXPECT_EQ(sheet.Cell(3, 5), "6");
+}
+
+// Values read and measured in one read, the decoding learnt on the way, are those of a file
+// opened whole, measured and then read: for UTF-8, and for a Latin-1 byte that only comes
+// after the part that the opening reads (a byte that UTF-8 would skip and Latin-1 makes a
+// separator), where the file is read again from its start as Latin-1.
+TEST(DataFileOpener, ReadsValuesAsMeasuringAndReadingDo) {
+    TTempFolder dir;
+    const std::string header =
+        "#Version:B\r\n#Factor1:2:A:\xC3\xA9t\xC3\xA9:hiver:b\r\n#Factor2:0:B:b\r\n"
+        "#Factor3:0:C:b\r\n#UNUSEDv:2\r\n";
+    std::string rows;
+    for (int i = 0; i < 60000; ++i)
+        rows += std::to_string(i) + ".25\t" + std::to_string(i % 7) + "\r\n";
+    const struct {
+        const char* Name;
+        std::string Text;
+    } cases[] = {
+        {"small.vrz", header + "1.5\t3\r\n\r\n4\t\t6\r\n-\t2\r\n"},
+        {"utf8.vrz", header + rows +
+                         "7\xC2\xA0"
+                         "8\r\n"},
+        {"latin1.vrz", header + rows +
+                           "1\x85"
+                           "2\t3\r\n5\t6\r\n"},
+        {"latin1-early.vrz", header +
+                                 "1\x85"
+                                 "2\t3\r\n" +
+                                 rows},
+        {"empty.vrz", header},
+    };
+    for (const auto& c : cases) {
+        const std::string name = dir.File(c.Name);
+        WriteBytes(name, c.Text);
+        TDataFileOpener whole;
+        ASSERT_TRUE(whole.Open(name)) << c.Name;
+        ASSERT_TRUE(whole.Measure()) << c.Name;
+        TCellBuffer expected;
+        TMessages expectedMessages;
+        TValuesBlockReader reader(TLocaleFormat{}, whole.Size(), 2, expected, expectedMessages);
+        std::string error;
+        ASSERT_TRUE(whole.Read(reader, error)) << c.Name;
+        reader.Finish();
+
+        TDataFileOpener once;
+        ASSERT_TRUE(once.Open(name, TFileFormat::Unknown, true)) << c.Name;
+        ASSERT_TRUE(once.ReadHeader()) << c.Name;
+        TCellBuffer values;
+        values.Values.assign(3, 1.0);
+        TMessages messages;
+        ASSERT_TRUE(once.ReadValues(TLocaleFormat{}, 2, values, messages)) << c.Name;
+        EXPECT_EQ(once.Size().Lines, whole.Size().Lines) << c.Name;
+        EXPECT_EQ(once.Size().Widest, whole.Size().Widest) << c.Name;
+        EXPECT_EQ(once.Header().Factors[0].LevelNames, whole.Header().Factors[0].LevelNames)
+            << c.Name;
+        EXPECT_EQ(values.DataRows, expected.DataRows) << c.Name;
+        EXPECT_EQ(values.DataColumns, expected.DataColumns) << c.Name;
+        ASSERT_EQ(values.Values.size(), expected.Values.size()) << c.Name;
+        EXPECT_EQ(0, std::memcmp(values.Values.data(), expected.Values.data(),
+                                 values.Values.size() * sizeof(double)))
+            << c.Name;
+        ASSERT_EQ(messages.size(), expectedMessages.size()) << c.Name;
+        for (std::size_t i = 0; i < messages.size(); ++i)
+            EXPECT_EQ(messages[i].Text, expectedMessages[i].Text) << c.Name;
+    }
+}
+
+// A block too large for the sheet, found so while it is read, is refused with the message that
+// measuring it gives.
+TEST(DataFileOpener, ReadValuesRefusesABlockTooLargeForTheSheet) {
+    TTempFolder dir;
+    const std::string name = dir.File("wide.vrz");
+    WriteBytes(name,
+               "#Version:B\r\n#Factor1:2:A:a1:a2:b\r\n#Factor2:0:B:b\r\n#Factor3:0:C:b\r\n"
+               "#UNUSEDv:2\r\n1" +
+                   std::string(6'000'001, '\t') + "\r\n1\t2\r\n");
+    TDataFileOpener whole;
+    ASSERT_TRUE(whole.Open(name));
+    ASSERT_FALSE(whole.Measure());
+    TDataFileOpener once;
+    ASSERT_TRUE(once.Open(name, TFileFormat::Unknown, true));
+    TCellBuffer values;
+    TMessages messages;
+    ASSERT_FALSE(once.ReadValues(TLocaleFormat{}, 2, values, messages));
+    ASSERT_EQ(once.Messages.size(), 1u);
+    ASSERT_EQ(whole.Messages.size(), 1u);
+    EXPECT_EQ(once.Messages[0].Text, whole.Messages[0].Text);
+    EXPECT_EQ(once.Messages[0].Kind, TMessageKind::Error);
 }
 
 TEST(DataFileOpener, TellsATableFromPlainNumbers) {

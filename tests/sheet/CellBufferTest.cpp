@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -271,5 +273,43 @@ TEST(TCellConverter, ReadsEveryTextAsTextToNumberDoes) {
                           std::bit_cast<std::uint64_t>(expected))
                     << decimal << " " << text;
         }
+    }
+}
+
+// Decimals on both sides of the limits of the short way to a double (19 digits, 2^53 as an
+// integer, 22 decimals) read to the bits std::from_chars gives them.
+TEST(TCellConverter, DecimalsReadAsFromCharsReadsThem) {
+    std::mt19937_64 random(20261216);
+    std::vector<std::string> texts{"9007199254740992",
+                                   "9007199254740993",
+                                   "900719925474099.3",
+                                   "9007199254740991.5",
+                                   "0.0000000000000000000001",
+                                   "0.00000000000000000000001",
+                                   "1234567890123456789",
+                                   "12345678901234567890",
+                                   "-0.0",
+                                   "000000000000000000000000001.5"};
+    for (int i = 0; i < 20000; ++i) {
+        const int digits = 1 + static_cast<int>(random() % 21);
+        const int fraction = static_cast<int>(random() % (digits + 4));
+        std::string text = random() % 2 ? "-" : "";
+        for (int d = 0; d < digits; ++d) {
+            if (d == digits - fraction && d > 0) text += '.';
+            text += static_cast<char>('0' + random() % 10);
+        }
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        double expected = 0;
+        const auto result = std::from_chars(text.data(), text.data() + text.size(), expected);
+        ASSERT_EQ(result.ptr, text.data() + text.size()) << text;
+        TCellBuffer buffer;
+        TCellConverter converter(buffer, PointFormat);
+        double value = 0;
+        ASSERT_TRUE(converter.Convert("0", value));   // no reference: values as they are
+        ASSERT_TRUE(converter.Convert(text, value)) << text;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(expected))
+            << text;
     }
 }

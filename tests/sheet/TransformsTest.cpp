@@ -18,12 +18,12 @@ TCellBuffer Buffer(std::vector<double> values) {
     TCellBuffer buffer;
     buffer.DataColumns = static_cast<std::int32_t>(values.size());
     buffer.DataRows = 1;
-    buffer.Values = std::move(values);
+    buffer.Values.assign(values.begin(), values.end());
     return buffer;
 }
 
 // Exact comparison of values after a transform; NaN matches NaN, infinities match exactly.
-void ExpectValues(const std::vector<double>& actual, const std::vector<double>& expected,
+void ExpectValues(const decltype(TCellBuffer::Values)& actual, const std::vector<double>& expected,
                   const std::string& name) {
     ASSERT_EQ(actual.size(), expected.size()) << name;
     for (std::size_t k = 0; k < actual.size(); ++k) {

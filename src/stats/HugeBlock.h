@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Blocks of memory that are filled right after they are taken, mapped so that they can have
+// huge pages throughout.
+#pragma once
+
+#include <cstddef>
+
+// The size of a huge page, and the least block that is mapped on its own.
+constexpr std::size_t HugeBlockMinimum = std::size_t{1} << 21;
+
+// A block of bytes: from HugeBlockMinimum on, mapped on its own at a 2 MB boundary, rounded up
+// to whole huge pages, with huge pages asked for; below that, from operator new. Filling a
+// block of 4 KB pages costs a page fault per page, on a virtual machine several microseconds
+// each (10 ms and more for 4 MB); a block of huge pages costs one per 2 MB. Throws
+// std::bad_alloc when there is no memory. FreeHugeBlock takes the same size.
+void* AllocateHugeBlock(std::size_t bytes);
+void FreeHugeBlock(void* block, std::size_t bytes) noexcept;
