@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "files/DataFileOpener.h"
@@ -80,9 +83,10 @@ constexpr std::size_t HeldRecords = 1001;
 // a record and holds no quote is split here without libcsv, to the same fields.
 class TLongReader {
 public:
+    // expectedBytes: the text's size as far as known (0: unknown), for the room taken.
     TLongReader(const TTableReadOptions& options, const TLongColumnChooser& choose,
-                TLongColumns& columns)
-        : options_(options), choose_(choose), columns_(columns) {}
+                TLongColumns& columns, std::uintmax_t expectedBytes)
+        : options_(options), choose_(choose), columns_(columns), expectedBytes_(expectedBytes) {}
 
     bool Start(char separator, std::string& error);
     bool Feed(std::string_view part, std::string& error);
@@ -117,6 +121,7 @@ private:
     const TTableReadOptions& options_;
     const TLongColumnChooser& choose_;
     TLongColumns& columns_;
+    std::uintmax_t expectedBytes_;
     std::unique_ptr<csv_parser, TParserDeleter> parser_;
     char separator_ = ',';
     bool tabIsBlank_ = true;
@@ -296,6 +301,18 @@ void TLongReader::Decide() {
     std::vector<int> names;
     if (choose_) choose_(table, value, names);
     table.KeepColumns(value, names);
+    if (expectedBytes_ > 0) {
+        // Room for the rows the file's size suggests, from the length of the first lines;
+        // pages of it that no row reaches are never touched.
+        std::size_t bytes = 0;
+        for (const auto& record : held_) {
+            bytes += record.size();
+            for (const std::string& field : record) bytes += field.size();
+        }
+        const double perRow = static_cast<double>(bytes) / static_cast<double>(held_.size());
+        table.Reserve(
+            static_cast<std::size_t>(static_cast<double>(expectedBytes_) / perRow * 1.05) + 16);
+    }
     std::vector<std::vector<std::string>> held = std::move(held_);
     std::vector<std::int64_t> lines = std::move(heldLines_);
     held_.clear();
@@ -333,27 +350,129 @@ void TLongReader::AddData(const std::vector<std::string_view>& fields, std::int6
 
 }   // namespace
 
+namespace {
+
+// A quick hash of a short name: eight bytes at a time, multiplied and folded.
+std::uint64_t NameHash(std::string_view name) {
+    constexpr std::uint64_t K = 0x9E3779B97F4A7C15ULL;
+    std::uint64_t h = name.size() * K;
+    const char* p = name.data();
+    std::size_t n = name.size();
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t chunk;
+        std::memcpy(&chunk, p, 8);
+        h = (h ^ chunk) * K;
+        h ^= h >> 29;
+    }
+    if (n > 0) {
+        std::uint64_t chunk = 0;
+        std::memcpy(&chunk, p, n);
+        h = (h ^ chunk) * K;
+        h ^= h >> 29;
+    }
+    return h ^ (h >> 32);
+}
+
+}   // namespace
+
+std::vector<std::string> TNameColumn::Names() const {
+    std::vector<std::string> names;
+    names.reserve(static_cast<std::size_t>(Count()));
+    for (int i = 0; i < Count(); ++i) names.emplace_back(Name(i));
+    return names;
+}
+
+void TNameColumn::Rehash(std::size_t slots) {
+    slots_.assign(slots, -1);
+    const std::size_t mask = slots - 1;
+    for (std::size_t k = 0; k < hashes_.size(); ++k) {
+        std::size_t i = hashes_[k] & mask;
+        while (slots_[i] >= 0) i = (i + 1) & mask;
+        slots_[i] = static_cast<std::int32_t>(k);
+    }
+}
+
 int TNameColumn::Add(std::string_view name) {
-    if (last_ >= 0 && names_[static_cast<std::size_t>(last_)] == name) return last_;
-    const auto found = index_.find(name);
-    if (found != index_.end()) return last_ = found->second;
-    names_.emplace_back(name);
-    const int id = static_cast<int>(names_.size()) - 1;
-    index_.emplace(std::string_view(names_.back()), id);
+    if (last_ >= 0 && Name(last_) == name) return last_;
+    if (slots_.empty()) Rehash(16);
+    const std::uint64_t hash = NameHash(name);
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = hash & mask;
+    for (; slots_[i] >= 0; i = (i + 1) & mask) {
+        const int k = slots_[i];
+        if (hashes_[static_cast<std::size_t>(k)] == hash && Name(k) == name) return last_ = k;
+    }
+    const int id = Count();
+    text_.append(name);
+    ends_.push_back(text_.size());
+    hashes_.push_back(hash);
+    slots_[i] = id;
+    // At most half the slots taken.
+    if (hashes_.size() * 2 > slots_.size()) Rehash(slots_.size() * 2);
     return last_ = id;
 }
 
-void TNameColumn::AddRow(std::string_view field) {
-    if (field.empty()) {
-        if (firstEmpty_ < 0) firstEmpty_ = static_cast<std::int64_t>(ids_.size());
-        ids_.push_back(-1);
-        return;
+void TNameColumn::Widen() {
+    if (width_ == 1) {
+        medium_.reserve(narrow_.capacity());
+        for (std::uint8_t id : narrow_) medium_.push_back(id == 0xFF ? 0xFFFF : id);
+        std::vector<std::uint8_t>().swap(narrow_);
+        width_ = 2;
+    } else {
+        wide_.reserve(medium_.capacity());
+        for (std::uint16_t id : medium_) wide_.push_back(id == 0xFFFF ? -1 : id);
+        std::vector<std::uint16_t>().swap(medium_);
+        width_ = 4;
     }
-    ids_.push_back(Add(field));
+}
+
+void TNameColumn::Reserve(std::size_t rows) {
+    switch (width_) {
+        case 1: narrow_.reserve(rows); break;
+        case 2: medium_.reserve(rows); break;
+        default: wide_.reserve(rows);
+    }
+}
+
+void TNameColumn::AddRow(std::string_view field) {
+    int id = -1;
+    if (field.empty()) {
+        if (firstEmpty_ < 0) firstEmpty_ = static_cast<std::int64_t>(rows_);
+    } else {
+        id = Add(field);
+        while ((width_ == 1 && id >= 0xFF) || (width_ == 2 && id >= 0xFFFF)) Widen();
+    }
+    switch (width_) {
+        case 1: narrow_.push_back(id < 0 ? 0xFF : static_cast<std::uint8_t>(id)); break;
+        case 2: medium_.push_back(id < 0 ? 0xFFFF : static_cast<std::uint16_t>(id)); break;
+        default: wide_.push_back(id);
+    }
+    ++rows_;
 }
 
 TLocaleFormat TValueColumn::Format() const {
     return decimalComma_ ? TLocaleFormat{',', '.'} : TLocaleFormat{'.', ','};
+}
+
+void TValueColumn::PushDigits(std::int64_t digits) {
+    if (!wide_ && (digits > INT32_MAX || digits < INT32_MIN)) {
+        digits_.reserve(digits32_.capacity());
+        digits_.assign(digits32_.begin(), digits32_.end());
+        std::vector<std::int32_t>().swap(digits32_);
+        wide_ = true;
+    }
+    if (wide_)
+        digits_.push_back(digits);
+    else
+        digits32_.push_back(static_cast<std::int32_t>(digits));
+}
+
+void TValueColumn::Reserve(std::size_t rows) {
+    exponents_.reserve(rows);
+    if (wide_)
+        digits_.reserve(rows);
+    else
+        digits32_.reserve(rows);
 }
 
 void TValueColumn::AddRow(std::string_view field) {
@@ -361,7 +480,7 @@ void TValueColumn::AddRow(std::string_view field) {
     int exponent = 0;
     if (PlainField(field, decimalComma_ ? ',' : '.', digits, exponent) &&
         (digits < 0 ? -digits : digits) < ExactDigits && exponent >= -22 && exponent <= 22) {
-        digits_.push_back(digits);
+        PushDigits(digits);
         exponents_.push_back(static_cast<std::int16_t>(exponent));
         return;
     }
@@ -371,7 +490,7 @@ void TValueColumn::AddRow(std::string_view field) {
             firstBad_ = static_cast<std::int64_t>(exponents_.size());
             firstBadText_ = field;
         }
-        digits_.push_back(0);
+        PushDigits(0);
         exponents_.push_back(field.empty() ? Empty : NotANumber);
         return;
     }
@@ -380,19 +499,19 @@ void TValueColumn::AddRow(std::string_view field) {
         decimal.Digits < static_cast<unsigned __int128>(ExactDigits) && decimal.Exponent >= -22 &&
         decimal.Exponent <= 22) {
         const auto d = static_cast<std::int64_t>(decimal.Digits);
-        digits_.push_back(decimal.Negative ? -d : d);
+        PushDigits(decimal.Negative ? -d : d);
         exponents_.push_back(static_cast<std::int16_t>(decimal.Exponent));
         return;
     }
-    digits_.push_back(static_cast<std::int64_t>(aside_.size()));
+    PushDigits(static_cast<std::int64_t>(aside_.size()));
     exponents_.push_back(Aside);
     aside_.push_back({std::string(field), value});
 }
 
 double TValueColumn::Value(std::size_t row) const {
     const int exponent = exponents_[row];
-    if (exponent == Aside) return aside_[static_cast<std::size_t>(digits_[row])].Value;
-    const auto digits = static_cast<double>(digits_[row]);
+    if (exponent == Aside) return aside_[static_cast<std::size_t>(Digits(row))].Value;
+    const auto digits = static_cast<double>(Digits(row));
     return exponent >= 0 ? digits * ExactPowers[static_cast<std::size_t>(exponent)]
                          : digits / ExactPowers[static_cast<std::size_t>(-exponent)];
 }
@@ -400,9 +519,8 @@ double TValueColumn::Value(std::size_t row) const {
 bool TValueColumn::Decimal(std::size_t row, TDecimal& decimal) const {
     const int exponent = exponents_[row];
     if (exponent == Aside)
-        return TextToDecimal(aside_[static_cast<std::size_t>(digits_[row])].Text, decimal,
-                             Format());
-    const std::int64_t digits = digits_[row];
+        return TextToDecimal(aside_[static_cast<std::size_t>(Digits(row))].Text, decimal, Format());
+    const std::int64_t digits = Digits(row);
     decimal.Negative = digits < 0;
     decimal.Digits = static_cast<unsigned __int128>(digits < 0 ? -digits : digits);
     decimal.Exponent = exponent;
@@ -411,7 +529,7 @@ bool TValueColumn::Decimal(std::size_t row, TDecimal& decimal) const {
 
 std::string TValueColumn::CellText(std::size_t row, char decimalSeparator) const {
     if (exponents_[row] == Aside)
-        return PlainNumberText(aside_[static_cast<std::size_t>(digits_[row])].Text, Format(),
+        return PlainNumberText(aside_[static_cast<std::size_t>(Digits(row))].Text, Format(),
                                decimalSeparator);
     TDecimal decimal;
     Decimal(row, decimal);
@@ -433,6 +551,11 @@ void TLongColumns::AddRowLine(std::int64_t line) {
     if (Rows == 0 || RowLine(Rows - 1) + 1 != line) lineSteps_.emplace_back(Rows, line);
 }
 
+void TLongColumns::Reserve(std::size_t rows) {
+    if (ValueColumnIndex >= 0) Values.Reserve(rows);
+    for (TNameColumn& column : NameColumns) column.Reserve(rows);
+}
+
 void TLongColumns::KeepColumns(int value, const std::vector<int>& names) {
     const int columns = ColumnCount();
     ValueColumnIndex = value >= 0 && value < columns ? value : -1;
@@ -451,7 +574,7 @@ void TLongColumns::KeepColumns(int value, const std::vector<int>& names) {
 bool ReadLongColumns(std::string_view text, const TTableReadOptions& options,
                      const TLongColumnChooser& choose, TLongColumns& columns, std::string& error) {
     columns = TLongColumns();
-    TLongReader reader(options, choose, columns);
+    TLongReader reader(options, choose, columns, text.size());
     const char separator = options.Separator ? options.Separator : DetectSeparator(text);
     return reader.Start(separator, error) && reader.Feed(text, error) && reader.Finish(error);
 }
@@ -470,7 +593,9 @@ bool ReadLongColumnsFile(const std::string& name, const TTableReadOptions& optio
     // longer.
     if (!file.Open(name, TableSampleBytes + 1, 0, error)) return false;
     const char separator = options.Separator ? options.Separator : DetectSeparator(file.Start());
-    TLongReader reader(options, choose, columns);
+    std::error_code failed;
+    const std::uintmax_t size = std::filesystem::file_size(name, failed);
+    TLongReader reader(options, choose, columns, failed ? 0 : size);
     if (!reader.Start(separator, error)) return false;
     bool fed = true;
     std::string feedError;

@@ -12,30 +12,53 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "files/TableReader.h"
 #include "stats/NumberFormat.h"
 
-// The names of a column in order of first appearance and each row's index among them; -1 for
-// an empty field.
+// The names of a column in order of first appearance, held once each in one block of text
+// with an open-addressing index, and each row's index among them: one byte a row while the
+// column has fewer than 255 names, two while it has fewer than 65535, else four.
 class TNameColumn {
 public:
     // The index of name, added when it is new.
     int Add(std::string_view name);
     void AddRow(std::string_view field);
 
-    const std::deque<std::string>& Names() const { return names_; }
-    int Count() const { return static_cast<int>(names_.size()); }
-    const std::vector<std::int32_t>& Ids() const { return ids_; }
+    int Count() const { return static_cast<int>(hashes_.size()); }
+    std::string_view Name(int index) const {
+        const auto i = static_cast<std::size_t>(index);
+        return std::string_view(text_).substr(ends_[i] - Length(i), Length(i));
+    }
+    std::vector<std::string> Names() const;
+    std::size_t Rows() const { return rows_; }
+    // The row's name index, -1 for an empty field.
+    int Id(std::size_t row) const {
+        switch (width_) {
+            case 1: return narrow_[row] == 0xFF ? -1 : narrow_[row];
+            case 2: return medium_[row] == 0xFFFF ? -1 : medium_[row];
+            default: return wide_[row];
+        }
+    }
     // The first row with an empty field, -1 when there is none.
     std::int64_t FirstEmpty() const { return firstEmpty_; }
+    void Reserve(std::size_t rows);
 
 private:
-    std::deque<std::string> names_;   // a deque: the index's keys point into its strings
-    std::unordered_map<std::string_view, int> index_;
-    std::vector<std::int32_t> ids_;
+    std::size_t Length(std::size_t i) const { return ends_[i] - (i ? ends_[i - 1] : 0); }
+    void Widen();
+    void Rehash(std::size_t slots);
+
+    std::string text_;                // the names one after another
+    std::vector<std::size_t> ends_;   // where each name ends in text_
+    std::vector<std::uint64_t> hashes_;
+    std::vector<std::int32_t> slots_;   // name index or -1, a power of two of them
+    int width_ = 1;
+    std::vector<std::uint8_t> narrow_;
+    std::vector<std::uint16_t> medium_;
+    std::vector<std::int32_t> wide_;
+    std::size_t rows_ = 0;
     std::int64_t firstEmpty_ = -1;
     int last_ = -1;   // the last name added: rows of one subject mostly come together
 };
@@ -49,6 +72,7 @@ public:
     void AddRow(std::string_view field);
 
     std::size_t Size() const { return exponents_.size(); }
+    void Reserve(std::size_t rows);
     // False for an empty field or one that is no number.
     bool IsNumber(std::size_t row) const { return exponents_[row] > NotANumber; }
     // The first row whose field is empty or no number (-1 when there is none), and its field.
@@ -71,8 +95,14 @@ private:
         std::string Text;
         double Value;
     };
+    std::int64_t Digits(std::size_t row) const { return wide_ ? digits_[row] : digits32_[row]; }
+    void PushDigits(std::int64_t digits);
+
     bool decimalComma_;
-    std::vector<std::int64_t> digits_;   // signed; for Aside the index into aside_
+    // Signed digits (for Aside the index into aside_): four bytes each while they fit.
+    bool wide_ = false;
+    std::vector<std::int32_t> digits32_;
+    std::vector<std::int64_t> digits_;
     std::vector<std::int16_t> exponents_;
     std::vector<TAside> aside_;
     std::int64_t firstBad_ = -1;
@@ -117,6 +147,8 @@ struct TLongColumns {
     void KeepColumns(int value, const std::vector<int>& names);
     // Records the line of the next row.
     void AddRowLine(std::int64_t line);
+    // Room for about that many rows in the kept columns.
+    void Reserve(std::size_t rows);
     // Adds a data row of fields (as many as the header has).
     template <class Field>
     void AddRow(std::size_t fields, Field&& field) {

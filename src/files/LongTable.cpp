@@ -244,7 +244,7 @@ private:
     }
     std::string SubjectName(int s) const {
         return spec_.Subject < 0 ? "in row " + std::to_string(table_.RowLine(s))
-                                 : table_.Names(spec_.Subject).Names()[static_cast<std::size_t>(s)];
+                                 : std::string(table_.Names(spec_.Subject).Name(s));
     }
     std::string GroupName(int g) const {
         const std::vector<int> parts = SplitIndex(g, betweenCounts_);
@@ -262,7 +262,7 @@ private:
     // Puts factor f's levels in the chosen or the standard order.
     bool OrderLevels(std::size_t f);
     int Level(std::size_t f, std::size_t row) const {
-        return remap_[f][static_cast<std::size_t>((*factorIds_[f])[row])];
+        return remap_[f][static_cast<std::size_t>(factorIds_[f]->Id(row))];
     }
 
     const TLongColumns& table_;
@@ -272,7 +272,7 @@ private:
     // ReadLevels
     std::vector<int> factorColumns_;
     std::size_t nBetween_ = 0, nFactors_ = 0;
-    std::vector<const std::vector<std::int32_t>*> factorIds_;   // per factor, per row
+    std::vector<const TNameColumn*> factorIds_;      // per factor
     std::vector<std::vector<int>> remap_;            // per factor: first-appearance index -> level
     std::vector<std::vector<std::string>> levels_;   // per factor, in order
     std::vector<int> levelCounts_, betweenCounts_, withinCounts_;
@@ -315,7 +315,7 @@ bool TLongReshape::ReadLevels() {
         return Refuse(RowText(static_cast<std::size_t>(emptyRow)) + ", column " +
                       table_.Header[static_cast<std::size_t>(emptyColumn)] + ": there is no level");
     factorIds_.clear();
-    for (int column : factorColumns_) factorIds_.push_back(&table_.Names(column).Ids());
+    for (int column : factorColumns_) factorIds_.push_back(&table_.Names(column));
     remap_.assign(nFactors_, {});
     levels_.assign(nFactors_, {});
     for (std::size_t f = 0; f < nFactors_; ++f)
@@ -339,8 +339,7 @@ bool TLongReshape::ReadLevels() {
 bool TLongReshape::OrderLevels(std::size_t f) {
     const int column = factorColumns_[f];
     const std::string& factorName = table_.Header[static_cast<std::size_t>(column)];
-    const std::deque<std::string>& names = table_.Names(column).Names();
-    const std::vector<std::string> found(names.begin(), names.end());
+    const std::vector<std::string> found = table_.Names(column).Names();
     std::vector<int> order;   // order[new index] = old index
     const auto chosen = spec_.LevelOrder.find(column);
     if (chosen == spec_.LevelOrder.end()) {
@@ -400,8 +399,7 @@ bool TLongReshape::CountCells() {
     cellRow_.assign(cells, NoRow);
     subjectGroup_.assign(static_cast<std::size_t>(subjectCount_), -1);
     const TValueColumn& values = table_.Values;
-    const std::vector<std::int32_t>* subjects =
-        spec_.Subject < 0 ? nullptr : &table_.Names(spec_.Subject).Ids();
+    const TNameColumn* subjects = spec_.Subject < 0 ? nullptr : &table_.Names(spec_.Subject);
     for (std::size_t r = 0; r < rows_; ++r) {
         if (!values.IsNumber(r)) {
             const std::string& field = values.FirstBadText();
@@ -414,7 +412,7 @@ bool TLongReshape::CountCells() {
         for (std::size_t f = 0; f < nBetween_; ++f) group = group * levelCounts_[f] + Level(f, r);
         for (std::size_t f = nBetween_; f < nFactors_; ++f)
             condition = condition * levelCounts_[f] + Level(f, r);
-        const int s = subjects ? (*subjects)[r] : static_cast<int>(r);
+        const int s = subjects ? subjects->Id(r) : static_cast<int>(r);
         int& known = subjectGroup_[static_cast<std::size_t>(s)];
         if (known >= 0 && known != group)
             return Refuse("Subject " + SubjectName(s) + " appears in two groups: " +
@@ -617,7 +615,7 @@ std::vector<int> NameColumnsOf(const TLongSpec& spec) {
     return names;
 }
 
-bool ReshapeLongColumns(std::shared_ptr<const TLongColumns> table, const TLongSpec& spec,
+bool ReshapeLongColumns(std::shared_ptr<TLongColumns> table, const TLongSpec& spec,
                         char decimalSeparator, TTableImport& result, std::string& error) {
     result = TTableImport();
     if (!table || !CheckColumns(*table, spec, error)) return false;
@@ -631,9 +629,12 @@ bool ReshapeLongColumns(std::shared_ptr<const TLongColumns> table, const TLongSp
         result = TTableImport();
         return false;
     }
+    reshape.AddNotes(result);
+    // The cells read the values alone from here on.
+    table->NameColumns.clear();
+    table->NameColumnIndex.clear();
     cells->table_ = std::move(table);
     result.Cells = std::move(cells);
-    reshape.AddNotes(result);
     return true;
 }
 

@@ -90,8 +90,8 @@ bool ReshapeLongTable(const TTable& table, const TLongSpec& spec, char decimalSe
                       TTableImport& result, std::string& error);
 
 // The same from the kept columns of a long table (see ReadLongColumnsFile), which the result's
-// Cells keep; its Columns stay empty.
-bool ReshapeLongColumns(std::shared_ptr<const TLongColumns> table, const TLongSpec& spec,
+// Cells keep (without their name columns, released once read); its Columns stay empty.
+bool ReshapeLongColumns(std::shared_ptr<TLongColumns> table, const TLongSpec& spec,
                         char decimalSeparator, TTableImport& result, std::string& error);
 // The name columns a spec reads: subject, between and within factor columns.
 std::vector<int> NameColumnsOf(const TLongSpec& spec);
