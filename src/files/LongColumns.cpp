@@ -572,11 +572,16 @@ void TLongColumns::KeepColumns(int value, const std::vector<int>& names) {
 }
 
 bool ReadLongColumns(std::string_view text, const TTableReadOptions& options,
-                     const TLongColumnChooser& choose, TLongColumns& columns, std::string& error) {
+                     const TLongColumnChooser& choose, TLongColumns& columns, std::string& error,
+                     std::size_t partBytes) {
     columns = TLongColumns();
     TLongReader reader(options, choose, columns, text.size());
     const char separator = options.Separator ? options.Separator : DetectSeparator(text);
-    return reader.Start(separator, error) && reader.Feed(text, error) && reader.Finish(error);
+    if (!reader.Start(separator, error)) return false;
+    if (partBytes == 0) partBytes = text.size();
+    for (std::size_t at = 0; at < text.size(); at += partBytes)
+        if (!reader.Feed(text.substr(at, partBytes), error)) return false;
+    return reader.Finish(error);
 }
 
 bool ReadLongColumnsFile(const std::string& name, const TTableReadOptions& options,

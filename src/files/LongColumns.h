@@ -175,9 +175,10 @@ using TLongColumnChooser =
 bool ReadLongColumnsFile(const std::string& name, const TTableReadOptions& options,
                          const TLongColumnChooser& choose, TLongColumns& columns,
                          std::string& error);
-// The same from text decoded already.
+// The same from text decoded already, taken partBytes at a time as a file is (0: at once).
 bool ReadLongColumns(std::string_view text, const TTableReadOptions& options,
-                     const TLongColumnChooser& choose, TLongColumns& columns, std::string& error);
+                     const TLongColumnChooser& choose, TLongColumns& columns, std::string& error,
+                     std::size_t partBytes = 0);
 
 // The chosen columns of a table read whole.
 void TakeLongColumns(const TTable& table, int value, const std::vector<int>& names,
