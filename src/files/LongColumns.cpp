@@ -138,7 +138,6 @@ private:
     bool decided_ = false;
     std::size_t expected_ = 0;   // fields of the first record
     std::int64_t firstLine_ = 0;
-    std::int64_t records_ = 0;
     std::string countError_;
 };
 
@@ -321,7 +320,6 @@ void TLongReader::Decide() {
     for (std::size_t r = 0; r < held.size(); ++r) {
         fields.assign(held[r].begin(), held[r].end());
         if (r == 0) {
-            ++records_;
             if (!table.HasHeader) {
                 table.AddRowLine(lines[r]);
                 table.AddRow(fields.size(), [&](std::size_t c) { return fields[c]; });
@@ -333,7 +331,6 @@ void TLongReader::Decide() {
 }
 
 void TLongReader::AddData(const std::vector<std::string_view>& fields, std::int64_t line) {
-    ++records_;
     if (!countError_.empty()) return;
     const std::size_t count = fields.size();
     if (count != expected_) {

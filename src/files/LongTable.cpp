@@ -388,6 +388,7 @@ bool TLongReshape::ReadSubjects() {
     return true;
 }
 
+// Rows are counted in 32 bits: a data file of at most 256 MB holds fewer than 2^31 of them.
 constexpr std::int32_t NoRow = -1;
 constexpr std::int32_t Averaged = -2;   // Averaged - k: the k-th cell of several rows
 constexpr std::size_t AveragedIndex(std::int32_t code) {
