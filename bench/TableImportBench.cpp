@@ -1,18 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Importing a long table of 200,000 rows: reading (decoding, libcsv, detection) and reshaping
-// into the sheet's conditions, timed separately and together. The table is a mixed design of
+// into the sheet's conditions, timed separately and together; and the command line's way, the
+// used columns alone read and reshaped into the value buffer. The table is a mixed design of
 // 1000 subjects in 2 groups, 5 x 4 within conditions and 10 trials each, with a text column,
 // rows in a shuffled order and semicolons with decimal commas, as experiment software writes.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "files/LongColumns.h"
 #include "files/LongTable.h"
 #include "files/TableReader.h"
 #include "files/TextFileIO.h"
+#include "sheet/CellBuffer.h"
 #include "sheet/Sheet.h"
 
 namespace {
@@ -85,6 +89,48 @@ void BM_ReshapeLongTable(benchmark::State& state) {
     }
 }
 
+// What --value reads: the used columns alone, in parts of 256 KB as from a file.
+void BM_ReadLongColumns(benchmark::State& state) {
+    const std::string& bytes = LongTableText();
+    const TLongSpec spec = Spec();
+    for (auto _ : state) {
+        TLongColumns columns;
+        std::string error;
+        const auto choose = [&spec](const TLongColumns&, int& value, std::vector<int>& names) {
+            value = spec.Value;
+            names = NameColumnsOf(spec);
+        };
+        if (!ReadLongColumns(bytes, {}, choose, columns, error, 256 * 1024))
+            state.SkipWithError(error.c_str());
+        benchmark::DoNotOptimize(columns.Rows);
+    }
+    state.counters["rows"] = 200'000;
+}
+
+// --report and --graph on a long table: the used columns read, reshaped and put into the
+// value buffer, without texts.
+void BM_LongColumnsIntoBuffer(benchmark::State& state) {
+    const std::string& bytes = LongTableText();
+    const TLongSpec spec = Spec();
+    for (auto _ : state) {
+        auto columns = std::make_shared<TLongColumns>();
+        TTableImport result;
+        std::string error;
+        const auto choose = [&spec](const TLongColumns&, int& value, std::vector<int>& names) {
+            value = spec.Value;
+            names = NameColumnsOf(spec);
+        };
+        if (!ReadLongColumns(bytes, {}, choose, *columns, error, 256 * 1024) ||
+            !ReshapeLongColumns(columns, spec, '.', result, error)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        TCellBuffer buffer;
+        result.Cells->FillBuffer(buffer, TLocaleFormat{'.', ','});
+        benchmark::DoNotOptimize(buffer.Values.data());
+    }
+}
+
 // What Data > Import table... and --value do after the file is read into memory.
 void BM_ImportLongTable(benchmark::State& state) {
     const std::string& bytes = LongTableText();
@@ -107,4 +153,6 @@ void BM_ImportLongTable(benchmark::State& state) {
 BENCHMARK(BM_ReadTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReshapeLongTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportLongTable)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadLongColumns)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongColumnsIntoBuffer)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "files/DataBlock.h"
+#include "sheet/CellBuffer.h"
 #include "stats/NumberFormat.h"
 #include "stats/PlainNumber.h"
 
@@ -47,10 +48,6 @@ std::vector<int> StandardOrder(const std::vector<std::string>& names, bool decim
     return order;
 }
 
-std::string RowText(const TTable& table, std::size_t row) {
-    return "Row " + std::to_string(table.RowLines[row]);
-}
-
 TLocaleFormat FieldFormat(bool decimalComma) {
     return decimalComma ? TLocaleFormat{',', '.'} : TLocaleFormat{'.', ','};
 }
@@ -68,10 +65,11 @@ bool ReadValue(const TTable& table, std::size_t row, int column, double& value,
     const std::string& field = table.Rows[row][static_cast<std::size_t>(column)];
     if (TableFieldToNumber(field, table.ColumnDecimalComma(column), value)) return true;
     const std::string& name = table.Header[static_cast<std::size_t>(column)];
+    const std::string where = "Row " + std::to_string(table.RowLines[row]) + ", column " + name;
     if (field.empty())
-        error = RowText(table, row) + ", column " + name + ": there is no value";
+        error = where + ": there is no value";
     else
-        error = RowText(table, row) + ", column " + name + ": \"" + field + "\" is not a number";
+        error = where + ": \"" + field + "\" is not a number";
     return false;
 }
 
@@ -87,9 +85,9 @@ struct TDecimalSum {
             if (__builtin_mul_overflow(digits, 10, &digits)) return false;
         return true;
     }
-    void Add(const std::string& field, const TLocaleFormat& format) {
-        TDecimal d;
-        if (!Exact || !TextToDecimal(field, d, format) || d.Digits >> 120) {
+    // read: the field had an exact decimal reading, d.
+    void Add(bool read, const TDecimal& d) {
+        if (!Exact || !read || d.Digits >> 120) {
             Exact = false;
             return;
         }
@@ -167,7 +165,7 @@ std::vector<int> SplitIndex(int index, const std::vector<int>& levels) {
     return parts;
 }
 
-bool CheckColumns(const TTable& table, const TLongSpec& spec, std::string& error) {
+bool CheckColumns(const TLongColumns& table, const TLongSpec& spec, std::string& error) {
     const int columns = table.ColumnCount();
     std::vector<int> chosen = {spec.Value};
     if (spec.Subject >= 0) chosen.push_back(spec.Subject);
@@ -201,8 +199,15 @@ bool CheckColumns(const TTable& table, const TLongSpec& spec, std::string& error
         error = "WARNING: unsupported mixed design.";
         return false;
     }
-    if (table.Rows.empty()) {
+    if (table.Rows == 0) {
         error = "The table has no data rows.";
+        return false;
+    }
+    // The reader keeps the columns the spec names; anything else is a caller's slip.
+    bool kept = table.ValueColumnIndex == spec.Value;
+    for (std::size_t k = 1; k < chosen.size(); ++k) kept = kept && table.HasNames(chosen[k]);
+    if (!kept) {
+        error = "The table reader did not keep the chosen columns.";
         return false;
     }
     return true;
@@ -212,15 +217,15 @@ bool CheckColumns(const TTable& table, const TLongSpec& spec, std::string& error
 // read, and a step that returns false has set the refusal in error.
 class TLongReshape {
 public:
-    TLongReshape(const TTable& table, const TLongSpec& spec, std::string& error)
-        : table_(table), spec_(spec), error_(error), rows_(table.Rows.size()) {}
+    TLongReshape(const TLongColumns& table, const TLongSpec& spec, std::string& error)
+        : table_(table), spec_(spec), error_(error), rows_(static_cast<std::size_t>(table.Rows)) {}
 
-    // Factor columns, between first, and the levels of each in order of first appearance.
+    // Factor columns, between first, and the levels of each in their order.
     bool ReadLevels();
     // Subjects in order of first appearance; without a subject column every row is one.
     bool ReadSubjects();
-    // Sums and counts per subject and within condition; each subject's group.
-    bool SumCells();
+    // Rows per subject and within condition; each subject's group.
+    bool CountCells();
     // Subjects without a value in every within condition are refused, or left out.
     bool KeepCompleteSubjects();
     // Equal numbers of subjects in every group; each subject's row within its group.
@@ -228,23 +233,25 @@ public:
     // The design: between factors as A.., then the within factors.
     void MakeDesign(TTableImport& result) const;
     // The cells: condition g * conditions + w, the between factors varying slowest as in the
-    // sheet, each the mean of its subject's values.
-    bool FillConditions(char decimalSeparator, TTableImport& result) const;
+    // sheet, each the mean of its subject's values. Moves the cells' rows into cells.
+    bool FillConditions(char decimalSeparator, TLongCells& cells);
     // What the user is told: averaged cells, subjects left out.
     void AddNotes(TTableImport& result) const;
 
 private:
+    std::string RowText(std::size_t row) const {
+        return "Row " + std::to_string(table_.RowLine(static_cast<std::int64_t>(row)));
+    }
     std::string SubjectName(int s) const {
-        return spec_.Subject < 0
-                   ? "in row " + std::to_string(table_.RowLines[static_cast<std::size_t>(s)])
-                   : subjects_.Names()[static_cast<std::size_t>(s)];
+        return spec_.Subject < 0 ? "in row " + std::to_string(table_.RowLine(s))
+                                 : std::string(table_.Names(spec_.Subject).Name(s));
     }
     std::string GroupName(int g) const {
         const std::vector<int> parts = SplitIndex(g, betweenCounts_);
         std::string text;
         for (std::size_t f = 0; f < parts.size(); ++f) {
             if (f) text += "/";
-            text += levels_[f].Names()[static_cast<std::size_t>(parts[f])];
+            text += levels_[f][static_cast<std::size_t>(parts[f])];
         }
         return text;
     }
@@ -252,29 +259,32 @@ private:
         error_ = std::move(message);
         return false;
     }
-    // Puts factor f's levels in the chosen or the standard order and renumbers the rows.
+    // Puts factor f's levels in the chosen or the standard order.
     bool OrderLevels(std::size_t f);
+    int Level(std::size_t f, std::size_t row) const {
+        return remap_[f][static_cast<std::size_t>(factorIds_[f]->Id(row))];
+    }
 
-    const TTable& table_;
+    const TLongColumns& table_;
     const TLongSpec& spec_;
     std::string& error_;
     const std::size_t rows_;
     // ReadLevels
     std::vector<int> factorColumns_;
     std::size_t nBetween_ = 0, nFactors_ = 0;
-    std::vector<TLevelIndex> levels_;
-    std::vector<int> rowLevels_;   // per row, the level of each factor
+    std::vector<const TNameColumn*> factorIds_;      // per factor
+    std::vector<std::vector<int>> remap_;            // per factor: first-appearance index -> level
+    std::vector<std::vector<std::string>> levels_;   // per factor, in order
     std::vector<int> levelCounts_, betweenCounts_, withinCounts_;
     int groups_ = 1, conditions_ = 1;   // between groups, within conditions
     // ReadSubjects
-    TLevelIndex subjects_;
-    std::vector<int> rowSubject_;
     std::int64_t subjectCount_ = 0;
-    // SumCells
-    std::vector<double> sums_;
-    std::vector<int> counts_;
-    std::vector<std::size_t> rowOf_;   // the last row that went into each cell
-    std::vector<TDecimalSum> exactSums_;
+    // CountCells: per cell (subject * conditions + condition) its one row, or Averaged - k
+    // for the k-th cell of several rows, or NoRow.
+    std::vector<std::int32_t> cellRow_;
+    std::vector<int> averagedCount_;
+    std::vector<double> averagedSum_;
+    std::vector<TDecimalSum> averagedExact_;
     std::vector<int> subjectGroup_;
     // KeepCompleteSubjects
     std::vector<std::string> dropped_;
@@ -282,6 +292,8 @@ private:
     // PlaceSubjects
     std::vector<int> subjectRow_;
     int n_ = 0;   // subjects per group
+    // FillConditions
+    int averagedKept_ = 0;
 };
 
 bool TLongReshape::ReadLevels() {
@@ -289,23 +301,28 @@ bool TLongReshape::ReadLevels() {
     factorColumns_.insert(factorColumns_.end(), spec_.Within.begin(), spec_.Within.end());
     nBetween_ = spec_.Between.size();
     nFactors_ = factorColumns_.size();
-    levels_.assign(nFactors_, TLevelIndex());
-    rowLevels_.assign(rows_ * nFactors_, 0);
-    for (std::size_t r = 0; r < rows_; ++r) {
-        for (std::size_t f = 0; f < nFactors_; ++f) {
-            const auto column = static_cast<std::size_t>(factorColumns_[f]);
-            const std::string& field = table_.Rows[r][column];
-            if (field.empty())
-                return Refuse(RowText(table_, r) + ", column " + table_.Header[column] +
-                              ": there is no level");
-            rowLevels_[r * nFactors_ + f] = levels_[f].Add(field);
+    // The first empty field, row by row and factor by factor.
+    std::int64_t emptyRow = -1;
+    int emptyColumn = -1;
+    for (int column : factorColumns_) {
+        const std::int64_t row = table_.Names(column).FirstEmpty();
+        if (row >= 0 && (emptyRow < 0 || row < emptyRow)) {
+            emptyRow = row;
+            emptyColumn = column;
         }
     }
+    if (emptyRow >= 0)
+        return Refuse(RowText(static_cast<std::size_t>(emptyRow)) + ", column " +
+                      table_.Header[static_cast<std::size_t>(emptyColumn)] + ": there is no level");
+    factorIds_.clear();
+    for (int column : factorColumns_) factorIds_.push_back(&table_.Names(column));
+    remap_.assign(nFactors_, {});
+    levels_.assign(nFactors_, {});
     for (std::size_t f = 0; f < nFactors_; ++f)
         if (!OrderLevels(f)) return false;
     levelCounts_.assign(nFactors_, 0);
     for (std::size_t f = 0; f < nFactors_; ++f) {
-        const int count = levels_[f].Count();
+        const int count = static_cast<int>(levels_[f].size());
         if (count < MinFactorLevels || count > MaxFactorLevels)
             return Refuse("Factor " + table_.Header[static_cast<std::size_t>(factorColumns_[f])] +
                           " has " + std::to_string(count) + (count == 1 ? " level" : " levels") +
@@ -322,7 +339,7 @@ bool TLongReshape::ReadLevels() {
 bool TLongReshape::OrderLevels(std::size_t f) {
     const int column = factorColumns_[f];
     const std::string& factorName = table_.Header[static_cast<std::size_t>(column)];
-    const std::vector<std::string>& found = levels_[f].Names();
+    const std::vector<std::string> found = table_.Names(column).Names();
     std::vector<int> order;   // order[new index] = old index
     const auto chosen = spec_.LevelOrder.find(column);
     if (chosen == spec_.LevelOrder.end()) {
@@ -345,35 +362,25 @@ bool TLongReshape::OrderLevels(std::size_t f) {
                 return Refuse("Factor " + factorName + ": the level order leaves out \"" +
                               found[i] + "\".");
     }
-    std::vector<int> newIndex(order.size());
-    TLevelIndex ordered;
+    remap_[f].assign(order.size(), 0);
+    levels_[f].clear();
     for (std::size_t k = 0; k < order.size(); ++k) {
-        newIndex[static_cast<std::size_t>(order[k])] = static_cast<int>(k);
-        ordered.Add(found[static_cast<std::size_t>(order[k])]);
+        remap_[f][static_cast<std::size_t>(order[k])] = static_cast<int>(k);
+        levels_[f].push_back(found[static_cast<std::size_t>(order[k])]);
     }
-    for (std::size_t r = 0; r < rows_; ++r) {
-        int& level = rowLevels_[r * nFactors_ + f];
-        level = newIndex[static_cast<std::size_t>(level)];
-    }
-    levels_[f] = std::move(ordered);
     return true;
 }
 
 bool TLongReshape::ReadSubjects() {
-    rowSubject_.assign(rows_, 0);
-    for (std::size_t r = 0; r < rows_; ++r) {
-        if (spec_.Subject < 0) {
-            rowSubject_[r] = static_cast<int>(r);
-            continue;
-        }
-        const auto column = static_cast<std::size_t>(spec_.Subject);
-        const std::string& field = table_.Rows[r][column];
-        if (field.empty())
-            return Refuse(RowText(table_, r) + ", column " + table_.Header[column] +
+    if (spec_.Subject >= 0) {
+        const TNameColumn& subjects = table_.Names(spec_.Subject);
+        if (subjects.FirstEmpty() >= 0)
+            return Refuse(RowText(static_cast<std::size_t>(subjects.FirstEmpty())) + ", column " +
+                          table_.Header[static_cast<std::size_t>(spec_.Subject)] +
                           ": there is no subject");
-        rowSubject_[r] = subjects_.Add(field);
     }
-    subjectCount_ = spec_.Subject < 0 ? static_cast<std::int64_t>(rows_) : subjects_.Count();
+    subjectCount_ =
+        spec_.Subject < 0 ? static_cast<std::int64_t>(rows_) : table_.Names(spec_.Subject).Count();
     if (subjectCount_ * conditions_ > MaxDataBlockCells)
         return Refuse("The table is too large for the sheet: " + std::to_string(subjectCount_) +
                       " subjects in " + std::to_string(conditions_) + " conditions are more than " +
@@ -381,33 +388,59 @@ bool TLongReshape::ReadSubjects() {
     return true;
 }
 
-bool TLongReshape::SumCells() {
+// Rows are counted in 32 bits: a data file of at most 256 MB holds fewer than 2^31 of them.
+constexpr std::int32_t NoRow = -1;
+constexpr std::int32_t Averaged = -2;   // Averaged - k: the k-th cell of several rows
+constexpr std::size_t AveragedIndex(std::int32_t code) {
+    return static_cast<std::size_t>(Averaged - code);
+}
+
+bool TLongReshape::CountCells() {
     const auto cells = static_cast<std::size_t>(subjectCount_ * conditions_);
-    sums_.assign(cells, 0.0);
-    counts_.assign(cells, 0);
-    rowOf_.assign(cells, 0);
-    exactSums_.assign(cells, TDecimalSum());
+    cellRow_.assign(cells, NoRow);
     subjectGroup_.assign(static_cast<std::size_t>(subjectCount_), -1);
+    const TValueColumn& values = table_.Values;
+    const TNameColumn* subjects = spec_.Subject < 0 ? nullptr : &table_.Names(spec_.Subject);
     for (std::size_t r = 0; r < rows_; ++r) {
-        double value;
-        if (!ReadValue(table_, r, spec_.Value, value, error_)) return false;
+        if (!values.IsNumber(r)) {
+            const std::string& field = values.FirstBadText();
+            const std::string where =
+                RowText(r) + ", column " + table_.Header[static_cast<std::size_t>(spec_.Value)];
+            return Refuse(field.empty() ? where + ": there is no value"
+                                        : where + ": \"" + field + "\" is not a number");
+        }
         int group = 0, condition = 0;
-        for (std::size_t f = 0; f < nBetween_; ++f)
-            group = group * levelCounts_[f] + rowLevels_[r * nFactors_ + f];
+        for (std::size_t f = 0; f < nBetween_; ++f) group = group * levelCounts_[f] + Level(f, r);
         for (std::size_t f = nBetween_; f < nFactors_; ++f)
-            condition = condition * levelCounts_[f] + rowLevels_[r * nFactors_ + f];
-        const int s = rowSubject_[r];
+            condition = condition * levelCounts_[f] + Level(f, r);
+        const int s = subjects ? subjects->Id(r) : static_cast<int>(r);
         int& known = subjectGroup_[static_cast<std::size_t>(s)];
         if (known >= 0 && known != group)
             return Refuse("Subject " + SubjectName(s) + " appears in two groups: " +
                           GroupName(known) + " and " + GroupName(group));
         known = group;
-        const std::size_t cell = static_cast<std::size_t>(s) * conditions_ + condition;
-        sums_[cell] += value;
-        ++counts_[cell];
-        rowOf_[cell] = r;
-        exactSums_[cell].Add(table_.Rows[r][static_cast<std::size_t>(spec_.Value)],
-                             FieldFormat(table_.ColumnDecimalComma(spec_.Value)));
+        std::int32_t& code = cellRow_[static_cast<std::size_t>(s) * conditions_ + condition];
+        if (code == NoRow) {
+            code = static_cast<std::int32_t>(r);
+            continue;
+        }
+        // A second row: the cell is averaged, its sums taken in the order of the rows.
+        if (code >= 0) {
+            const auto first = static_cast<std::size_t>(code);
+            code = Averaged - static_cast<std::int32_t>(averagedCount_.size());
+            averagedCount_.push_back(1);
+            averagedSum_.push_back(0.0 + values.Value(first));
+            averagedExact_.emplace_back();
+            TDecimal d;
+            const bool read = values.Decimal(first, d);
+            averagedExact_.back().Add(read, d);
+        }
+        const std::size_t k = AveragedIndex(code);
+        ++averagedCount_[k];
+        averagedSum_[k] += values.Value(r);
+        TDecimal d;
+        const bool read = values.Decimal(r, d);
+        averagedExact_[k].Add(read, d);
     }
     return true;
 }
@@ -416,7 +449,7 @@ bool TLongReshape::KeepCompleteSubjects() {
     kept_.assign(static_cast<std::size_t>(subjectCount_), true);
     for (int s = 0; s < subjectCount_; ++s) {
         for (int w = 0; w < conditions_; ++w) {
-            if (counts_[static_cast<std::size_t>(s) * conditions_ + w] > 0) continue;
+            if (cellRow_[static_cast<std::size_t>(s) * conditions_ + w] != NoRow) continue;
             if (!spec_.DropIncomplete) {
                 const std::vector<int> parts = SplitIndex(w, withinCounts_);
                 std::string where;
@@ -424,7 +457,7 @@ bool TLongReshape::KeepCompleteSubjects() {
                     const std::size_t f = nBetween_ + k;
                     if (k) where += ", ";
                     where += table_.Header[static_cast<std::size_t>(factorColumns_[f])] + " = " +
-                             levels_[f].Names()[static_cast<std::size_t>(parts[k])];
+                             levels_[f][static_cast<std::size_t>(parts[k])];
                 }
                 return Refuse("Subject " + SubjectName(s) + " has no value for " + where);
             }
@@ -465,7 +498,7 @@ void TLongReshape::MakeDesign(TTableImport& result) const {
     for (std::size_t f = 0; f < nFactors_; ++f) {
         TFactor& factor = design.Factors[f];
         factor.Name = table_.Header[static_cast<std::size_t>(factorColumns_[f])];
-        factor.LevelNames = levels_[f].Names();
+        factor.LevelNames = levels_[f];
         factor.Levels = levelCounts_[f];
     }
     design.ApplyKind(kind);
@@ -474,16 +507,27 @@ void TLongReshape::MakeDesign(TTableImport& result) const {
     result.Rows = n_;
 }
 
-bool TLongReshape::FillConditions(char decimalSeparator, TTableImport& result) const {
-    result.Columns.assign(static_cast<std::size_t>(groups_) * conditions_,
-                          std::vector<std::string>(static_cast<std::size_t>(n_)));
+bool TLongReshape::FillConditions(char decimalSeparator, TLongCells& cells) {
+    cells.groups_ = groups_;
+    cells.conditions_ = conditions_;
+    cells.rows_ = n_;
+    cells.decimalSeparator_ = decimalSeparator;
+    cells.subjectAt_.assign(static_cast<std::size_t>(groups_) * static_cast<std::size_t>(n_), -1);
+    for (int s = 0; s < subjectCount_; ++s)
+        if (kept_[static_cast<std::size_t>(s)])
+            cells.subjectAt_[static_cast<std::size_t>(subjectGroup_[static_cast<std::size_t>(s)]) *
+                                 static_cast<std::size_t>(n_) +
+                             static_cast<std::size_t>(subjectRow_[static_cast<std::size_t>(s)])] =
+                s;
+    cells.averaged_.assign(averagedCount_.size(), std::string());
     for (int s = 0; s < subjectCount_; ++s) {
         if (!kept_[static_cast<std::size_t>(s)]) continue;
-        const int g = subjectGroup_[static_cast<std::size_t>(s)];
-        const int row = subjectRow_[static_cast<std::size_t>(s)];
         for (int w = 0; w < conditions_; ++w) {
-            const std::size_t cell = static_cast<std::size_t>(s) * conditions_ + w;
-            const double mean = sums_[cell] / counts_[cell];
+            const std::int32_t code = cellRow_[static_cast<std::size_t>(s) * conditions_ + w];
+            if (code >= 0) continue;   // one row's value keeps its exact decimal
+            const std::size_t k = AveragedIndex(code);
+            ++averagedKept_;
+            const double mean = averagedSum_[k] / averagedCount_[k];
             if (!std::isfinite(mean)) {
                 // Only a sum past the largest double gets here: every value was read finite.
                 error_ = "The values of subject " + SubjectName(s) + " in column " +
@@ -491,32 +535,22 @@ bool TLongReshape::FillConditions(char decimalSeparator, TTableImport& result) c
                          " are too large to average";
                 return false;
             }
-            // One row's value keeps its exact decimal, and so does a mean that is one (trials
-            // of 2.5 and 3.5 give 3); any other mean gets the shortest text of its double.
-            std::string& text = result.Columns[static_cast<std::size_t>(g) * conditions_ + w]
-                                              [static_cast<std::size_t>(row)];
+            // A mean that is an exact decimal keeps it (trials of 2.5 and 3.5 give 3); any
+            // other mean gets the shortest text of its double.
             TDecimal exactMean;
-            if (counts_[cell] == 1)
-                text = FieldText(table_, rowOf_[cell], spec_.Value, decimalSeparator);
-            else if (exactSums_[cell].Mean(counts_[cell], exactMean))
-                text = PlainDecimalText(exactMean, decimalSeparator);
-            else
-                text = ShortestPlainText(mean, decimalSeparator);
+            cells.averaged_[k] = averagedExact_[k].Mean(averagedCount_[k], exactMean)
+                                     ? PlainDecimalText(exactMean, decimalSeparator)
+                                     : ShortestPlainText(mean, decimalSeparator);
         }
     }
+    cells.cellRow_ = std::move(cellRow_);
     return true;
 }
 
 void TLongReshape::AddNotes(TTableImport& result) const {
-    int averaged = 0;
-    for (int s = 0; s < subjectCount_; ++s) {
-        if (!kept_[static_cast<std::size_t>(s)]) continue;
-        for (int w = 0; w < conditions_; ++w)
-            if (counts_[static_cast<std::size_t>(s) * conditions_ + w] > 1) ++averaged;
-    }
-    if (averaged > 0)
+    if (averagedKept_ > 0)
         result.Notes.push_back(
-            std::to_string(averaged) + " of " +
+            std::to_string(averagedKept_) + " of " +
             std::to_string(static_cast<std::int64_t>(n_) * groups_ * conditions_) +
             " cells held several rows of one subject in one condition; "
             "their values were averaged.");
@@ -529,26 +563,36 @@ void TLongReshape::AddNotes(TTableImport& result) const {
 
 }   // namespace
 
-int FindTableColumn(const TTable& table, const std::string& name) {
-    for (int c = 0; c < table.ColumnCount(); ++c)
-        if (table.Header[static_cast<std::size_t>(c)] == name) return c;
+int FindTableColumn(const std::vector<std::string>& header, const std::string& name) {
+    const int columns = static_cast<int>(header.size());
+    for (int c = 0; c < columns; ++c)
+        if (header[static_cast<std::size_t>(c)] == name) return c;
     int number = 0;
     const auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), number);
-    if (ec == std::errc() && end == name.data() + name.size() && number >= 1 &&
-        number <= table.ColumnCount())
+    if (ec == std::errc() && end == name.data() + name.size() && number >= 1 && number <= columns)
         return number - 1;
     return -1;
 }
 
-std::string HeaderNumberNote(const TTable& table, int valueColumn) {
-    if (!table.HeaderDetected || valueColumn < 0 || valueColumn >= table.ColumnCount()) return {};
-    const std::string& firstLineValue = table.Header[static_cast<std::size_t>(valueColumn)];
+int FindTableColumn(const TTable& table, const std::string& name) {
+    return FindTableColumn(table.Header, name);
+}
+
+std::string HeaderNumberNote(bool headerDetected, const std::vector<std::string>& header,
+                             int valueColumn) {
+    if (!headerDetected || valueColumn < 0 || valueColumn >= static_cast<int>(header.size()))
+        return {};
+    const std::string& firstLineValue = header[static_cast<std::size_t>(valueColumn)];
     double value;
     if (!TableFieldToNumber(firstLineValue, false, value) &&
         !TableFieldToNumber(firstLineValue, true, value))
         return {};
     return "Line 1 was taken as the header, but its value field \"" + firstLineValue +
            "\" is a number.";
+}
+
+std::string HeaderNumberNote(const TTable& table, int valueColumn) {
+    return HeaderNumberNote(table.HeaderDetected, table.Header, valueColumn);
 }
 
 std::vector<std::string> DefaultLevelOrder(const TTable& table, int column) {
@@ -564,21 +608,94 @@ std::vector<std::string> DefaultLevelOrder(const TTable& table, int column) {
     return names;
 }
 
-bool ReshapeLongTable(const TTable& table, const TLongSpec& spec, char decimalSeparator,
-                      TTableImport& result, std::string& error) {
+std::vector<int> NameColumnsOf(const TLongSpec& spec) {
+    std::vector<int> names;
+    if (spec.Subject >= 0) names.push_back(spec.Subject);
+    names.insert(names.end(), spec.Between.begin(), spec.Between.end());
+    names.insert(names.end(), spec.Within.begin(), spec.Within.end());
+    return names;
+}
+
+bool ReshapeLongColumns(std::shared_ptr<TLongColumns> table, const TLongSpec& spec,
+                        char decimalSeparator, TTableImport& result, std::string& error) {
     result = TTableImport();
-    if (!CheckColumns(table, spec, error)) return false;
-    TLongReshape reshape(table, spec, error);
-    if (!reshape.ReadLevels() || !reshape.ReadSubjects() || !reshape.SumCells() ||
+    if (!table || !CheckColumns(*table, spec, error)) return false;
+    TLongReshape reshape(*table, spec, error);
+    if (!reshape.ReadLevels() || !reshape.ReadSubjects() || !reshape.CountCells() ||
         !reshape.KeepCompleteSubjects() || !reshape.PlaceSubjects())
         return false;
     reshape.MakeDesign(result);
-    if (!reshape.FillConditions(decimalSeparator, result)) {
+    auto cells = std::make_shared<TLongCells>();
+    if (!reshape.FillConditions(decimalSeparator, *cells)) {
         result = TTableImport();
         return false;
     }
     reshape.AddNotes(result);
+    // The cells read the values alone from here on.
+    table->NameColumns.clear();
+    table->NameColumnIndex.clear();
+    cells->table_ = std::move(table);
+    result.Cells = std::move(cells);
     return true;
+}
+
+bool ReshapeLongTable(const TTable& table, const TLongSpec& spec, char decimalSeparator,
+                      TTableImport& result, std::string& error) {
+    auto columns = std::make_shared<TLongColumns>();
+    TakeLongColumns(table, spec.Value, NameColumnsOf(spec), *columns);
+    if (!ReshapeLongColumns(std::move(columns), spec, decimalSeparator, result, error))
+        return false;
+    const TLongCells& cells = *result.Cells;
+    result.Columns.assign(static_cast<std::size_t>(cells.Columns()),
+                          std::vector<std::string>(static_cast<std::size_t>(cells.Rows())));
+    for (int c = 0; c < cells.Columns(); ++c)
+        for (int r = 0; r < cells.Rows(); ++r)
+            result.Columns[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)] =
+                cells.Text(c, r);
+    result.Cells.reset();
+    return true;
+}
+
+std::int32_t TLongCells::Code(int column, int row) const {
+    const int s = subjectAt_[static_cast<std::size_t>(column / conditions_) *
+                                 static_cast<std::size_t>(rows_) +
+                             static_cast<std::size_t>(row)];
+    if (s < 0) return NoRow;
+    return cellRow_[static_cast<std::size_t>(s) * static_cast<std::size_t>(conditions_) +
+                    static_cast<std::size_t>(column % conditions_)];
+}
+
+std::string TLongCells::Text(int column, int row) const {
+    const std::int32_t code = Code(column, row);
+    if (code == NoRow) return {};
+    if (code < 0) return averaged_[AveragedIndex(code)];
+    return table_->Values.CellText(static_cast<std::size_t>(code), decimalSeparator_);
+}
+
+void TLongCells::FillBuffer(TCellBuffer& buffer, const TLocaleFormat& format) const {
+    const int columns = Columns();
+    ResetCellBuffer(buffer, columns, rows_);
+    TCellConverter converter(buffer, format);
+    const TValueColumn& values = table_->Values;
+    // The first value read chooses the buffer's reference (see TCellConverter); without one
+    // every value is the double of its field, which is what its cell text reads as.
+    bool first = true;
+    std::size_t p = 0;
+    for (int r = 0; r < rows_; ++r) {
+        for (int c = 0; c < columns; ++c, ++p) {
+            const std::int32_t code = Code(c, r);
+            if (code == NoRow) continue;
+            double value = 0;
+            if (code >= 0 && !first && buffer.Reference == 0) {
+                value = values.Value(static_cast<std::size_t>(code));
+            } else {
+                const std::string text = Text(c, r);
+                if (!converter.Convert(text, value)) continue;
+                first = false;
+            }
+            buffer.Values[p] = value;
+        }
+    }
 }
 
 bool TakeWideColumns(const TTable& table, const std::vector<int>& columns, char decimalSeparator,
@@ -617,14 +734,26 @@ bool TakeWideColumns(const TTable& table, const std::vector<int>& columns, char 
 }
 
 void FillSheet(TSheet& sheet, const TTableImport& result) {
-    const int columns = static_cast<int>(result.Columns.size());
+    const TLongCells* const cells = result.Cells.get();
+    const int columns = cells ? cells->Columns() : static_cast<int>(result.Columns.size());
     // Emptied first: the sheet keeps the texts of cells that remain through a resize.
     sheet.Resize(TSheet::FixedCols, TSheet::FixedRows);
+    if (cells) {
+        sheet.BeginDataFill(columns + TSheet::FixedCols, result.Rows + TSheet::FixedRows);
+        for (int r = 0; r < result.Rows; ++r)
+            for (int c = 0; c < columns; ++c) {
+                const std::string text = cells->Text(c, r);
+                if (!text.empty())
+                    sheet.FillDataCell(c + TSheet::FixedCols, r + TSheet::FixedRows, text);
+            }
+        sheet.EndDataFill();
+        return;
+    }
     sheet.Resize(columns + TSheet::FixedCols, result.Rows + TSheet::FixedRows);
     for (int c = 0; c < columns; ++c) {
-        const auto& cells = result.Columns[static_cast<std::size_t>(c)];
+        const auto& column = result.Columns[static_cast<std::size_t>(c)];
         for (int r = 0; r < result.Rows; ++r)
             sheet.SetCell(c + TSheet::FixedCols, r + TSheet::FixedRows,
-                          cells[static_cast<std::size_t>(r)]);
+                          column[static_cast<std::size_t>(r)]);
     }
 }

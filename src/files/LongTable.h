@@ -5,11 +5,14 @@
 // and any notes or the refusal as texts; the caller shows them.
 #pragma once
 
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "design/Design.h"
+#include "files/LongColumns.h"
 #include "files/TableReader.h"
 #include "sheet/Sheet.h"
 
@@ -27,11 +30,38 @@ struct TLongSpec {
     std::map<int, std::vector<std::string>> LevelOrder;
 };
 
+struct TCellBuffer;
+
+// The data cells of a reshaped long table, made into texts or numbers only as they are
+// taken: a cell is one row's value (its exact decimal) or the mean of several.
+class TLongCells {
+public:
+    int Columns() const { return groups_ * conditions_; }
+    int Rows() const { return rows_; }
+    // The cell's text as the sheet holds it; empty for an empty cell.
+    std::string Text(int column, int row) const;
+    // Fills buffer (reset to the cells' size) with what reading the cells' texts under
+    // format would give (see ReadCells2Buffer); format's decimal mark is the one the cells
+    // were made with.
+    void FillBuffer(TCellBuffer& buffer, const TLocaleFormat& format) const;
+
+    // What the reshaping fills in.
+    std::int32_t Code(int column, int row) const;
+
+    std::shared_ptr<const TLongColumns> table_;
+    int groups_ = 0, conditions_ = 0, rows_ = 0;
+    char decimalSeparator_ = '.';
+    std::vector<int> subjectAt_;          // [group * rows + row]: the subject, or -1
+    std::vector<std::int32_t> cellRow_;   // [subject * conditions + condition]: see LongTable.cpp
+    std::vector<std::string> averaged_;   // the texts of averaged cells
+};
+
 // The sheet's data cells, condition by condition, and what the user is to be told.
 struct TTableImport {
     TDesign Design;
     bool DesignKnown = false;                        // false for a wide table
     std::vector<std::vector<std::string>> Columns;   // [condition][row], texts of the sheet
+    std::shared_ptr<const TLongCells> Cells;         // in place of Columns, when set
     int Rows = 0;
     std::vector<std::string> Notes;   // averaged cells, subjects left out
 };
@@ -39,11 +69,14 @@ struct TTableImport {
 // The column a command-line argument names: a header name, or else a 1-based number. -1 when
 // there is none.
 int FindTableColumn(const TTable& table, const std::string& name);
+int FindTableColumn(const std::vector<std::string>& header, const std::string& name);
 
 // When the first line was taken for the header by detection (not set by the user) but its
 // field in the value column is a number, the note that says so (the caller adds how to read
 // the line as data); otherwise empty.
 std::string HeaderNumberNote(const TTable& table, int valueColumn);
+std::string HeaderNumberNote(bool headerDetected, const std::vector<std::string>& header,
+                             int valueColumn);
 // The levels of a factor column in their standard order: ascending by value when every level
 // is a number, else in order of first appearance. Empty fields are no level.
 std::vector<std::string> DefaultLevelOrder(const TTable& table, int column);
@@ -55,6 +88,13 @@ std::vector<std::string> DefaultLevelOrder(const TTable& table, int column);
 // reason in error when the table does not fit the design.
 bool ReshapeLongTable(const TTable& table, const TLongSpec& spec, char decimalSeparator,
                       TTableImport& result, std::string& error);
+
+// The same from the kept columns of a long table (see ReadLongColumnsFile), which the result's
+// Cells keep (without their name columns, released once read); its Columns stay empty.
+bool ReshapeLongColumns(std::shared_ptr<TLongColumns> table, const TLongSpec& spec,
+                        char decimalSeparator, TTableImport& result, std::string& error);
+// The name columns a spec reads: subject, between and within factor columns.
+std::vector<int> NameColumnsOf(const TLongSpec& spec);
 
 // The chosen columns of a wide table, in the order given, as conditions; empty fields stay
 // empty cells. False with the reason in error for a field that is not a number.

@@ -146,18 +146,13 @@ bool CheckFieldCounts(const TTable& table, const std::vector<std::size_t>& field
     for (std::size_t r = firstData; r < fields.size(); ++r) {
         const std::size_t count = fields[r];
         if (count == expected) continue;
-        error = "Line " + std::to_string(table.RowLines[r]) + " has " + std::to_string(count) +
-                (count == 1 ? " field" : " fields") + " where " +
-                (table.HasHeader ? "the header has "
-                                 : "line " + std::to_string(table.RowLines.front()) + " has ") +
-                std::to_string(expected) + ": every row needs one field per column";
         const auto& cells = table.Rows[r];
         const bool fraction =
             table.Separator == ',' && count > expected &&
             std::any_of(cells.begin() + static_cast<std::ptrdiff_t>(expected),
                         cells.begin() + static_cast<std::ptrdiff_t>(count), IsDigits);
-        if (fraction) error += "; decimal commas must be quoted or the file saved with ';'";
-        error += ".";
+        error = FieldCountMessage(table.RowLines[r], count, expected, table.HasHeader,
+                                  table.RowLines.front(), fraction);
         return false;
     }
     return true;
@@ -190,6 +185,17 @@ void TDecimalMarkVote::Add(std::string_view field) {
         ++commas_;
     else if (field.find('.') != std::string_view::npos && TableFieldToNumber(field, false, value))
         ++points_;
+}
+
+std::string FieldCountMessage(std::int64_t line, std::size_t count, std::size_t expected,
+                              bool hasHeader, std::int64_t firstLine, bool fraction) {
+    std::string message =
+        "Line " + std::to_string(line) + " has " + std::to_string(count) +
+        (count == 1 ? " field" : " fields") + " where " +
+        (hasHeader ? "the header has " : "line " + std::to_string(firstLine) + " has ") +
+        std::to_string(expected) + ": every row needs one field per column";
+    if (fraction) message += "; decimal commas must be quoted or the file saved with ';'";
+    return message + ".";
 }
 
 char DetectSeparator(std::string_view text) {

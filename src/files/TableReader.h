@@ -54,6 +54,12 @@ struct TTable {
 bool ReadTable(std::string_view text, const TTableReadOptions& options, TTable& table,
                std::string& error);
 
+// The refusal of a data row on line `line` with count fields where the first row (on line
+// firstLine, the header when hasHeader) has expected; fraction when the extra fields look like
+// the decimals of a number cut in two by a decimal comma.
+std::string FieldCountMessage(std::int64_t line, std::size_t count, std::size_t expected,
+                              bool hasHeader, std::int64_t firstLine, bool fraction);
+
 // The separator the reader would find in text: the one of comma, semicolon and tab that the
 // first lines hold outside quotes in the most even numbers, comma when none appears.
 char DetectSeparator(std::string_view text);
