@@ -413,12 +413,12 @@ void TNameColumn::Widen() {
     if (width_ == 1) {
         medium_.reserve(narrow_.capacity());
         for (std::uint8_t id : narrow_) medium_.push_back(id == 0xFF ? 0xFFFF : id);
-        std::vector<std::uint8_t>().swap(narrow_);
+        TRowVector<std::uint8_t>().swap(narrow_);
         width_ = 2;
     } else {
         wide_.reserve(medium_.capacity());
         for (std::uint16_t id : medium_) wide_.push_back(id == 0xFFFF ? -1 : id);
-        std::vector<std::uint16_t>().swap(medium_);
+        TRowVector<std::uint16_t>().swap(medium_);
         width_ = 4;
     }
 }
@@ -455,7 +455,7 @@ void TValueColumn::PushDigits(std::int64_t digits) {
     if (!wide_ && (digits > INT32_MAX || digits < INT32_MIN)) {
         digits_.reserve(digits32_.capacity());
         digits_.assign(digits32_.begin(), digits32_.end());
-        std::vector<std::int32_t>().swap(digits32_);
+        TRowVector<std::int32_t>().swap(digits32_);
         wide_ = true;
     }
     if (wide_)

@@ -15,11 +15,16 @@
 #include <vector>
 
 #include "files/TableReader.h"
+#include "sheet/CellBuffer.h"
 #include "stats/NumberFormat.h"
 
 // The names of a column in order of first appearance, held once each in one block of text
 // with an open-addressing index, and each row's index among them: one byte a row while the
 // column has fewer than 255 names, two while it has fewer than 65535, else four.
+// A column of one entry a row: millions of them are taken in blocks of huge pages.
+template <class T>
+using TRowVector = std::vector<T, THugePageAllocator<T>>;
+
 class TNameColumn {
 public:
     // The index of name, added when it is new.
@@ -55,9 +60,9 @@ private:
     std::vector<std::uint64_t> hashes_;
     std::vector<std::int32_t> slots_;   // name index or -1, a power of two of them
     int width_ = 1;
-    std::vector<std::uint8_t> narrow_;
-    std::vector<std::uint16_t> medium_;
-    std::vector<std::int32_t> wide_;
+    TRowVector<std::uint8_t> narrow_;
+    TRowVector<std::uint16_t> medium_;
+    TRowVector<std::int32_t> wide_;
     std::size_t rows_ = 0;
     std::int64_t firstEmpty_ = -1;
     int last_ = -1;   // the last name added: rows of one subject mostly come together
@@ -101,9 +106,9 @@ private:
     bool decimalComma_;
     // Signed digits (for Aside the index into aside_): four bytes each while they fit.
     bool wide_ = false;
-    std::vector<std::int32_t> digits32_;
-    std::vector<std::int64_t> digits_;
-    std::vector<std::int16_t> exponents_;
+    TRowVector<std::int32_t> digits32_;
+    TRowVector<std::int64_t> digits_;
+    TRowVector<std::int16_t> exponents_;
     std::vector<TAside> aside_;
     std::int64_t firstBad_ = -1;
     std::string firstBadText_;

@@ -281,16 +281,16 @@ private:
     std::int64_t subjectCount_ = 0;
     // CountCells: per cell (subject * conditions + condition) its one row, or Averaged - k
     // for the k-th cell of several rows, or NoRow.
-    std::vector<std::int32_t> cellRow_;
+    TRowVector<std::int32_t> cellRow_;
     std::vector<int> averagedCount_;
     std::vector<double> averagedSum_;
     std::vector<TDecimalSum> averagedExact_;
-    std::vector<int> subjectGroup_;
+    TRowVector<int> subjectGroup_;
     // KeepCompleteSubjects
     std::vector<std::string> dropped_;
     std::vector<bool> kept_;
     // PlaceSubjects
-    std::vector<int> subjectRow_;
+    TRowVector<int> subjectRow_;
     int n_ = 0;   // subjects per group
     // FillConditions
     int averagedKept_ = 0;

@@ -52,7 +52,7 @@ public:
     int groups_ = 0, conditions_ = 0, rows_ = 0;
     char decimalSeparator_ = '.';
     std::vector<int> subjectAt_;          // [group * rows + row]: the subject, or -1
-    std::vector<std::int32_t> cellRow_;   // [subject * conditions + condition]: see LongTable.cpp
+    TRowVector<std::int32_t> cellRow_;    // [subject * conditions + condition]: see LongTable.cpp
     std::vector<std::string> averaged_;   // the texts of averaged cells
 };
 
