@@ -136,7 +136,7 @@ for i in $(seq 1 "$runs"); do
     read -r shown cpu peak results rcpu rpeak _ _ <<<"$(time_file "$work/large.vrz" "$i")"
     read -r _ _ wpeak0 wide wcpu wpeak wlast wall <<<"$(time_file "$work/wide.vrz" "w$i")"
     cli=$(cli_ms "$work/wide.vrz")
-    printf '%-5s %6s %6s %6s | %6s %6s %6s   | %6s %6s %10s %6s %5s (+%s) %6s\n' "$i" "$shown" "$cpu" \
-        "$peak" "$results" "$rcpu" "$rpeak" "$wide" "$wcpu" "" "$wlast" "$wall" "$wpeak" \
+    printf '%-5s %6s %6s %6s | %6s %6s %6s   | %6s %6s %10s %5s %5s (+%s) %6s\n' "$i" "$shown" "$cpu" \
+        "$peak" "$results" "$rcpu" "$rpeak" "$wide" "$wcpu" "$wlast" "$wall" "$wpeak" \
         "$((wpeak - wpeak0))" "$cli"
 done

@@ -74,9 +74,11 @@ void TQtResultsMemo::LinesAdded() {
         longestLine_ = longestCount_ = -1;
         measured_ = 0;
     }
+    const qsizetype before = measured_;
     MeasureNewLines();
     UpdateScrollBars();
-    viewport()->update();
+    // The text drawn changes only when the view reaches past the lines it had.
+    if (tail_ || FirstVisibleLine() + VisibleLines() >= before) viewport()->update();
 }
 
 qsizetype TQtResultsMemo::LineCount() const {

@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <exception>
 
@@ -34,9 +35,10 @@
 #include "sheet/SheetRoutines.h"
 
 namespace {
-// Blocks of pair lines made per turn of the event loop: a few milliseconds of work, so that
-// scrolling and the menus stay quick while the lines come.
-constexpr std::size_t LineBlocksPerTick = 4;
+// Pair lines are made for this long per turn of the event loop (a block at a time), so that
+// scrolling and the menus stay quick while the lines come and the view is not redrawn for
+// every block.
+constexpr std::chrono::milliseconds LinesPerTick{40};
 
 // The pixel height of a font, as the sheet routines size rows and columns by it.
 int FontPixelHeight(const QFont& font) { return QFontInfo(font).pixelSize(); }
@@ -71,7 +73,7 @@ TResultsForm::TResultsForm(TResults& results, IPlatformServices& platform,
     Results.KeepSimpleEffects = true;   // View > Simple effects shows them without a new run
     linesTimer_ = new QTimer(this);
     linesTimer_->setInterval(0);
-    linesTimer_->callOnTimeout(this, [this] { MoreLines(LineBlocksPerTick); });
+    linesTimer_->callOnTimeout(this, [this] { MoreLines(LinesPerTick); });
 }
 
 void TResultsForm::CreateWidgets() {
@@ -262,14 +264,20 @@ void TResultsForm::CompleteFollowUp() {
     Results.FollowUp = std::move(records.FollowUp);
 }
 
-void TResultsForm::MoreLines(std::size_t blocks) {
+void TResultsForm::MoreLines(std::chrono::milliseconds time) {
     if (Results.Memo.Complete()) {
         linesTimer_->stop();
         return;
     }
     bool complete = false;
     try {
-        complete = Results.Memo.MakeDeferred(blocks, lineMessages_);
+        if (time == std::chrono::milliseconds::max()) {
+            complete = Results.Memo.MakeDeferred(SIZE_MAX, lineMessages_);
+        } else {
+            const auto until = std::chrono::steady_clock::now() + time;
+            do complete = Results.Memo.MakeDeferred(1, lineMessages_);
+            while (!complete && std::chrono::steady_clock::now() < until);
+        }
     } catch (const std::exception&) {
         // Out of memory: the lines made so far stay, the rest is left out.
         Results.Memo.Defer(nullptr);
@@ -288,7 +296,7 @@ void TResultsForm::MoreLines(std::size_t blocks) {
 }
 
 void TResultsForm::FinishLines() {
-    if (!Results.Memo.Complete()) MoreLines(SIZE_MAX);
+    if (!Results.Memo.Complete()) MoreLines(std::chrono::milliseconds::max());
 }
 
 void TResultsForm::ShowMemo() {

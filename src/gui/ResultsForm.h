@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -129,8 +130,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // One step of the pair lines (a timer tick): a few more blocks, then the view follows.
-    void MoreLines(std::size_t blocks);
+    // One step of the pair lines (a timer tick): blocks for about `time`, then the view
+    // follows.
+    void MoreLines(std::chrono::milliseconds time);
     void CreateWidgets();
     void CreateMenus();
     void ShowStatus();

@@ -723,7 +723,7 @@ public:
                nullptr} {}
 
     void Next(std::size_t steps, TResultsMemo& memo, TMessages& messages) override {
-        TPairBlockOutput out;
+        TPairBlockOutput& out = out_;   // kept from call to call: no new buffer per block
         for (std::size_t n = 0; n < steps && next_ < blocks_.size(); ++n) {
             out.Clear();
             run_.Messages = &out.Messages;
@@ -750,6 +750,7 @@ private:
     std::size_t next_;
     const TLocaleFormat format_;
     TPairContext run_;
+    TPairBlockOutput out_;
 };
 
 // Every compared pair's record in order, handed to visit.
