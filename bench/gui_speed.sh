@@ -4,13 +4,18 @@
 # main window is mapped, and from pressing Ctrl+R until the results window is mapped, on a
 # 1000-row x 50-column sheet and on a design of 1000 within-subject conditions (100 subjects;
 # 499,500 pairwise lines), with the CPU time (user + system) the program used for each step and
-# its peak memory (the largest resident set) before and after Ctrl+R.
-# Usage: bench/gui_speed.sh [RUNS]   (GUI_SPEED_DISPLAY=N: the first display number to try)
+# its peak memory (the largest resident set) before and after Ctrl+R. The results window shows
+# its first screen before the last pair lines are made: the whole text is timed too, as the
+# moment the program's CPU time stops growing (looked at every 20 ms; quiet for 200 ms), and
+# set against the command line's report of the same file.
+# Usage: bench/gui_speed.sh [RUNS]   (GUI_SPEED_DISPLAY=N: the first display number to try;
+# GUI_SPEED_PROGRAM=PATH: the program to time, build/varidex by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-5}
 tools/ensure-packages.sh xvfb xdotool
-[ -x build/varidex ] || ./run.sh --version >/dev/null
+program=${GUI_SPEED_PROGRAM:-build/varidex}
+[ -x "$program" ] || ./run.sh --version >/dev/null
 
 work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null || true; cat "$work"/run*.log 2>/dev/null | grep -v XDG_RUNTIME | head -20; rm -rf "$work"' EXIT
@@ -77,7 +82,7 @@ time_file() {
     local file=$1 i=$2
     local start shown before after main pid cpu0 cpu1 cpu2 peak0 peak1
     start=$(now)
-    build/varidex "$file" >"$work/run$i.log" 2>&1 &
+    "$program" "$file" >"$work/run$i.log" 2>&1 &
     pid=$!
     main=$(wait_window '^Varidex')
     shown=$(now)
@@ -97,18 +102,41 @@ time_file() {
     done
     after=$(now)
     cpu2=$(cpu_ms "$pid")
+    # The rest of the text: until the CPU time stops growing.
+    local last=$after cpu3=$cpu2 quiet=0 c
+    while [ "$quiet" -lt 10 ]; do
+        sleep 0.02
+        c=$(cpu_ms "$pid")
+        if [ "$c" -gt "$cpu3" ]; then
+            cpu3=$c
+            last=$(now)
+            quiet=0
+        else
+            quiet=$((quiet + 1))
+        fi
+    done
     peak1=$(peak_mib "$pid")
-    echo "$(ms "$start" "$shown") $cpu0 $peak0 $(ms "$before" "$after") $((cpu2 - cpu1)) $peak1"
+    echo "$(ms "$start" "$shown") $cpu0 $peak0 $(ms "$before" "$after") $((cpu2 - cpu1)) $peak1" \
+        "$(ms "$before" "$last") $((cpu3 - cpu1))"
     kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true
+}
+
+# The command line's CPU ms for the report of a file.
+cli_ms() {
+    /usr/bin/time -f "%U %S" "$program" --report "$1" 2>&1 >/dev/null | tail -1 |
+        awk '{ printf "%d\n", ($1 + $2) * 1000 }'
 }
 
 echo "Times in ms (wall), CPU in ms (user + system), peaks in MiB; load average" \
     "$(cut -d' ' -f1-3 /proc/loadavg)"
-printf '%-5s %-24s | %-30s | %-30s\n' run "main window: ms cpu peak" \
-    "Results 1000x50: ms cpu peak" "Results 1000 cond.: ms cpu peak"
+printf '%-5s %-20s | %-22s | %-24s %-12s %-6s\n' run "main: ms cpu peak" \
+    "Results 1000x50" "Results 1000 cond.: first" "whole" "cli cpu"
+printf '%-5s %-20s | %-22s | %-24s %-12s %-6s\n' "" "" "ms cpu peak" "ms cpu" "ms cpu peak" ""
 for i in $(seq 1 "$runs"); do
-    read -r shown cpu peak results rcpu rpeak <<<"$(time_file "$work/large.vrz" "$i")"
-    read -r _ _ _ wide wcpu wpeak <<<"$(time_file "$work/wide.vrz" "w$i")"
-    printf '%-5s %6s %6s %6s %5s | %8s %8s %8s %3s | %8s %8s %8s\n' "$i" "$shown" "$cpu" "$peak" "" \
-        "$results" "$rcpu" "$rpeak" "" "$wide" "$wcpu" "$wpeak"
+    read -r shown cpu peak results rcpu rpeak _ _ <<<"$(time_file "$work/large.vrz" "$i")"
+    read -r _ _ wpeak0 wide wcpu wpeak wlast wall <<<"$(time_file "$work/wide.vrz" "w$i")"
+    cli=$(cli_ms "$work/wide.vrz")
+    printf '%-5s %6s %6s %6s | %6s %6s %6s   | %6s %6s %10s %5s %5s (+%s) %6s\n' "$i" "$shown" "$cpu" \
+        "$peak" "$results" "$rcpu" "$rpeak" "$wide" "$wcpu" "$wlast" "$wall" "$wpeak" \
+        "$((wpeak - wpeak0))" "$cli"
 done

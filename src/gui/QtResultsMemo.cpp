@@ -44,21 +44,41 @@ void TQtResultsMemo::SetMemo(const TResultsMemo* memo, const TResultsMemo* tail)
     // The widest line sets the horizontal scroll range: found once here, measured in pixels
     // whenever the font changes.
     longestLine_ = -1;
-    qsizetype most = -1;
-    for (qsizetype i = 0; i < LineCount(); ++i) {
-        const std::string_view line = LineView(i);
-        // A line has no more characters than bytes: most need no counting.
-        if (static_cast<qsizetype>(line.size()) <= most) continue;
-        const qsizetype count = CharacterCount(line);
-        if (count > most) {
-            most = count;
-            longestLine_ = i;
-        }
-    }
+    longestCount_ = -1;
+    measured_ = 0;
+    MeasureNewLines();
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
     UpdateScrollBars();
     viewport()->update();
+}
+
+void TQtResultsMemo::MeasureNewLines() {
+    const qsizetype count = LineCount();
+    for (qsizetype i = measured_; i < count; ++i) {
+        const std::string_view line = LineView(i);
+        // A line has no more characters than bytes: most need no counting.
+        if (static_cast<qsizetype>(line.size()) <= longestCount_) continue;
+        const qsizetype characters = CharacterCount(line);
+        if (characters > longestCount_) {
+            longestCount_ = characters;
+            longestLine_ = i;
+        }
+    }
+    measured_ = count;
+}
+
+void TQtResultsMemo::LinesAdded() {
+    if (tail_) {
+        // Lines before a tail move it down: the longest line is looked for again.
+        longestLine_ = longestCount_ = -1;
+        measured_ = 0;
+    }
+    const qsizetype before = measured_;
+    MeasureNewLines();
+    UpdateScrollBars();
+    // The text drawn changes only when the view reaches past the lines it had.
+    if (tail_ || FirstVisibleLine() + VisibleLines() >= before) viewport()->update();
 }
 
 qsizetype TQtResultsMemo::LineCount() const {
@@ -114,6 +134,7 @@ void TQtResultsMemo::Select(TPosition anchor, TPosition cursor) {
 }
 
 void TQtResultsMemo::selectAll() {
+    if (BeforeWholeText) BeforeWholeText();
     const qsizetype last = LineCount() - 1;
     if (last < 0) {
         Select({}, {});

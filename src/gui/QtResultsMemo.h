@@ -8,6 +8,7 @@
 
 #include <QAbstractScrollArea>
 #include <QString>
+#include <functional>
 #include <string_view>
 
 class IPlatformServices;
@@ -23,6 +24,12 @@ public:
     // top, without a selection. The view reads the memos whenever it paints; call again after
     // either has changed.
     void SetMemo(const TResultsMemo* memo, const TResultsMemo* tail = nullptr);
+    // Lines were appended to the memo shown (without a tail): the scroll range grows to them,
+    // and the view, the top line and the selection stay.
+    void LinesAdded();
+    // Called before anything that takes the whole text (select all): lines still to come
+    // are all made first.
+    std::function<void()> BeforeWholeText;
 
     // A position in the text: line from 0 and character (UTF-16 unit) in that line from 0.
     struct TPosition {
@@ -72,6 +79,8 @@ private:
     int LineHeight() const;
     int VisibleLines() const;   // whole lines that fit the viewport
     void UpdateScrollBars();
+    // The longest line among those not yet looked at.
+    void MeasureNewLines();
     QString TextBetween(TPosition from, TPosition to) const;
 
     // Line i of the memo and then of the tail, as kept (UTF-8).
@@ -80,8 +89,10 @@ private:
     IPlatformServices& platform_;
     const TResultsMemo* memo_ = nullptr;
     const TResultsMemo* tail_ = nullptr;
-    qsizetype longestLine_ = -1;   // the line with the most characters (-1: none)
-    int textWidth_ = 0;            // pixels of that line
+    qsizetype longestLine_ = -1;    // the line with the most characters (-1: none)
+    qsizetype longestCount_ = -1;   // its characters
+    qsizetype measured_ = 0;        // lines looked at for the longest one
+    int textWidth_ = 0;             // pixels of that line
     TPosition anchor_, cursor_;
     bool selecting_ = false;
 };

@@ -16,8 +16,12 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <exception>
 
 #include "app/Document.h"
 #include "app/PlatformServices.h"
@@ -31,6 +35,11 @@
 #include "sheet/SheetRoutines.h"
 
 namespace {
+// Pair lines are made for this long per turn of the event loop (a block at a time), so that
+// scrolling and the menus stay quick while the lines come and the view is not redrawn for
+// every block.
+constexpr std::chrono::milliseconds LinesPerTick{40};
+
 // The pixel height of a font, as the sheet routines size rows and columns by it.
 int FontPixelHeight(const QFont& font) { return QFontInfo(font).pixelSize(); }
 }   // namespace
@@ -62,6 +71,9 @@ TResultsForm::TResultsForm(TResults& results, IPlatformServices& platform,
     DescriptiveGrid->SetSheet(&Results.Grid);
     GridHeight();
     Results.KeepSimpleEffects = true;   // View > Simple effects shows them without a new run
+    linesTimer_ = new QTimer(this);
+    linesTimer_->setInterval(0);
+    linesTimer_->callOnTimeout(this, [this] { MoreLines(LinesPerTick); });
 }
 
 void TResultsForm::CreateWidgets() {
@@ -85,6 +97,7 @@ void TResultsForm::CreateWidgets() {
     // Out of the Tab order; the padded columns of the report need a fixed-pitch font.
     Memo1->setFocusPolicy(Qt::ClickFocus);
     Memo1->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    Memo1->BeforeWholeText = [this] { FinishLines(); };
 
     DescriptiveGrid = new TQtSheetGrid(Panel1);
     DescriptiveGrid->setObjectName("DescriptiveGrid");
@@ -175,7 +188,14 @@ void TResultsForm::CreateMenus() {
 
 bool TResultsForm::ComputeResults(TDocument& document) {
     Results.KeepPairs = ExtendedStatistics();
+    // The pair lines past the first block come after the window shows (MoreLines); a run
+    // started while the lines of an earlier one come drops those.
+    linesTimer_->stop();
+    lineMessages_.clear();
+    Results.Memo.AllowDeferred(true);
     const bool done = document.ComputeResults();
+    Results.Memo.AllowDeferred(false);
+    if (!Results.Memo.Complete()) linesTimer_->start();
     followUpPending_ = done && !Results.KeepPairs;
     runBuffer_ = &document.Buffer;
     runDesign_ = document.Design;
@@ -244,10 +264,46 @@ void TResultsForm::CompleteFollowUp() {
     Results.FollowUp = std::move(records.FollowUp);
 }
 
+void TResultsForm::MoreLines(std::chrono::milliseconds time) {
+    if (Results.Memo.Complete()) {
+        linesTimer_->stop();
+        return;
+    }
+    bool complete = false;
+    try {
+        if (time == std::chrono::milliseconds::max()) {
+            complete = Results.Memo.MakeDeferred(SIZE_MAX, lineMessages_);
+        } else {
+            const auto until = std::chrono::steady_clock::now() + time;
+            do complete = Results.Memo.MakeDeferred(1, lineMessages_);
+            while (!complete && std::chrono::steady_clock::now() < until);
+        }
+    } catch (const std::exception&) {
+        // Out of memory: the lines made so far stay, the rest is left out.
+        Results.Memo.Defer(nullptr);
+        complete = true;
+        lineMessages_.push_back(
+            {"Not all pairwise comparisons could be listed: out of memory.", TMessageKind::Error});
+    }
+    Memo1->LinesAdded();
+    if (!complete) return;
+    linesTimer_->stop();
+    if (!lineMessages_.empty()) {
+        const TMessages messages = std::move(lineMessages_);
+        lineMessages_.clear();
+        platform_.ShowMessages(messages);
+    }
+}
+
+void TResultsForm::FinishLines() {
+    if (!Results.Memo.Complete()) MoreLines(std::chrono::milliseconds::max());
+}
+
 void TResultsForm::ShowMemo() {
     extended_.Clear();
     SimpleEffectsMenu->setEnabled(ExtendedStatistics());
     if (ExtendedStatistics()) {
+        FinishLines();   // the section follows the last pair line
         CompleteFollowUp();
         AppendExtendedStatistics(Results, extended_, format_, SimpleEffects());
         Memo1->SetMemo(&Results.Memo, &extended_);
@@ -322,6 +378,7 @@ void TResultsForm::ShowStatus() {
 // Handlers ------------------------------------------------------------------------------------
 
 void TResultsForm::SaveBtnClick() {
+    FinishLines();   // the whole text
     if (Results.Memo.Empty()) {
         platform_.ShowMessage("No text to save.", TMessageKind::Information);
         return;
@@ -366,11 +423,13 @@ void TResultsForm::SaveBtnClick() {
 void TResultsForm::CloseMenuClick() { close(); }
 
 void TResultsForm::CopyBtnClick() {
+    FinishLines();   // the whole text
     if (!ConfirmStale("Copy the results")) return;
     platform_.SetClipboardText(ResultsText(Results) + ExtendedText());
 }
 
 void TResultsForm::CopyResultsMenuClick() {
+    FinishLines();   // the whole text
     if (!ConfirmStale("Copy the results")) return;
     Memo1->selectAll();
     platform_.SetClipboardText(ResultsLinesText(Results) + ExtendedText());

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@ class QLabel;
 class QMenu;
 class QMenuBar;
 class QStatusBar;
+class QTimer;
 class QWidget;
 class IPlatformServices;
 class TDocument;
@@ -118,10 +120,19 @@ public:
     void DescriptiveGridDrawCell();
     void DescriptiveGridMouseMove();
 
+    // The pair lines of a large run come after the window shows its first screen, a few
+    // blocks at a time from the event loop. Whether every line is in; FinishLines makes the
+    // rest at once (everything that reads the whole text calls it first).
+    bool LinesComplete() const { return Results.Memo.Complete(); }
+    void FinishLines();
+
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // One step of the pair lines (a timer tick): blocks for about `time`, then the view
+    // follows.
+    void MoreLines(std::chrono::milliseconds time);
     void CreateWidgets();
     void CreateMenus();
     void ShowStatus();
@@ -149,6 +160,10 @@ private:
     const std::unique_ptr<TCellBuffer>* runBuffer_ = nullptr;
     TDesign runDesign_;
     bool runDesignUnspecified_ = false;
+    // Ticks while the memo's pair lines still come.
+    QTimer* linesTimer_ = nullptr;
+    // The messages of the pair lines made after the run, shown once they are all in.
+    TMessages lineMessages_;
 };
 
 // The bar an out-of-date results or graph window shows at its top.

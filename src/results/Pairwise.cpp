@@ -692,6 +692,67 @@ void MakeBlocksInOrder(std::size_t count, int workers, Make&& make, Write&& writ
     if (failure) std::rethrow_exception(failure);
 }
 
+// The lines of blocks next .. of a run's pairs, made a few blocks at a time after the run (a
+// window shows its first screen before half a million lines are formed). Everything the pairs
+// need is its own: the paired tests read the column-major copy or the table of sums made for
+// the run, never the run's buffer, which may be rewritten meanwhile.
+class TPairLineStream final : public TDeferredLines {
+public:
+    TPairLineStream(const TDesign& design, bool withinOnly, const std::vector<TConditionSums>& sums,
+                    const TTukeyBasis& basis, int rows, int cols, TPairedData paired,
+                    std::vector<std::string> names, std::vector<TPairBlock> blocks,
+                    std::size_t next, const TLocaleFormat& format)
+        : design_(design),
+          sums_(sums),
+          basis_(basis),
+          paired_(std::move(paired)),
+          names_(std::move(names)),
+          blocks_(std::move(blocks)),
+          next_(next),
+          format_(format),
+          run_{nullptr,
+               design_,
+               withinOnly,
+               sums_,
+               basis_,
+               rows,
+               cols,
+               paired_.Columns.get(),
+               paired_.Table.get(),
+               {},
+               nullptr} {}
+
+    void Next(std::size_t steps, TResultsMemo& memo, TMessages& messages) override {
+        TPairBlockOutput& out = out_;   // kept from call to call: no new buffer per block
+        for (std::size_t n = 0; n < steps && next_ < blocks_.size(); ++n) {
+            out.Clear();
+            run_.Messages = &out.Messages;
+            VisitBlock(run_, blocks_[next_], [&](const TPairResult& pair) {
+                AppendPairLine(out.Lines, names_[static_cast<std::size_t>(pair.First)],
+                               names_[static_cast<std::size_t>(pair.Second)], pair, format_);
+                out.LineEnds.push_back(out.Lines.size());
+                out.Lines.push_back('\n');
+            });
+            ++next_;
+            memo.AddFormed(out.Lines, out.LineEnds);
+            messages.insert(messages.end(), out.Messages.begin(), out.Messages.end());
+        }
+    }
+    bool Done() const override { return next_ >= blocks_.size(); }
+
+private:
+    const TDesign design_;
+    const std::vector<TConditionSums> sums_;
+    const TTukeyBasis basis_;
+    const TPairedData paired_;
+    const std::vector<std::string> names_;
+    const std::vector<TPairBlock> blocks_;
+    std::size_t next_;
+    const TLocaleFormat format_;
+    TPairContext run_;
+    TPairBlockOutput out_;
+};
+
 // Every compared pair's record in order, handed to visit.
 template <class Visit>
 void VisitPairs(TPairContext& run, Visit&& visit) {
@@ -722,7 +783,7 @@ void PairwiseComparisons(const TCellBuffer* buffer, const TDesign& design, bool 
         return;
     }
     const int rows = buffer && buffer->DataRows > 0 ? buffer->DataRows : 0;
-    const TPairedData paired(buffer, design, withinOnly, sums, rows, cols);
+    TPairedData paired(buffer, design, withinOnly, sums, rows, cols);
     // Names are built once per condition, not once per pair.
     std::vector<std::string> names(static_cast<std::size_t>(cols) + 1);
     for (int j = 1; j <= cols; ++j) names[static_cast<std::size_t>(j)] = ConditionName(design, j);
@@ -746,7 +807,17 @@ void PairwiseComparisons(const TCellBuffer* buffer, const TDesign& design, bool 
 
     // The pairs in blocks, made on the cores there are and written in order: each pair's line
     // is written from its record as the record is made.
-    const std::vector<TPairBlock> blocks = PairBlocks(cols, PairBlockSize);
+    std::vector<TPairBlock> blocks = PairBlocks(cols, PairBlockSize);
+    // A memo that allows it gets the first block's lines now and the rest later, when the run
+    // needs neither the records nor the p values.
+    if (lines && !keep && !replay && blocks.size() > 1 && results.Memo.AllowsDeferred()) {
+        auto stream = std::make_unique<TPairLineStream>(design, withinOnly, sums, basis, rows, cols,
+                                                        std::move(paired), std::move(names),
+                                                        std::move(blocks), 0, format);
+        results.Memo.Defer(std::move(stream));
+        results.Memo.MakeDeferred(1, results.Messages);
+        return;
+    }
     const int workers = PairWorkers(blocks.size());
     std::vector<TPairContext> contexts;
     for (int w = 0; w < std::max(workers, 1); ++w)

@@ -12,9 +12,24 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "stats/Messages.h"
+
+class TResultsMemo;
+
+// The last lines of a memo, made later on request (TResultsMemo::Defer).
+class TDeferredLines {
+public:
+    virtual ~TDeferredLines() = default;
+    // Appends the next lines to memo, at most `steps` steps of them (a step is a few thousand
+    // lines), and the messages they give to messages.
+    virtual void Next(std::size_t steps, TResultsMemo& memo, TMessages& messages) = 0;
+    virtual bool Done() const = 0;
+};
 
 // Where a streamed memo's lines go, in pieces of whole lines with their line ends.
 class TLineSink {
@@ -56,6 +71,24 @@ public:
         text_.clear();
         ends_.clear();
         streamed_ = 0;
+        deferred_.reset();
+    }
+
+    // A memo that allows it lets the writer of a long list leave the list's last lines to be
+    // made later (Defer): the lines written so far can be shown at once, MakeDeferred appends
+    // more of them, and Complete tells whether every line is in. Clear drops what was left.
+    // Streamed and discarding memos never defer.
+    void AllowDeferred(bool allow) { allowDeferred_ = allow; }
+    bool AllowsDeferred() const { return allowDeferred_ && !sink_ && !discard_; }
+    void Defer(std::unique_ptr<TDeferredLines> rest) { deferred_ = std::move(rest); }
+    bool Complete() const { return !deferred_; }
+    // Appends at most `steps` steps of the deferred lines (all of them: SIZE_MAX), their
+    // messages to messages; true when every line is in.
+    bool MakeDeferred(std::size_t steps, TMessages& messages) {
+        if (!deferred_) return true;
+        deferred_->Next(steps, *this, messages);
+        if (deferred_->Done()) deferred_.reset();
+        return !deferred_;
     }
     void Add(std::string_view line) {
         if (discard_) {
@@ -126,4 +159,6 @@ private:
     std::size_t chunk_ = 0;
     bool discard_ = false;
     std::size_t streamed_ = 0;   // lines added to a streamed or discarding memo
+    bool allowDeferred_ = false;
+    std::unique_ptr<TDeferredLines> deferred_;
 };

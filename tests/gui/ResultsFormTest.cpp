@@ -3,8 +3,10 @@
 // grid, the three copy commands, saving the results text, and a run that stops on an empty cell.
 #include <gtest/gtest.h>
 #include <QAction>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTest>
 
 #include <algorithm>
@@ -407,6 +409,148 @@ TEST_F(ResultsWindowTest, ExtendedSectionIsSelectedWithTheReport) {
     EXPECT_NE(platform.Clipboard.find("\nEXTENDED STATISTICS\n"), std::string::npos);
     EXPECT_NE(platform.Clipboard.find("Pairwise comparisons (difference = first - second"),
               std::string::npos);
+}
+
+// A sheet of 80 conditions (3160 pairs, more than one block of them) whose pair lines come
+// after the run, a few blocks at a time from the event loop.
+class StreamedPairLinesTest : public ResultsWindowTest {
+protected:
+    static constexpr int Conditions = 80;
+    // Two within factors of 10 and 8 levels, 6 subjects.
+    void SetUp() override {
+        std::string file =
+            "#Version:B\r\n#Factor1:10:A:a1:a2:a3:a4:a5:a6:a7:a8:a9:a10:w\r\n"
+            "#Factor2:8:B:b1:b2:b3:b4:b5:b6:b7:b8:w\r\n#Factor3:0:C:b\r\n"
+            "#UNUSEDv:2\r\n";
+        unsigned seed = 12345;
+        for (int r = 0; r < 6; ++r) {
+            for (int c = 1; c <= Conditions; ++c) {
+                seed = seed * 1103515245u + 12345u;
+                file += (c > 1 ? "\t" : "") + std::to_string(1000 + c % 7) + "." +
+                        std::to_string((seed >> 16) % 10);
+            }
+            file += "\r\n";
+        }
+        wide = dir.File("wide.vrz");
+        WriteBytes(wide, file);
+    }
+    bool RunWide() {
+        EXPECT_TRUE(doc.OpenTextFile(wide));
+        return form.ComputeResults(doc);
+    }
+    // The report of the open data as the command line's run writes it, all at once.
+    TResults Reference() {
+        TResults reference;
+        std::unique_ptr<TCellBuffer> buffer;
+        EXPECT_TRUE(::ComputeResults(doc.Sheet, doc.Design, doc.DesignUnspecified, doc.Transform,
+                                     buffer, reference, doc.NumberFormat));
+        return reference;
+    }
+    void PumpUntilComplete() {
+        for (int i = 0; i < 100000 && !form.LinesComplete(); ++i) QCoreApplication::processEvents();
+        EXPECT_TRUE(form.LinesComplete());
+    }
+    std::string wide;
+};
+
+TEST_F(StreamedPairLinesTest, LinesThatComeLaterMakeTheWholeReport) {
+    ASSERT_TRUE(RunWide());
+    const TResults reference = Reference();
+    ASSERT_GT(reference.Memo.LineCount(), 3000u);
+    // The first screen: the report and the first block of pairs, the rest still to come.
+    EXPECT_FALSE(form.LinesComplete());
+    const std::size_t first = doc.Results.Memo.LineCount();
+    EXPECT_GT(first, 2048u);
+    EXPECT_LT(first, reference.Memo.LineCount());
+    EXPECT_EQ(form.Memo1->LineCount(), static_cast<qsizetype>(first));
+    EXPECT_EQ(doc.Results.Memo.Text(),
+              reference.Memo.Text().substr(0, doc.Results.Memo.Text().size()));
+
+    // The view scrolled down stays where it is while the lines come.
+    form.Memo1->verticalScrollBar()->setValue(100);
+    PumpUntilComplete();
+    EXPECT_EQ(doc.Results.Memo.Text(), reference.Memo.Text());
+    EXPECT_EQ(form.Memo1->LineCount(), static_cast<qsizetype>(reference.Memo.LineCount()));
+    EXPECT_EQ(form.Memo1->FirstVisibleLine(), 100);
+    EXPECT_EQ(form.Memo1->verticalScrollBar()->maximum() +
+                  form.Memo1->verticalScrollBar()->pageStep(),
+              static_cast<int>(reference.Memo.LineCount()));
+    EXPECT_TRUE(platform.Messages.empty());
+}
+
+TEST_F(StreamedPairLinesTest, CommandsThatTakeTheWholeTextWaitForTheLastLine) {
+    const auto run = [&] {
+        EXPECT_TRUE(form.ComputeResults(doc));
+        EXPECT_FALSE(form.LinesComplete());
+    };
+    ASSERT_TRUE(RunWide());
+    const TResults reference = Reference();
+
+    form.CopyMenu->trigger();
+    EXPECT_EQ(platform.Clipboard, ResultsText(reference));
+
+    run();
+    form.CopyResultsMenu->trigger();
+    EXPECT_EQ(platform.Clipboard, ResultsLinesText(reference));
+
+    run();
+    platform.DialogAnswers.push_back(TScriptedPlatformServices::TDialogAnswer{dir.File("r.txt")});
+    form.SaveMenu->trigger();
+    EXPECT_EQ(ReadBytes(dir.File("r.txt")), ResultsText(reference) + "\r\n");
+
+    run();
+    form.Memo1->selectAll();
+    form.Memo1->Copy();
+    EXPECT_EQ(platform.Clipboard + "\n", reference.Memo.Text());
+
+    // The extended section follows the last pair line.
+    run();
+    form.SetExtendedStatistics(true);
+    EXPECT_TRUE(form.LinesComplete());
+    EXPECT_EQ(form.Memo1->LineCount(),
+              static_cast<qsizetype>(reference.Memo.LineCount() +
+                                     SplitLines(ReferenceExtended()).size()));
+}
+
+TEST_F(StreamedPairLinesTest, RunWhileLinesComeStartsAfresh) {
+    ASSERT_TRUE(RunWide());
+    QCoreApplication::processEvents();
+    // Another run of the same data drops the lines of the first and makes its own.
+    ASSERT_TRUE(form.ComputeResults(doc));
+    PumpUntilComplete();
+    EXPECT_EQ(doc.Results.Memo.Text(), Reference().Memo.Text());
+
+    // A small design, whose lines are all in at once, replaces lines still to come.
+    ASSERT_TRUE(RunWide());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(Run("dose.vrz"));
+    EXPECT_TRUE(form.LinesComplete());
+    const std::string small = doc.Results.Memo.Text();
+    EXPECT_EQ(small, Reference().Memo.Text());
+    for (int i = 0; i < 50; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(doc.Results.Memo.Text(), small);
+    EXPECT_EQ(form.Memo1->LineCount(), static_cast<qsizetype>(doc.Results.Memo.LineCount()));
+}
+
+TEST_F(StreamedPairLinesTest, ClosedWindowWhileLinesCome) {
+    // Closed (hidden), the window still takes the lines in.
+    ASSERT_TRUE(RunWide());
+    form.ShowResults();
+    form.CloseMenu->trigger();
+    PumpUntilComplete();
+    EXPECT_EQ(doc.Results.Memo.Text(), Reference().Memo.Text());
+
+    // A window destroyed while they come leaves lines that nobody makes; the next run
+    // replaces them.
+    {
+        TResultsForm gone(doc.Results, platform, doc.NumberFormat);
+        ASSERT_TRUE(gone.ComputeResults(doc));
+        EXPECT_FALSE(gone.LinesComplete());
+    }
+    for (int i = 0; i < 50; ++i) QCoreApplication::processEvents();
+    ASSERT_TRUE(form.ComputeResults(doc));
+    PumpUntilComplete();
+    EXPECT_EQ(doc.Results.Memo.Text(), Reference().Memo.Text());
 }
 
 TEST(ResultsFileNameTest, ExtensionIsAddedOnlyWhenMissing) {
