@@ -171,8 +171,10 @@ TEST(DataFileOpener, ReadsValuesAsMeasuringAndReadingDo) {
         EXPECT_EQ(values.DataRows, expected.DataRows) << c.Name;
         EXPECT_EQ(values.DataColumns, expected.DataColumns) << c.Name;
         ASSERT_EQ(values.Values.size(), expected.Values.size()) << c.Name;
-        EXPECT_EQ(0, std::memcmp(values.Values.data(), expected.Values.data(),
-                                 values.Values.size() * sizeof(double)))
+        // Bit for bit (NaN marks an empty cell); an empty buffer may have no storage at all.
+        EXPECT_TRUE(values.Values.empty() ||
+                    std::memcmp(values.Values.data(), expected.Values.data(),
+                                values.Values.size() * sizeof(double)) == 0)
             << c.Name;
         ASSERT_EQ(messages.size(), expectedMessages.size()) << c.Name;
         for (std::size_t i = 0; i < messages.size(); ++i)
