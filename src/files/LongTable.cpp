@@ -203,7 +203,7 @@ bool CheckColumns(const TLongColumns& table, const TLongSpec& spec, std::string&
         error = "The table has no data rows.";
         return false;
     }
-    // The reader keeps the columns the spec names; anything else is a caller's slip.
+    // The reader keeps the columns the table options name; anything else is a caller's slip.
     bool kept = table.ValueColumnIndex == spec.Value;
     for (std::size_t k = 1; k < chosen.size(); ++k) kept = kept && table.HasNames(chosen[k]);
     if (!kept) {

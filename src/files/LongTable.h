@@ -82,10 +82,9 @@ std::string HeaderNumberNote(bool headerDetected, const std::vector<std::string>
 std::vector<std::string> DefaultLevelOrder(const TTable& table, int column);
 
 // Reshapes a long table. Factors: between factors first, then within factors, each in the
-// order given; levels in the order spec.LevelOrder gives, else DefaultLevelOrder; rows of one
-// subject in one condition
-// are averaged. decimalSeparator is the sheet's (the locale's) decimal mark. False with the
-// reason in error when the table does not fit the design.
+// order given; levels in the order the options' LevelOrder gives, else DefaultLevelOrder; rows of
+// one subject in one condition are averaged. decimalSeparator is the sheet's (the locale's) decimal
+// mark. False with the reason in error when the table does not fit the design.
 bool ReshapeLongTable(const TTable& table, const TLongSpec& spec, char decimalSeparator,
                       TTableImport& result, std::string& error);
 
@@ -93,7 +92,7 @@ bool ReshapeLongTable(const TTable& table, const TLongSpec& spec, char decimalSe
 // Cells keep (without their name columns, released once read); its Columns stay empty.
 bool ReshapeLongColumns(std::shared_ptr<TLongColumns> table, const TLongSpec& spec,
                         char decimalSeparator, TTableImport& result, std::string& error);
-// The name columns a spec reads: subject, between and within factor columns.
+// The name columns the table options read: subject, between and within factor columns.
 std::vector<int> NameColumnsOf(const TLongSpec& spec);
 
 // The chosen columns of a wide table, in the order given, as conditions; empty fields stay
