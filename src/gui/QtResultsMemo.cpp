@@ -10,6 +10,8 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <climits>
+#include <exception>
+#include <string>
 #include <string_view>
 
 #include "app/PlatformServices.h"
@@ -53,17 +55,31 @@ void TQtResultsMemo::SetMemo(const TResultsMemo* memo, const TResultsMemo* tail)
     viewport()->update();
 }
 
+bool TQtResultsMemo::MeasureLine(qsizetype i, std::string_view line) {
+    // A line has no more characters than bytes: most need no counting.
+    if (static_cast<qsizetype>(line.size()) <= longestCount_) return false;
+    const qsizetype characters = CharacterCount(line);
+    if (characters <= longestCount_) return false;
+    longestCount_ = characters;
+    longestLine_ = i;
+    return true;
+}
+
 void TQtResultsMemo::MeasureNewLines() {
     const qsizetype count = LineCount();
+    // Lines kept as what makes them are not formed for this: the first few thousand are (a
+    // list's lines are much alike), the others as they are drawn.
+    qsizetype deferredFrom = count, deferredTo = count;
+    if (memo_ && memo_->DeferredCount() > 0) {
+        deferredFrom = static_cast<qsizetype>(memo_->DeferredBegin());
+        deferredTo = deferredFrom + static_cast<qsizetype>(memo_->DeferredCount());
+    }
     for (qsizetype i = measured_; i < count; ++i) {
-        const std::string_view line = LineView(i);
-        // A line has no more characters than bytes: most need no counting.
-        if (static_cast<qsizetype>(line.size()) <= longestCount_) continue;
-        const qsizetype characters = CharacterCount(line);
-        if (characters > longestCount_) {
-            longestCount_ = characters;
-            longestLine_ = i;
+        if (i >= deferredFrom + MeasuredDeferredLines && i < deferredTo) {
+            i = deferredTo - 1;
+            continue;
         }
+        MeasureLine(i, LineView(i));
     }
     measured_ = count;
 }
@@ -94,20 +110,26 @@ std::string_view TQtResultsMemo::LineView(qsizetype line) const {
 
 QString TQtResultsMemo::LineText(qsizetype line) const {
     if (line < 0 || line >= LineCount()) return QString();
-    const std::string_view text = LineView(line);
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    try {
+        const std::string_view text = LineView(line);
+        return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    } catch (const std::exception&) {
+        return QString();   // out of memory forming the line: it shows empty
+    }
 }
 
 QString TQtResultsMemo::toPlainText() const {
     if (!memo_) return QString();
-    // Every line ends with '\n'; the last one's is left out.
-    const auto chop = [](const std::string& text) {
-        const qsizetype size = static_cast<qsizetype>(text.size());
-        return QString::fromUtf8(text.data(), size > 0 ? size - 1 : 0);
-    };
-    if (!tail_ || tail_->Empty()) return chop(memo_->Text());
-    return QString::fromUtf8(memo_->Text().data(), static_cast<qsizetype>(memo_->Text().size())) +
-           chop(tail_->Text());
+    try {
+        std::string text;
+        memo_->AppendText(text, "\n");
+        if (tail_) tail_->AppendText(text, "\n");
+        // Every line ends with '\n'; the last one's is left out.
+        if (!text.empty()) text.pop_back();
+        return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    } catch (const std::exception&) {
+        return QString();
+    }
 }
 
 QString TQtResultsMemo::TextBetween(TPosition from, TPosition to) const {
@@ -198,9 +220,12 @@ void TQtResultsMemo::paintEvent(QPaintEvent*) {
     TPosition from = anchor_, to = cursor_;
     if (to < from) std::swap(from, to);
     const QPalette& colours = palette();
+    bool longer = false;
     for (qsizetype line = first; line <= last; ++line) {
         const int top = Margin + static_cast<int>(line - first) * height;
         const QString text = LineText(line);
+        // A line formed only now can be the longest yet.
+        if (text.size() > longestCount_) longer = MeasureLine(line, text.toStdString()) || longer;
         painter.setPen(colours.color(QPalette::Text));
         painter.drawText(x0, top + metrics.ascent(), text);
         if (!HasSelection() || line < from.Line || line > to.Line) continue;
@@ -216,6 +241,10 @@ void TQtResultsMemo::paintEvent(QPaintEvent*) {
         painter.setPen(colours.color(QPalette::HighlightedText));
         painter.drawText(left, top + metrics.ascent(), part);
     }
+    // The scroll range widens to it after this drawing.
+    if (longer)
+        QMetaObject::invokeMethod(
+            this, [this] { UpdateScrollBars(); }, Qt::QueuedConnection);
 }
 
 void TQtResultsMemo::resizeEvent(QResizeEvent* event) {

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The read-only text area of the results window. It draws the lines of a TResultsMemo straight
-// from the memo's buffer, only those in view, so that a report of half a million comparison
-// lines shows at once and costs no second copy of its text. Text can be selected with the
+// from the memo, only those in view, so that a report of half a million comparison lines shows
+// at once and costs no second copy of its text (a memo that keeps a list as what makes its
+// lines forms only the blocks drawn). Text can be selected with the
 // mouse (or all of it) and copied; the scroll bars, wheel and page keys scroll as in any text
 // area.
 #pragma once
@@ -79,8 +80,13 @@ private:
     int LineHeight() const;
     int VisibleLines() const;   // whole lines that fit the viewport
     void UpdateScrollBars();
-    // The longest line among those not yet looked at.
+    // The longest line among those not yet looked at; of the lines a memo keeps as what makes
+    // them, only the first MeasuredDeferredLines (the others when they are drawn).
     void MeasureNewLines();
+    static constexpr qsizetype MeasuredDeferredLines = 4096;
+    // Line i (its text given) taken as the longest when it is longer than the longest so far;
+    // whether it was.
+    bool MeasureLine(qsizetype i, std::string_view line);
     QString TextBetween(TPosition from, TPosition to) const;
 
     // Line i of the memo and then of the tail, as kept (UTF-8).

@@ -35,9 +35,9 @@
 #include "sheet/SheetRoutines.h"
 
 namespace {
-// Pair lines are made for this long per turn of the event loop (a block at a time), so that
-// scrolling and the menus stay quick while the lines come and the view is not redrawn for
-// every block.
+// The p values of the pair lines are worked out for this long per turn of the event loop (a
+// block at a time), so that scrolling and the menus stay quick while the lines come and the
+// view is not redrawn for every block.
 constexpr std::chrono::milliseconds LinesPerTick{40};
 
 // The pixel height of a font, as the sheet routines size rows and columns by it.
@@ -188,8 +188,9 @@ void TResultsForm::CreateMenus() {
 
 bool TResultsForm::ComputeResults(TDocument& document) {
     Results.KeepPairs = ExtendedStatistics();
-    // The pair lines past the first block come after the window shows (MoreLines); a run
-    // started while the lines of an earlier one come drops those.
+    // The pair lines past the first block come after the window shows (MoreLines), as their p
+    // values, each block's lines formed when the view draws them; a run started while the lines
+    // of an earlier one come drops those.
     linesTimer_->stop();
     lineMessages_.clear();
     Results.Memo.AllowDeferred(true);
@@ -279,8 +280,8 @@ void TResultsForm::MoreLines(std::chrono::milliseconds time) {
             while (!complete && std::chrono::steady_clock::now() < until);
         }
     } catch (const std::exception&) {
-        // Out of memory: the lines made so far stay, the rest is left out.
-        Results.Memo.Defer(nullptr);
+        // Out of memory: the lines worked out so far stay, the rest is left out.
+        Results.Memo.StopDeferred();
         complete = true;
         lineMessages_.push_back(
             {"Not all pairwise comparisons could be listed: out of memory.", TMessageKind::Error});

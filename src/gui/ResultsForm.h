@@ -121,8 +121,10 @@ public:
     void DescriptiveGridMouseMove();
 
     // The pair lines of a large run come after the window shows its first screen, a few
-    // blocks at a time from the event loop. Whether every line is in; FinishLines makes the
-    // rest at once (everything that reads the whole text calls it first).
+    // blocks of p values at a time from the event loop; the memo keeps them as what makes the
+    // lines, and forms a block's lines when they are read. Whether every line is in;
+    // FinishLines works out the rest at once (everything that reads the whole text calls it
+    // first).
     bool LinesComplete() const { return Results.Memo.Complete(); }
     void FinishLines();
 
@@ -130,8 +132,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // One step of the pair lines (a timer tick): blocks for about `time`, then the view
-    // follows.
+    // One step of the pair lines (a timer tick): blocks of p values for about `time`, then the
+    // view follows.
     void MoreLines(std::chrono::milliseconds time);
     void CreateWidgets();
     void CreateMenus();

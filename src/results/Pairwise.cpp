@@ -692,23 +692,24 @@ void MakeBlocksInOrder(std::size_t count, int workers, Make&& make, Write&& writ
     if (failure) std::rethrow_exception(failure);
 }
 
-// The lines of blocks next .. of a run's pairs, made a few blocks at a time after the run (a
-// window shows its first screen before half a million lines are formed). Everything the pairs
-// need is its own: the paired tests read the column-major copy or the table of sums made for
-// the run, never the run's buffer, which may be rewritten meanwhile.
-class TPairLineStream final : public TDeferredLines {
+// The lines of a run's pairs kept as what makes them again (a window shows half a million lines
+// without holding their text): the blocks' p values are worked out a few blocks at a time after
+// the run, kept (8 bytes a pair), and a block's lines are formed again from them whenever they
+// are read, the same lines as the run would have written. Everything the pairs need is its own:
+// the paired tests read the column-major copy or the table of sums made for the run, never the
+// run's buffer, which may be rewritten meanwhile.
+class TPairLineBlocks final : public TDeferredLines {
 public:
-    TPairLineStream(const TDesign& design, bool withinOnly, const std::vector<TConditionSums>& sums,
+    TPairLineBlocks(const TDesign& design, bool withinOnly, const std::vector<TConditionSums>& sums,
                     const TTukeyBasis& basis, int rows, int cols, TPairedData paired,
                     std::vector<std::string> names, std::vector<TPairBlock> blocks,
-                    std::size_t next, const TLocaleFormat& format)
+                    const TLocaleFormat& format)
         : design_(design),
           sums_(sums),
           basis_(basis),
           paired_(std::move(paired)),
           names_(std::move(names)),
           blocks_(std::move(blocks)),
-          next_(next),
           format_(format),
           run_{nullptr,
                design_,
@@ -720,37 +721,67 @@ public:
                paired_.Columns.get(),
                paired_.Table.get(),
                {},
-               nullptr} {}
+               nullptr} {
+        starts_.reserve(blocks_.size() + 1);
+        starts_.push_back(0);
+    }
 
-    void Next(std::size_t steps, TResultsMemo& memo, TMessages& messages) override {
-        TPairBlockOutput& out = out_;   // kept from call to call: no new buffer per block
-        for (std::size_t n = 0; n < steps && next_ < blocks_.size(); ++n) {
-            out.Clear();
-            run_.Messages = &out.Messages;
-            VisitBlock(run_, blocks_[next_], [&](const TPairResult& pair) {
-                AppendPairLine(out.Lines, names_[static_cast<std::size_t>(pair.First)],
-                               names_[static_cast<std::size_t>(pair.Second)], pair, format_);
-                out.LineEnds.push_back(out.Lines.size());
-                out.Lines.push_back('\n');
-            });
-            ++next_;
-            memo.AddFormed(out.Lines, out.LineEnds);
-            messages.insert(messages.end(), out.Messages.begin(), out.Messages.end());
+    void Next(std::size_t steps, TMessages& messages) override {
+        // The p values alone: no Cohen's d, no line.
+        run_.StoredP = nullptr;
+        run_.WithD = false;
+        run_.Messages = &messages;
+        for (std::size_t n = 0; n < steps && !Done(); ++n) {
+            const std::size_t before = p_.size();
+            try {
+                VisitBlock(run_, blocks_[Worked()], [&](const TPairResult& pair) {
+                    p_.push_back(pair.Undefined ? std::numeric_limits<double>::quiet_NaN()
+                                                : pair.P);
+                });
+                starts_.push_back(p_.size());
+            } catch (...) {
+                p_.resize(before);   // the block is in whole or not at all
+                throw;
+            }
         }
     }
-    bool Done() const override { return next_ >= blocks_.size(); }
+    bool Done() const override { return stopped_ || Worked() >= blocks_.size(); }
+    void Stop() override { stopped_ = true; }
+    std::size_t LineCount() const override { return p_.size(); }
+    std::size_t BlockCount() const override { return Worked(); }
+    std::size_t BlockStart(std::size_t b) const override { return starts_[b]; }
+    void FormBlock(std::size_t b, std::string& text, std::vector<std::size_t>& ends) override {
+        text.clear();
+        ends.clear();
+        TMessages messages;   // the p values' messages came when they were worked out
+        run_.StoredP = p_.data() + starts_[b];
+        run_.WithD = true;
+        run_.Messages = &messages;
+        VisitBlock(run_, blocks_[b], [&](const TPairResult& pair) {
+            AppendPairLine(text, names_[static_cast<std::size_t>(pair.First)],
+                           names_[static_cast<std::size_t>(pair.Second)], pair, format_);
+            ends.push_back(text.size());
+            text.push_back('\n');
+        });
+        run_.StoredP = nullptr;
+    }
 
 private:
+    std::size_t Worked() const { return starts_.size() - 1; }
+
     const TDesign design_;
     const std::vector<TConditionSums> sums_;
     const TTukeyBasis basis_;
     const TPairedData paired_;
     const std::vector<std::string> names_;
     const std::vector<TPairBlock> blocks_;
-    std::size_t next_;
     const TLocaleFormat format_;
     TPairContext run_;
-    TPairBlockOutput out_;
+    // Each compared pair's p in order (NaN where t is undefined) of the blocks worked out, and
+    // where each block's start among them; the last entry is their count.
+    std::vector<double> p_;
+    std::vector<std::size_t> starts_;
+    bool stopped_ = false;
 };
 
 // Every compared pair's record in order, handed to visit.
@@ -808,13 +839,13 @@ void PairwiseComparisons(const TCellBuffer* buffer, const TDesign& design, bool 
     // The pairs in blocks, made on the cores there are and written in order: each pair's line
     // is written from its record as the record is made.
     std::vector<TPairBlock> blocks = PairBlocks(cols, PairBlockSize);
-    // A memo that allows it gets the first block's lines now and the rest later, when the run
-    // needs neither the records nor the p values.
+    // A memo that allows it gets the pairs' lines as what makes them again, the first block's
+    // p values now and the rest later, when the run needs neither the records nor the p values.
     if (lines && !keep && !replay && blocks.size() > 1 && results.Memo.AllowsDeferred()) {
-        auto stream = std::make_unique<TPairLineStream>(design, withinOnly, sums, basis, rows, cols,
-                                                        std::move(paired), std::move(names),
-                                                        std::move(blocks), 0, format);
-        results.Memo.Defer(std::move(stream));
+        results.Memo.Defer(std::make_unique<TPairLineBlocks>(design, withinOnly, sums, basis, rows,
+                                                             cols, std::move(paired),
+                                                             std::move(names), std::move(blocks),
+                                                             format));
         results.Memo.MakeDeferred(1, results.Messages);
         return;
     }

@@ -8,18 +8,11 @@ namespace {
 // Bytes of the results lines each ended by eol (the memo ends each with '\n'). The lines can be
 // tens of megabytes: the texts reserve this once, so that each line is copied once.
 std::size_t LinesSize(const TResultsMemo& memo, const std::string& eol) {
-    return memo.Text().size() - memo.LineCount() + memo.LineCount() * eol.size();
+    return memo.TextSizeEstimate(eol.size());
 }
 
 void AppendLines(std::string& text, const TResultsMemo& memo, const std::string& eol) {
-    if (eol == "\n") {
-        text += memo.Text();
-        return;
-    }
-    for (std::size_t i = 0; i < memo.LineCount(); ++i) {
-        text += memo.Line(i);
-        text += eol;
-    }
+    memo.AppendText(text, eol);
 }
 
 }   // namespace

@@ -2,6 +2,7 @@
 // The results window over a document: an analysis run shown in the memo and the descriptive
 // grid, the three copy commands, saving the results text, and a run that stops on an empty cell.
 #include <gtest/gtest.h>
+#include <QAccessible>
 #include <QAction>
 #include <QCoreApplication>
 #include <QFontMetrics>
@@ -411,16 +412,17 @@ TEST_F(ResultsWindowTest, ExtendedSectionIsSelectedWithTheReport) {
               std::string::npos);
 }
 
-// A sheet of 80 conditions (3160 pairs, more than one block of them) whose pair lines come
-// after the run, a few blocks at a time from the event loop.
+// A sheet of 110 conditions (5995 pairs, three blocks of them) whose pair lines come after the
+// run, a few blocks of p values at a time from the event loop, each block's lines formed when
+// they are read.
 class StreamedPairLinesTest : public ResultsWindowTest {
 protected:
-    static constexpr int Conditions = 80;
-    // Two within factors of 10 and 8 levels, 6 subjects.
+    static constexpr int Conditions = 110;
+    // Two within factors of 10 and 11 levels, 6 subjects.
     void SetUp() override {
         std::string file =
             "#Version:B\r\n#Factor1:10:A:a1:a2:a3:a4:a5:a6:a7:a8:a9:a10:w\r\n"
-            "#Factor2:8:B:b1:b2:b3:b4:b5:b6:b7:b8:w\r\n#Factor3:0:C:b\r\n"
+            "#Factor2:11:B:b1:b2:b3:b4:b5:b6:b7:b8:b9:b10:b11:w\r\n#Factor3:0:C:b\r\n"
             "#UNUSEDv:2\r\n";
         unsigned seed = 12345;
         for (int r = 0; r < 6; ++r) {
@@ -446,6 +448,10 @@ protected:
                                      buffer, reference, doc.NumberFormat));
         return reference;
     }
+    // Every line of the results, the ones formed on request too, each ended by '\n'.
+    static std::string WholeText(const TResults& results) {
+        return ResultsLinesText(results, "\n");
+    }
     void PumpUntilComplete() {
         for (int i = 0; i < 100000 && !form.LinesComplete(); ++i) QCoreApplication::processEvents();
         EXPECT_TRUE(form.LinesComplete());
@@ -456,26 +462,73 @@ protected:
 TEST_F(StreamedPairLinesTest, LinesThatComeLaterMakeTheWholeReport) {
     ASSERT_TRUE(RunWide());
     const TResults reference = Reference();
-    ASSERT_GT(reference.Memo.LineCount(), 3000u);
+    ASSERT_GT(reference.Memo.LineCount(), 4950u);
     // The first screen: the report and the first block of pairs, the rest still to come.
     EXPECT_FALSE(form.LinesComplete());
     const std::size_t first = doc.Results.Memo.LineCount();
     EXPECT_GT(first, 2048u);
     EXPECT_LT(first, reference.Memo.LineCount());
     EXPECT_EQ(form.Memo1->LineCount(), static_cast<qsizetype>(first));
-    EXPECT_EQ(doc.Results.Memo.Text(),
-              reference.Memo.Text().substr(0, doc.Results.Memo.Text().size()));
+    const std::string firstScreen = WholeText(doc.Results);
+    EXPECT_EQ(firstScreen, reference.Memo.Text().substr(0, firstScreen.size()));
 
     // The view scrolled down stays where it is while the lines come.
     form.Memo1->verticalScrollBar()->setValue(100);
     PumpUntilComplete();
-    EXPECT_EQ(doc.Results.Memo.Text(), reference.Memo.Text());
+    EXPECT_EQ(WholeText(doc.Results), reference.Memo.Text());
     EXPECT_EQ(form.Memo1->LineCount(), static_cast<qsizetype>(reference.Memo.LineCount()));
     EXPECT_EQ(form.Memo1->FirstVisibleLine(), 100);
     EXPECT_EQ(form.Memo1->verticalScrollBar()->maximum() +
                   form.Memo1->verticalScrollBar()->pageStep(),
               static_cast<int>(reference.Memo.LineCount()));
     EXPECT_TRUE(platform.Messages.empty());
+}
+
+TEST_F(StreamedPairLinesTest, ViewFormsTheLinesItShowsFromTheWholeText) {
+    ASSERT_TRUE(RunWide());
+    PumpUntilComplete();
+    const TResults reference = Reference();
+    const std::vector<std::string> lines = reference.Memo.Lines();
+    const qsizetype count = static_cast<qsizetype>(lines.size());
+    ASSERT_EQ(form.Memo1->LineCount(), count);
+    // The pair lines are kept as their p values, not as text.
+    EXPECT_LT(doc.Results.Memo.Text().size(), reference.Memo.Text().size() / 2);
+
+    // Lines read in jumps across the blocks and back, the last one too.
+    for (qsizetype k = 0; k < 600; ++k) {
+        const qsizetype i = k == 0 ? count - 1 : (k * 7919) % count;
+        ASSERT_EQ(form.Memo1->LineText(i).toStdString(), lines[static_cast<std::size_t>(i)]) << i;
+    }
+    // A selection across every block.
+    form.Memo1->Select({3, 2}, {count - 1, 5});
+    std::string selected = lines[3].substr(2);
+    for (std::size_t i = 4; i + 1 < lines.size(); ++i) selected += "\n" + lines[i];
+    selected += "\n" + lines.back().substr(0, 5);
+    EXPECT_EQ(form.Memo1->SelectedText().toStdString(), selected);
+
+    // The keys scroll over the whole text, and the view draws its last screen.
+    form.resize(900, 600);
+    form.show();
+    form.Memo1->setFocus();
+    QTest::keyClick(form.Memo1, Qt::Key_End, Qt::ControlModifier);
+    QScrollBar* bar = form.Memo1->verticalScrollBar();
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(bar->maximum() + bar->pageStep(), static_cast<int>(count));
+    const QImage end = form.Memo1->viewport()->grab().toImage();
+    EXPECT_FALSE(end.isNull());
+    QTest::keyClick(form.Memo1, Qt::Key_PageUp);
+    EXPECT_EQ(bar->value(), bar->maximum() - bar->pageStep());
+    QTest::keyClick(form.Memo1, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(bar->value(), 0);
+
+    // A screen reader reads the whole text.
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(form.Memo1);
+    ASSERT_NE(face, nullptr);
+    std::string whole = reference.Memo.Text();
+    whole.pop_back();
+    EXPECT_EQ(face->text(QAccessible::Value).toStdString(), whole);
+    ASSERT_NE(face->textInterface(), nullptr);
+    EXPECT_EQ(face->textInterface()->characterCount(), static_cast<int>(whole.size()));
 }
 
 TEST_F(StreamedPairLinesTest, CommandsThatTakeTheWholeTextWaitForTheLastLine) {
@@ -518,17 +571,17 @@ TEST_F(StreamedPairLinesTest, RunWhileLinesComeStartsAfresh) {
     // Another run of the same data drops the lines of the first and makes its own.
     ASSERT_TRUE(form.ComputeResults(doc));
     PumpUntilComplete();
-    EXPECT_EQ(doc.Results.Memo.Text(), Reference().Memo.Text());
+    EXPECT_EQ(WholeText(doc.Results), Reference().Memo.Text());
 
     // A small design, whose lines are all in at once, replaces lines still to come.
     ASSERT_TRUE(RunWide());
     QCoreApplication::processEvents();
     ASSERT_TRUE(Run("dose.vrz"));
     EXPECT_TRUE(form.LinesComplete());
-    const std::string small = doc.Results.Memo.Text();
+    const std::string small = WholeText(doc.Results);
     EXPECT_EQ(small, Reference().Memo.Text());
     for (int i = 0; i < 50; ++i) QCoreApplication::processEvents();
-    EXPECT_EQ(doc.Results.Memo.Text(), small);
+    EXPECT_EQ(WholeText(doc.Results), small);
     EXPECT_EQ(form.Memo1->LineCount(), static_cast<qsizetype>(doc.Results.Memo.LineCount()));
 }
 
@@ -538,7 +591,7 @@ TEST_F(StreamedPairLinesTest, ClosedWindowWhileLinesCome) {
     form.ShowResults();
     form.CloseMenu->trigger();
     PumpUntilComplete();
-    EXPECT_EQ(doc.Results.Memo.Text(), Reference().Memo.Text());
+    EXPECT_EQ(WholeText(doc.Results), Reference().Memo.Text());
 
     // A window destroyed while they come leaves lines that nobody makes; the next run
     // replaces them.
@@ -550,7 +603,7 @@ TEST_F(StreamedPairLinesTest, ClosedWindowWhileLinesCome) {
     for (int i = 0; i < 50; ++i) QCoreApplication::processEvents();
     ASSERT_TRUE(form.ComputeResults(doc));
     PumpUntilComplete();
-    EXPECT_EQ(doc.Results.Memo.Text(), Reference().Memo.Text());
+    EXPECT_EQ(WholeText(doc.Results), Reference().Memo.Text());
 }
 
 TEST(ResultsFileNameTest, ExtensionIsAddedOnlyWhenMissing) {

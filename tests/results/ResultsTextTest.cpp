@@ -122,3 +122,99 @@ TEST(ResultsText, BeforeAnyRunOnlyTheEmptyGridFollows) {
     for (int r = 0; r < 12; ++r) rows += std::string(results.Grid.ColCount() - 1, '\t') + "\r\n";
     EXPECT_EQ(text.substr(23), rows);
 }
+
+namespace {
+
+// Lines "line <n>" in blocks of three (the last one shorter), worked out one block a step; it
+// counts how often a block is formed.
+class TCountedLines : public TDeferredLines {
+public:
+    explicit TCountedLines(std::size_t lines) : total_(lines) {}
+    void Next(std::size_t steps, TMessages& messages) override {
+        for (std::size_t n = 0; n < steps && !Done(); ++n) {
+            worked_ = std::min(total_, worked_ + 3);
+            messages.push_back({"block " + std::to_string(BlockCount()), TMessageKind::Warning});
+        }
+    }
+    bool Done() const override { return stopped_ || worked_ == total_; }
+    void Stop() override { stopped_ = true; }
+    std::size_t LineCount() const override { return worked_; }
+    std::size_t BlockCount() const override { return (worked_ + 2) / 3; }
+    std::size_t BlockStart(std::size_t b) const override { return std::min(worked_, 3 * b); }
+    void FormBlock(std::size_t b, std::string& text, std::vector<std::size_t>& ends) override {
+        text.clear();
+        ends.clear();
+        ++Formed;
+        for (std::size_t i = 3 * b; i < std::min(worked_, 3 * b + 3); ++i) {
+            text += "line " + std::to_string(i);
+            ends.push_back(text.size());
+            text += '\n';
+        }
+    }
+    int Formed = 0;
+
+private:
+    std::size_t total_, worked_ = 0;
+    bool stopped_ = false;
+};
+
+}   // namespace
+
+TEST(ResultsMemo, DeferredLinesAreFormedByBlockWhenRead) {
+    TResultsMemo memo;
+    memo.Add("head");
+    auto owned = std::make_unique<TCountedLines>(20);
+    TCountedLines& lines = *owned;
+    memo.Defer(std::move(owned));
+    memo.Add("tail");   // after the deferred lines, however many come
+    TMessages messages;
+    EXPECT_FALSE(memo.MakeDeferred(2, messages));
+    EXPECT_EQ(messages.size(), 2u);
+    EXPECT_EQ(memo.LineCount(), 8u);
+    EXPECT_EQ(memo.Line(7), "tail");
+    EXPECT_EQ(lines.Formed, 0);   // nothing read yet
+
+    EXPECT_TRUE(memo.MakeDeferred(SIZE_MAX, messages));
+    EXPECT_TRUE(memo.Complete());
+    ASSERT_EQ(memo.LineCount(), 22u);
+    std::string whole = "head\r\n";
+    for (int i = 0; i < 20; ++i) whole += "line " + std::to_string(i) + "\r\n";
+    whole += "tail\r\n";
+    std::string text;
+    memo.AppendText(text, "\r\n");
+    EXPECT_EQ(text, whole);
+    EXPECT_EQ(memo.Text(), "head\ntail\n");   // the kept lines alone
+
+    // Read out of order, across blocks and back: each line right, each block formed again only
+    // once it has dropped out of the last few formed.
+    lines.Formed = 0;
+    for (const std::size_t i : {5u, 1u, 20u, 19u, 2u, 3u, 4u, 6u, 5u, 1u}) {
+        const std::string expected = i == 0    ? "head"
+                                     : i == 21 ? "tail"
+                                               : "line " + std::to_string(i - 1);
+        EXPECT_EQ(memo.Line(i), expected) << i;
+    }
+    // Blocks 1 and 0; block 6 was among the last four the whole text formed.
+    EXPECT_EQ(lines.Formed, 2);
+    for (std::size_t i = 1; i <= 20; ++i) (void)memo.Line(i);
+    EXPECT_EQ(lines.Formed, 2 + 5);   // blocks 2 to 6, the one read longest ago making room
+    EXPECT_EQ(memo.Line(1), "line 0");
+    EXPECT_EQ(lines.Formed, 2 + 5 + 1);   // block 0 had gone
+
+    memo.Clear();
+    EXPECT_EQ(memo.LineCount(), 0u);
+    EXPECT_TRUE(memo.Complete());
+    memo.Add("again");
+    EXPECT_EQ(memo.Lines(), std::vector<std::string>{"again"});
+}
+
+TEST(ResultsMemo, StoppedDeferredLinesKeepThoseWorkedOut) {
+    TResultsMemo memo;
+    memo.Defer(std::make_unique<TCountedLines>(9));
+    TMessages messages;
+    memo.MakeDeferred(1, messages);
+    memo.StopDeferred();
+    EXPECT_TRUE(memo.Complete());
+    EXPECT_TRUE(memo.MakeDeferred(SIZE_MAX, messages));
+    EXPECT_EQ(memo.Lines(), (std::vector<std::string>{"line 0", "line 1", "line 2"}));
+}
