@@ -724,6 +724,9 @@ public:
                nullptr} {
         starts_.reserve(blocks_.size() + 1);
         starts_.push_back(0);
+        std::size_t pairs = 0;
+        for (const TPairBlock& block : blocks_) pairs += block.Count;
+        p_.reserve(pairs);
     }
 
     void Next(std::size_t steps, TMessages& messages) override {
@@ -820,8 +823,6 @@ void PairwiseComparisons(const TCellBuffer* buffer, const TDesign& design, bool 
     for (int j = 1; j <= cols; ++j) names[static_cast<std::size_t>(j)] = ConditionName(design, j);
     const std::size_t pairCount =
         static_cast<std::size_t>(cols) * static_cast<std::size_t>(cols > 0 ? cols - 1 : 0) / 2;
-    results.Memo.Reserve(pairCount, 2 * names[static_cast<std::size_t>(cols)].size() + 50);
-    if (results.KeepPairs) results.Pairs.reserve(results.Pairs.size() + pairCount);
     // A replay keeps the p values alone (8 bytes a pair), for the lists written later.
     std::shared_ptr<TPairReplay> replay;
     if (!results.KeepPairs && results.ReplayPairs) {
@@ -849,6 +850,8 @@ void PairwiseComparisons(const TCellBuffer* buffer, const TDesign& design, bool 
         results.Memo.MakeDeferred(1, results.Messages);
         return;
     }
+    results.Memo.Reserve(pairCount, 2 * names[static_cast<std::size_t>(cols)].size() + 50);
+    if (results.KeepPairs) results.Pairs.reserve(results.Pairs.size() + pairCount);
     const int workers = PairWorkers(blocks.size());
     std::vector<TPairContext> contexts;
     for (int w = 0; w < std::max(workers, 1); ++w)
