@@ -65,7 +65,7 @@ public:
         Clear();
         discard_ = false;
         sink_ = sink;
-        eol_ = eol;
+        eol_ = std::string(eol);
         chunk_ = chunk;
     }
     // From now on every line is counted and dropped: a run whose records alone are read (the
