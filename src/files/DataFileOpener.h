@@ -10,6 +10,8 @@
 //     Read     the block fills one sink: the sheet (TSheetBlockReader), the cell buffer
 //              (TValuesBlockReader), or, through WriteCopy, the text writer that copies it
 //              into an exported file (TDataBlockTextWriter).
+// ReadSheet and ReadValues measure and read in one read instead (the desktop's sheet, the
+// command line's values).
 // Each step returns false when the file is refused; Messages then says why. Nothing of the
 // file is applied anywhere before Read, so a refused file leaves everything as it was.
 //
