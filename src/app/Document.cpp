@@ -197,7 +197,7 @@ bool TDocument::ReadDataFile(const std::string& name, TFileFormat format, TOpenA
     // A file that cannot be read leaves the window as it was: the sheet still holds the
     // user's data, so neither the caption nor the unsaved state may change.
     auto opener = std::make_unique<TDataFileOpener>();
-    if (!opener->Open(name, format, as == TOpenAs::Values)) {
+    if (!opener->Open(name, format, as != TOpenAs::Export)) {
         // No such file (or a folder where a file was expected): nothing happens, silently.
         const TDataFileState state = opener->Check().State;
         if (state == TDataFileState::Missing || state == TDataFileState::NotAFile) return false;
@@ -226,15 +226,61 @@ bool TDocument::ReadDataFile(const std::string& name, TFileFormat format, TOpenA
         ApplyOpenedFile(name, *opener, as);
         return true;
     }
-    if (!opener->Measure()) {
-        platform_.ShowMessages(opener->Messages);
-        return false;
+    if (as == TOpenAs::File && SheetHoldsFile(*opener)) {
+        // The sheet holds this file's cells already: only the header is read again.
+        if (!opener->ReadHeader()) {
+            platform_.ShowMessages(opener->Messages);
+            return false;
+        }
+    } else if (as != TOpenAs::Export && as != TOpenAs::Values) {
+        if (!ReadSheetOf(*opener)) return false;
+    } else {
+        if (!opener->Measure()) {
+            platform_.ShowMessages(opener->Messages);
+            return false;
+        }
+        if (!ReadDataBlockInto(*opener, as)) return false;
     }
-    if (!ReadDataBlockInto(*opener, as)) return false;
     // An export keeps the file open: its save copies the cells from there.
     unreadBlock_.reset();
     if (as == TOpenAs::Export) unreadBlock_ = std::move(opener);
     ApplyOpenedFile(name, unreadBlock_ ? *unreadBlock_ : *opener, as);
+    sheetSource_ = TSheetSource();
+    if (as == TOpenAs::File && opener && opener->Stamp().Known && !opener->ReadAsLatin1()) {
+        sheetSource_.Name = name;
+        sheetSource_.Stamp = opener->Stamp();
+        sheetSource_.Start = opener->Start();
+        sheetSource_.DecimalSeparator = NumberFormat.DecimalSeparator;
+        sheetSource_.Revision = Sheet.Revision();
+        sheetSource_.FilesApplied = filesApplied_;
+    }
+    return true;
+}
+
+bool TDocument::SheetHoldsFile(const TDataFileOpener& opener) const {
+    return !DataModified && sheetSource_.FilesApplied == filesApplied_ &&
+           sheetSource_.Revision == Sheet.Revision() && sheetSource_.Name == opener.Name() &&
+           sheetSource_.DecimalSeparator == NumberFormat.DecimalSeparator && opener.Stamp().Known &&
+           sheetSource_.Stamp == opener.Stamp() && sheetSource_.Start == opener.Start();
+}
+
+bool TDocument::ReadSheetOf(TDataFileOpener& opener) {
+    // The data goes in before anything else changes, and only once the whole block is read and
+    // fits: a file refused half-way (a failed read, a block too large for the sheet, memory
+    // that runs out) leaves the sheet, the caption, the design, the recent files and the
+    // unsaved state as they were.
+    try {
+        if (!opener.ReadSheet(Sheet, NumberFormat.DecimalSeparator)) {
+            platform_.ShowMessages(opener.Messages);
+            return false;
+        }
+    } catch (const std::bad_alloc&) {
+        platform_.ShowMessage("Unable to open the file " + opener.Name() +
+                                  ": there is not enough memory for its data.",
+                              TMessageKind::Error);
+        UpdateLabels();
+        return false;
+    }
     return true;
 }
 

@@ -200,6 +200,9 @@ private:
     // Reads a native file's block into Buffer as numbers, measuring it on the way; false, with
     // the message shown and Buffer as it was, when the file is refused.
     bool ReadValuesOf(TDataFileOpener& opener);
+    // Reads the block into the sheet, measuring it on the way; false, with the message shown
+    // and the sheet as it was, when the file is refused.
+    bool ReadSheetOf(TDataFileOpener& opener);
     // Reads the measured block into the sink that as names (none for Export: the cells stay
     // in the file). False, with the message shown, when the reading failed.
     bool ReadDataBlockInto(TDataFileOpener& opener, TOpenAs as);
@@ -229,6 +232,20 @@ private:
     int filesApplied_ = 0;
     // The measured data block that OpenTextFileForExport left in its file.
     std::unique_ptr<TDataFileOpener> unreadBlock_;
+    // The file whose data cells the sheet holds as they were read, unchanged since (the sheet's
+    // revision, the files applied and the decimal separator as they were then). Opening the
+    // same file again while its stamp and start are the same only applies it again: the
+    // program's first showing reopens the file it was started with.
+    struct TSheetSource {
+        std::string Name;
+        TFileStamp Stamp;
+        std::string Start;   // the start of its text (a file rewritten within the stamp's tick)
+        char DecimalSeparator = '.';
+        std::uint64_t Revision = 0;
+        int FilesApplied = -1;
+    };
+    TSheetSource sheetSource_;
+    bool SheetHoldsFile(const TDataFileOpener& opener) const;
 
     IPlatformServices& platform_;
     IDocumentView* view_;

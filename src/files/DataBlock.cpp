@@ -361,6 +361,49 @@ TDataBlockSize TValuesBlockReader::Size() const { return state_->Seen; }
 
 bool TValuesBlockReader::Fits() const { return !state_->TooLarge && DataBlockFits(state_->Seen); }
 
+TNewSheetBlockReader::TNewSheetBlockReader(char decimalSeparator, std::uint64_t blockBytes)
+    : scanner_(decimalSeparator), blockBytes_(blockBytes) {}
+
+TNewSheetBlockReader::~TNewSheetBlockReader() = default;
+
+void TNewSheetBlockReader::Add(std::string_view part) {
+    if (!data_) {
+        // The room that the lines whole in the first part promise: as wide as the widest of
+        // them, as many rows as the block's length holds at their rate.
+        TDataBlockMeasure first;
+        first.Add(part);
+        const TDataBlockSize size = first.Finish();
+        const std::int64_t widest = std::clamp<std::int64_t>(size.Widest, 1, MaxDataBlockCells);
+        // A quarter more rows than the first lines promise: the first lines of a file are
+        // often shorter than the rest, and room never written costs no memory.
+        const std::int64_t estimate = EstimatedRows(part, blockBytes_);
+        const std::int64_t rows = std::min(estimate + estimate / 4, MaxDataBlockCells / widest + 1);
+        data_ = std::make_unique<TSheet::TNewData>(static_cast<int>(widest), rows);
+    }
+    scanner_.Add(part, [this](int col, int row, std::string_view token) { Cell(col, row, token); });
+}
+
+void TNewSheetBlockReader::Finish() {
+    scanner_.Finish([this](int col, int row, std::string_view token) { Cell(col, row, token); });
+}
+
+void TNewSheetBlockReader::Cell(int col, int row, std::string_view token) {
+    if (row > seen_.Lines || col > seen_.Widest) [[unlikely]] {
+        seen_.Lines = std::max<std::int64_t>(seen_.Lines, row);
+        seen_.Widest = std::max<std::int64_t>(seen_.Widest, col);
+        if (!tooLarge_ && !DataBlockFits(seen_)) tooLarge_ = true;
+        if (tooLarge_) return;
+        data_->Reserve(col, row);
+    }
+    if (tooLarge_ || token.empty()) return;
+    data_->Set(col, row, token);
+}
+
+void TNewSheetBlockReader::PutInto(TSheet& sheet) {
+    if (!data_) data_ = std::make_unique<TSheet::TNewData>(0, 0);
+    sheet.TakeData(*data_, static_cast<int>(seen_.Widest), static_cast<int>(seen_.Lines));
+}
+
 void ReadDataBlockValues(std::string_view block, const TLocaleFormat& format,
                          const TDataBlockSize& size, int columns, TCellBuffer& buffer,
                          TMessages& messages) {

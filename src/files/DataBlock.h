@@ -135,6 +135,37 @@ private:
     TDataCellScanner scanner_;
 };
 
+// ReadDataBlock in parts for a block not measured before: the cells go into cells of their own
+// (TSheet::TNewData) as the block is measured on the way (Size, Fits), with room taken at the
+// start for the rows and columns that the first part and the block's length in bytes
+// (blockBytes, 0 when not known) promise. Once the block has outgrown the sheet
+// (DataBlockFits) nothing more is stored. After Finish, PutInto gives the sheet the cells read,
+// as ReadDataBlock would; until then the sheet is not touched.
+class TNewSheetBlockReader {
+public:
+    TNewSheetBlockReader(char decimalSeparator, std::uint64_t blockBytes);
+    ~TNewSheetBlockReader();
+    TNewSheetBlockReader(const TNewSheetBlockReader&) = delete;
+    TNewSheetBlockReader& operator=(const TNewSheetBlockReader&) = delete;
+    void Add(std::string_view part);
+    void Finish();
+    // The block's size as MeasureDataBlock gives it, after Finish.
+    TDataBlockSize Size() const { return seen_; }
+    // False when the block does not fit in the sheet (DataBlockFits of Size), after Finish.
+    bool Fits() const { return !tooLarge_ && DataBlockFits(seen_); }
+    // Only for a block that fits; the cells read are then gone from the reader.
+    void PutInto(TSheet& sheet);
+
+private:
+    void Cell(int col, int row, std::string_view token);
+
+    TDataCellScanner scanner_;
+    std::uint64_t blockBytes_ = 0;
+    std::unique_ptr<TSheet::TNewData> data_;
+    TDataBlockSize seen_;
+    bool tooLarge_ = false;
+};
+
 // Reads the block's data cells straight into buffer as numbers, exactly as ReadDataBlock into a
 // sheet whose data columns then become `columns` (LabelledDataColumns), followed by
 // ReadCells2Buffer under the same format, would: the same cells, the same values, and the same

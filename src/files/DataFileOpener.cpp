@@ -32,6 +32,21 @@ TDataFileCheck CheckDataFile(const std::string& name) {
     return check;
 }
 
+TFileStamp FileStampOf(const std::string& name) {
+    TFileStamp stamp;
+    struct stat st;
+    if (name.empty() || ::stat(name.c_str(), &st) != 0) return stamp;
+    stamp.Known = true;
+    stamp.Device = static_cast<std::uint64_t>(st.st_dev);
+    stamp.Inode = static_cast<std::uint64_t>(st.st_ino);
+    stamp.Bytes = static_cast<std::uint64_t>(st.st_size);
+    stamp.Modified =
+        static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    stamp.Changed =
+        static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec;
+    return stamp;
+}
+
 std::string DataFileTooLargeMessage(const std::string& name, const TDataBlockSize& size) {
     return "Unable to open the file " + name + ": its " + std::to_string(size.Lines) +
            " data lines of up to " + std::to_string(size.Widest) +
@@ -46,7 +61,7 @@ bool TDataFileOpener::Refuse(const std::string& message) {
     return false;
 }
 
-bool TDataFileOpener::Open(const std::string& name, TFileFormat format, bool forValues) {
+bool TDataFileOpener::Open(const std::string& name, TFileFormat format, bool learnOnRead) {
     Messages.clear();
     name_ = name;
     check_ = CheckDataFile(name);
@@ -55,14 +70,16 @@ bool TDataFileOpener::Open(const std::string& name, TFileFormat format, bool for
     format_ = format == TFileFormat::Unknown ? FormatFromExtension(name) : format;
     if (format_ == TFileFormat::Unknown) return Refuse(UnknownExtensionMessage + name);
     if (!check_.Ok()) return Refuse(check_.Message);
-    // The file is read in parts, more than once, instead of being held whole beside the sheet
-    // made of it (a hundred megabytes of text beside three hundred of cells): opening it learns
-    // its decoding and keeps its start, the next read measures the data block and the last
-    // one reads it into its sink.
+    stamp_ = FileStampOf(name);
+    // The file is read in parts instead of being held whole beside the sheet made of it (a
+    // hundred megabytes of text beside a hundred and sixty of cells): opening it keeps its
+    // start (and learns the decoding of a delimited file), the next read measures the data
+    // block (and learns a native file's decoding) and, unless it read the block into its
+    // sink on the way, the last one does.
     file_ = std::make_unique<TTextFileParts>();
     std::string error;
     if (!file_->Open(name, TableSampleBytes, Native() ? NativeHeaderLines : 0, error,
-                     !(forValues && Native())))
+                     !(learnOnRead && Native())))
         return Refuse(error);
     return true;
 }
@@ -83,16 +100,47 @@ bool TDataFileOpener::ReadHeader() {
     return true;
 }
 
-bool TDataFileOpener::Measure() {
-    if (!ReadHeader()) return false;
-    TDataBlockMeasure measure;
-    std::string error;
-    if (!file_->ReadParts(
-            blockStart_, [&](std::string_view part) { measure.Add(part); }, error))
-        return Refuse(error);
-    size_ = measure.Finish();
-    if (!DataBlockFits(size_)) return Refuse(DataFileTooLargeMessage(name_, size_));
+bool TDataFileOpener::ReadAgainAsLatin1(std::string& error) {
+    // A file opened without the whole check that turns out not to be UTF-8 is read again from
+    // its start, header and all, as Latin-1.
+    if (!file_->DecodingChanged()) return false;
+    if (!file_->Open(name_, TableSampleBytes, NativeHeaderLines, error)) return false;
     return true;
+}
+
+bool TDataFileOpener::Measure() {
+    for (bool again = true;; again = false) {
+        if (!ReadHeader()) return false;
+        TDataBlockMeasure measure;
+        std::string error;
+        if (!file_->ReadParts(
+                blockStart_, [&](std::string_view part) { measure.Add(part); }, error)) {
+            if (again && ReadAgainAsLatin1(error)) continue;
+            return Refuse(error);
+        }
+        size_ = measure.Finish();
+        if (!DataBlockFits(size_)) return Refuse(DataFileTooLargeMessage(name_, size_));
+        return true;
+    }
+}
+
+bool TDataFileOpener::ReadSheet(TSheet& sheet, char decimalSeparator) {
+    for (bool again = true;; again = false) {
+        if (!ReadHeader()) return false;
+        const std::uint64_t bytes = file_->Bytes();
+        TNewSheetBlockReader reader(decimalSeparator,
+                                    bytes > blockStart_ ? bytes - blockStart_ : 0);
+        std::string error;
+        if (!Read(reader, error)) {
+            if (again && ReadAgainAsLatin1(error)) continue;
+            return Refuse(error);
+        }
+        reader.Finish();
+        size_ = reader.Size();
+        if (!reader.Fits()) return Refuse(DataFileTooLargeMessage(name_, size_));
+        reader.PutInto(sheet);
+        return true;
+    }
 }
 
 bool TDataFileOpener::ReadValues(const TLocaleFormat& format, int columns, TCellBuffer& buffer,
@@ -105,13 +153,7 @@ bool TDataFileOpener::ReadValues(const TLocaleFormat& format, int columns, TCell
                                   buffer, cellMessages);
         std::string error;
         if (!Read(reader, error)) {
-            // A file opened for values that turns out not to be UTF-8 is read again from its
-            // start, header and all, as Latin-1.
-            if (again && file_->DecodingChanged()) {
-                if (!file_->Open(name_, TableSampleBytes, NativeHeaderLines, error))
-                    return Refuse(error);
-                continue;
-            }
+            if (again && ReadAgainAsLatin1(error)) continue;
             return Refuse(error);
         }
         reader.Finish();

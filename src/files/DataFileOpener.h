@@ -10,6 +10,8 @@
 //     Read     the block fills one sink: the sheet (TSheetBlockReader), the cell buffer
 //              (TValuesBlockReader), or, through WriteCopy, the text writer that copies it
 //              into an exported file (TDataBlockTextWriter).
+// ReadSheet and ReadValues measure and read in one read instead (the desktop's sheet, the
+// command line's values).
 // Each step returns false when the file is refused; Messages then says why. Nothing of the
 // file is applied anywhere before Read, so a refused file leaves everything as it was.
 //
@@ -17,6 +19,7 @@
 // reshaped by ReshapeLongTable (LongTable.h).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,6 +45,16 @@ struct TDataFileCheck {
 // The existence and kind check of every path that opens a data file.
 TDataFileCheck CheckDataFile(const std::string& name);
 
+// Which file a name led to and when it last changed: equal stamps taken before two reads mean
+// that the second read would give what the first gave.
+struct TFileStamp {
+    bool Known = false;   // false when the file could not be looked at
+    std::uint64_t Device = 0, Inode = 0, Bytes = 0;
+    std::int64_t Modified = 0, Changed = 0;   // nanoseconds since the epoch (mtime, ctime)
+    bool operator==(const TFileStamp&) const = default;
+};
+TFileStamp FileStampOf(const std::string& name);
+
 // The message of a data file too large for the sheet.
 std::string DataFileTooLargeMessage(const std::string& name, const TDataBlockSize& size);
 
@@ -50,10 +63,12 @@ public:
     // Checks name and reads its start. format Unknown takes it from the extension (and refuses
     // an extension other than the three). Check() tells a missing file or a folder apart from
     // the other refusals, which the desktop program passes over in silence.
-    // forValues: the file is opened for ReadValues alone, which learns a native file's
-    // decoding in its own read instead of in a read of the whole file here.
+    // learnOnRead: a native file's decoding is learnt by the first read of its block (Measure,
+    // ReadSheet, ReadValues) instead of in a read of the whole file here; a file that turns
+    // out to be Latin-1 is then opened again and the read starts over. Header() before such
+    // a read is that of the file read as UTF-8.
     bool Open(const std::string& name, TFileFormat format = TFileFormat::Unknown,
-              bool forValues = false);
+              bool learnOnRead = false);
     // A ".csv" or ".txt" file whose start is a table rather than plain numbers (LooksLikeTable).
     bool LooksLikeTable() const;
     // Parses a native file's header (nothing to parse in a delimited file); Read then reads
@@ -82,6 +97,10 @@ public:
     const TDataFileCheck& Check() const { return check_; }
     const TNativeHeader& Header() const { return header_; }   // of a native file, after Measure
     const TDataBlockSize& Size() const { return size_; }      // after Measure
+    // The file as it was when Open looked at it, before anything of it was read, and the start
+    // of its text that Open read (the whole text of a file under 64 KB).
+    const TFileStamp& Stamp() const { return stamp_; }
+    const std::string& Start() const { return file_->Start(); }
 
     // Reads the block into buffer as ReadDataBlockValues does, measuring it on the way rather
     // than in a read of its own: ReadHeader, then one read. False when the file is refused
@@ -90,11 +109,24 @@ public:
     bool ReadValues(const TLocaleFormat& format, int columns, TCellBuffer& buffer,
                     TMessages& cellMessages);
 
+    // Reads the block into the sheet as ReadDataBlock does, measuring it on the way rather than
+    // in a read of its own: ReadHeader, then one read into cells apart from the sheet, which
+    // takes them only when the whole block is read and fits. False when the file is refused
+    // (Messages says why: a failed read, or a block too large for the sheet); the sheet is
+    // then as it was. Size is the block's after a read to the end. Memory that runs out
+    // escapes as std::bad_alloc, the sheet as it was.
+    bool ReadSheet(TSheet& sheet, char decimalSeparator);
+    // The file was read as Latin-1 (it is not UTF-8), after a read to its end.
+    bool ReadAsLatin1() const { return file_ && file_->Latin1(); }
+
     // Why the last step refused the file.
     TMessages Messages;
 
 private:
     bool Refuse(const std::string& message);
+    // After a read that failed: true when it failed because the file is not UTF-8 and the file
+    // is open again as Latin-1 (error: why it could not be, when it could not).
+    bool ReadAgainAsLatin1(std::string& error);
 
     std::string name_;
     TFileFormat format_ = TFileFormat::Unknown;
@@ -103,6 +135,7 @@ private:
     TNativeHeader header_;
     std::size_t blockStart_ = 0;
     TDataBlockSize size_;
+    TFileStamp stamp_;
 };
 
 // Checks name (CheckDataFile), reads it whole and reads it as a table. False with the message

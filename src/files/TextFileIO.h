@@ -97,6 +97,8 @@ public:
                    std::string& error);
     // The last ReadParts found that a file opened without the whole check is not UTF-8.
     bool DecodingChanged() const { return decodingChanged_; }
+    // The file is read as Latin-1.
+    bool Latin1() const { return decoding_ == TDecoding::Latin1; }
 
 private:
     enum class TDecoding { Unknown, Utf8, Latin1 };

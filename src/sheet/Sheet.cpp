@@ -2,6 +2,7 @@
 #include "sheet/Sheet.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -11,8 +12,8 @@
 
 namespace {
 
-constexpr unsigned char StoredTag = 2;   // byte 0 of a cell whose text is in the text store
-constexpr std::size_t InlineCapacity = 7;
+// Byte 0 of a cell whose text is in the text store (as MakeSlot writes it).
+constexpr unsigned char StoredTag = 2;
 constexpr std::size_t TextBlockSize = std::size_t{1} << 20;
 
 }   // namespace
@@ -67,10 +68,28 @@ void TSheet::TTextStore::Drop(std::uint64_t reference) {
 
 TSheet::TCellArray::TCellArray(std::size_t capacity) : capacity_(capacity) {
     if (capacity == 0) return;
-    // calloc hands large blocks over as fresh zeroed pages, without writing them.
-    data_ = static_cast<TCellSlot*>(std::calloc(capacity, sizeof(TCellSlot)));
-    if (!data_) throw std::bad_alloc();
-    AdviseHugePages(data_, capacity * sizeof(TCellSlot));
+    if (capacity > SIZE_MAX / sizeof(TCellSlot)) throw std::bad_alloc();
+    const std::size_t bytes = capacity * sizeof(TCellSlot);
+    // A large block is mapped on its own: fresh zeroed pages, huge where the system has them.
+    data_ = static_cast<TCellSlot*>(AllocateHugeBlock(bytes));
+    if (bytes < HugeBlockMinimum) std::memset(data_, 0, bytes);
+}
+
+TSheet::TCellArray::~TCellArray() { FreeHugeBlock(data_, capacity_ * sizeof(TCellSlot)); }
+
+void TSheet::TCellArray::Grow(std::size_t capacity) {
+    if (capacity <= capacity_) return;
+    if (capacity > SIZE_MAX / sizeof(TCellSlot)) throw std::bad_alloc();
+    const std::size_t bytes = capacity * sizeof(TCellSlot);
+    const std::size_t before = capacity_ * sizeof(TCellSlot);
+    data_ = static_cast<TCellSlot*>(ResizeHugeBlock(data_, before, bytes));
+    if (bytes < HugeBlockMinimum)
+        std::memset(reinterpret_cast<char*>(data_) + before, 0, bytes - before);
+    capacity_ = capacity;
+}
+
+void TSheet::TCellArray::Prefault(std::size_t count) {
+    PrefaultPages(data_, std::min(count, capacity_) * sizeof(TCellSlot));
 }
 
 TSheet::TCellArray::TCellArray(const TCellArray& other) : TCellArray(other.size_) {
@@ -115,34 +134,9 @@ void TSheet::EmptySlot(TCellSlot& slot) {
 }
 
 void TSheet::SetSlot(TCellSlot& slot, std::string_view text) {
-    // A cell holds at most 4 GiB (far beyond any file or paste the program accepts).
-    if (text.size() > UINT32_MAX) text = text.substr(0, UINT32_MAX);
-    const std::size_t n = text.size();
-    if (n > InlineCapacity) {
-        // Stored before the cell lets go of its own text, which text may be a part of.
-        const std::uint64_t reference = texts_.Add(text);
-        EmptySlot(slot);
-        slot.Bytes[0] = StoredTag;
-        for (int i = 1; i <= 7; ++i)
-            slot.Bytes[i] = static_cast<unsigned char>(reference >> (8 * (i - 1)));
-        return;
-    }
-    // The new bytes are gathered whole before anything is written: the text may be this
-    // cell's own.
-    TCellSlot fresh{};
-    fresh.Bytes[0] = n == 0 ? 0 : static_cast<unsigned char>((n << 1) | 1);
-    const char* from = text.data();
-    if (n >= 4) {
-        // Two overlapping words: no call to a copy routine for a number's few bytes.
-        std::uint32_t head, tail;
-        std::memcpy(&head, from, sizeof head);
-        std::memcpy(&tail, from + n - sizeof tail, sizeof tail);
-        std::memcpy(fresh.Bytes + 1, &head, sizeof head);
-        std::memcpy(fresh.Bytes + 1 + n - sizeof tail, &tail, sizeof tail);
-    } else {
-        for (std::size_t i = 0; i < n; ++i)
-            fresh.Bytes[1 + i] = static_cast<unsigned char>(from[i]);
-    }
+    // Made whole (a long text stored) before the cell lets go of its own text, which text may
+    // be a part of.
+    const TCellSlot fresh = MakeSlot(texts_, text);
     if (slot.Bytes[0] == StoredTag) texts_.Drop(StoredReference(slot.Bytes));
     slot = fresh;
 }
@@ -224,6 +218,8 @@ void TSheet::BeginDataFill(int colCount, int rowCount) {
                                       : std::min<std::size_t>(keepCols, FixedCols));
     for (std::size_t i = 0; i < cells_.Size(); ++i) EmptySlot(cells_[i]);
     cells.SetSize(cellCount);
+    // Every cell is about to be written: its pages are mapped in at once.
+    cells.Prefault(cellCount);
     cells_ = std::move(cells);
     CompactTextsIfWasteful();
     fillFresh_ = true;
@@ -264,5 +260,75 @@ void TSheet::SetCell(int col, int row, std::string_view text) {
     if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return;
     SetSlot(cells_[static_cast<std::size_t>(row) * cols_ + col], text);
     CompactTextsIfWasteful();
+    ++revision_;
+}
+
+TSheet::TNewData::TNewData(int cols, std::int64_t rows)
+    : cells_((static_cast<std::size_t>(std::max(cols, 1)) + FixedCols) *
+             (static_cast<std::size_t>(std::max<std::int64_t>(rows, 1)) + FixedRows)),
+      stride_(static_cast<std::size_t>(std::max(cols, 1)) + FixedCols),
+      rows_(static_cast<std::size_t>(std::max<std::int64_t>(rows, 1)) + FixedRows) {
+    cells_.SetSize(cells_.Capacity());
+}
+
+void TSheet::TNewData::Grow(int col, int row) {
+    std::size_t stride = stride_, rows = rows_;
+    if (static_cast<std::size_t>(col) >= stride)
+        stride = std::max(static_cast<std::size_t>(col) + 1, stride + stride / 2);
+    if (static_cast<std::size_t>(row) + FixedRows > rows)
+        rows = std::max(static_cast<std::size_t>(row) + FixedRows, rows + rows / 2);
+    Lay(stride, rows);
+}
+
+void TSheet::TNewData::Lay(std::size_t cols, std::size_t rows) {
+    if (cols == stride_ && rows <= rows_) return;
+    if (cols == stride_) {
+        // More rows of the same width: the block grows where it is (remapped, not copied).
+        cells_.Grow(cols * rows);
+        cells_.SetSize(cells_.Capacity());
+        rows_ = rows;
+        return;
+    }
+    TCellArray cells(cols * rows);
+    cells.SetSize(cells.Capacity());
+    const std::size_t keepRows = std::min(rows, rows_);
+    const std::size_t keepCols = std::min(cols, stride_);
+    for (std::size_t r = FixedRows; r < keepRows; ++r)
+        cells.TakeCells(cells_, r * stride_, r * cols, keepCols);
+    cells_ = std::move(cells);
+    stride_ = cols;
+    rows_ = rows;
+}
+
+void TSheet::TakeData(TNewData& data, int widest, int lines) {
+    const int colCount = std::max(widest, 0) + FixedCols;
+    const int rowCount = std::max(lines, 0) + FixedRows;
+    const auto cols = static_cast<std::size_t>(colCount);
+    const auto rows = static_cast<std::size_t>(rowCount);
+    if (observer_ && (colCount != cols_ || rowCount != rows_))
+        observer_->BeforeResize(*this, colCount, rowCount);
+    // Everything that may run out of memory happens before the sheet changes: the cells in the
+    // sheet's layout, and the header rows and label column put into them.
+    if (data.stride_ != cols || data.rows_ < rows) {
+        data.Lay(cols, rows);
+    }
+    const int keepCols = std::min(cols_, colCount);
+    const int keepRows = std::min(rows_, rowCount);
+    for (int r = 0; r < keepRows; ++r) {
+        const int last = r < FixedRows ? keepCols : std::min(keepCols, FixedCols);
+        for (int c = 0; c < last; ++c) {
+            const std::string_view text = SlotText(cells_[static_cast<std::size_t>(r) * cols_ + c]);
+            if (!text.empty())
+                data.cells_[static_cast<std::size_t>(r) * cols + c] = MakeSlot(data.texts_, text);
+        }
+    }
+    data.cells_.SetSize(cols * rows);
+    cells_ = std::move(data.cells_);
+    texts_ = std::move(data.texts_);
+    data.stride_ = data.rows_ = 0;
+    data.cells_ = TCellArray();
+    data.texts_ = TTextStore();
+    CompactTextsIfWasteful();
+    AdoptSize(colCount, rowCount);
     ++revision_;
 }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -68,6 +69,16 @@ public:
     void FillDataCell(int col, int row, std::string_view text);
     void EndDataFill();
 
+    // The data cells of a block read before it is measured, kept apart from the sheet until
+    // TakeData puts them in: a block refused half-way leaves the sheet as it was. Cells come
+    // in order, row by row; the room grows as they come, from a guess of the block's size.
+    class TNewData;
+    // Gives the sheet widest + FixedCols columns and lines + FixedRows rows, the data cells
+    // those of data (which is left empty), as BeginDataFill, FillDataCell and EndDataFill
+    // would: the header rows and the label column keep their texts. Memory that runs out
+    // escapes as std::bad_alloc with the sheet as it was.
+    void TakeData(TNewData& data, int widest, int lines);
+
     // Cell (col, row), both from 0. Reading outside the sheet gives an empty text;
     // writing outside is ignored.
     std::string_view Cell(int col, int row) const;
@@ -119,8 +130,9 @@ private:
         std::size_t dropped_ = 0;   // of which dropped
     };
 
-    // The cells, row by row, in memory taken zeroed: zero bytes are an empty cell, so cells past
-    // the used ones need no construction. Cells move between blocks by their bytes.
+    // The cells, row by row, in memory taken zeroed (AllocateHugeBlock): zero bytes are an empty
+    // cell, so cells past the used ones need no construction. Cells move between blocks by their
+    // bytes.
     class TCellArray {
     public:
         TCellArray() = default;
@@ -131,7 +143,7 @@ private:
             Swap(other);
             return *this;
         }
-        ~TCellArray() { std::free(data_); }
+        ~TCellArray();
         void Swap(TCellArray& other) noexcept;
 
         TCellSlot& operator[](std::size_t i) { return data_[i]; }
@@ -142,6 +154,10 @@ private:
         // emptied by an earlier shrink) when it grows within capacity. The caller empties the
         // cells past a smaller size first.
         void SetSize(std::size_t size) { size_ = size; }
+        // Room for capacity cells (no fewer than now), new cells empty, the cells kept.
+        void Grow(std::size_t capacity);
+        // Maps in the pages of the first count cells, for a fill that writes them all.
+        void Prefault(std::size_t count);
         // Takes the bytes of every cell of other (which is left without cells).
         void TakeCells(TCellArray& other, std::size_t from, std::size_t to, std::size_t count);
 
@@ -150,6 +166,8 @@ private:
         std::size_t size_ = 0, capacity_ = 0;
     };
 
+    // The slot of text, a long text added to texts.
+    static TCellSlot MakeSlot(TTextStore& texts, std::string_view text);
     std::string_view SlotText(const TCellSlot& slot) const;
     void SetSlot(TCellSlot& slot, std::string_view text);
     void EmptySlot(TCellSlot& slot);
@@ -169,6 +187,63 @@ private:
     std::uint64_t revision_ = 0;
     ISheetObserver* observer_ = nullptr;
 };
+
+class TSheet::TNewData {
+public:
+    // Room for rows data rows of cols data columns (a guess: more are taken as needed).
+    TNewData(int cols, std::int64_t rows);
+    // Makes room for data cell (col, row), both from 1; Set needs it first.
+    void Reserve(int col, int row) {
+        if (static_cast<std::size_t>(col) >= stride_ ||
+            static_cast<std::size_t>(row) + FixedRows > rows_) [[unlikely]]
+            Grow(col, row);
+    }
+    // Data cell (col, row), both from 1, room reserved; an empty text leaves it empty.
+    void Set(int col, int row, std::string_view text) {
+        TCellSlot& slot = cells_[(static_cast<std::size_t>(row) + (FixedRows - 1)) * stride_ +
+                                 static_cast<std::size_t>(col)];
+        slot = MakeSlot(texts_, text);
+    }
+
+private:
+    friend class TSheet;
+    void Grow(int col, int row);
+    // Moves the cells into a block of the sheet's layout for cols columns and rows rows
+    // (header rows and label column included) unless they are in one already.
+    void Lay(std::size_t cols, std::size_t rows);
+
+    TCellArray cells_;
+    TTextStore texts_;
+    std::size_t stride_ = 0;   // cells a row, label column included
+    std::size_t rows_ = 0;     // rows of room, header rows included
+};
+
+inline TSheet::TCellSlot TSheet::MakeSlot(TTextStore& texts, std::string_view text) {
+    // A cell holds at most 4 GiB (far beyond any file or paste the program accepts).
+    if (text.size() > UINT32_MAX) text = text.substr(0, UINT32_MAX);
+    const std::size_t n = text.size();
+    TCellSlot slot{};
+    if (n > 7) {
+        const std::uint64_t reference = texts.Add(text);
+        slot.Bytes[0] = 2;   // a text in the store
+        for (int i = 1; i <= 7; ++i)
+            slot.Bytes[i] = static_cast<unsigned char>(reference >> (8 * (i - 1)));
+        return slot;
+    }
+    slot.Bytes[0] = n == 0 ? 0 : static_cast<unsigned char>((n << 1) | 1);
+    const char* from = text.data();
+    if (n >= 4) {
+        // Two overlapping words: no call to a copy routine for a number's few bytes.
+        std::uint32_t head, tail;
+        std::memcpy(&head, from, sizeof head);
+        std::memcpy(&tail, from + n - sizeof tail, sizeof tail);
+        std::memcpy(slot.Bytes + 1, &head, sizeof head);
+        std::memcpy(slot.Bytes + 1 + n - sizeof tail, &tail, sizeof tail);
+    } else {
+        for (std::size_t i = 0; i < n; ++i) slot.Bytes[1 + i] = static_cast<unsigned char>(from[i]);
+    }
+    return slot;
+}
 
 // The most cells a sheet read from a file may hold, counted as the sheet allocates them: those of
 // the thinnest data set of 20 million values, ten million rows of two conditions (about 240 MB).

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "stats/HugeBlock.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 #include <sys/mman.h>
@@ -43,4 +45,23 @@ void FreeHugeBlock(void* block, std::size_t bytes) noexcept {
         return;
     }
     ::munmap(block, HugeBlockBytes(bytes));
+}
+
+void* ResizeHugeBlock(void* block, std::size_t oldBytes, std::size_t newBytes) {
+    if (block == nullptr) return AllocateHugeBlock(newBytes);
+    if (oldBytes < HugeBlockMinimum || newBytes < HugeBlockMinimum) {
+        void* const moved = AllocateHugeBlock(newBytes);
+        std::memcpy(moved, block, std::min(oldBytes, newBytes));
+        FreeHugeBlock(block, oldBytes);
+        return moved;
+    }
+    if (newBytes > (std::size_t{1} << 46)) throw std::bad_alloc();
+    const std::size_t from = HugeBlockBytes(oldBytes), to = HugeBlockBytes(newBytes);
+    if (from == to) return block;
+    void* const moved = ::mremap(block, from, to, MREMAP_MAYMOVE);
+    if (moved == MAP_FAILED) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    ::madvise(moved, to, MADV_HUGEPAGE);
+#endif
+    return moved;
 }

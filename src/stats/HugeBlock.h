@@ -15,3 +15,9 @@ constexpr std::size_t HugeBlockMinimum = std::size_t{1} << 21;
 // std::bad_alloc when there is no memory. FreeHugeBlock takes the same size.
 void* AllocateHugeBlock(std::size_t bytes);
 void FreeHugeBlock(void* block, std::size_t bytes) noexcept;
+// A block of bytes taken by AllocateHugeBlock(oldBytes) made newBytes long, keeping its first
+// min(oldBytes, newBytes) bytes (the bytes after them zero for a mapped block, unset below
+// HugeBlockMinimum); the block may move. A mapped block is remapped, its pages not copied, so
+// that growing a large block never holds it twice. Throws std::bad_alloc (the block as it
+// was) when there is no memory.
+void* ResizeHugeBlock(void* block, std::size_t oldBytes, std::size_t newBytes);

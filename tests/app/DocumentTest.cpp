@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -168,6 +170,57 @@ TEST_F(DocumentTest, CommaLocaleWritesPointsAndReadsCommasBack) {
     ASSERT_TRUE(back.OpenTextFile(name));
     EXPECT_EQ(DataCells(back.Sheet)[0], (std::vector<std::string>{"2,5", "3"}));
     EXPECT_EQ(DataCells(back.Sheet)[1], (std::vector<std::string>{"-0,75", ""}));
+}
+
+// Opening the file the sheet was read from again (as the first showing of the window does with
+// the file the program was started with) gives the sheet of a fresh read whatever changed in
+// between: an edit of a cell, a design applied, the file rewritten with the same length and
+// its modification time put back, or nothing at all.
+TEST_F(DocumentTest, OpeningTheSameFileAgainGivesWhatAFreshReadGives) {
+    const std::string name = dir.File("again.vrz");
+    const std::string header =
+        "#Version:B\r\n#Factor1:2:Group:g1:g2:b\r\n#Factor2:0:B:b\r\n#Factor3:0:C:b\r\n"
+        "#UNUSEDv:2\r\n";
+    WriteBytes(name, header + "1\t2\r\n3\t4\r\n");
+    const struct {
+        const char* Name;
+        std::function<void()> Change;
+        TRows Cells;
+    } cases[] =
+        {
+            {"nothing", [] {}, {{"1", "2"}, {"3", "4"}}},
+            {"a cell edited", [&] { doc.Sheet.SetCell(1, 4, "9"); }, {{"1", "2"}, {"3", "4"}}},
+            {"the design's labels",
+             [&] { doc.Sheet.SetCell(1, 0, "other"); },
+             {{"1", "2"}, {"3", "4"}}},
+            {"the file rewritten, its time put back",
+             [&] {
+        struct stat before;
+        ASSERT_EQ(::stat(name.c_str(), &before), 0);
+        WriteBytes(name, header + "5\t6\r\n7\t8\r\n");
+        const struct timespec times[2] = {before.st_atim, before.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, name.c_str(), times, 0), 0);
+             },
+             {{"5", "6"}, {"7", "8"}}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(doc.OpenTextFile(name)) << c.Name;
+        c.Change();
+        ASSERT_TRUE(doc.OpenTextFile(name)) << c.Name;
+        EXPECT_EQ(DataCells(doc.Sheet), c.Cells) << c.Name;
+        EXPECT_EQ(doc.Sheet.Cell(1, 0), "g1") << c.Name;
+        EXPECT_EQ(doc.Sheet.Cell(2, 0), "g2") << c.Name;
+        EXPECT_EQ(doc.Caption, "Varidex: again.vrz") << c.Name;
+        EXPECT_FALSE(doc.DataModified) << c.Name;
+        EXPECT_FALSE(doc.History.CanUndo()) << c.Name;
+        EXPECT_EQ(doc.RecentFiles[0], name) << c.Name;
+        EXPECT_TRUE(platform.Messages.empty()) << c.Name;
+        WriteBytes(name, header + "1\t2\r\n3\t4\r\n");
+    }
+    // A third time in a row.
+    ASSERT_TRUE(doc.OpenTextFile(name));
+    ASSERT_TRUE(doc.OpenTextFile(name));
+    EXPECT_EQ(DataCells(doc.Sheet), (TRows{{"1", "2"}, {"3", "4"}}));
 }
 
 TEST_F(DocumentTest, WrongVersionLineIsRefusedAndTheSheetStays) {

@@ -237,6 +237,22 @@ TEST(DataBlockInParts, EveryCutGivesTheWholeBlocksResult) {
                 AddInParts(reader, text, size);
                 reader.Finish();
                 EXPECT_EQ(DataCells(sheet), DataCells(reference)) << where;
+
+                // Unmeasured, into cells of its own, with the block's length known or not
+                // (room too small from the start: rows and columns grow as they come).
+                for (const std::uint64_t bytes : {std::uint64_t{0}, std::uint64_t{text.size()}}) {
+                    TSheet grown;
+                    TNewSheetBlockReader newReader(decimal, bytes);
+                    AddInParts(newReader, text, size);
+                    newReader.Finish();
+                    EXPECT_EQ(newReader.Size().Lines, whole.Lines) << where;
+                    EXPECT_EQ(newReader.Size().Widest, whole.Widest) << where;
+                    EXPECT_TRUE(newReader.Fits()) << where;
+                    newReader.PutInto(grown);
+                    EXPECT_EQ(grown.ColCount(), reference.ColCount()) << where;
+                    EXPECT_EQ(grown.RowCount(), reference.RowCount()) << where;
+                    EXPECT_EQ(DataCells(grown), DataCells(reference)) << where;
+                }
             }
         }
     }
@@ -258,18 +274,31 @@ TEST(ReadDataBlock, InPlaceOverOldCellsGivesWhatANewSheetGets) {
                     for (int c = 0; c < sheet.ColCount(); ++c)
                         sheet.SetCell(c, r, (r + c) % 2 ? longText : "9");
                 const TSheet before = sheet;
+                TSheet taking = sheet;
                 const std::uint64_t revision = sheet.Revision();
                 ReadDataBlock(sheet, text, '.');
+                // The same block read unmeasured and then put into the sheet.
+                TNewSheetBlockReader reader('.', text.size());
+                AddInParts(reader, text, 7);
+                reader.Finish();
+                const std::uint64_t takingRevision = taking.Revision();
+                reader.PutInto(taking);
                 const std::string where = testing::PrintToString(text) + " " +
                                           std::to_string(extraCols) + " " +
                                           std::to_string(extraRows);
                 EXPECT_EQ(DataCells(sheet), DataCells(fresh)) << where;
+                EXPECT_EQ(DataCells(taking), DataCells(fresh)) << where;
                 EXPECT_GT(sheet.Revision(), revision) << where;
+                EXPECT_GT(taking.Revision(), takingRevision) << where;
+                EXPECT_EQ(taking.ColCount(), sheet.ColCount()) << where;
+                EXPECT_EQ(taking.RowCount(), sheet.RowCount()) << where;
                 for (int r = 0; r < sheet.RowCount(); ++r)
-                    for (int c = 0; c < sheet.ColCount(); ++c)
+                    for (int c = 0; c < sheet.ColCount(); ++c) {
                         if ((r < TSheet::FixedRows || c == 0) && r < before.RowCount() &&
                             c < before.ColCount())
                             EXPECT_EQ(sheet.Cell(c, r), before.Cell(c, r)) << where;
+                        EXPECT_EQ(taking.Cell(c, r), sheet.Cell(c, r)) << where;
+                    }
             }
         }
     }

@@ -179,6 +179,36 @@ TEST(DataFileOpener, ReadsValuesAsMeasuringAndReadingDo) {
         ASSERT_EQ(messages.size(), expectedMessages.size()) << c.Name;
         for (std::size_t i = 0; i < messages.size(); ++i)
             EXPECT_EQ(messages[i].Text, expectedMessages[i].Text) << c.Name;
+
+        // The sheet read in one read, and the block measured with the decoding learnt on the
+        // way, are those of the file opened whole.
+        TSheet expectedSheet;
+        TSheetBlockReader sheetReader(expectedSheet, '.', whole.Size());
+        ASSERT_TRUE(whole.Read(sheetReader, error)) << c.Name;
+        sheetReader.Finish();
+        TDataFileOpener sheetOnce;
+        ASSERT_TRUE(sheetOnce.Open(name, TFileFormat::Unknown, true)) << c.Name;
+        TSheet sheet;
+        sheet.SetCell(0, 0, "a label that stays");
+        ASSERT_TRUE(sheetOnce.ReadSheet(sheet, '.')) << c.Name;
+        EXPECT_EQ(sheetOnce.ReadAsLatin1(), std::string(c.Name).starts_with("latin1")) << c.Name;
+        EXPECT_EQ(sheetOnce.Header().Factors[0].LevelNames, whole.Header().Factors[0].LevelNames)
+            << c.Name;
+        EXPECT_EQ(sheetOnce.Size().Lines, whole.Size().Lines) << c.Name;
+        EXPECT_EQ(sheetOnce.Size().Widest, whole.Size().Widest) << c.Name;
+        ASSERT_EQ(sheet.RowCount(), expectedSheet.RowCount()) << c.Name;
+        ASSERT_EQ(sheet.ColCount(), expectedSheet.ColCount()) << c.Name;
+        EXPECT_EQ(sheet.Cell(0, 0), "a label that stays") << c.Name;
+        for (int r = TSheet::FixedRows; r < sheet.RowCount(); ++r)
+            for (int col = 1; col < sheet.ColCount(); ++col)
+                ASSERT_EQ(sheet.Cell(col, r), expectedSheet.Cell(col, r)) << c.Name << r;
+        TDataFileOpener measured;
+        ASSERT_TRUE(measured.Open(name, TFileFormat::Unknown, true)) << c.Name;
+        ASSERT_TRUE(measured.Measure()) << c.Name;
+        EXPECT_EQ(measured.Size().Lines, whole.Size().Lines) << c.Name;
+        EXPECT_EQ(measured.Size().Widest, whole.Size().Widest) << c.Name;
+        EXPECT_EQ(measured.Header().Factors[0].LevelNames, whole.Header().Factors[0].LevelNames)
+            << c.Name;
     }
 }
 
@@ -203,6 +233,22 @@ TEST(DataFileOpener, ReadValuesRefusesABlockTooLargeForTheSheet) {
     ASSERT_EQ(whole.Messages.size(), 1u);
     EXPECT_EQ(once.Messages[0].Text, whole.Messages[0].Text);
     EXPECT_EQ(once.Messages[0].Kind, TMessageKind::Error);
+
+    // Into the sheet: refused with the same message, the sheet as it was.
+    TDataFileOpener sheetOnce;
+    ASSERT_TRUE(sheetOnce.Open(name, TFileFormat::Unknown, true));
+    TSheet sheet(3, 6);
+    sheet.SetCell(1, 4, "7");
+    sheet.SetCell(0, 0, "a label longer than seven bytes");
+    const std::uint64_t revision = sheet.Revision();
+    ASSERT_FALSE(sheetOnce.ReadSheet(sheet, '.'));
+    ASSERT_EQ(sheetOnce.Messages.size(), 1u);
+    EXPECT_EQ(sheetOnce.Messages[0].Text, whole.Messages[0].Text);
+    EXPECT_EQ(sheet.Revision(), revision);
+    EXPECT_EQ(sheet.ColCount(), 3);
+    EXPECT_EQ(sheet.RowCount(), 6);
+    EXPECT_EQ(sheet.Cell(1, 4), "7");
+    EXPECT_EQ(sheet.Cell(0, 0), "a label longer than seven bytes");
 }
 
 TEST(DataFileOpener, TellsATableFromPlainNumbers) {
