@@ -57,6 +57,12 @@ public:
     void Add(std::string_view part, OnCell&& cell);
     template <typename OnCell>
     void Finish(OnCell&& cell);
+    // Add for a reader of numbers, each token's characters looked at once: a token that lies
+    // within the part and is all of one plain decimal goes to plain(col, row, token, decimal)
+    // with the digits read while it was found (ScanPlainDecimal); every other token, and with a
+    // decimal comma every token, goes to cell as Add gives it.
+    template <typename OnCell, typename OnPlain>
+    void AddNumbers(std::string_view part, OnCell&& cell, OnPlain&& plain);
 
 private:
     template <typename OnCell>
@@ -66,6 +72,7 @@ private:
     void Reset() {
         start_ = end_ = 0;
         pieced_ = false;
+        plain_ = false;
         piece_.clear();
     }
 
@@ -74,6 +81,8 @@ private:
     std::size_t start_ = 0, end_ = 0;   // the token part[start, end) while it is not pieced
     bool pieced_ = false;
     std::string piece_;
+    bool plain_ = false;       // AddNumbers: the token part[start, end) is all of decimal_
+    TPlainDecimal decimal_;
 };
 
 // The most data cells a file may bring into the sheet: room for 2000 conditions of 10000
