@@ -79,6 +79,7 @@ public:
             const double* start = base_ + static_cast<std::size_t>(j0) * columnStride_;
             for (std::size_t r = 0; r < n; ++r) {
                 const double* row = start + r * rowStride_;
+                __builtin_prefetch(row + 16 * rowStride_);
                 for (std::size_t c = 0; c < width; ++c)
                     scratch.get()[c * n + r] = row[c * columnStride_];
             }
