@@ -99,7 +99,7 @@ public:
         data_.ForEachColumn([&](std::int32_t j, const double* column) {
             double* target = rowCellSums_.data() + shape_.CellOf(term, j) * n;
             for (std::size_t r = 0; r < n; ++r) target[r] += Centred(column[r]);
-        });
+        }, scratch_);
         TAccurateSum sum;
         for (double s : rowCellSums_) sum.Add(s * s);
         return sum.Value() / perCell;
@@ -129,7 +129,7 @@ private:
         TAccurateSum differences;
         data_.ForEachColumn([&](std::int32_t, const double* column) {
             for (std::size_t r = 0; r < n; ++r) differences.Add(column[r] - origin_);
-        });
+        }, scratch_);
         mean_ = differences.Value() / static_cast<double>(count);
         shift_ = origin_ + mean_;
 
@@ -145,7 +145,7 @@ private:
             }
             columnTotals_[j] = total.Value();
             grand.Add(columnTotals_[j]);
-        });
+        }, scratch_);
         totalSS_ = squares.Value();
         grandTotal_ = grand.Value();
     }
@@ -161,6 +161,7 @@ private:
     // Scratch space, reused from term to term.
     mutable std::vector<double> cellTotals_;
     mutable std::vector<double> rowCellSums_;
+    mutable TDataView::TColumnScratch scratch_;   // one block for every pass over the data
 };
 
 // A sum of squares as a signed sum of raw terms. Where it is 0 in exact arithmetic, rounding

@@ -193,24 +193,29 @@ void TDataCellScanner::AddNumbers(std::string_view part, OnCell&& cell, OnPlain&
     }
     const char* const data = part.data();
     const std::size_t size = part.size();
+    // The token part[start_, end_) is all of decimal while isPlain; such a token never outlasts
+    // the part (one cut by its end is pieced).
+    TPlainDecimal decimal;
+    bool isPlain = false;
     const auto store = [&] {
-        if (!plain_) {
+        if (!isPlain) {
             Store(part, cell);
             return;
         }
         ++col_;
-        plain(col_, row_, part.substr(start_, end_ - start_), decimal_);
-        Reset();
+        plain(col_, row_, part.substr(start_, end_ - start_), decimal);
+        start_ = end_ = 0;   // not pieced: nothing else to reset
+        isPlain = false;
     };
     for (std::size_t i = 0; i < size;) {
         switch (ClassOf(data[i])) {
             case TBlockChar::Number: {
                 if (!pieced_ && start_ == end_) {
                     // A new token: its digits are read as its end is found.
-                    const char* const stop = ScanPlainDecimal(data + i, data + size, decimal_);
+                    const char* const stop = ScanPlainDecimal(data + i, data + size, decimal);
                     std::size_t j = stop != nullptr ? static_cast<std::size_t>(stop - data) : i + 1;
-                    plain_ = stop != nullptr;
-                    for (; j < size && ClassOf(data[j]) == TBlockChar::Number; ++j) plain_ = false;
+                    isPlain = stop != nullptr;
+                    for (; j < size && ClassOf(data[j]) == TBlockChar::Number; ++j) isPlain = false;
                     start_ = i;
                     end_ = j;
                     i = j;
@@ -222,7 +227,7 @@ void TDataCellScanner::AddNumbers(std::string_view part, OnCell&& cell, OnPlain&
                 if (!pieced_) piece_.assign(data + start_, end_ - start_);
                 piece_.append(data + i, j - i);
                 pieced_ = true;
-                plain_ = false;
+                isPlain = false;
                 i = j;
                 continue;
             }
@@ -234,6 +239,7 @@ void TDataCellScanner::AddNumbers(std::string_view part, OnCell&& cell, OnPlain&
                     col_ = 0;
                 }
                 Reset();
+                isPlain = false;
                 break;
             case TBlockChar::Continuation: break;
         }
@@ -244,7 +250,6 @@ void TDataCellScanner::AddNumbers(std::string_view part, OnCell&& cell, OnPlain&
         piece_.assign(data + start_, end_ - start_);
         pieced_ = true;
     }
-    plain_ = false;
     start_ = end_ = 0;
 }
 

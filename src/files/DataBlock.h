@@ -72,7 +72,6 @@ private:
     void Reset() {
         start_ = end_ = 0;
         pieced_ = false;
-        plain_ = false;
         piece_.clear();
     }
 
@@ -81,8 +80,6 @@ private:
     std::size_t start_ = 0, end_ = 0;   // the token part[start, end) while it is not pieced
     bool pieced_ = false;
     std::string piece_;
-    bool plain_ = false;       // AddNumbers: the token part[start, end) is all of decimal_
-    TPlainDecimal decimal_;
 };
 
 // The most data cells a file may bring into the sheet: room for 2000 conditions of 10000
