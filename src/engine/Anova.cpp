@@ -96,10 +96,10 @@ public:
             return totalSS_;   // every cell is one condition: the sum of all squares
         const std::size_t n = static_cast<std::size_t>(shape_.Rows);
         rowCellSums_.assign(static_cast<std::size_t>(shape_.CellCount(term)) * n, 0.0);
-        data_.ForEachColumn([&](std::int32_t j, const double* column) {
+        data_.ForEachColumn(scratch_, [&](std::int32_t j, const double* column) {
             double* target = rowCellSums_.data() + shape_.CellOf(term, j) * n;
             for (std::size_t r = 0; r < n; ++r) target[r] += Centred(column[r]);
-        }, scratch_);
+        });
         TAccurateSum sum;
         for (double s : rowCellSums_) sum.Add(s * s);
         return sum.Value() / perCell;
@@ -127,16 +127,16 @@ private:
         const std::size_t count = n * static_cast<std::size_t>(data_.Cols());
         origin_ = data_.At(0, 0);
         TAccurateSum differences;
-        data_.ForEachColumn([&](std::int32_t, const double* column) {
+        data_.ForEachColumn(scratch_, [&](std::int32_t, const double* column) {
             for (std::size_t r = 0; r < n; ++r) differences.Add(column[r] - origin_);
-        }, scratch_);
+        });
         mean_ = differences.Value() / static_cast<double>(count);
         shift_ = origin_ + mean_;
 
         columnTotals_.assign(static_cast<std::size_t>(data_.Cols()), 0.0);
         TAccurateSum squares;
         TAccurateSum grand;
-        data_.ForEachColumn([&](std::int32_t j, const double* column) {
+        data_.ForEachColumn(scratch_, [&](std::int32_t j, const double* column) {
             TAccurateSum total;
             for (std::size_t r = 0; r < n; ++r) {
                 const double z = Centred(column[r]);
@@ -145,7 +145,7 @@ private:
             }
             columnTotals_[j] = total.Value();
             grand.Add(columnTotals_[j]);
-        }, scratch_);
+        });
         totalSS_ = squares.Value();
         grandTotal_ = grand.Value();
     }

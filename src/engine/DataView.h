@@ -80,10 +80,10 @@ public:
     template <typename Visit>
     void ForEachColumn(Visit&& visit) const {
         TColumnScratch scratch;
-        ForEachColumn(visit, scratch);
+        ForEachColumn(scratch, visit);
     }
     template <typename Visit>
-    void ForEachColumn(Visit&& visit, TColumnScratch& scratch) const {
+    void ForEachColumn(TColumnScratch& scratch, Visit&& visit) const {
         if (Empty()) return;
         const std::size_t n = static_cast<std::size_t>(rows_);
         if (rowStride_ == 1) {
@@ -96,17 +96,15 @@ public:
             std::clamp<std::size_t>(ScratchBytes / (n * sizeof(double)), 1, std::size_t{32});
         // Not zeroed: every element is written before it is read. A huge page of its own, so
         // that taking it costs one page fault rather than one for each 4 KB of it.
-        double* const block =
-            scratch.Take(std::max(tile * n * sizeof(double), HugeBlockMinimum));
+        double* const block = scratch.Take(std::max(tile * n * sizeof(double), HugeBlockMinimum));
         for (std::int32_t j0 = 0; j0 < cols_; j0 += static_cast<std::int32_t>(tile)) {
             const std::size_t width =
                 std::min<std::size_t>(tile, static_cast<std::size_t>(cols_ - j0));
             const double* start = base_ + static_cast<std::size_t>(j0) * columnStride_;
             for (std::size_t r = 0; r < n; ++r) {
                 const double* row = start + r * rowStride_;
-                __builtin_prefetch(row + 16 * rowStride_);
-                for (std::size_t c = 0; c < width; ++c)
-                    block[c * n + r] = row[c * columnStride_];
+                if (r + 16 < n) __builtin_prefetch(row + 16 * rowStride_);   // rows ahead
+                for (std::size_t c = 0; c < width; ++c) block[c * n + r] = row[c * columnStride_];
             }
             for (std::size_t c = 0; c < width; ++c)
                 visit(j0 + static_cast<std::int32_t>(c), block + c * n);

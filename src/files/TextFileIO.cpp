@@ -470,8 +470,9 @@ bool TTextFileParts::Open(const std::string& name, std::size_t startBytes, int s
             constexpr std::size_t Step = 16 * 1024;
             while (!piece.empty() && !startRead()) {
                 const std::size_t before = start_.size();
-                const std::size_t take = std::min(
-                    piece.size(), std::max(Step, startBytes > before ? startBytes - before : 0));
+                const std::size_t take =
+                    std::min(piece.size(),
+                             std::max(Step, startBytes > before ? startBytes - before : 0));
                 start_.append(piece.substr(0, take));
                 piece.remove_prefix(take);
                 ends.Count(start_, before, startLines);
