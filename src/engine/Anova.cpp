@@ -554,7 +554,7 @@ TAnovaRecord RunANOVA(TANOVAModel& model) {
     DegreesOfFreedom(run);
     ErrorTerms(run);
     EffectRecords(run);
-    AttachExtendedStatistics(run);
+    if (model.ExtendedFigures) AttachExtendedStatistics(run);
     if (model.FactorCount == 2) TwoFactorSummary(run);
     PooledErrorTerm(run);
     return record;
