@@ -74,9 +74,9 @@ public:
 
     // Calls visit(j, column) for j = 0 .. Cols() - 1 in turn, column pointing at the Rows()
     // values of condition j one after the other. Columns that do not lie so are copied a few
-    // at a time into a scratch block of about 256 KB, each read of the storage taking
-    // neighbouring values of several conditions; a pass over the data thus costs one read of
-    // it, in the same order of arithmetic as over a column-major matrix.
+    // at a time into a scratch block of up to 1 MB (it stays in the core's own cache), each read of
+    // the storage taking neighbouring values of several conditions; a pass over the data thus costs
+    // one read of it, in the same order of arithmetic as over a column-major matrix.
     template <typename Visit>
     void ForEachColumn(Visit&& visit) const {
         TColumnScratch scratch;
@@ -91,7 +91,7 @@ public:
                 visit(j, base_ + static_cast<std::size_t>(j) * columnStride_);
             return;
         }
-        constexpr std::size_t ScratchBytes = 256 << 10;
+        constexpr std::size_t ScratchBytes = 1024 << 10;
         const std::size_t tile =
             std::clamp<std::size_t>(ScratchBytes / (n * sizeof(double)), 1, std::size_t{32});
         // Not zeroed: every element is written before it is read. A huge page of its own, so
