@@ -105,6 +105,9 @@ public:
         return sum.Value() / perCell;
     }
 
+    // The passes over the data are done: their scratch goes before the later steps take theirs.
+    void ReleaseScratch() const { scratch_.Release(); }
+
     // Σ of the squared centred values: the total sum of squares.
     double TotalSS() const { return totalSS_; }
 
@@ -553,6 +556,7 @@ TAnovaRecord RunANOVA(TANOVAModel& model) {
     EffectSumsOfSquares(run);
     DegreesOfFreedom(run);
     ErrorTerms(run);
+    run.Raw.ReleaseScratch();
     EffectRecords(run);
     if (model.ExtendedFigures) AttachExtendedStatistics(run);
     if (model.FactorCount == 2) TwoFactorSummary(run);

@@ -54,13 +54,16 @@ public:
         TColumnScratch() = default;
         TColumnScratch(const TColumnScratch&) = delete;
         TColumnScratch& operator=(const TColumnScratch&) = delete;
-        ~TColumnScratch() { FreeHugeBlock(block_, bytes_); }
+        ~TColumnScratch() { Release(); }
+        void Release() {
+            FreeHugeBlock(block_, bytes_);
+            block_ = nullptr;
+            bytes_ = 0;
+        }
         // A block of at least `bytes`, not zeroed.
         double* Take(std::size_t bytes) {
             if (bytes > bytes_) {
-                FreeHugeBlock(block_, bytes_);
-                block_ = nullptr;
-                bytes_ = 0;
+                Release();
                 block_ = static_cast<double*>(AllocateHugeBlock(bytes));
                 bytes_ = bytes;
             }
