@@ -3,6 +3,7 @@
 """Measures the program against its yardsticks, every ratio taken in one run, and prints a table.
 
     bench/goals.py --varidex PROGRAM --floor FLOOR --data DIR [--runs N] [--sizes 1e5,1e6,1e7]
+                   [--only report,json,extended,wall,long] [--baseline OTHER]
 
 DIR holds the bench data sets a.vrz and b.vrz (`varidex_bench --generate DIR`); the long tables
 are written there too on first use (long-N.csv and the same values as long-N.vrz). Every pair of
@@ -18,6 +19,10 @@ The ratios:
   2 cores/1 core   wall time of the text report of b on every core against `taskset -c 0`.
   long/vrz         `--report long-N.csv --value 2 --between 1` against `--report long-N.vrz`
                    holding the same values: CPU and peak, at each size.
+
+--only takes just the ratios named (report, json, extended, wall, long; json, extended and wall
+share their runs of the text report). --baseline OTHER runs another build of the program in
+the same turns and prints its ratios beside, marked "(baseline)".
 """
 import argparse
 import os
@@ -88,8 +93,15 @@ def main():
     parser.add_argument("--data", required=True)
     parser.add_argument("--runs", type=int, default=11)
     parser.add_argument("--sizes", default="1e5,1e6,1e7")
+    parser.add_argument("--only", default="report,json,extended,wall,long")
+    parser.add_argument("--baseline")
     args = parser.parse_args()
-    v, data, runs = args.varidex, args.data, args.runs
+    data, runs = args.data, args.runs
+    only = set(args.only.split(","))
+    unknown = only - {"report", "json", "extended", "wall", "long"}
+    if unknown:
+        parser.error("unknown ratio: " + ", ".join(sorted(unknown)))
+    programs = [(args.varidex, "")] + ([(args.baseline, " (baseline)")] if args.baseline else [])
     rows = []   # (what, measured, yardstick, ratio, goal)
 
     def add(what, measured, yardstick, ratio, goal):
@@ -100,33 +112,58 @@ def main():
     print("%-44s %14s %14s %8s  %s" % ("", "measured", "yardstick", "ratio", "goal"))
     a, b = os.path.join(data, "a.vrz"), os.path.join(data, "b.vrz")
 
-    floor, report = turns([[args.floor, a], [v, "--report", a]], runs)
-    add("(a) --report / floor, CPU", "%.1f ms" % report[0], "%.1f ms" % floor[0],
-        report[0] / floor[0], "<= 1.3x")
+    if "report" in only:
+        results = turns([[args.floor, a]] + [[v, "--report", a] for v, _ in programs], runs)
+        floor = results[0]
+        for (v, mark), report in zip(programs, results[1:]):
+            add("(a) --report / floor, CPU" + mark, "%.1f ms" % report[0], "%.1f ms" % floor[0],
+                report[0] / floor[0], "<= 1.3x")
 
-    text, json, extended, one_core = turns(
-        [[v, "--report", b], [v, "--report", b, "--format", "json"],
-         [v, "--report", b, "--extended"], ["taskset", "-c", "0", v, "--report", b]], runs)
-    add("(b) json / text, CPU", "%.0f ms" % json[0], "%.0f ms" % text[0], json[0] / text[0],
-        "<= 2x")
-    add("(b) json peak / 32 MiB", "%.1f MiB" % (json[2] / 1024), "32 MiB", json[2] / 1024 / 32,
-        "<= 1x")
-    add("(b) --extended / text, CPU", "%.0f ms" % extended[0], "%.0f ms" % text[0],
-        extended[0] / text[0], "<= 1.5x")
-    add("(b) --extended peak / 32 MiB", "%.1f MiB" % (extended[2] / 1024), "32 MiB",
-        extended[2] / 1024 / 32, "<= 1x")
-    add("(b) text wall, every core / one core", "%.0f ms" % text[1], "%.0f ms" % one_core[1],
-        text[1] / one_core[1], "<= 0.6x")
+    if only & {"json", "extended", "wall"}:
+        commands = []
+        for v, _ in programs:
+            commands.append([v, "--report", b])
+            if "json" in only:
+                commands.append([v, "--report", b, "--format", "json"])
+            if "extended" in only:
+                commands.append([v, "--report", b, "--extended"])
+            if "wall" in only:
+                commands.append(["taskset", "-c", "0", v, "--report", b])
+        results = iter(turns(commands, runs))
+        for v, mark in programs:
+            text = next(results)
+            if "json" in only:
+                json = next(results)
+                add("(b) json / text, CPU" + mark, "%.0f ms" % json[0], "%.0f ms" % text[0],
+                    json[0] / text[0], "<= 2x")
+                add("(b) json peak / 32 MiB" + mark, "%.1f MiB" % (json[2] / 1024), "32 MiB",
+                    json[2] / 1024 / 32, "<= 1x")
+            if "extended" in only:
+                extended = next(results)
+                add("(b) --extended / text, CPU" + mark, "%.0f ms" % extended[0],
+                    "%.0f ms" % text[0], extended[0] / text[0], "<= 1.5x")
+                add("(b) --extended peak / 32 MiB" + mark, "%.1f MiB" % (extended[2] / 1024),
+                    "32 MiB", extended[2] / 1024 / 32, "<= 1x")
+            if "wall" in only:
+                one_core = next(results)
+                add("(b) text wall, every core / one core" + mark, "%.0f ms" % text[1],
+                    "%.0f ms" % one_core[1], text[1] / one_core[1], "<= 0.6x")
 
-    for size in args.sizes.split(","):
+    for size in args.sizes.split(",") if "long" in only else []:
         n = int(float(size))
         csv_path, vrz_path = write_long_tables(data, n)
-        long_run, native = turns([[v, "--report", csv_path, "--value", "2", "--between", "1"],
-                                  [v, "--report", vrz_path]], runs if n < 10**7 else 3)
-        add("long CSV / .vrz, %s rows, CPU" % size, "%.0f ms" % long_run[0],
-            "%.0f ms" % native[0], long_run[0] / native[0], "<= 3x")
-        add("long CSV / .vrz, %s rows, peak" % size, "%.0f MiB" % (long_run[2] / 1024),
-            "%.0f MiB" % (native[2] / 1024), long_run[2] / native[2], "<= 3x")
+        commands = []
+        for v, _ in programs:
+            commands += [[v, "--report", csv_path, "--value", "2", "--between", "1"],
+                         [v, "--report", vrz_path]]
+        results = iter(turns(commands, runs if n < 10**7 else 3))
+        for v, mark in programs:
+            long_run, native = next(results), next(results)
+            add("long CSV / .vrz, %s rows, CPU%s" % (size, mark), "%.0f ms" % long_run[0],
+                "%.0f ms" % native[0], long_run[0] / native[0], "<= 3x")
+            add("long CSV / .vrz, %s rows, peak%s" % (size, mark),
+                "%.0f MiB" % (long_run[2] / 1024), "%.0f MiB" % (native[2] / 1024),
+                long_run[2] / native[2], "<= 3x")
 
     print("load average after: %.2f %.2f %.2f" % os.getloadavg())
 

@@ -61,6 +61,7 @@ TExitStatus RunReport(const std::vector<std::string>& args, const TLocaleFormat&
                        [&](TDocument& opened) {
         opened.Results.KeepPairs = false;
         opened.Results.ReplayPairs = report.Json || report.Extended;
+        opened.Results.ExtendedFigures = report.Json || report.Extended;
         opened.Results.KeepSimpleEffects = report.SimpleEffects;
         opened.Results.KeepResiduals = false;   // no Q-Q plot
         if (report.Json)

@@ -96,7 +96,7 @@ public:
             return totalSS_;   // every cell is one condition: the sum of all squares
         const std::size_t n = static_cast<std::size_t>(shape_.Rows);
         rowCellSums_.assign(static_cast<std::size_t>(shape_.CellCount(term)) * n, 0.0);
-        data_.ForEachColumn([&](std::int32_t j, const double* column) {
+        data_.ForEachColumn(scratch_, [&](std::int32_t j, const double* column) {
             double* target = rowCellSums_.data() + shape_.CellOf(term, j) * n;
             for (std::size_t r = 0; r < n; ++r) target[r] += Centred(column[r]);
         });
@@ -104,6 +104,9 @@ public:
         for (double s : rowCellSums_) sum.Add(s * s);
         return sum.Value() / perCell;
     }
+
+    // The passes over the data are done: their scratch goes before the later steps take theirs.
+    void ReleaseScratch() const { scratch_.Release(); }
 
     // Σ of the squared centred values: the total sum of squares.
     double TotalSS() const { return totalSS_; }
@@ -127,7 +130,7 @@ private:
         const std::size_t count = n * static_cast<std::size_t>(data_.Cols());
         origin_ = data_.At(0, 0);
         TAccurateSum differences;
-        data_.ForEachColumn([&](std::int32_t, const double* column) {
+        data_.ForEachColumn(scratch_, [&](std::int32_t, const double* column) {
             for (std::size_t r = 0; r < n; ++r) differences.Add(column[r] - origin_);
         });
         mean_ = differences.Value() / static_cast<double>(count);
@@ -136,7 +139,7 @@ private:
         columnTotals_.assign(static_cast<std::size_t>(data_.Cols()), 0.0);
         TAccurateSum squares;
         TAccurateSum grand;
-        data_.ForEachColumn([&](std::int32_t j, const double* column) {
+        data_.ForEachColumn(scratch_, [&](std::int32_t j, const double* column) {
             TAccurateSum total;
             for (std::size_t r = 0; r < n; ++r) {
                 const double z = Centred(column[r]);
@@ -161,6 +164,7 @@ private:
     // Scratch space, reused from term to term.
     mutable std::vector<double> cellTotals_;
     mutable std::vector<double> rowCellSums_;
+    mutable TDataView::TColumnScratch scratch_;   // one block for every pass over the data
 };
 
 // A sum of squares as a signed sum of raw terms. Where it is 0 in exact arithmetic, rounding
@@ -552,8 +556,9 @@ TAnovaRecord RunANOVA(TANOVAModel& model) {
     EffectSumsOfSquares(run);
     DegreesOfFreedom(run);
     ErrorTerms(run);
+    run.Raw.ReleaseScratch();
     EffectRecords(run);
-    AttachExtendedStatistics(run);
+    if (model.ExtendedFigures) AttachExtendedStatistics(run);
     if (model.FactorCount == 2) TwoFactorSummary(run);
     PooledErrorTerm(run);
     return record;

@@ -27,6 +27,9 @@ struct TANOVAModel {
     std::array<double, 8> EffectDF{};
     std::array<double, 8> ErrorDF{};
     std::array<double, 8> ErrorSS{};
+    // Whether the run works out every effect's extended figures (TEffectResult::Extended),
+    // which only the JSON and the extended section show.
+    bool ExtendedFigures = true;
 };
 
 // Validates the model, computes every effect and returns the run's record; a refusal of the

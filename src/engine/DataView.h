@@ -47,13 +47,46 @@ public:
     // Element (i, j), both from 1, as TMatrix::GetElement.
     double GetElement(std::int32_t i, std::int32_t j) const { return At(i - 1, j - 1); }
 
+    // The scratch block of ForEachColumn, kept by a caller that makes several passes so that
+    // the block is taken (and its huge page faulted in) once.
+    class TColumnScratch {
+    public:
+        TColumnScratch() = default;
+        TColumnScratch(const TColumnScratch&) = delete;
+        TColumnScratch& operator=(const TColumnScratch&) = delete;
+        ~TColumnScratch() { Release(); }
+        void Release() {
+            FreeHugeBlock(block_, bytes_);
+            block_ = nullptr;
+            bytes_ = 0;
+        }
+        // A block of at least `bytes`, not zeroed.
+        double* Take(std::size_t bytes) {
+            if (bytes > bytes_) {
+                Release();
+                block_ = static_cast<double*>(AllocateHugeBlock(bytes));
+                bytes_ = bytes;
+            }
+            return block_;
+        }
+
+    private:
+        double* block_ = nullptr;
+        std::size_t bytes_ = 0;
+    };
+
     // Calls visit(j, column) for j = 0 .. Cols() - 1 in turn, column pointing at the Rows()
     // values of condition j one after the other. Columns that do not lie so are copied a few
-    // at a time into a scratch block of about 256 KB, each read of the storage taking
-    // neighbouring values of several conditions; a pass over the data thus costs one read of
-    // it, in the same order of arithmetic as over a column-major matrix.
+    // at a time into a scratch block of up to 1 MB (it stays in the core's own cache), each read of
+    // the storage taking neighbouring values of several conditions; a pass over the data thus costs
+    // one read of it, in the same order of arithmetic as over a column-major matrix.
     template <typename Visit>
     void ForEachColumn(Visit&& visit) const {
+        TColumnScratch scratch;
+        ForEachColumn(scratch, visit);
+    }
+    template <typename Visit>
+    void ForEachColumn(TColumnScratch& scratch, Visit&& visit) const {
         if (Empty()) return;
         const std::size_t n = static_cast<std::size_t>(rows_);
         if (rowStride_ == 1) {
@@ -61,29 +94,23 @@ public:
                 visit(j, base_ + static_cast<std::size_t>(j) * columnStride_);
             return;
         }
-        constexpr std::size_t ScratchBytes = 256 << 10;
+        constexpr std::size_t ScratchBytes = 1024 << 10;
         const std::size_t tile =
             std::clamp<std::size_t>(ScratchBytes / (n * sizeof(double)), 1, std::size_t{32});
         // Not zeroed: every element is written before it is read. A huge page of its own, so
         // that taking it costs one page fault rather than one for each 4 KB of it.
-        struct TFree {
-            std::size_t Bytes;
-            void operator()(double* block) const noexcept { FreeHugeBlock(block, Bytes); }
-        };
-        const std::size_t bytes = std::max(tile * n * sizeof(double), HugeBlockMinimum);
-        const std::unique_ptr<double, TFree> scratch(static_cast<double*>(AllocateHugeBlock(bytes)),
-                                                     TFree{bytes});
+        double* const block = scratch.Take(std::max(tile * n * sizeof(double), HugeBlockMinimum));
         for (std::int32_t j0 = 0; j0 < cols_; j0 += static_cast<std::int32_t>(tile)) {
             const std::size_t width =
                 std::min<std::size_t>(tile, static_cast<std::size_t>(cols_ - j0));
             const double* start = base_ + static_cast<std::size_t>(j0) * columnStride_;
             for (std::size_t r = 0; r < n; ++r) {
                 const double* row = start + r * rowStride_;
-                for (std::size_t c = 0; c < width; ++c)
-                    scratch.get()[c * n + r] = row[c * columnStride_];
+                if (r + 16 < n) __builtin_prefetch(row + 16 * rowStride_);   // rows ahead
+                for (std::size_t c = 0; c < width; ++c) block[c * n + r] = row[c * columnStride_];
             }
             for (std::size_t c = 0; c < width; ++c)
-                visit(j0 + static_cast<std::int32_t>(c), scratch.get() + c * n);
+                visit(j0 + static_cast<std::int32_t>(c), block + c * n);
         }
     }
 

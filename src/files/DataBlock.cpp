@@ -185,6 +185,74 @@ void TDataCellScanner::Add(std::string_view part, OnCell&& cell) {
     start_ = end_ = 0;
 }
 
+template <typename OnCell, typename OnPlain>
+void TDataCellScanner::AddNumbers(std::string_view part, OnCell&& cell, OnPlain&& plain) {
+    if (comma_) {
+        Add(part, cell);
+        return;
+    }
+    const char* const data = part.data();
+    const std::size_t size = part.size();
+    // The token part[start_, end_) is all of decimal while isPlain; such a token never outlasts
+    // the part (one cut by its end is pieced).
+    TPlainDecimal decimal;
+    bool isPlain = false;
+    const auto store = [&] {
+        if (!isPlain) {
+            Store(part, cell);
+            return;
+        }
+        ++col_;
+        plain(col_, row_, part.substr(start_, end_ - start_), decimal);
+        start_ = end_ = 0;   // not pieced: nothing else to reset
+        isPlain = false;
+    };
+    for (std::size_t i = 0; i < size;) {
+        switch (ClassOf(data[i])) {
+            case TBlockChar::Number: {
+                if (!pieced_ && start_ == end_) {
+                    // A new token: its digits are read as its end is found.
+                    const char* const stop = ScanPlainDecimal(data + i, data + size, decimal);
+                    std::size_t j = stop != nullptr ? static_cast<std::size_t>(stop - data) : i + 1;
+                    isPlain = stop != nullptr;
+                    for (; j < size && ClassOf(data[j]) == TBlockChar::Number; ++j) isPlain = false;
+                    start_ = i;
+                    end_ = j;
+                    i = j;
+                    continue;
+                }
+                // A token that goes on after continuation bytes, as in Add.
+                std::size_t j = i + 1;
+                while (j < size && ClassOf(data[j]) == TBlockChar::Number) ++j;
+                if (!pieced_) piece_.assign(data + start_, end_ - start_);
+                piece_.append(data + i, j - i);
+                pieced_ = true;
+                isPlain = false;
+                i = j;
+                continue;
+            }
+            case TBlockChar::Separator: store(); break;
+            case TBlockChar::LineEnd:
+                if (col_ > 0) {
+                    store();
+                    ++row_;
+                    col_ = 0;
+                }
+                Reset();
+                isPlain = false;
+                break;
+            case TBlockChar::Continuation: break;
+        }
+        ++i;
+    }
+    // A token cut by the end of the part goes on in the next one, as any token.
+    if (!pieced_ && start_ != end_) {
+        piece_.assign(data + start_, end_ - start_);
+        pieced_ = true;
+    }
+    start_ = end_ = 0;
+}
+
 template <typename OnCell>
 void TDataCellScanner::Finish(OnCell&& cell) {
     EndLine(std::string_view(), cell);
@@ -254,24 +322,47 @@ struct TValuesBlockReader::TState {
         }
     }
 
-    void Cell(int col, int row, std::string_view token) {
+    // Where cell (col, row) is kept, once the block's size has taken it in: nullptr for a cell
+    // that the buffer does not hold.
+    double* Place(int col, int row) {
         if (row > Seen.Lines) [[unlikely]]
             BeginRow(row);
         if (col > Seen.Widest) [[unlikely]] {
             Seen.Widest = col;
             if (!Measured && !TooLarge && !DataBlockFits(Seen)) TooLarge = true;
         }
-        if (col > Columns || row > RowsHeld || token.empty()) return;
+        if (col > Columns || row > RowsHeld) return nullptr;
+        return Buffer.Values.data() +
+               (static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(Columns) +
+                static_cast<std::size_t>(col - 1));
+    }
+
+    void Refuse(int col, int row, std::string_view token) {
+        Messages.push_back({"Cell " + ColumnLetters(col) + std::to_string(row) +
+                                ": Unable to convert the string " + std::string(token) +
+                                " to a number",
+                            TMessageKind::Warning});
+    }
+
+    void Cell(int col, int row, std::string_view token) {
+        double* const at = Place(col, row);
+        if (at == nullptr || token.empty()) return;
         double value;
-        if (Converter.Convert(token, value)) {
-            Buffer.Values[static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(Columns) +
-                          static_cast<std::size_t>(col - 1)] = value;
-        } else {
-            Messages.push_back({"Cell " + ColumnLetters(col) + std::to_string(row) +
-                                    ": Unable to convert the string " + std::string(token) +
-                                    " to a number",
-                                TMessageKind::Warning});
-        }
+        if (Converter.Convert(token, value))
+            *at = value;
+        else
+            Refuse(col, row, token);
+    }
+
+    // A token that is all of one plain decimal, its digits read.
+    void Plain(int col, int row, std::string_view token, const TPlainDecimal& decimal) {
+        double* const at = Place(col, row);
+        if (at == nullptr) return;
+        double value;
+        if (Converter.ConvertPlain(token, decimal, value))
+            *at = value;
+        else
+            Refuse(col, row, token);
     }
 };
 
@@ -339,9 +430,11 @@ void TValuesBlockReader::Add(std::string_view part) {
             state_->Buffer, state_->Columns,
             std::min<std::int64_t>(rows, MaxDataBlockCells / std::max(state_->Columns, 1) + 1));
     }
-    scanner_.Add(part, [this](int col, int row, std::string_view token) {
-        state_->Cell(col, row, token);
-    });
+    scanner_.AddNumbers(
+        part, [this](int col, int row, std::string_view token) { state_->Cell(col, row, token); },
+        [this](int col, int row, std::string_view token, const TPlainDecimal& decimal) {
+        state_->Plain(col, row, token, decimal);
+        });
 }
 
 void TValuesBlockReader::Finish() {

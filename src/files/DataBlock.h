@@ -57,6 +57,12 @@ public:
     void Add(std::string_view part, OnCell&& cell);
     template <typename OnCell>
     void Finish(OnCell&& cell);
+    // Add for a reader of numbers, each token's characters looked at once: a token that lies
+    // within the part and is all of one plain decimal goes to plain(col, row, token, decimal)
+    // with the digits read while it was found (ScanPlainDecimal); every other token, and with a
+    // decimal comma every token, goes to cell as Add gives it.
+    template <typename OnCell, typename OnPlain>
+    void AddNumbers(std::string_view part, OnCell&& cell, OnPlain&& plain);
 
 private:
     template <typename OnCell>

@@ -464,11 +464,19 @@ bool TTextFileParts::Open(const std::string& name, std::size_t startBytes, int s
         const std::function<bool()> startRead = [&] {
             return start_.size() >= startBytes && ends.Whole(start_, startLines);
         };
+        // The start is taken a few kilobytes at a time until it is read: a piece of 256 KB
+        // holds much more than a header or a table's sample needs.
         const auto keepStart = [&](std::string_view piece) {
-            if (startRead()) return;
-            const std::size_t before = start_.size();
-            start_.append(piece);
-            ends.Count(start_, before, startLines);
+            constexpr std::size_t Step = 16 * 1024;
+            while (!piece.empty() && !startRead()) {
+                const std::size_t before = start_.size();
+                const std::size_t take =
+                    std::min(piece.size(),
+                             std::max(Step, startBytes > before ? startBytes - before : 0));
+                start_.append(piece.substr(0, take));
+                piece.remove_prefix(take);
+                ends.Count(start_, before, startLines);
+            }
         };
         bool invalid = false;
         try {

@@ -66,7 +66,7 @@ std::string EmptyCellText(const TGroupSizes& groups) {
 
 }   // namespace
 
-TAnovaOutcome ComputeANOVA(const TCellBuffer* buffer, const TDesign& design) {
+TAnovaOutcome ComputeANOVA(const TCellBuffer* buffer, const TDesign& design, bool extendedFigures) {
     TAnovaOutcome outcome;
     if (!buffer) return outcome;
     const int rows = buffer->DataRows;
@@ -82,6 +82,7 @@ TAnovaOutcome ComputeANOVA(const TCellBuffer* buffer, const TDesign& design) {
                             });
     TANOVAModel model;
     model.Data = TDataView::ObservationMajor(values.data(), rows, cols);
+    model.ExtendedFigures = extendedFigures;
     LoadModel(design, model);
     if (incomplete && values.size() >= count &&
         std::none_of(values.begin(), end, [](double v) { return std::isnan(v); })) {

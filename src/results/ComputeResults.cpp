@@ -35,7 +35,7 @@ bool ComputeResultsFromBuffer(const TDesign& design, bool designUnspecified, TTr
         results.Memo.AddLines(lines);
     }
 
-    TAnovaOutcome anova = ComputeANOVA(&buffer, design);
+    TAnovaOutcome anova = ComputeANOVA(&buffer, design, results.ExtendedFigures);
     TMessages& anovaMessages = anova.Record.Messages;
     results.Messages.insert(results.Messages.end(), anovaMessages.begin(), anovaMessages.end());
     if (!anova.Ran) return false;

@@ -57,6 +57,10 @@ struct TResults {
     TFollowUp FollowUp;
     // Whether the follow-up works out the simple effects too (the JSON lists them when so).
     bool KeepSimpleEffects = false;
+    // Whether the effects carry their extended figures (partial and generalised eta squared,
+    // sphericity of every effect), which the JSON and the extended section show; a text
+    // report without them is spared working them out.
+    bool ExtendedFigures = true;
 
     // Start of a run: the text and the records go; the grid and the condition records it is
     // written from (which the graph reads) stay until the run rewrites them.

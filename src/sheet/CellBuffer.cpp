@@ -28,45 +28,25 @@ void ResetCellBuffer(TCellBuffer& buffer, int columns, int rows) {
 
 namespace {
 
-// The common form of a cell, an optional minus, digits and at most one decimal point followed
-// by digits, read straight by std::from_chars. TextToNumber reads such a text the same way (its
-// plain form of it is the text without the sign, negated after the conversion, which rounds
-// the same), so the value is bit for bit the one it gives; every other text, and a value out
-// of range, is left to it (false).
+// True when the format reads a plain decimal (see TPlainDecimal) as std::from_chars does.
+// TextToNumber reads such a text so (its plain form of it is the text without the sign,
+// negated after the conversion, which rounds the same) unless the point is not the decimal
+// separator or a digit or minus sign groups thousands.
+bool ReadsPlainDecimals(const TLocaleFormat& format) {
+    return format.DecimalSeparator == '.' &&
+           !(format.ThousandSeparator >= '0' && format.ThousandSeparator <= '9') &&
+           format.ThousandSeparator != '-';
+}
+
+// A text that is all of a plain decimal, read straight into its double, bit for bit the one
+// TextToNumber gives; every other text, and a value out of range, is left to it (false).
 bool PlainDecimal(std::string_view text, const TLocaleFormat& format, double& value) {
-    if (format.DecimalSeparator != '.' ||
-        (format.ThousandSeparator >= '0' && format.ThousandSeparator <= '9') ||
-        format.ThousandSeparator == '-')
-        return false;
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    const bool negative = p != end && *p == '-';
-    if (negative) ++p;
-    // The digits are gathered into an integer on the way (at most 19 of them cannot overflow).
-    std::uint64_t mantissa = 0;
-    int digitCount = 0, fractionDigits = 0;
-    const char* const digits = p;
-    for (; p != end && *p >= '0' && *p <= '9'; ++p, ++digitCount)
-        mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
-    if (p == digits) return false;
-    if (p != end && *p == '.') {
-        const char* const fraction = ++p;
-        for (; p != end && *p >= '0' && *p <= '9'; ++p, ++digitCount)
-            mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
-        if (p == fraction) return false;
-        fractionDigits = static_cast<int>(p - fraction);
-    }
-    if (p != end) return false;
-    // Both the digits as an integer up to 2^53 and a power of ten up to 10^22 are exact
-    // doubles, so their quotient is the one rounding of the decimal's value: the double that
-    // std::from_chars gives, bit for bit, at a fraction of its cost.
-    static constexpr double PowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    constexpr std::uint64_t ExactIntegers = std::uint64_t{1} << 53;
-    if (digitCount <= 19 && mantissa <= ExactIntegers && fractionDigits <= 22) {
-        const double magnitude = static_cast<double>(mantissa) / PowersOfTen[fractionDigits];
-        value = negative ? -magnitude : magnitude;
+    if (!ReadsPlainDecimals(format)) return false;
+    const char* const end = text.data() + text.size();
+    TPlainDecimal decimal;
+    if (ScanPlainDecimal(text.data(), end, decimal) != end) return false;
+    if (decimal.Exact()) {
+        value = decimal.Value();
         return true;
     }
     const auto result = std::from_chars(text.data(), end, value);
@@ -84,6 +64,7 @@ bool TCellConverter::Convert(std::string_view text, double& value) {
             buffer_.Reference = std::trunc(value);
             reference_ = static_cast<std::int64_t>(buffer_.Reference);
         }
+        plainKept_ = buffer_.Reference == 0 && ReadsPlainDecimals(format_);
     }
     if (buffer_.Reference != 0) {
         TDecimal exact;

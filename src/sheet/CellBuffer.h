@@ -81,6 +81,57 @@ void ResetCellBuffer(TCellBuffer& buffer, int columns, int rows);
 // Values whose first one reaches this size are stored relative to a reference.
 constexpr double ReferenceShiftFrom = 1e6;
 
+// The common form of a cell, an optional minus, digits and at most one decimal point followed
+// by digits, as its digits are read: the digits as one integer (the first 19 of them exactly;
+// more are counted), how many there are and how many follow the point.
+struct TPlainDecimal {
+    std::uint64_t Mantissa = 0;
+    int Digits = 0;
+    int FractionDigits = 0;
+    bool Negative = false;
+
+    // True when Value is the decimal's double: both the digits as an integer up to 2^53 and a
+    // power of ten up to 10^22 are exact doubles, so their quotient is the one rounding of the
+    // decimal's value, the double that std::from_chars gives, bit for bit.
+    bool Exact() const {
+        return Digits <= 19 && Mantissa <= (std::uint64_t{1} << 53) && FractionDigits <= 22;
+    }
+    double Value() const {
+        static constexpr double PowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                 1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        const double magnitude = static_cast<double>(Mantissa) / PowersOfTen[FractionDigits];
+        return Negative ? -magnitude : magnitude;
+    }
+};
+
+// Reads a plain decimal from the start of [p, end) into decimal and returns where it stops: at
+// end, or at the first character that does not belong to the form. nullptr when the text
+// there does not begin with the form's digits ("-", ".5") or has a point without digits
+// after it ("5.").
+inline const char* ScanPlainDecimal(const char* p, const char* const end, TPlainDecimal& decimal) {
+    const auto digit = [](char c) { return static_cast<unsigned>(c - '0') < 10u; };
+    decimal = TPlainDecimal();
+    decimal.Negative = p != end && *p == '-';
+    if (decimal.Negative) ++p;
+    std::uint64_t mantissa = 0;   // wraps past 19 digits, where Exact no longer holds
+    const char* const digits = p;
+    for (; p != end && digit(*p); ++p) mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+    if (p == digits) return nullptr;
+    int count = static_cast<int>(p - digits);
+    if (p != end && *p == '.') {
+        const char* const fraction = ++p;
+        for (; p != end && digit(*p); ++p)
+            mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+        if (p == fraction) return nullptr;
+        decimal.FractionDigits = static_cast<int>(p - fraction);
+        count += decimal.FractionDigits;
+    }
+    decimal.Mantissa = mantissa;
+    decimal.Digits = count;
+    return p;
+}
+
 // Converts cell texts into the values the buffer keeps, cell after cell in the buffer's order:
 // the first value whose magnitude is at least ReferenceShiftFrom makes its integer part the
 // buffer's Reference, and every value from then on is read as an exact decimal and stored as
@@ -92,12 +143,24 @@ public:
         : buffer_(buffer), format_(format) {}
     // False, with value unspecified, when the text does not convert under the format.
     bool Convert(std::string_view text, double& value);
+    // Convert of a text that is all of a plain decimal, its digits already read (by
+    // ScanPlainDecimal): once the values are known to be kept as they are (the first one is
+    // below ReferenceShiftFrom) and the format reads such a text as a plain decimal, the value
+    // comes from the digits without a second look at the text.
+    bool ConvertPlain(std::string_view text, const TPlainDecimal& decimal, double& value) {
+        if (plainKept_ && decimal.Exact()) {
+            value = decimal.Value();
+            return true;
+        }
+        return Convert(text, value);
+    }
 
 private:
     TCellBuffer& buffer_;
     const TLocaleFormat format_;   // a copy: callers may pass a temporary
     bool referenceChosen_ = false;
     std::int64_t reference_ = 0;
+    bool plainKept_ = false;   // see ConvertPlain
 };
 
 // Rebuilds the buffer from the sheet's data cells (columns 1.., rows 4..), visiting them row by

@@ -35,8 +35,14 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t pos, TUtf8Rule
 bool IsValidUtf8(std::string_view bytes) {
     std::size_t i = 0;
     while (i < bytes.size()) {
-        // Plain ASCII, most of any data file, is stepped over without the full check, eight
-        // bytes at a time while none of them has its high bit set.
+        // Plain ASCII, most of any data file, is stepped over without the full check, 32 and
+        // then eight bytes at a time while none of them has its high bit set.
+        while (bytes.size() - i >= 32) {
+            std::uint64_t words[4];
+            std::memcpy(words, bytes.data() + i, 32);
+            if ((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080u) break;
+            i += 32;
+        }
         while (bytes.size() - i >= 8) {
             std::uint64_t word;
             std::memcpy(&word, bytes.data() + i, 8);

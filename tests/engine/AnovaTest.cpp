@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <random>
 #include <string>
@@ -685,6 +687,70 @@ TEST(AnovaComputation, OffsetDataKeepTheWorkedExample) {
     EXPECT_EQ(run.Lines[3],
               " Greenhouse-Geisser{0.8000} p<0.0002083 Huynh-Feldt{1.000} p<0.0000390");
     EXPECT_NEAR(run.ErrorMS, 3.5 / 15, 1e-12);
+}
+
+// A run without the extended figures is the same run in every other figure: the report's
+// lines, tests and sphericity corrections of all nine kinds do not lean on them, and the
+// figures themselves are left as they start (NaN, no sphericity).
+TEST(AnovaComputation, LeavingOutTheExtendedFiguresChangesNothingElse) {
+    const struct {
+        int kind;
+        std::array<int, 3> levels;
+        int rows;
+    } cases[] = {{0, {4, 1, 1}, 5}, {1, {3, 2, 1}, 4}, {2, {3, 2, 4}, 3},
+                 {3, {4, 1, 1}, 6}, {4, {3, 3, 1}, 5}, {5, {2, 3, 3}, 4},
+                 {6, {3, 4, 1}, 4}, {7, {3, 3, 3}, 4}, {8, {3, 3, 3}, 5}};
+    std::mt19937 random(36);
+    std::uniform_int_distribution<int> hundredths(0, 2000);
+    for (const auto& c : cases) {
+        const int k = c.levels[0] * c.levels[1] * c.levels[2];
+        TMatrix data(c.rows, k);
+        for (int r = 1; r <= c.rows; ++r)
+            for (int j = 1; j <= k; ++j)
+                data.SetElement(r, j, hundredths(random) / 100.0 + 0.5 * (j % 3) * r);
+        const std::vector<int> levels{c.levels[0], c.levels[1] > 1 ? c.levels[1] : 0,
+                                      c.levels[2] > 1 ? c.levels[2] : 0};
+        const TEngineRun full = RunEngine(c.kind, {"A", "B", "C"}, levels, TMatrix(data));
+
+        TANOVAModel model;
+        model.AName = "A";
+        model.BName = "B";
+        model.CName = "C";
+        model.DesignKind = static_cast<TDesignKind>(c.kind);
+        model.ALevels = levels[0];
+        model.BLevels = levels[1];
+        model.CLevels = levels[2];
+        model.Data = &data;
+        model.ExtendedFigures = false;
+        const TAnovaRecord lean = RunANOVA(model);
+
+        const std::string where = "kind " + std::to_string(c.kind);
+        EXPECT_EQ(AnovaReportLines(lean, TLocaleFormat{}), full.Lines) << where;
+        EXPECT_EQ(lean.ErrorDf, full.Record.ErrorDf) << where;
+        EXPECT_EQ(lean.ErrorMS, full.Record.ErrorMS) << where;
+        ASSERT_EQ(lean.Effects.size(), full.Record.Effects.size()) << where;
+        bool anySphericity = false;
+        for (std::size_t i = 0; i < lean.Effects.size(); ++i) {
+            const TEffectResult& a = lean.Effects[i];
+            const TEffectResult& b = full.Record.Effects[i];
+            EXPECT_EQ(a.F, b.F) << where;
+            EXPECT_EQ(a.P, b.P) << where;
+            // NaN where the design has no such figure: compared as bits.
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(a.Eta), std::bit_cast<std::uint64_t>(b.Eta))
+                << where;
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(a.GreenhouseGeisserEpsilon),
+                      std::bit_cast<std::uint64_t>(b.GreenhouseGeisserEpsilon))
+                << where;
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(a.HuynhFeldtP),
+                      std::bit_cast<std::uint64_t>(b.HuynhFeldtP))
+                << where;
+            EXPECT_TRUE(std::isnan(a.Extended.PartialEtaSquared)) << where;
+            EXPECT_FALSE(a.Extended.HasSphericity()) << where;
+            EXPECT_FALSE(std::isnan(b.Extended.PartialEtaSquared)) << where;
+            anySphericity = anySphericity || b.Extended.HasSphericity();
+        }
+        if (c.kind >= 3) EXPECT_TRUE(anySphericity) << where;   // every kind with a within factor
+    }
 }
 
 }   // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -504,6 +505,81 @@ TEST(ReadDataBlockValues, GivesTheBufferOfTheSheetWay) {
                       std::bit_cast<std::uint64_t>(bySheet.Values[i]))
                 << c.Name << " value " << i;
         EXPECT_EQ(directMessages, sheetMessages) << c.Name;
+    }
+}
+
+// Random blocks of the texts a file may hold, read in parts cut anywhere: every value and
+// message is the one the sheet's way gives. Plain decimals take the reader's short way (their
+// digits read as the token is found) once the first value is below a million, the converter's
+// way before that and after a first value of a million or more; the other texts always go the
+// converter's way, and a token cut by a part's end or broken by continuation bytes is put
+// together first.
+TEST(ReadDataBlockValues, RandomBlocksGiveTheBufferOfTheSheetWay) {
+    const TLocaleFormat PointFormat{'.', ','};
+    std::mt19937_64 random(3632);
+    const auto digits = [&](int count) {
+        std::string text;
+        for (int d = 0; d < count; ++d) text += static_cast<char>('0' + random() % 10);
+        return text;
+    };
+    const auto cell = [&]() -> std::string {
+        switch (random() % 14) {
+            case 0: return "";
+            case 1: return "-" + digits(1 + static_cast<int>(random() % 3));
+            case 2: return digits(1 + static_cast<int>(random() % 22));   // past 19 digits
+            case 3: return digits(1 + static_cast<int>(random() % 4)) + "." + digits(24);
+            case 4: return "-0";
+            case 5: return "1000000." + digits(3);
+            case 6:
+                return std::vector<std::string>{"5.",  ".5",  "-", "1.2.3", "1-2",
+                                                "--1", "1e5", "x", "7\x7f"}[random() % 9];
+            case 7: return digits(2) + "\xC3\xA9" + digits(2);   // a separator inside
+            case 8: return digits(2) + "\x80" + digits(1);       // a stray continuation byte
+            default:
+                return (random() % 2 ? "-" : "") + digits(1 + static_cast<int>(random() % 3)) +
+                       "." + digits(1 + static_cast<int>(random() % 4));
+        }
+    };
+    for (int block = 0; block < 40; ++block) {
+        std::string text;
+        // Some blocks open with a value of a million or more, which fixes a reference.
+        if (block % 4 == 1) text += "1234567.25\t";
+        const int rows = 1 + static_cast<int>(random() % 60);
+        for (int r = 0; r < rows; ++r) {
+            const int fields = 1 + static_cast<int>(random() % 7);
+            for (int f = 0; f < fields; ++f) {
+                if (f > 0) text += random() % 8 == 0 ? " " : "\t";
+                text += cell();
+            }
+            text += random() % 3 == 0 ? "\n" : "\r\n";
+        }
+        const int columns = 1 + static_cast<int>(random() % 6);
+        TCellBuffer bySheet;
+        std::vector<std::string> sheetMessages;
+        {
+            TMessages messages;
+            TSheet sheet(3, 7);
+            ReadDataBlock(sheet, text, '.');
+            sheet.SetColCount(columns + TSheet::FixedCols);
+            ReadCells2Buffer(sheet, bySheet, messages, PointFormat);
+            sheetMessages = MessageTexts(messages);
+        }
+        for (const std::size_t partSize : {std::size_t{3}, std::size_t{17}, text.size() + 1}) {
+            TCellBuffer direct;
+            TMessages messages;
+            TValuesBlockReader reader(PointFormat, columns, text.size(), direct, messages);
+            AddInParts(reader, text, partSize);
+            reader.Finish();
+            const std::string where = std::to_string(block) + " " + std::to_string(partSize);
+            EXPECT_EQ(direct.Reference, bySheet.Reference) << where;
+            EXPECT_EQ(direct.DataRows, bySheet.DataRows) << where;
+            ASSERT_EQ(direct.Values.size(), bySheet.Values.size()) << where;
+            for (std::size_t i = 0; i < direct.Values.size(); ++i)
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(direct.Values[i]),
+                          std::bit_cast<std::uint64_t>(bySheet.Values[i]))
+                    << where << " value " << i;
+            EXPECT_EQ(MessageTexts(messages), sheetMessages) << where;
+        }
     }
 }
 
