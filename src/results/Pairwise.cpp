@@ -419,7 +419,19 @@ struct TPairContext {
     const double* StoredP = nullptr;
     // Whether the records need Cohen's d (a run that keeps only the p values does not).
     bool WithD = true;
+    // A replay takes t, d and whether t is undefined of each paired test of two complete
+    // conditions from here, in order (TPairReplay::KeptT), instead of the data.
+    const double* KeptT = nullptr;
+    const double* KeptD = nullptr;
+    const std::uint8_t* KeptUndefined = nullptr;
 };
+
+// Whether the paired test of conditions i and j reads two conditions with a value in every
+// row: its record has t and d kept by a run that replays its pairs.
+bool KeepsPairedTest(const TPairContext& run, int i, int j) {
+    return run.Rows >= 2 && run.Sums[static_cast<std::size_t>(i - 1)].N == run.Rows &&
+           run.Sums[static_cast<std::size_t>(j - 1)].N == run.Rows;
+}
 
 // Step 2a: a paired test over the rows where both conditions have a value; false when fewer
 // than two rows do. completeSide is the first side of Cohen's d when both conditions are
@@ -429,6 +441,20 @@ bool PairedTest(TPairContext& run, int i, int j, const TCohensDSide& completeSid
     const TConditionSums& si = run.Sums[static_cast<std::size_t>(i - 1)];
     const TConditionSums& sj = run.Sums[static_cast<std::size_t>(j - 1)];
     const bool complete = si.N == run.Rows && sj.N == run.Rows;
+    if (run.KeptT && KeepsPairedTest(run, i, j)) {
+        // Made again from what the first pass kept: every row is paired, so df is rows - 1;
+        // an undefined t reads t = 0, p = 1 as OneSampleT gives it.
+        pair.Test = TPairTest::Paired;
+        pair.DF = static_cast<double>(run.Rows) - 1.0;
+        pair.T = *run.KeptT++;
+        pair.P = 1.0;
+        pair.Undefined = *run.KeptUndefined++ != 0;
+        if (run.WithinOnly && run.WithD) {
+            pair.HasD = true;
+            pair.D = *run.KeptD++;
+        }
+        return true;
+    }
     TPairedSums s;
     if (run.Table) {
         s = run.Table->Of(i, j);
@@ -581,6 +607,8 @@ struct TPairBlockOutput {
     std::vector<std::size_t> LineEnds;
     std::vector<TPairResult> Pairs;
     std::vector<double> P;
+    std::vector<double> KeptT, KeptD;
+    std::vector<std::uint8_t> KeptUndefined;
     TPairSummary Summary;
     TMessages Messages;
     void Clear() {
@@ -588,6 +616,9 @@ struct TPairBlockOutput {
         LineEnds.clear();
         Pairs.clear();
         P.clear();
+        KeptT.clear();
+        KeptD.clear();
+        KeptUndefined.clear();
         Summary = TPairSummary();
         Messages.clear();
     }
@@ -801,6 +832,14 @@ void PairwiseComparisons(const TCellBuffer* buffer, const TDesign& design, bool 
         replay->Sums = sums;
         replay->Basis = basis;
         replay->P.reserve(pairCount);
+        if (rows >= 2 && std::all_of(sums.begin(), sums.end(),
+                                     [rows](const TConditionSums& c) { return c.N == rows; })) {
+            // Every paired test keeps its t (and d): as many as the pairs in a within design.
+            const std::size_t kept = withinOnly ? pairCount : 0;
+            replay->KeptT.reserve(kept);
+            replay->KeptUndefined.reserve(kept);
+            replay->KeptD.reserve(kept);
+        }
     }
     const bool lines = !results.Memo.Discards();
     const bool keep = results.KeepPairs;
@@ -835,7 +874,8 @@ void PairwiseComparisons(const TCellBuffer* buffer, const TDesign& design, bool 
     auto make = [&](int worker, std::size_t b, TPairBlockOutput& out) {
         TPairContext& run = contexts[static_cast<std::size_t>(worker)];
         run.Messages = &out.Messages;
-        run.WithD = lines || keep;
+        // A replay keeps d with t, so that its records need no pass over the data.
+        run.WithD = lines || keep || replay;
         VisitBlock(run, blocks[b], [&](TPairResult& pair) {
             if (lines) {
                 AppendPairLine(out.Lines, names[static_cast<std::size_t>(pair.First)],
@@ -846,6 +886,12 @@ void PairwiseComparisons(const TCellBuffer* buffer, const TDesign& design, bool 
             if (replay) {
                 out.P.push_back(pair.Undefined ? std::numeric_limits<double>::quiet_NaN() : pair.P);
                 out.Summary.Add(pair);
+                if (pair.Test == TPairTest::Paired &&
+                    KeepsPairedTest(run, pair.First, pair.Second)) {
+                    out.KeptT.push_back(pair.T);
+                    out.KeptUndefined.push_back(pair.Undefined ? 1 : 0);
+                    if (pair.HasD) out.KeptD.push_back(pair.D);
+                }
             }
             if (keep) out.Pairs.push_back(std::move(pair));
         });
@@ -855,6 +901,10 @@ void PairwiseComparisons(const TCellBuffer* buffer, const TDesign& design, bool 
         results.Messages.insert(results.Messages.end(), out.Messages.begin(), out.Messages.end());
         if (replay) {
             replay->P.insert(replay->P.end(), out.P.begin(), out.P.end());
+            replay->KeptT.insert(replay->KeptT.end(), out.KeptT.begin(), out.KeptT.end());
+            replay->KeptD.insert(replay->KeptD.end(), out.KeptD.begin(), out.KeptD.end());
+            replay->KeptUndefined.insert(replay->KeptUndefined.end(), out.KeptUndefined.begin(),
+                                         out.KeptUndefined.end());
             replay->Summary.Merge(out.Summary);
         }
         if (keep)
@@ -881,13 +931,21 @@ void ForEachPair(const TResults& results,
     const TPairReplay& replay = *results.PairReplay;
     const int rows = replay.Buffer && replay.Buffer->DataRows > 0 ? replay.Buffer->DataRows : 0;
     const int cols = static_cast<int>(replay.Sums.size());
-    const TPairedData paired(replay.Buffer, replay.Design, replay.WithinOnly, replay.Sums, rows,
-                             cols);
+    // The data are read again only for paired tests whose t was not kept: those of a
+    // condition with an empty cell.
+    const bool allKept =
+        rows >= 2 && std::all_of(replay.Sums.begin(), replay.Sums.end(),
+                                 [rows](const TConditionSums& s) { return s.N == rows; });
+    const TPairedData paired(allKept ? nullptr : replay.Buffer, replay.Design, replay.WithinOnly,
+                             replay.Sums, rows, allKept ? 0 : cols);
     TMessages messages;   // the first run has reported whatever the records can tell
     TPairContext run{
         replay.Buffer, replay.Design,  replay.WithinOnly,    replay.Sums,        replay.Basis,
         rows,          cols,           paired.Columns.get(), paired.Table.get(), {},
         &messages,     replay.P.data()};
+    run.KeptT = replay.KeptT.data();
+    run.KeptD = replay.KeptD.data();
+    run.KeptUndefined = replay.KeptUndefined.data();
     std::size_t index = 0;
     VisitPairs(run, [&](const TPairResult& pair) { visit(index++, pair); });
 }

@@ -20,6 +20,12 @@ struct TLocaleFormat {
 std::string FormatFixed(double value, int decimals, const TLocaleFormat& format);
 // FormatFixed(value, decimals, format) appended to out, without a string of its own.
 void AppendFixed(std::string& out, double value, int decimals, const TLocaleFormat& format);
+// The room WriteFixed needs.
+constexpr int FixedTextCapacity = 48;
+// FormatFixed(value, decimals, format) for decimals from 0 to MaxWrittenDecimals, written at
+// out, which has room for FixedTextCapacity characters; returns the end of the text.
+constexpr int MaxWrittenDecimals = 22;
+char* WriteFixed(char* out, double value, int decimals, const TLocaleFormat& format);
 
 // The first min(length, width) characters of text, padded with blanks to exactly width.
 std::string PadText(const std::string& text, int width);
