@@ -2,6 +2,7 @@
 #include "results/Pairwise.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <condition_variable>
@@ -973,6 +974,32 @@ double Marked(double original, double adjusted) {
     return original < 0 ? original : adjusted;
 }
 
+// Sorts items by key(item), a 64-bit number, keeping the order of equal keys: one counting
+// pass for all eight bytes, then one pass per byte in which the keys differ.
+template <class Item, class Key>
+void RadixSort(std::vector<Item>& items, Key key) {
+    if (items.size() < 2) return;
+    std::vector<std::array<std::size_t, 256>> counts(8);
+    for (auto& count : counts) count.fill(0);
+    for (const Item& item : items) {
+        const std::uint64_t k = key(item);
+        for (int b = 0; b < 8; ++b) ++counts[static_cast<std::size_t>(b)][(k >> (8 * b)) & 0xFF];
+    }
+    std::vector<Item> other(items.size());
+    for (int b = 0; b < 8; ++b) {
+        std::array<std::size_t, 256>& count = counts[static_cast<std::size_t>(b)];
+        if (std::find(count.begin(), count.end(), items.size()) != count.end()) continue;
+        std::size_t at = 0;
+        for (std::size_t& c : count) {
+            const std::size_t n = c;
+            c = at;
+            at += n;
+        }
+        for (const Item& item : items) other[count[(key(item) >> (8 * b)) & 0xFF]++] = item;
+        items.swap(other);
+    }
+}
+
 }   // namespace
 
 std::size_t CountedPValues(const std::vector<double>& p) {
@@ -1008,8 +1035,10 @@ THolmAdjustment::THolmAdjustment(const std::vector<double>& p) {
     ranked_.reserve(k);
     for (std::size_t i = 0; i < p.size(); ++i)
         if (!std::isnan(p[i]) && RankedP(p[i]) < tau) ranked_.push_back({RankedP(p[i]), i});
-    std::sort(ranked_.begin(), ranked_.end(), [](const TRanked& a, const TRanked& b) {
-        return a.P < b.P || (a.P == b.P && a.Index < b.Index);
+    // Ascending p, ties in the order given: a stable sort by p of the list in index order. The
+    // p values are not negative, so their bits sort as the numbers do (0 written as +0).
+    RadixSort(ranked_, [](const TRanked& r) {
+        return r.P == 0 ? std::uint64_t{0} : std::bit_cast<std::uint64_t>(r.P);
     });
     double running = 0.0;
     for (std::size_t rank = 0; rank < ranked_.size(); ++rank) {
@@ -1017,9 +1046,8 @@ THolmAdjustment::THolmAdjustment(const std::vector<double>& p) {
         running = std::max(running, std::min(1.0, (static_cast<double>(m - rank)) * r.P));
         r.P = running;
     }
-    // By index, for the walk along the list.
-    std::sort(ranked_.begin(), ranked_.end(),
-              [](const TRanked& a, const TRanked& b) { return a.Index < b.Index; });
+    // By index, for the walk along the list (the indices differ: no ties).
+    RadixSort(ranked_, [](const TRanked& r) { return static_cast<std::uint64_t>(r.Index); });
 }
 
 double THolmAdjustment::Next(double p) {
