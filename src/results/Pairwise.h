@@ -129,8 +129,9 @@ struct TPairReplay {
     std::vector<double> P;
     // t, Cohen's d (fully within-subject designs only) and whether t is undefined for every
     // paired test of two conditions with a value in every row, in order: those records are made
-    // again without a second pass over the data (17 or 25 bytes a pair with P).
-    std::vector<double> KeptT, KeptD;
+    // again without a second pass over the data (17 or 25 bytes a pair with P). In blocks of
+    // huge pages: a page fault per 2 MB, not per 4 KB.
+    std::vector<double, THugePageAllocator<double>> KeptT, KeptD;
     std::vector<std::uint8_t> KeptUndefined;
     TPairSummary Summary;
 };
