@@ -514,16 +514,31 @@ void AppendPairs(const TResults& results, TResultsMemo& memo, const TLocaleForma
     std::string buffer;
     char number[2 * FixedTextCapacity + 8];
     char* at = nullptr;
-    const auto fixed = [&](double value, int decimals, int columnWidth) {
-        char* end = number;
-        if (std::isfinite(value))
-            end = WriteFixed(number, value, decimals, format);
+    // A number in fixed notation goes straight into its place after its padding.
+    TFixedParts parts;
+    const auto placed = [&](double value, int decimals, int columnWidth) {
+        const int length = PrepareFixed(value, decimals, parts, format);
+        const int pad = 2 + (length < columnWidth ? columnWidth - length : 0);
+        static constexpr char Blanks[33] = "                                ";
+        if (pad <= 32)
+            std::memcpy(at, Blanks, 32);
         else
-            *end++ = '-';
-        at = ColumnAt(at, number, end, columnWidth);
+            std::memset(at, ' ', static_cast<std::size_t>(pad));
+        at = WritePreparedFixed(at + pad, parts, format);
+    };
+    const auto fixed = [&](double value, int decimals, int columnWidth) {
+        if (std::isfinite(value)) {
+            placed(value, decimals, columnWidth);
+        } else {
+            number[0] = '-';
+            at = ColumnAt(at, number, number + 1, columnWidth);
+        }
     };
     const auto exactP = [&](double value) {
-        at = ColumnAt(at, number, WriteExactP(number, value, format), NumberWidth);
+        if (std::isfinite(value) && value >= 0.001)
+            placed(value, 6, NumberWidth);
+        else
+            at = ColumnAt(at, number, WriteExactP(number, value, format), NumberWidth);
     };
     const auto interval = [&](const TEffectEstimate& e) {
         char* end = number;

@@ -204,6 +204,56 @@ char* WriteFixed(char* out, double value, int decimals, const TLocaleFormat& for
     return out + places;
 }
 
+int PrepareFixed(double value, int decimals, TFixedParts& parts, const TLocaleFormat& format) {
+    parts.Value = value;
+    parts.Decimals = decimals;
+    const double s = value * PowersOfTen[decimals];
+    parts.Plain = !std::isnan(value) && s <= FixedLimit && s >= -FixedLimit;
+    if (!parts.Plain) {
+        char text[FixedTextCapacity];
+        parts.Length = static_cast<int>(WriteFixed(text, value, decimals, format) - text);
+        return parts.Length;
+    }
+    const std::int64_t units = RoundedUnits(s, value);
+    parts.Negative = units < 0;
+    parts.Units = static_cast<std::uint32_t>(units < 0 ? -units : units);
+    parts.Length = (parts.Negative ? 1 : 0) + std::max(DigitCount(parts.Units), decimals + 1) +
+                   (decimals > 0 ? 1 : 0);
+    return parts.Length;
+}
+
+char* WritePreparedFixed(char* out, const TFixedParts& parts, const TLocaleFormat& format) {
+    if (!parts.Plain) return WriteFixed(out, parts.Value, parts.Decimals, format);
+    // From the last digit back: the decimals (zeros where the number has fewer digits), the
+    // separator, then the integer part, at least one digit.
+    char* const end = out + parts.Length;
+    char* at = end;
+    std::uint32_t m = parts.Units;
+    for (int k = 0; k < parts.Decimals / 2; ++k) {
+        at -= 2;
+        std::memcpy(at, DigitPairs + 2 * (m % 100), 2);
+        m /= 100;
+    }
+    if (parts.Decimals % 2 != 0) {
+        *--at = static_cast<char>('0' + m % 10);
+        m /= 10;
+    }
+    if (parts.Decimals > 0) *--at = format.DecimalSeparator;
+    while (m >= 100) {
+        at -= 2;
+        std::memcpy(at, DigitPairs + 2 * (m % 100), 2);
+        m /= 100;
+    }
+    if (m >= 10) {
+        at -= 2;
+        std::memcpy(at, DigitPairs + 2 * m, 2);
+    } else {
+        *--at = static_cast<char>('0' + m);
+    }
+    if (parts.Negative) *--at = '-';
+    return end;
+}
+
 std::string PadText(const std::string& text, int width) {
     if (width <= 0) return std::string();
     // Counts characters, not bytes, so that a UTF-8 name is neither cut inside a character

@@ -139,9 +139,16 @@ TEST(FormatFixedTest, EveryWayAgreesWithThePlainRule) {
             ASSERT_EQ(appended, "x" + expected) << value << " with " << decimals << " decimals";
             if (decimals <= MaxWrittenDecimals) {
                 char text[FixedTextCapacity];
-                const char* const end = WriteFixed(text, value, decimals, format);
+                const char* end = WriteFixed(text, value, decimals, format);
                 ASSERT_EQ(std::string(static_cast<const char*>(text), end), expected)
                     << value << " with " << decimals;
+                // In two steps: the length first, then the text written in its place.
+                TFixedParts parts;
+                const int length = PrepareFixed(value, decimals, parts, format);
+                end = WritePreparedFixed(text, parts, format);
+                ASSERT_EQ(std::string(static_cast<const char*>(text), end), expected)
+                    << value << " with " << decimals;
+                ASSERT_EQ(length, end - text);
             }
         }
     }
@@ -170,9 +177,14 @@ TEST(FormatFixedTest, WriterHandlesEveryEdgeOfItsRange) {
     };
     for (const Case& c : cases) {
         char text[FixedTextCapacity];
-        const char* const end = WriteFixed(text, c.value, c.decimals, PointLocale);
+        const char* end = WriteFixed(text, c.value, c.decimals, PointLocale);
         EXPECT_EQ(std::string(static_cast<const char*>(text), end), c.expected)
             << c.value << " with " << c.decimals;
+        TFixedParts parts;
+        const int length = PrepareFixed(c.value, c.decimals, parts, PointLocale);
+        end = WritePreparedFixed(text, parts, PointLocale);
+        EXPECT_EQ(std::string(static_cast<const char*>(text), end), c.expected) << c.value;
+        EXPECT_EQ(length, end - text) << c.value;
     }
 }
 
