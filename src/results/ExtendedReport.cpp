@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <string_view>
 #include <utility>
 
 #include "engine/AnovaReport.h"
@@ -14,11 +16,22 @@
 namespace {
 
 // A number right-aligned in a column of `width` characters, after two blanks.
-void Column(std::string& line, const std::string& text, int width) {
+void Column(std::string& line, std::string_view text, int width) {
     line.append(2, ' ');
     if (static_cast<int>(text.size()) < width)
         line.append(static_cast<std::size_t>(width) - text.size(), ' ');
     line.append(text);
+}
+
+// The same for the text [text, end), written at `at` in a buffer with room for it and its
+// padding (the lines of the pairs are formed in one buffer); returns the end.
+char* ColumnAt(char* at, const char* text, const char* end, int width) {
+    const int length = static_cast<int>(end - text);
+    const int pad = 2 + (length < width ? width - length : 0);
+    std::memset(at, ' ', static_cast<std::size_t>(pad));
+    at += pad;
+    std::memcpy(at, text, static_cast<std::size_t>(length));
+    return at + length;
 }
 
 std::string Fixed(double value, int decimals, const TLocaleFormat& format) {
@@ -39,6 +52,41 @@ const std::string& ConditionNameOf(const TResults& results, int j) {
     static const std::string none;
     const std::size_t k = static_cast<std::size_t>(j - 1);
     return j >= 1 && k < results.Conditions.size() ? results.Conditions[k].Name : none;
+}
+
+// FormatExactP(p, format) written at out (room for FixedTextCapacity characters); returns the
+// end.
+char* WriteExactP(char* out, double p, const TLocaleFormat& format) {
+    if (std::isnan(p)) {
+        *out = '-';
+        return out + 1;
+    }
+    if (p <= 0) {
+        *out = '0';
+        return out + 1;
+    }
+    if (p >= 0.001) return WriteFixed(out, p, 6, format);
+    // As printf's "%.3e" (to_chars with a precision writes what printf writes in the C locale).
+    char* const end =
+        std::to_chars(out, out + FixedTextCapacity, p, std::chars_format::scientific, 3).ptr;
+    std::replace(out, end, '.', format.DecimalSeparator);
+    return end;
+}
+
+// Df(df, format) written at out (room for FixedTextCapacity characters); returns the end.
+char* WriteDf(char* out, double df, const TLocaleFormat& format) {
+    if (!std::isfinite(df)) {
+        *out = '-';
+        return out + 1;
+    }
+    // As FormatDegreesOfFreedom: to the nearest whole number, ties to even.
+    const double whole = std::nearbyint(df);
+    if (!(std::fabs(whole) < 9.0e15)) {
+        const std::string text = FormatDegreesOfFreedom(df, format);
+        std::memcpy(out, text.data(), text.size());
+        return out + text.size();
+    }
+    return std::to_chars(out, out + FixedTextCapacity, static_cast<long long>(whole)).ptr;
 }
 
 constexpr int NumberWidth = 10;
@@ -461,22 +509,50 @@ void AppendPairs(const TResults& results, TResultsMemo& memo, const TLocaleForma
         const std::size_t k = static_cast<std::size_t>(j - 1);
         return j >= 1 && k < ascii.size() && ascii[k];
     };
-    std::string number;
-    const auto fixed = [&](double value, int decimals, int columnWidth) {
-        number.clear();
-        if (std::isfinite(value))
-            AppendFixed(number, value, decimals, format);
+    // Each line's numbers go straight into one buffer: the label, then at most 15 columns of
+    // at most 64 characters each (an interval holds two numbers).
+    std::string buffer;
+    char number[2 * FixedTextCapacity + 8];
+    char* at = nullptr;
+    // A number in fixed notation goes straight into its place after its padding.
+    TFixedParts parts;
+    const auto placed = [&](double value, int decimals, int columnWidth) {
+        const int length = PrepareFixed(value, decimals, parts, format);
+        const int pad = 2 + (length < columnWidth ? columnWidth - length : 0);
+        static constexpr char Blanks[33] = "                                ";
+        if (pad <= 32)
+            std::memcpy(at, Blanks, 32);
         else
-            number = "-";
-        Column(line, number, columnWidth);
+            std::memset(at, ' ', static_cast<std::size_t>(pad));
+        at = WritePreparedFixed(at + pad, parts, format);
+    };
+    const auto fixed = [&](double value, int decimals, int columnWidth) {
+        if (std::isfinite(value)) {
+            placed(value, decimals, columnWidth);
+        } else {
+            number[0] = '-';
+            at = ColumnAt(at, number, number + 1, columnWidth);
+        }
     };
     const auto exactP = [&](double value) {
-        number.clear();
         if (std::isfinite(value) && value >= 0.001)
-            AppendFixed(number, value, 6, format);
+            placed(value, 6, NumberWidth);
         else
-            number = FormatExactP(value, format);
-        Column(line, number, NumberWidth);
+            at = ColumnAt(at, number, WriteExactP(number, value, format), NumberWidth);
+    };
+    const auto interval = [&](const TEffectEstimate& e) {
+        char* end = number;
+        if (!std::isfinite(e.Lower) || !std::isfinite(e.Upper)) {
+            *end++ = '-';
+        } else {
+            *end++ = '[';
+            end = WriteFixed(end, e.Lower, 4, format);
+            *end++ = ',';
+            *end++ = ' ';
+            end = WriteFixed(end, e.Upper, 4, format);
+            *end++ = ']';
+        }
+        at = ColumnAt(at, number, end, IntervalWidth);
     };
     ForEachPair(results, [&](std::size_t i, const TPairResult& p) {
         line.clear();
@@ -487,9 +563,13 @@ void AppendPairs(const TResults& results, TResultsMemo& memo, const TLocaleForma
             line = Label(line, width);
         else if (static_cast<int>(line.size()) < width)
             line.append(static_cast<std::size_t>(width) - line.size(), ' ');
+        constexpr std::size_t Columns = 15 * (2 + 2 * FixedTextCapacity + 8);
+        if (buffer.size() < line.size() + Columns) buffer.resize(line.size() + Columns);
+        std::memcpy(buffer.data(), line.data(), line.size());
+        at = buffer.data() + line.size();
         fixed(p.Difference, 6, 12);
         fixed(p.T, 4, NumberWidth);
-        Column(line, Df(p.DF, format), 5);
+        at = ColumnAt(at, number, WriteDf(number, p.DF, format), 5);
         const double pValue = p.Undefined ? std::numeric_limits<double>::quiet_NaN() : p.P;
         exactP(pValue);
         exactP(holm.Next(pValue));
@@ -499,34 +579,25 @@ void AppendPairs(const TResults& results, TResultsMemo& memo, const TLocaleForma
             if (tukey) exactP(f.TukeyP);
             if (paired) {
                 fixed(f.Dz.Estimate, 4, 8);
-                Column(line, Interval(f.Dz, format), IntervalWidth);
+                interval(f.Dz);
             }
             if (independent) {
                 fixed(f.D.Estimate, 4, 8);
-                Column(line, Interval(f.D, format), IntervalWidth);
+                interval(f.D);
                 fixed(f.G.Estimate, 4, 8);
-                Column(line, Interval(f.G, format), IntervalWidth);
+                interval(f.G);
             }
             fixed(f.Dav.Estimate, 4, 8);
         }
-        memo.Add(line);
+        memo.Add(std::string_view(buffer.data(), static_cast<std::size_t>(at - buffer.data())));
     });
 }
 
 }   // namespace
 
 std::string FormatExactP(double p, const TLocaleFormat& format) {
-    if (std::isnan(p)) return "-";
-    if (p <= 0) return "0";
-    if (p >= 0.001) return FormatFixed(p, 6, format);
-    // As printf's "%.3e" (to_chars with a precision writes what printf writes in the C locale).
-    char buffer[32];
-    std::string text(
-        buffer,
-        std::to_chars(buffer, buffer + sizeof buffer, p, std::chars_format::scientific, 3).ptr);
-    const char separator = format.DecimalSeparator;
-    std::replace(text.begin(), text.end(), '.', separator);
-    return text;
+    char buffer[FixedTextCapacity];
+    return std::string(buffer, WriteExactP(buffer, p, format));
 }
 
 void AdjustedPairPValues(const TResults& results, std::vector<double>& holm,

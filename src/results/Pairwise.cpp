@@ -2,6 +2,7 @@
 #include "results/Pairwise.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <condition_variable>
@@ -419,7 +420,19 @@ struct TPairContext {
     const double* StoredP = nullptr;
     // Whether the records need Cohen's d (a run that keeps only the p values does not).
     bool WithD = true;
+    // A replay takes t, d and whether t is undefined of each paired test of two complete
+    // conditions from here, in order (TPairReplay::KeptT), instead of the data.
+    const double* KeptT = nullptr;
+    const double* KeptD = nullptr;
+    const std::uint8_t* KeptUndefined = nullptr;
 };
+
+// Whether the paired test of conditions i and j reads two conditions with a value in every
+// row: its record has t and d kept by a run that replays its pairs.
+bool KeepsPairedTest(const TPairContext& run, int i, int j) {
+    return run.Rows >= 2 && run.Sums[static_cast<std::size_t>(i - 1)].N == run.Rows &&
+           run.Sums[static_cast<std::size_t>(j - 1)].N == run.Rows;
+}
 
 // Step 2a: a paired test over the rows where both conditions have a value; false when fewer
 // than two rows do. completeSide is the first side of Cohen's d when both conditions are
@@ -429,6 +442,20 @@ bool PairedTest(TPairContext& run, int i, int j, const TCohensDSide& completeSid
     const TConditionSums& si = run.Sums[static_cast<std::size_t>(i - 1)];
     const TConditionSums& sj = run.Sums[static_cast<std::size_t>(j - 1)];
     const bool complete = si.N == run.Rows && sj.N == run.Rows;
+    if (run.KeptT && KeepsPairedTest(run, i, j)) {
+        // Made again from what the first pass kept: every row is paired, so df is rows - 1;
+        // an undefined t reads t = 0, p = 1 as OneSampleT gives it.
+        pair.Test = TPairTest::Paired;
+        pair.DF = static_cast<double>(run.Rows) - 1.0;
+        pair.T = *run.KeptT++;
+        pair.P = 1.0;
+        pair.Undefined = *run.KeptUndefined++ != 0;
+        if (run.WithinOnly && run.WithD) {
+            pair.HasD = true;
+            pair.D = *run.KeptD++;
+        }
+        return true;
+    }
     TPairedSums s;
     if (run.Table) {
         s = run.Table->Of(i, j);
@@ -581,6 +608,8 @@ struct TPairBlockOutput {
     std::vector<std::size_t> LineEnds;
     std::vector<TPairResult> Pairs;
     std::vector<double> P;
+    std::vector<double> KeptT, KeptD;
+    std::vector<std::uint8_t> KeptUndefined;
     TPairSummary Summary;
     TMessages Messages;
     void Clear() {
@@ -588,6 +617,9 @@ struct TPairBlockOutput {
         LineEnds.clear();
         Pairs.clear();
         P.clear();
+        KeptT.clear();
+        KeptD.clear();
+        KeptUndefined.clear();
         Summary = TPairSummary();
         Messages.clear();
     }
@@ -833,6 +865,14 @@ void PairwiseComparisons(const TCellBuffer* buffer, const TDesign& design, bool 
         replay->Sums = sums;
         replay->Basis = basis;
         replay->P.reserve(pairCount);
+        if (rows >= 2 && std::all_of(sums.begin(), sums.end(),
+                                     [rows](const TConditionSums& c) { return c.N == rows; })) {
+            // Every paired test keeps its t (and d): as many as the pairs in a within design.
+            const std::size_t kept = withinOnly ? pairCount : 0;
+            replay->KeptT.reserve(kept);
+            replay->KeptUndefined.reserve(kept);
+            replay->KeptD.reserve(kept);
+        }
     }
     const bool lines = !results.Memo.Discards();
     const bool keep = results.KeepPairs;
@@ -869,7 +909,8 @@ void PairwiseComparisons(const TCellBuffer* buffer, const TDesign& design, bool 
     auto make = [&](int worker, std::size_t b, TPairBlockOutput& out) {
         TPairContext& run = contexts[static_cast<std::size_t>(worker)];
         run.Messages = &out.Messages;
-        run.WithD = lines || keep;
+        // A replay keeps d with t, so that its records need no pass over the data.
+        run.WithD = lines || keep || replay;
         VisitBlock(run, blocks[b], [&](TPairResult& pair) {
             if (lines) {
                 AppendPairLine(out.Lines, names[static_cast<std::size_t>(pair.First)],
@@ -880,6 +921,12 @@ void PairwiseComparisons(const TCellBuffer* buffer, const TDesign& design, bool 
             if (replay) {
                 out.P.push_back(pair.Undefined ? std::numeric_limits<double>::quiet_NaN() : pair.P);
                 out.Summary.Add(pair);
+                if (pair.Test == TPairTest::Paired &&
+                    KeepsPairedTest(run, pair.First, pair.Second)) {
+                    out.KeptT.push_back(pair.T);
+                    out.KeptUndefined.push_back(pair.Undefined ? 1 : 0);
+                    if (pair.HasD) out.KeptD.push_back(pair.D);
+                }
             }
             if (keep) out.Pairs.push_back(std::move(pair));
         });
@@ -889,6 +936,10 @@ void PairwiseComparisons(const TCellBuffer* buffer, const TDesign& design, bool 
         results.Messages.insert(results.Messages.end(), out.Messages.begin(), out.Messages.end());
         if (replay) {
             replay->P.insert(replay->P.end(), out.P.begin(), out.P.end());
+            replay->KeptT.insert(replay->KeptT.end(), out.KeptT.begin(), out.KeptT.end());
+            replay->KeptD.insert(replay->KeptD.end(), out.KeptD.begin(), out.KeptD.end());
+            replay->KeptUndefined.insert(replay->KeptUndefined.end(), out.KeptUndefined.begin(),
+                                         out.KeptUndefined.end());
             replay->Summary.Merge(out.Summary);
         }
         if (keep)
@@ -915,13 +966,21 @@ void ForEachPair(const TResults& results,
     const TPairReplay& replay = *results.PairReplay;
     const int rows = replay.Buffer && replay.Buffer->DataRows > 0 ? replay.Buffer->DataRows : 0;
     const int cols = static_cast<int>(replay.Sums.size());
-    const TPairedData paired(replay.Buffer, replay.Design, replay.WithinOnly, replay.Sums, rows,
-                             cols);
+    // The data are read again only for paired tests whose t was not kept: those of a
+    // condition with an empty cell.
+    const bool allKept =
+        rows >= 2 && std::all_of(replay.Sums.begin(), replay.Sums.end(),
+                                 [rows](const TConditionSums& s) { return s.N == rows; });
+    const TPairedData paired(allKept ? nullptr : replay.Buffer, replay.Design, replay.WithinOnly,
+                             replay.Sums, rows, allKept ? 0 : cols);
     TMessages messages;   // the first run has reported whatever the records can tell
     TPairContext run{
         replay.Buffer, replay.Design,  replay.WithinOnly,    replay.Sums,        replay.Basis,
         rows,          cols,           paired.Columns.get(), paired.Table.get(), {},
         &messages,     replay.P.data()};
+    run.KeptT = replay.KeptT.data();
+    run.KeptD = replay.KeptD.data();
+    run.KeptUndefined = replay.KeptUndefined.data();
     std::size_t index = 0;
     VisitPairs(run, [&](const TPairResult& pair) { visit(index++, pair); });
 }
@@ -947,6 +1006,32 @@ double RankedP(double p) { return p < 0 ? 0.0 : p; }
 double Marked(double original, double adjusted) {
     if (std::isnan(original)) return original;
     return original < 0 ? original : adjusted;
+}
+
+// Sorts items by key(item), a 64-bit number, keeping the order of equal keys: one counting
+// pass for all eight bytes, then one pass per byte in which the keys differ.
+template <class Item, class Key>
+void RadixSort(std::vector<Item>& items, Key key) {
+    if (items.size() < 2) return;
+    std::vector<std::array<std::size_t, 256>> counts(8);
+    for (auto& count : counts) count.fill(0);
+    for (const Item& item : items) {
+        const std::uint64_t k = key(item);
+        for (int b = 0; b < 8; ++b) ++counts[static_cast<std::size_t>(b)][(k >> (8 * b)) & 0xFF];
+    }
+    std::vector<Item> other(items.size());
+    for (int b = 0; b < 8; ++b) {
+        std::array<std::size_t, 256>& count = counts[static_cast<std::size_t>(b)];
+        if (std::find(count.begin(), count.end(), items.size()) != count.end()) continue;
+        std::size_t at = 0;
+        for (std::size_t& c : count) {
+            const std::size_t n = c;
+            c = at;
+            at += n;
+        }
+        for (const Item& item : items) other[count[(key(item) >> (8 * b)) & 0xFF]++] = item;
+        items.swap(other);
+    }
 }
 
 }   // namespace
@@ -984,8 +1069,10 @@ THolmAdjustment::THolmAdjustment(const std::vector<double>& p) {
     ranked_.reserve(k);
     for (std::size_t i = 0; i < p.size(); ++i)
         if (!std::isnan(p[i]) && RankedP(p[i]) < tau) ranked_.push_back({RankedP(p[i]), i});
-    std::sort(ranked_.begin(), ranked_.end(), [](const TRanked& a, const TRanked& b) {
-        return a.P < b.P || (a.P == b.P && a.Index < b.Index);
+    // Ascending p, ties in the order given: a stable sort by p of the list in index order. The
+    // p values are not negative, so their bits sort as the numbers do (0 written as +0).
+    RadixSort(ranked_, [](const TRanked& r) {
+        return r.P == 0 ? std::uint64_t{0} : std::bit_cast<std::uint64_t>(r.P);
     });
     double running = 0.0;
     for (std::size_t rank = 0; rank < ranked_.size(); ++rank) {
@@ -993,9 +1080,8 @@ THolmAdjustment::THolmAdjustment(const std::vector<double>& p) {
         running = std::max(running, std::min(1.0, (static_cast<double>(m - rank)) * r.P));
         r.P = running;
     }
-    // By index, for the walk along the list.
-    std::sort(ranked_.begin(), ranked_.end(),
-              [](const TRanked& a, const TRanked& b) { return a.Index < b.Index; });
+    // By index, for the walk along the list (the indices differ: no ties).
+    RadixSort(ranked_, [](const TRanked& r) { return static_cast<std::uint64_t>(r.Index); });
 }
 
 double THolmAdjustment::Next(double p) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -126,6 +127,12 @@ struct TPairReplay {
     // Each compared pair's p in order, NaN where its t is undefined (as the adjustments take
     // it): the 8 bytes a pair that are all the run keeps of the pairs.
     std::vector<double> P;
+    // t, Cohen's d (fully within-subject designs only) and whether t is undefined for every
+    // paired test of two conditions with a value in every row, in order: those records are made
+    // again without a second pass over the data (17 or 25 bytes a pair with P). In blocks of
+    // huge pages: a page fault per 2 MB, not per 4 KB.
+    std::vector<double, THugePageAllocator<double>> KeptT, KeptD;
+    std::vector<std::uint8_t> KeptUndefined;
     TPairSummary Summary;
 };
 

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "results/ResultsJson.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <string_view>
 #include <vector>
@@ -15,23 +17,28 @@
 
 namespace {
 
-// Appends the shortest text that reads back as value, or null when it is not finite.
-void AppendJsonNumber(std::string& out, double value) {
+// The room WriteJsonNumber needs.
+constexpr std::size_t JsonNumberCapacity = 32;
+
+// Writes the shortest text that reads back as value, or null when it is not finite, at out
+// (room for JsonNumberCapacity characters); returns the end.
+char* WriteJsonNumber(char* out, double value) {
     if (!std::isfinite(value)) {
-        out += "null";
-        return;
+        std::memcpy(out, "null", 4);
+        return out + 4;
     }
-    char buffer[64];
     // A whole number below 10^5 is its digits, which the shortest form is then (from 10^5 on
     // "1e+05" can be shorter); the integer conversion is much the quicker. -0 keeps its sign.
     if (value > -1e5 && value < 1e5 && value == static_cast<double>(static_cast<int>(value)) &&
-        (value != 0 || !std::signbit(value))) {
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<int>(value));
-        out.append(buffer, result.ptr);
-        return;
-    }
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr);
+        (value != 0 || !std::signbit(value)))
+        return std::to_chars(out, out + JsonNumberCapacity, static_cast<int>(value)).ptr;
+    return std::to_chars(out, out + JsonNumberCapacity, value).ptr;
+}
+
+// Appends the shortest text that reads back as value, or null when it is not finite.
+void AppendJsonNumber(std::string& out, double value) {
+    char buffer[JsonNumberCapacity];
+    out.append(buffer, WriteJsonNumber(buffer, value));
 }
 
 void AppendJsonString(std::string& out, std::string_view text) {
@@ -114,6 +121,22 @@ public:
     void Bool(const char* key, bool value) { Value(key, value ? "true" : "false"); }
     void Null(const char* key) { Value(key, "null"); }
 
+    // The number of open objects and arrays.
+    std::size_t Depth() const { return levels_.size(); }
+    // Elements of the open array formed elsewhere as this writer forms them, each with its
+    // separator and indentation (JsonRecords below): appended as they are, and the array then
+    // has elements.
+    void Elements(std::string_view text) {
+        text_.append(text);
+        if (!levels_.empty()) levels_.back().First = false;
+        if (sink_ && text_.size() >= Chunk) {
+            sink_->Write(text_);
+            text_.clear();
+        }
+    }
+    // Whether the open array has no element yet.
+    bool AtFirst() const { return !levels_.empty() && levels_.back().First; }
+
     // Ends the document with its line end: the whole text without a sink, else what is left
     // goes to the sink (and nothing is returned).
     std::string Finish() {
@@ -182,15 +205,6 @@ void WriteFTest(TJsonWriter& w, const char* key, const TFTest& t) {
     w.Number("df1", t.Df1);
     w.Number("df2", t.Df2);
     w.Number("p", t.P);
-    w.EndObject();
-}
-
-void WriteEffectSize(TJsonWriter& w, const char* key, const TEffectEstimate& e) {
-    if (std::isnan(e.Estimate) && std::isnan(e.Lower) && std::isnan(e.Upper)) return;
-    w.BeginObject(key);
-    w.Number("estimate", e.Estimate);
-    w.Number("lower", e.Lower);
-    w.Number("upper", e.Upper);
     w.EndObject();
 }
 
@@ -347,11 +361,113 @@ void WriteConditions(TJsonWriter& w, const TResults& results) {
     w.EndArray();
 }
 
-// The name of data column j as the descriptive statistics recorded it.
-std::string_view ConditionNameOf(const TResults& results, int j) {
-    const std::size_t k = static_cast<std::size_t>(j - 1);
-    return j >= 1 && k < results.Conditions.size() ? std::string_view(results.Conditions[k].Name)
-                                                   : std::string_view();
+// Objects written straight into a buffer, laid out as TJsonWriter lays them out: each member
+// on its own line, indented by two blanks a level, "key": value, members separated by commas.
+// The list of pairs is half a million such objects; writing them through one pointer with
+// copies of a fixed size spares the writer's many small appends.
+class TJsonRecords {
+public:
+    // Objects that are elements of an array at writer depth `depth`; first tells whether the
+    // array has no element yet. Each record may take up to `recordSize` characters.
+    TJsonRecords(std::size_t depth, bool first, std::size_t recordSize)
+        : buffer_(Chunk + recordSize), first_(first), indent_(2 * static_cast<int>(depth)) {
+        at_ = buffer_.data();
+    }
+
+    // Hands the records written so far to w when they fill a chunk (always with flush).
+    void Pass(TJsonWriter& w, bool flush) {
+        const std::size_t size = static_cast<std::size_t>(at_ - buffer_.data());
+        if (size == 0 || (!flush && size < Chunk)) return;
+        w.Elements(std::string_view(buffer_.data(), size));
+        at_ = buffer_.data();
+    }
+
+    void BeginObject() {
+        if (!first_) *at_++ = ',';
+        first_ = false;
+        NewLine(indent_);
+        *at_++ = '{';
+        indent_ += 2;
+        firstMember_ = true;
+    }
+    void EndObject() {
+        indent_ -= 2;
+        NewLine(indent_);
+        *at_++ = '}';
+        firstMember_ = false;
+    }
+    template <std::size_t N>
+    void BeginObject(const char (&key)[N]) {
+        Member(key);
+        *at_++ = '{';
+        indent_ += 2;
+        firstMember_ = true;
+    }
+    template <std::size_t N>
+    void Number(const char (&key)[N], double value) {
+        Member(key);
+        at_ = WriteJsonNumber(at_, value);
+    }
+    template <std::size_t N>
+    void Integer(const char (&key)[N], int value) {
+        Member(key);
+        at_ = std::to_chars(at_, at_ + 16, value).ptr;
+    }
+    template <std::size_t N>
+    void Null(const char (&key)[N]) {
+        Member(key);
+        std::memcpy(at_, "null", 4);
+        at_ += 4;
+    }
+    // A string value given as its JSON text, quotes included.
+    template <std::size_t N>
+    void Text(const char (&key)[N], std::string_view json) {
+        Member(key);
+        std::memcpy(at_, json.data(), json.size());
+        at_ += json.size();
+    }
+
+private:
+    static constexpr std::size_t Chunk = 256 * 1024;
+    static constexpr int MaxIndent = 30;
+
+    void NewLine(int indent) {
+        *at_++ = '\n';
+        // A copy of a fixed size; what lies past the indentation is overwritten next.
+        static constexpr char Blanks[MaxIndent + 1] = "                              ";
+        if (indent <= 16)
+            std::memcpy(at_, Blanks, 16);
+        else
+            std::memset(at_, ' ', static_cast<std::size_t>(indent));
+        at_ += indent;
+    }
+    template <std::size_t N>
+    void Member(const char (&key)[N]) {
+        if (!firstMember_) *at_++ = ',';
+        firstMember_ = false;
+        NewLine(indent_);
+        *at_++ = '"';
+        std::memcpy(at_, key, N - 1);
+        at_ += N - 1;
+        std::memcpy(at_, "\": ", 3);
+        at_ += 3;
+    }
+
+    std::vector<char> buffer_;
+    char* at_ = nullptr;
+    bool first_;
+    bool firstMember_ = false;
+    int indent_;
+};
+
+template <std::size_t N>
+void WriteEffectSize(TJsonRecords& r, const char (&key)[N], const TEffectEstimate& e) {
+    if (std::isnan(e.Estimate) && std::isnan(e.Lower) && std::isnan(e.Upper)) return;
+    r.BeginObject(key);
+    r.Number("estimate", e.Estimate);
+    r.Number("lower", e.Lower);
+    r.Number("upper", e.Upper);
+    r.EndObject();
 }
 
 void WritePairs(TJsonWriter& w, const TResults& results) {
@@ -365,42 +481,65 @@ void WritePairs(TJsonWriter& w, const TResults& results) {
     THolmAdjustment holm = PairHolmAdjustment(results);
     const double counted = static_cast<double>(PairSummary(results).Counted);
     const bool figures = PairFiguresGiven(results);
-    std::string label;
+    // Every condition's name as a JSON string without its quotes, escaped once: a label is the
+    // two names with "vs" between them, escaped as the label would be (every character
+    // escapes on its own; a broken UTF-8 sequence stays broken before the "vs").
+    std::vector<std::string> names(results.Conditions.size() + 1);
+    std::size_t longest = 0;
+    for (std::size_t k = 0; k < results.Conditions.size(); ++k) {
+        std::string& name = names[k + 1];
+        AppendJsonString(name, results.Conditions[k].Name);
+        name = name.substr(1, name.size() - 2);
+        longest = std::max(longest, name.size());
+    }
+    const auto nameOf = [&](int j) -> std::string_view {
+        return j >= 1 && static_cast<std::size_t>(j) < names.size()
+                   ? std::string_view(names[static_cast<std::size_t>(j)])
+                   : std::string_view();
+    };
     w.BeginArray("pairs");
+    // The other members take at most about 2000 characters (30 lines of at most 24 digits),
+    // the label the rest.
+    TJsonRecords r(w.Depth(), w.AtFirst(), 2 * longest + 4096);
+    std::string label, stars;
     ForEachPair(results, [&](std::size_t i, const TPairResult& p) {
-        w.BeginObject();
-        w.Integer("first", p.First);
-        w.Integer("second", p.Second);
-        label.assign(ConditionNameOf(results, p.First))
-            .append("vs")
-            .append(ConditionNameOf(results, p.Second));
-        w.String("label", label);
-        w.String("test", p.Test == TPairTest::Paired ? "paired" : "independent");
-        w.Number("t", p.T);
-        w.Number("df", p.DF);
+        r.BeginObject();
+        r.Integer("first", p.First);
+        r.Integer("second", p.Second);
+        label.assign(1, '"').append(nameOf(p.First)).append("vs").append(nameOf(p.Second));
+        label.push_back('"');
+        r.Text("label", label);
+        r.Text("test", p.Test == TPairTest::Paired ? std::string_view("\"paired\"")
+                                                   : std::string_view("\"independent\""));
+        r.Number("t", p.T);
+        r.Number("df", p.DF);
         if (p.Undefined)
-            w.Null("p");
+            r.Null("p");
         else
-            w.Number("p", p.P);
+            r.Number("p", p.P);
         if (p.HasQ) {
-            w.Number("q", p.Q);
-            w.String("stars", p.Stars);
+            r.Number("q", p.Q);
+            stars.clear();
+            AppendJsonString(stars, p.Stars);
+            r.Text("stars", stars);
         }
-        if (p.HasD) w.Number("cohensD", p.D);
-        w.Number("difference", p.Difference);
+        if (p.HasD) r.Number("cohensD", p.D);
+        r.Number("difference", p.Difference);
         const double pValue = p.Undefined ? std::numeric_limits<double>::quiet_NaN() : p.P;
-        w.Number("pHolm", holm.Next(pValue));
-        w.Number("pBonferroni", BonferroniAdjusted(pValue, counted));
+        r.Number("pHolm", holm.Next(pValue));
+        r.Number("pBonferroni", BonferroniAdjusted(pValue, counted));
         if (figures) {
             const TFollowUpPair f = PairFigures(results, i, p);
-            if (p.HasQ) w.Number("pTukey", f.TukeyP);
-            WriteEffectSize(w, "dz", f.Dz);
-            WriteEffectSize(w, "d", f.D);
-            WriteEffectSize(w, "hedgesG", f.G);
-            WriteEffectSize(w, "dAv", f.Dav);
+            if (p.HasQ) r.Number("pTukey", f.TukeyP);
+            WriteEffectSize(r, "dz", f.Dz);
+            WriteEffectSize(r, "d", f.D);
+            WriteEffectSize(r, "hedgesG", f.G);
+            WriteEffectSize(r, "dAv", f.Dav);
         }
-        w.EndObject();
+        r.EndObject();
+        r.Pass(w, false);
     });
+    r.Pass(w, true);
     w.EndArray();
     w.EndObject();
 }

@@ -4,6 +4,7 @@
 // by std::to_chars and read by std::from_chars, which are locale-independent.
 #include "stats/NumberFormat.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -23,14 +24,49 @@ constexpr int SmallestPlainExponent = -5;
 constexpr int LargestPlainExponent = 14;
 constexpr int GeneralDigits = 15;
 
-// Rounds to the nearest integer, an exact half to the even neighbour, without depending on
-// the floating-point environment's rounding mode.
-double RoundHalfEven(double s) {
-    const double lower = std::floor(s);
+// 10^0 .. 10^22, every one exact.
+constexpr double PowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+static_assert(sizeof PowersOfTen / sizeof PowersOfTen[0] == MaxWrittenDecimals + 1);
+
+constexpr char DigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// s (|s| <= 2^31 - 1, value * 10^decimals) rounded to the nearest integer, an exact half to
+// the even neighbour; a positive value never rounds to zero (it gives 1). The rounding is done
+// in integers: the truncated value and the fraction left are both exact, and nothing depends
+// on the floating-point environment's rounding mode.
+std::int64_t RoundedUnits(double s, double value) {
+    std::int64_t units = static_cast<std::int64_t>(s);
+    double lower = static_cast<double>(units);
+    if (lower > s) {
+        --units;
+        lower -= 1.0;
+    }
     const double fraction = s - lower;
-    if (fraction > 0.5) return lower + 1.0;
-    if (fraction < 0.5) return lower;
-    return std::fmod(lower, 2.0) == 0.0 ? lower : lower + 1.0;
+    if (fraction > 0.5 || (fraction == 0.5 && (units & 1) != 0)) ++units;
+    if (units == 0 && value > 0.0) units = 1;
+    return units;
+}
+
+// The ten digits of m, leading zeros included, at out.
+void WriteTenDigits(char* out, std::uint32_t m) {
+    const std::uint32_t high = m / 100000000;   // at most 42
+    const std::uint32_t low = m % 100000000;
+    std::memcpy(out, DigitPairs + 2 * high, 2);
+    std::memcpy(out + 2, DigitPairs + 2 * (low / 1000000), 2);
+    std::memcpy(out + 4, DigitPairs + 2 * (low / 10000 % 100), 2);
+    std::memcpy(out + 6, DigitPairs + 2 * (low / 100 % 100), 2);
+    std::memcpy(out + 8, DigitPairs + 2 * (low % 100), 2);
+}
+
+// The number of digits of m (1 for 0).
+int DigitCount(std::uint32_t m) {
+    return 1 + (m >= 10) + (m >= 100) + (m >= 1000) + (m >= 10000) + (m >= 100000) +
+           (m >= 1000000) + (m >= 10000000) + (m >= 100000000) + (m >= 1000000000);
 }
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
@@ -93,10 +129,17 @@ std::string FormatFixed(double value, int decimals, const TLocaleFormat& format)
 }
 
 void AppendFixed(std::string& out, double value, int decimals, const TLocaleFormat& format) {
+    if (decimals >= 0 && decimals <= MaxWrittenDecimals) {
+        char text[FixedTextCapacity];
+        out.append(text,
+                   static_cast<std::size_t>(WriteFixed(text, value, decimals, format) - text));
+        return;
+    }
     if (std::isnan(value)) {
         out.append("NaN");
         return;
     }
+    // 10^decimals step by step (up to 10^22 the products are exact: the table's values).
     double m = 1.0;
     for (int i = 0; i < decimals; ++i) {
         m *= 10.0;
@@ -107,35 +150,108 @@ void AppendFixed(std::string& out, double value, int decimals, const TLocaleForm
         out.append(FormatGeneral(value, format));
         return;
     }
-
-    double r = RoundHalfEven(s);
-    if (r == 0.0 && value > 0.0) r = 1.0;   // a positive value never prints as zero
-
-    // r is an integer of at most ten digits: write its digits, at least places + 1 of them,
-    // and place the separator.
-    const std::int64_t units = static_cast<std::int64_t>(r);
-    const bool negative = units < 0;
-    char digits[24];
-    const char* const end =
-        std::to_chars(digits, digits + sizeof digits, negative ? -units : units).ptr;
-    const std::size_t count = static_cast<std::size_t>(end - digits);
+    const std::int64_t units = RoundedUnits(s, value);
+    const std::string digits = std::to_string(units < 0 ? -units : units);
+    const std::size_t count = digits.size();
     const std::size_t places = decimals > 0 ? static_cast<std::size_t>(decimals) : 0;
-    if (negative) out.push_back('-');
-    if (count < places + 1) {
+    if (units < 0) out.push_back('-');
+    if (places == 0) {
+        out.append(digits);
+    } else if (count < places + 1) {
         // 0.00ddd: the integer part is "0", then zeros before the digits.
         out.push_back('0');
-        if (places > 0) {
-            out.push_back(format.DecimalSeparator);
-            out.append(places - count, '0');
-            out.append(digits, count);
-        }
-        return;
-    }
-    out.append(digits, count - places);
-    if (places > 0) {
         out.push_back(format.DecimalSeparator);
-        out.append(digits + (count - places), places);
+        out.append(places - count, '0');
+        out.append(digits);
+    } else {
+        out.append(digits, 0, count - places);
+        out.push_back(format.DecimalSeparator);
+        out.append(digits, count - places, places);
     }
+}
+
+char* WriteFixed(char* out, double value, int decimals, const TLocaleFormat& format) {
+    if (std::isnan(value)) {
+        std::memcpy(out, "NaN", 3);
+        return out + 3;
+    }
+    const double s = value * PowersOfTen[decimals];
+    if (s > FixedLimit || s < -FixedLimit || std::isnan(s)) {
+        const std::string general = FormatGeneral(value, format);
+        std::memcpy(out, general.data(), general.size());
+        return out + general.size();
+    }
+    const std::int64_t units = RoundedUnits(s, value);
+    const std::uint32_t magnitude = static_cast<std::uint32_t>(units < 0 ? -units : units);
+    // The digits right-aligned in 24 places after zeros, so that "0.00ddd" takes its zeros
+    // from there; what follows is room for the fixed-size copies below.
+    char digits[48];
+    std::memset(digits, '0', sizeof digits);
+    WriteTenDigits(digits + 14, magnitude);
+    const int places = decimals;
+    const int shown = std::max(DigitCount(magnitude), places + 1);   // at most 23
+    const char* const first = digits + 24 - shown;
+    const int whole = shown - places;   // 1 to 10
+    *out = '-';
+    out += units < 0 ? 1 : 0;
+    // Copies of a fixed size are quicker than the exact ones; the characters past the text
+    // are overwritten or left beyond its end (at most 36 of FixedTextCapacity are touched).
+    std::memcpy(out, first, 16);
+    out += whole;
+    if (places == 0) return out;
+    *out++ = format.DecimalSeparator;
+    std::memcpy(out, first + whole, 24);
+    return out + places;
+}
+
+int PrepareFixed(double value, int decimals, TFixedParts& parts, const TLocaleFormat& format) {
+    parts.Value = value;
+    parts.Decimals = decimals;
+    const double s = value * PowersOfTen[decimals];
+    parts.Plain = !std::isnan(value) && s <= FixedLimit && s >= -FixedLimit;
+    if (!parts.Plain) {
+        char text[FixedTextCapacity];
+        parts.Length = static_cast<int>(WriteFixed(text, value, decimals, format) - text);
+        return parts.Length;
+    }
+    const std::int64_t units = RoundedUnits(s, value);
+    parts.Negative = units < 0;
+    parts.Units = static_cast<std::uint32_t>(units < 0 ? -units : units);
+    parts.Length = (parts.Negative ? 1 : 0) + std::max(DigitCount(parts.Units), decimals + 1) +
+                   (decimals > 0 ? 1 : 0);
+    return parts.Length;
+}
+
+char* WritePreparedFixed(char* out, const TFixedParts& parts, const TLocaleFormat& format) {
+    if (!parts.Plain) return WriteFixed(out, parts.Value, parts.Decimals, format);
+    // From the last digit back: the decimals (zeros where the number has fewer digits), the
+    // separator, then the integer part, at least one digit.
+    char* const end = out + parts.Length;
+    char* at = end;
+    std::uint32_t m = parts.Units;
+    for (int k = 0; k < parts.Decimals / 2; ++k) {
+        at -= 2;
+        std::memcpy(at, DigitPairs + 2 * (m % 100), 2);
+        m /= 100;
+    }
+    if (parts.Decimals % 2 != 0) {
+        *--at = static_cast<char>('0' + m % 10);
+        m /= 10;
+    }
+    if (parts.Decimals > 0) *--at = format.DecimalSeparator;
+    while (m >= 100) {
+        at -= 2;
+        std::memcpy(at, DigitPairs + 2 * (m % 100), 2);
+        m /= 100;
+    }
+    if (m >= 10) {
+        at -= 2;
+        std::memcpy(at, DigitPairs + 2 * m, 2);
+    } else {
+        *--at = static_cast<char>('0' + m);
+    }
+    if (parts.Negative) *--at = '-';
+    return end;
 }
 
 std::string PadText(const std::string& text, int width) {

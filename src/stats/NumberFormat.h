@@ -20,6 +20,26 @@ struct TLocaleFormat {
 std::string FormatFixed(double value, int decimals, const TLocaleFormat& format);
 // FormatFixed(value, decimals, format) appended to out, without a string of its own.
 void AppendFixed(std::string& out, double value, int decimals, const TLocaleFormat& format);
+// The room WriteFixed needs.
+constexpr int FixedTextCapacity = 48;
+// FormatFixed(value, decimals, format) for decimals from 0 to MaxWrittenDecimals, written at
+// out, which has room for FixedTextCapacity characters; returns the end of the text.
+constexpr int MaxWrittenDecimals = 22;
+char* WriteFixed(char* out, double value, int decimals, const TLocaleFormat& format);
+
+// The same number taken in two steps, so that its length is known before it is written (a
+// column pads before its number): PrepareFixed rounds it and returns the length of its text,
+// WritePreparedFixed writes that text at out, the digits straight into their places.
+struct TFixedParts {
+    double Value = 0;
+    int Decimals = 0;
+    std::uint32_t Units = 0;   // |value| · 10^decimals rounded
+    bool Negative = false;
+    bool Plain = true;   // false: NaN or past ±2147483647 after scaling (WriteFixed's text)
+    int Length = 0;
+};
+int PrepareFixed(double value, int decimals, TFixedParts& parts, const TLocaleFormat& format);
+char* WritePreparedFixed(char* out, const TFixedParts& parts, const TLocaleFormat& format);
 
 // The first min(length, width) characters of text, padded with blanks to exactly width.
 std::string PadText(const std::string& text, int width);

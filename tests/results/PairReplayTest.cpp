@@ -38,9 +38,11 @@ struct TRun {
     TResults Results;
 };
 
-std::unique_ptr<TRun> Analyse(const TDesign& design, const TRows& rows, bool replay) {
+std::unique_ptr<TRun> Analyse(const TDesign& design, const TRows& rows, bool replay,
+                              bool withLines = true) {
     auto run = std::make_unique<TRun>();
     TSheet sheet = MakeSheet(rows);
+    if (!withLines) run->Results.Memo.DiscardLines();
     run->Results.KeepPairs = !replay;
     run->Results.ReplayPairs = replay;
     run->Results.KeepSimpleEffects = true;
@@ -64,7 +66,7 @@ TEST(PairReplay, WritesWhatTheKeptPairsWrite) {
     const double empty = std::numeric_limits<double>::quiet_NaN();
     // Two conditions equal in every subject (an undefined paired t), two whose differences are
     // all the same (an infinite t), and an unequal-group mixed design whose paired tests skip
-    // the empty rows.
+    // the empty rows (made again from the data, the others' from what the first pass kept).
     TRows within = Spread(6, 5);
     for (auto& row : within) {
         row[1] = row[0];
@@ -72,6 +74,7 @@ TEST(PairReplay, WritesWhatTheKeptPairsWrite) {
     }
     TRows mixed = Spread(7, 6);
     mixed[6][0] = mixed[6][1] = mixed[6][2] = empty;
+
     const struct {
         const char* name;
         TDesign design;
@@ -94,6 +97,7 @@ TEST(PairReplay, WritesWhatTheKeptPairsWrite) {
              Spread(4, 101)},
     };
     int undefined = 0, infinite = 0;
+    std::size_t pairedTests = 0, keptTests = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto keptRun = Analyse(c.design, c.rows, false);
@@ -104,14 +108,20 @@ TEST(PairReplay, WritesWhatTheKeptPairsWrite) {
         for (const TPairResult& pair : kept.Pairs) {
             undefined += pair.Undefined;
             infinite += pair.P < 0;
+            pairedTests += pair.Test == TPairTest::Paired;
         }
         EXPECT_TRUE(replayed.Pairs.empty());
         EXPECT_TRUE(replayed.FollowUp.Pairs.empty());
         ASSERT_TRUE(replayed.PairReplay);
         EXPECT_EQ(replayed.PairReplay->P.size(), kept.Pairs.size());
+        keptTests += replayed.PairReplay->KeptT.size();
 
         const std::string json = ResultsJson(c.design, TTransform::None, kept, {"a message"});
         EXPECT_EQ(ResultsJson(c.design, TTransform::None, replayed, {"a message"}), json);
+        // The JSON report forms no lines: its first pass still keeps what the records need.
+        const auto withoutLines = Analyse(c.design, c.rows, true, false);
+        EXPECT_EQ(ResultsJson(c.design, TTransform::None, withoutLines->Results, {"a message"}),
+                  json);
         TCollectSink sink;
         WriteResultsJson(c.design, TTransform::None, replayed, {"a message"}, sink);
         EXPECT_EQ(sink.Text, json);
@@ -131,6 +141,9 @@ TEST(PairReplay, WritesWhatTheKeptPairsWrite) {
     }
     EXPECT_GT(undefined, 0);
     EXPECT_GT(infinite, 0);
+    // Some paired tests were made again from what the first pass kept, some from the data.
+    EXPECT_GT(keptTests, 0u);
+    EXPECT_LT(keptTests, pairedTests);
 }
 
 // The JSON of a long list leaves the writer in pieces, not as one text.

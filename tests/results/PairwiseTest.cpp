@@ -2,8 +2,12 @@
 // Which pairs are compared, which test each gets, and the exact text of every line form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <random>
+#include <vector>
 
 #include "results/Descriptives.h"
 #include "results/Pairwise.h"
@@ -245,6 +249,50 @@ TEST(Pairwise, AdjustmentKeepsTheMarkerOfAnInfiniteT) {
     EXPECT_NEAR(b[0], 0.06, 1e-15);
     EXPECT_EQ(b[1], -1);
     EXPECT_NEAR(b[3], 0.12, 1e-15);
+}
+
+// Holm's values of long lists, with ties, zeros, markers of an infinite t and missing values,
+// against the step-down written out plainly: every value sorted, ties in their order.
+TEST(Pairwise, HolmOfLongListsAsTheStepDownOverEveryValue) {
+    std::mt19937_64 random(32);
+    for (const std::size_t size : {3000u, 70000u}) {
+        std::vector<double> p(size);
+        for (std::size_t i = 0; i < size; ++i) {
+            const std::uint64_t kind = random() % 10;
+            const double u = static_cast<double>(random() >> 11) / 9007199254740992.0;
+            if (kind == 0)
+                p[i] = std::nan("");
+            else if (kind == 1)
+                p[i] = -1;
+            else if (kind == 2)
+                p[i] = 0;
+            else if (kind < 5)
+                p[i] = std::ldexp(1.0, -static_cast<int>(random() % 40));   // many ties
+            else
+                p[i] = u * u * u * u * 1e-3;
+        }
+        std::vector<std::size_t> order;
+        for (std::size_t i = 0; i < size; ++i)
+            if (!std::isnan(p[i])) order.push_back(i);
+        const auto ranked = [&](std::size_t i) { return p[i] < 0 ? 0.0 : p[i]; };
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return ranked(a) < ranked(b); });
+        std::vector<double> expected(p);
+        double running = 0;
+        for (std::size_t rank = 0; rank < order.size(); ++rank) {
+            const double product = static_cast<double>(order.size() - rank) * ranked(order[rank]);
+            running = std::max(running, std::min(1.0, product));
+            if (p[order[rank]] >= 0) expected[order[rank]] = running;
+        }
+        const std::vector<double> holm = HolmAdjusted(p);
+        ASSERT_EQ(holm.size(), size);
+        for (std::size_t i = 0; i < size; ++i) {
+            if (std::isnan(p[i]))
+                ASSERT_TRUE(std::isnan(holm[i])) << i;
+            else
+                ASSERT_EQ(holm[i], expected[i]) << i << " of " << size;
+        }
+    }
 }
 
 TEST(Pairwise, DifferenceIsFirstLessSecond) {

@@ -105,3 +105,25 @@ TEST(ResultsJson, DocumentHoldsDesignEffectsConditionsAndPairs) {
     EXPECT_EQ(pair["q"].Value, results.Pairs[1].Q);
     EXPECT_EQ(pair["cohensD"].Value, results.Pairs[1].D);
 }
+
+// The pairs' labels are escaped as whole strings are: quotes, backslashes, control characters,
+// valid UTF-8 kept, broken sequences replaced.
+TEST(ResultsJson, PairLabelsAreEscapedAsStrings) {
+    TDesign design = WithinDesign();
+    design.A().LevelNames = {"say \"hi\"\\", "caf\xC3\xA9\x01", "bad\xE9\xE2\x82"};
+    TSheet sheet = MakeSheet(WithinRows());
+    TResults results;
+    std::unique_ptr<TCellBuffer> buffer;
+    ASSERT_TRUE(
+        ComputeResults(sheet, design, false, TTransform::None, buffer, results, TLocaleFormat{}));
+    const std::string json = ResultsJson(design, TTransform::None, results);
+    ASSERT_EQ(results.Pairs.size(), 3u);
+    for (const TPairResult& pair : results.Pairs) {
+        const std::string label = results.Conditions[pair.First - 1].Name + "vs" +
+                                  results.Conditions[pair.Second - 1].Name;
+        EXPECT_NE(json.find("\"label\": " + JsonString(label) + ",\n"), std::string::npos) << label;
+    }
+    TJson doc;
+    ASSERT_TRUE(ParseJson(json, doc));
+    EXPECT_EQ(doc["pairwise"]["pairs"][0]["label"].Text, "[say \"hi\"\\]vs[caf\xC3\xA9\x01]");
+}

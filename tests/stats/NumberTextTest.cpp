@@ -86,6 +86,108 @@ TEST(FormatFixedTest, PastTheLimitUsesGeneralFormat) {
     }
 }
 
+// The fixed format as plainly as it can be said: scale by 10^decimals, round to the nearest
+// integer with halves to even, a positive value never zero, then place the separator.
+std::string PlainFixed(double value, int decimals, char separator) {
+    if (std::isnan(value)) return "NaN";
+    double m = 1.0;
+    for (int i = 0; i < decimals; ++i) {
+        m *= 10.0;
+        if (std::isinf(m)) break;
+    }
+    const double s = value * m;
+    if (!(s <= 2147483647.0 && s >= -2147483647.0)) return FormatGeneral(value, {separator, ' '});
+    double r = std::floor(s);
+    const double fraction = s - r;
+    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(r, 2.0) != 0.0)) r += 1.0;
+    if (r == 0.0 && value > 0.0) r = 1.0;
+    std::string digits = std::to_string(static_cast<long long>(std::fabs(r)));
+    const std::size_t places = decimals > 0 ? static_cast<std::size_t>(decimals) : 0;
+    if (digits.size() < places + 1) digits.insert(0, places + 1 - digits.size(), '0');
+    if (places > 0) digits.insert(digits.size() - places, 1, separator);
+    return (r < 0 ? "-" : "") + digits;
+}
+
+TEST(FormatFixedTest, EveryWayAgreesWithThePlainRule) {
+    // Random values of every scale, exact halves after scaling, and the neighbours of both,
+    // with 0 to 30 decimals: the quick writer and the append form give the plain rule's text.
+    std::mt19937_64 random(36);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    for (int n = 0; n < 200000; ++n) {
+        const int decimals = static_cast<int>(random() % 31);
+        double value = 0;
+        switch (n % 4) {
+            case 0:
+                value = unit(random) * std::pow(10.0, static_cast<int>(random() % 24) - 12);
+                break;
+            case 1: {   // k + 1/2 in units of the last decimal
+                const long long k = static_cast<long long>(random() % 4000000000ULL) - 2000000000LL;
+                value = (static_cast<double>(k) + 0.5) / std::pow(10.0, decimals % 10);
+                break;
+            }
+            case 2: value = 1e6 + unit(random) * 1e-3; break;
+            default:
+                value =
+                    static_cast<double>(static_cast<long long>(random() % 200000) - 100000) / 16;
+                break;
+        }
+        if (n % 3 == 0) value = std::nextafter(value, n % 2 ? Inf : -Inf);
+        for (const TLocaleFormat& format : {PointLocale, CommaLocale}) {
+            const std::string expected = PlainFixed(value, decimals, format.DecimalSeparator);
+            std::string appended = "x";
+            AppendFixed(appended, value, decimals, format);
+            ASSERT_EQ(appended, "x" + expected) << value << " with " << decimals << " decimals";
+            if (decimals <= MaxWrittenDecimals) {
+                char text[FixedTextCapacity];
+                const char* end = WriteFixed(text, value, decimals, format);
+                ASSERT_EQ(std::string(static_cast<const char*>(text), end), expected)
+                    << value << " with " << decimals;
+                // In two steps: the length first, then the text written in its place.
+                TFixedParts parts;
+                const int length = PrepareFixed(value, decimals, parts, format);
+                end = WritePreparedFixed(text, parts, format);
+                ASSERT_EQ(std::string(static_cast<const char*>(text), end), expected)
+                    << value << " with " << decimals;
+                ASSERT_EQ(length, end - text);
+            }
+        }
+    }
+}
+
+TEST(FormatFixedTest, WriterHandlesEveryEdgeOfItsRange) {
+    struct Case {
+        double value;
+        int decimals;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {0.0, MaxWrittenDecimals, "0.0000000000000000000000"},
+        {-0.0, 0, "0"},
+        {1e-30, MaxWrittenDecimals, "0.0000000000000000000001"},   // never zero
+        {-1e-30, MaxWrittenDecimals, "0.0000000000000000000000"},
+        {2147483647, 0, "2147483647"},
+        {-2147483647, 0, "-2147483647"},
+        {-0.2147483647, 10, "-0.2147483647"},
+        {1e-12, 12, "0.000000000001"},
+        {99.5, 0, "100"},   // rounds up into one more digit
+        {-9.5, 0, "-10"},
+        {2147483648.0, 0, "2147483648"},   // the general format
+        {-Inf, 4, "-Inf"},
+        {NaN, 6, "NaN"},
+    };
+    for (const Case& c : cases) {
+        char text[FixedTextCapacity];
+        const char* end = WriteFixed(text, c.value, c.decimals, PointLocale);
+        EXPECT_EQ(std::string(static_cast<const char*>(text), end), c.expected)
+            << c.value << " with " << c.decimals;
+        TFixedParts parts;
+        const int length = PrepareFixed(c.value, c.decimals, parts, PointLocale);
+        end = WritePreparedFixed(text, parts, PointLocale);
+        EXPECT_EQ(std::string(static_cast<const char*>(text), end), c.expected) << c.value;
+        EXPECT_EQ(length, end - text) << c.value;
+    }
+}
+
 TEST(FormatFixedTest, UsesLocaleDecimalSeparator) {
     EXPECT_EQ(FormatFixed(3.14159, 2, CommaLocale), "3,14");
     EXPECT_EQ(FormatFixed(-0.5, 4, CommaLocale), "-0,5000");
