@@ -234,12 +234,10 @@ bool TDocument::ReadDataFile(const std::string& name, TFileFormat format, TOpenA
         }
     } else if (as != TOpenAs::Export && as != TOpenAs::Values) {
         if (!ReadSheetOf(*opener)) return false;
-    } else {
-        if (!opener->Measure()) {
-            platform_.ShowMessages(opener->Messages);
-            return false;
-        }
-        if (!ReadDataBlockInto(*opener, as)) return false;
+    } else if (!opener->Measure()) {
+        // An export leaves the cells in the file; its save copies them from there.
+        platform_.ShowMessages(opener->Messages);
+        return false;
     }
     // An export keeps the file open: its save copies the cells from there.
     unreadBlock_.reset();
@@ -264,6 +262,14 @@ bool TDocument::SheetHoldsFile(const TDataFileOpener& opener) const {
            sheetSource_.Stamp == opener.Stamp() && sheetSource_.Start == opener.Start();
 }
 
+bool TDocument::RefuseForMemory(const std::string& name) {
+    platform_.ShowMessage("Unable to open the file " + name +
+                              ": there is not enough memory for its data.",
+                          TMessageKind::Error);
+    UpdateLabels();
+    return false;
+}
+
 bool TDocument::ReadSheetOf(TDataFileOpener& opener) {
     // The data goes in before anything else changes, and only once the whole block is read and
     // fits: a file refused half-way (a failed read, a block too large for the sheet, memory
@@ -275,60 +281,7 @@ bool TDocument::ReadSheetOf(TDataFileOpener& opener) {
             return false;
         }
     } catch (const std::bad_alloc&) {
-        platform_.ShowMessage("Unable to open the file " + opener.Name() +
-                                  ": there is not enough memory for its data.",
-                              TMessageKind::Error);
-        UpdateLabels();
-        return false;
-    }
-    return true;
-}
-
-bool TDocument::ReadDataBlockInto(TDataFileOpener& opener, TOpenAs as) {
-    // The data goes in before anything else changes: a sheet that cannot be made large enough
-    // for it stays as it was (the sheet allocates before it changes any cell), and so do the
-    // caption, the design, the recent files and the unsaved state. Only a read that fails
-    // after the same file was read through twice, or memory that runs out for the texts of
-    // cells longer than 15 bytes, can stop the reading half-way; the sheet then holds part of
-    // the file, and it is marked unsaved so that closing asks before what it held is lost.
-    const TDataBlockSize size = opener.Size();
-    bool sheetChanged = false;
-    const auto readFailed = [&](const std::string& message) {
-        platform_.ShowMessage(message, TMessageKind::Error);
-        UpdateLabels();
-        if (sheetChanged) {
-            DataModified = true;
-            view_->DataChanged();
-        }
-        return false;
-    };
-    std::string error;
-    try {
-        if (as == TOpenAs::Export) return true;   // the cells stay in the file
-        if (as != TOpenAs::Values) {
-            TSheetBlockReader reader(Sheet, NumberFormat.DecimalSeparator, size);
-            sheetChanged = true;
-            const bool read = opener.Read(reader, error);
-            reader.Finish();
-            if (!read) return readFailed(error);
-        } else if (opener.Native()) {
-            // The numbers alone, in the data columns of the file's design.
-            TDesign fileDesign = Design;
-            ApplyNativeHeader(fileDesign, opener.Header());
-            if (!Buffer) Buffer = std::make_unique<TCellBuffer>();
-            TMessages cellMessages;
-            TValuesBlockReader reader(NumberFormat, size,
-                                      LabelledDataColumns(fileDesign, false,
-                                                          static_cast<int>(size.Widest)),
-                                      *Buffer, cellMessages);
-            const bool read = opener.Read(reader, error);
-            reader.Finish();
-            if (!read) return readFailed(error);
-            platform_.ShowMessages(cellMessages);
-        }
-    } catch (const std::bad_alloc&) {
-        return readFailed("Unable to open the file " + opener.Name() +
-                          ": there is not enough memory for its data.");
+        return RefuseForMemory(opener.Name());
     }
     return true;
 }
@@ -353,11 +306,7 @@ bool TDocument::ReadValuesOf(TDataFileOpener& opener) {
             return false;
         }
     } catch (const std::bad_alloc&) {
-        platform_.ShowMessage("Unable to open the file " + opener.Name() +
-                                  ": there is not enough memory for its data.",
-                              TMessageKind::Error);
-        UpdateLabels();
-        return false;
+        return RefuseForMemory(opener.Name());
     }
     if (Buffer)
         *Buffer = std::move(*values);

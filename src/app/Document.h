@@ -203,9 +203,8 @@ private:
     // Reads the block into the sheet, measuring it on the way; false, with the message shown
     // and the sheet as it was, when the file is refused.
     bool ReadSheetOf(TDataFileOpener& opener);
-    // Reads the measured block into the sink that as names (none for Export: the cells stay
-    // in the file). False, with the message shown, when the reading failed.
-    bool ReadDataBlockInto(TDataFileOpener& opener, TOpenAs as);
+    // Shows that memory ran out for the data of the file name; false.
+    bool RefuseForMemory(const std::string& name);
     // The caption, the design, the recent files and the state flags of a file just read.
     void ApplyOpenedFile(const std::string& name, const TDataFileOpener& opened, TOpenAs as);
     TSheetFrame CurrentFrame() const;

@@ -124,12 +124,12 @@ bool TDataFileOpener::Measure() {
     }
 }
 
-bool TDataFileOpener::ReadSheet(TSheet& sheet, char decimalSeparator) {
+template <class TMake, class TDone>
+bool TDataFileOpener::ReadMeasuring(TMake&& make, TDone&& done) {
     for (bool again = true;; again = false) {
         if (!ReadHeader()) return false;
         const std::uint64_t bytes = file_->Bytes();
-        TNewSheetBlockReader reader(decimalSeparator,
-                                    bytes > blockStart_ ? bytes - blockStart_ : 0);
+        auto reader = make(bytes > blockStart_ ? bytes - blockStart_ : 0);
         std::string error;
         if (!Read(reader, error)) {
             if (again && ReadAgainAsLatin1(error)) continue;
@@ -138,29 +138,27 @@ bool TDataFileOpener::ReadSheet(TSheet& sheet, char decimalSeparator) {
         reader.Finish();
         size_ = reader.Size();
         if (!reader.Fits()) return Refuse(DataFileTooLargeMessage(name_, size_));
-        reader.PutInto(sheet);
+        done(reader);
         return true;
     }
 }
 
+bool TDataFileOpener::ReadSheet(TSheet& sheet, char decimalSeparator) {
+    return ReadMeasuring(
+        [&](std::uint64_t blockBytes) {
+        return TNewSheetBlockReader(decimalSeparator, blockBytes);
+        },
+        [&](TNewSheetBlockReader& reader) { reader.PutInto(sheet); });
+}
+
 bool TDataFileOpener::ReadValues(const TLocaleFormat& format, int columns, TCellBuffer& buffer,
                                  TMessages& cellMessages) {
-    for (bool again = true;; again = false) {
-        if (!ReadHeader()) return false;
-        const std::uint64_t bytes = file_->Bytes();
+    return ReadMeasuring(
+        [&](std::uint64_t blockBytes) {
         cellMessages.clear();
-        TValuesBlockReader reader(format, columns, bytes > blockStart_ ? bytes - blockStart_ : 0,
-                                  buffer, cellMessages);
-        std::string error;
-        if (!Read(reader, error)) {
-            if (again && ReadAgainAsLatin1(error)) continue;
-            return Refuse(error);
-        }
-        reader.Finish();
-        size_ = reader.Size();
-        if (!reader.Fits()) return Refuse(DataFileTooLargeMessage(name_, size_));
-        return true;
-    }
+        return TValuesBlockReader(format, columns, blockBytes, buffer, cellMessages);
+        },
+        [](TValuesBlockReader&) {});
 }
 
 bool TDataFileOpener::WriteCopy(const std::string& out, TFileFormat format, char decimalSeparator,

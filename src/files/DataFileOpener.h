@@ -127,6 +127,11 @@ private:
     // After a read that failed: true when it failed because the file is not UTF-8 and the file
     // is open again as Latin-1 (error: why it could not be, when it could not).
     bool ReadAgainAsLatin1(std::string& error);
+    // ReadHeader, then one read of the block into the reader make(bytes after the header)
+    // gives, measured on the way (a native file found to be Latin-1 late is read again from
+    // the start); done(reader) then takes a block that was read whole and fits.
+    template <class TMake, class TDone>
+    bool ReadMeasuring(TMake&& make, TDone&& done);
 
     std::string name_;
     TFileFormat format_ = TFileFormat::Unknown;
