@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <condition_variable>
@@ -65,18 +66,27 @@ public:
                 }
             }
         };
-        // A large copy is made on two cores, the second half of the columns on a thread of its
-        // own; the fill neither throws nor allocates, so the thread always runs to its end.
-        const int half = columns / 2;
-        if (rows * static_cast<std::size_t>(columns) >= ParallelCopyFrom && half > 0 &&
+        // A large copy is made on two cores: the calling thread and a second one take the next
+        // few columns not yet taken until none is left, so that a thread which starts late (or
+        // cannot be started) only takes fewer. The fill neither throws nor allocates, so the
+        // second thread always runs to its end.
+        if (rows * static_cast<std::size_t>(columns) >= ParallelCopyFrom &&
             std::thread::hardware_concurrency() >= 2) {
+            std::atomic<int> next{1};
+            const auto take = [&next, &fill, columns] {
+                for (;;) {
+                    const int from = next.fetch_add(CopyColumnsPerTake);
+                    if (from > columns) return;
+                    fill(from, std::min(from + CopyColumnsPerTake - 1, columns));
+                }
+            };
             std::jthread second;
             try {
-                second = std::jthread(fill, half + 1, columns);
+                second = std::jthread(take);
             } catch (const std::system_error&) {
-                fill(half + 1, columns);   // no thread to be had: the copy runs here alone
+                // No thread to be had: the calling thread takes every column.
             }
-            fill(1, half);
+            take();
             return;
         }
         fill(1, columns);
@@ -89,6 +99,7 @@ public:
 private:
     // Values from which the copy is shared with a second thread (half a megabyte of doubles).
     static constexpr std::size_t ParallelCopyFrom = std::size_t{1} << 16;
+    static constexpr int CopyColumnsPerTake = 8;
 
     int rows_;
     std::unique_ptr<double[]> values_;

@@ -104,7 +104,7 @@ TEST(PairedSums, ManyRowsInOnePass) {
 }
 
 // Runs with too many pairs for the table read a column-major copy of the buffer, which a large
-// buffer makes half by half; every column, with its empty cells in place, must come through.
+// buffer makes on two threads; every column, with its empty cells in place, must come through.
 TEST(PairedSums, ManyConditionsReadTheirColumnCopy) {
     const double empty = std::numeric_limits<double>::quiet_NaN();
     const int cols = 101, rows = 701;   // odd, so that the halves differ in size
