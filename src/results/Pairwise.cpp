@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <condition_variable>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <numeric>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -50,25 +52,57 @@ class TConditionColumns {
 public:
     TConditionColumns(const TCellBuffer* buffer, int conditions)
         : rows_(buffer ? buffer->DataRows : 0) {
-        const std::size_t rows = static_cast<std::size_t>(rows_ > 0 ? rows_ : 0);
-        values_.assign(rows * static_cast<std::size_t>(conditions > 0 ? conditions : 0),
-                       std::numeric_limits<double>::quiet_NaN());
-        for (int j = 1; j <= conditions; ++j) {
-            double* column = &values_[static_cast<std::size_t>(j - 1) * rows];
-            for (int r = 1; r <= rows_; ++r) {
-                double v = 0;
-                if (GetCellValue(buffer, r, j, v)) column[r - 1] = v;
+        const std::size_t rows = static_cast<std::size_t>(Rows());
+        const int columns = conditions > 0 ? conditions : 0;
+        // Left unset here: every value is written once below, by the thread filling its column.
+        values_.reset(new double[rows * static_cast<std::size_t>(columns)]);
+        const auto fill = [this, buffer, rows](int from, int to) {
+            for (int j = from; j <= to; ++j) {
+                double* column = &values_[static_cast<std::size_t>(j - 1) * rows];
+                for (int r = 1; r <= rows_; ++r) {
+                    double v = std::numeric_limits<double>::quiet_NaN();
+                    GetCellValue(buffer, r, j, v);
+                    column[r - 1] = v;
+                }
             }
+        };
+        // A large copy is made on two cores: the calling thread and a second one take the next
+        // few columns not yet taken until none is left, so that a thread which starts late (or
+        // cannot be started) only takes fewer. The fill neither throws nor allocates, so the
+        // second thread always runs to its end.
+        if (rows * static_cast<std::size_t>(columns) >= ParallelCopyFrom &&
+            std::thread::hardware_concurrency() >= 2) {
+            std::atomic<int> next{1};
+            const auto take = [&next, &fill, columns] {
+                for (;;) {
+                    const int from = next.fetch_add(CopyColumnsPerTake);
+                    if (from > columns) return;
+                    fill(from, std::min(from + CopyColumnsPerTake - 1, columns));
+                }
+            };
+            std::jthread second;
+            try {
+                second = std::jthread(take);
+            } catch (const std::system_error&) {
+                // No thread to be had: the calling thread takes every column.
+            }
+            take();
+            return;
         }
+        fill(1, columns);
     }
     int Rows() const { return rows_ > 0 ? rows_ : 0; }
     const double* Column(int j) const {
-        return values_.data() + static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(Rows());
+        return values_.get() + static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(Rows());
     }
 
 private:
+    // Values from which the copy is shared with a second thread (half a megabyte of doubles).
+    static constexpr std::size_t ParallelCopyFrom = std::size_t{1} << 16;
+    static constexpr int CopyColumnsPerTake = 8;
+
     int rows_;
-    std::vector<double> values_;
+    std::unique_ptr<double[]> values_;
 };
 
 // Sums of all values of one condition, taken of values minus a shift.

@@ -7,8 +7,11 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "results/ComputeResults.h"
+#include "results/Descriptives.h"
 #include "results/Pairwise.h"
 #include "results/ResultsTestSupport.h"
 #include "stats/NumberFormat.h"
@@ -98,4 +101,40 @@ TEST(PairedSums, ManyRowsInOnePass) {
         }
         EXPECT_EQ(paired, c.shortGroupRows > 0 ? 2 : 3);
     }
+}
+
+// Runs with too many pairs for the table read a column-major copy of the buffer, which a large
+// buffer makes on two threads; every column, with its empty cells in place, must come through.
+TEST(PairedSums, ManyConditionsReadTheirColumnCopy) {
+    const double empty = std::numeric_limits<double>::quiet_NaN();
+    const int cols = 101, rows = 701;   // odd, so that the halves differ in size
+    std::vector<std::string> levels;
+    for (int j = 1; j <= cols; ++j) levels.push_back("c" + std::to_string(j));
+    TCellBuffer buffer;
+    buffer.DataColumns = cols;
+    buffer.DataRows = rows;
+    std::uint64_t state = 7;
+    for (int r = 0; r < rows; ++r)
+        for (int j = 1; j <= cols; ++j) {
+            state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+            const double noise = static_cast<double>(state >> 40) / 16777216.0;
+            // Empty cells in the first, the middle and the last columns, each row its own.
+            const bool gap = (j == 1 || j == cols / 2 + 1 || j == cols) && (r + j) % 5 == 0;
+            buffer.Values.push_back(gap ? empty : 100 + noise + 0.01 * j);
+        }
+    TResults results;
+    results.KeepResiduals = false;
+    results.ReplayPairs = false;
+    // The pairs alone: a within analysis of variance takes complete rows only.
+    DescriptiveStats(&buffer, MakeDesign(OneWithin, {levels}), false, true, 0, 0.0, results,
+                     TLocaleFormat{});
+    ASSERT_EQ(results.Pairs.size(), static_cast<std::size_t>(cols) * (cols - 1) / 2);
+    int differing = 0;
+    for (const TPairResult& pair : results.Pairs) {
+        const TReference ref = PairedReference(buffer, pair.First, pair.Second);
+        if (pair.Test != TPairTest::Paired || pair.DF != ref.N - 1 ||
+            std::fabs(pair.T - ref.T) > 1e-8 * ref.T || std::fabs(pair.D - ref.D) > 1e-8 * ref.D)
+            ++differing;
+    }
+    EXPECT_EQ(differing, 0);
 }
