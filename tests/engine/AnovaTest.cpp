@@ -444,6 +444,16 @@ private:
     std::array<std::map<std::array<int, 4>, std::pair<double, int>>, 16> sums_;
 };
 
+// rows x k values in hundredths with a trend over rows in two of every three conditions.
+TMatrix RandomDesignData(int rows, int k, std::mt19937& random) {
+    std::uniform_int_distribution<int> hundredths(0, 2000);
+    TMatrix data(rows, k);
+    for (int r = 1; r <= rows; ++r)
+        for (int j = 1; j <= k; ++j)
+            data.SetElement(r, j, hundredths(random) / 100.0 + 0.5 * (j % 3) * r);
+    return data;
+}
+
 std::vector<int> EffectsOfMask(int used) {
     std::vector<int> effects;
     for (int t = 1; t < 8; ++t)
@@ -464,13 +474,9 @@ TEST(AnovaComputation, EveryKindAgreesWithDirectComputationFromMeans) {
         {8, {2, 3, 3}, 3}, {8, {3, 2, 4}, 2},
     };
     std::mt19937 random(2024);
-    std::uniform_int_distribution<int> hundredths(0, 2000);
     for (const auto& c : cases) {
         const int k = c.levels[0] * c.levels[1] * c.levels[2];
-        TMatrix data(c.rows, k);
-        for (int r = 1; r <= c.rows; ++r)
-            for (int j = 1; j <= k; ++j)
-                data.SetElement(r, j, hundredths(random) / 100.0 + 0.5 * (j % 3) * r);
+        const TMatrix data = RandomDesignData(c.rows, k, random);
         const TDirectAnova direct(c.kind, c.levels, data);
         std::vector<int> levels{c.levels[0], c.levels[1] > 1 ? c.levels[1] : 0,
                                 c.levels[2] > 1 ? c.levels[2] : 0};
@@ -701,13 +707,9 @@ TEST(AnovaComputation, LeavingOutTheExtendedFiguresChangesNothingElse) {
                  {3, {4, 1, 1}, 6}, {4, {3, 3, 1}, 5}, {5, {2, 3, 3}, 4},
                  {6, {3, 4, 1}, 4}, {7, {3, 3, 3}, 4}, {8, {3, 3, 3}, 5}};
     std::mt19937 random(36);
-    std::uniform_int_distribution<int> hundredths(0, 2000);
     for (const auto& c : cases) {
         const int k = c.levels[0] * c.levels[1] * c.levels[2];
-        TMatrix data(c.rows, k);
-        for (int r = 1; r <= c.rows; ++r)
-            for (int j = 1; j <= k; ++j)
-                data.SetElement(r, j, hundredths(random) / 100.0 + 0.5 * (j % 3) * r);
+        const TMatrix data = RandomDesignData(c.rows, k, random);
         const std::vector<int> levels{c.levels[0], c.levels[1] > 1 ? c.levels[1] : 0,
                                       c.levels[2] > 1 ? c.levels[2] : 0};
         const TEngineRun full = RunEngine(c.kind, {"A", "B", "C"}, levels, TMatrix(data));
