@@ -7,11 +7,10 @@
 //              start read (a native file's header, the sample that tells a table);
 //     Measure  the native header is parsed (ReadHeader) and the data block measured and
 //              checked against the sheet's limits;
-//     Read     the block fills one sink: the sheet (TSheetBlockReader), the cell buffer
-//              (TValuesBlockReader), or, through WriteCopy, the text writer that copies it
-//              into an exported file (TDataBlockTextWriter).
+//     Read     the block fills one sink part by part, or, through WriteCopy, the text writer
+//              that copies it into an exported file (TDataBlockTextWriter).
 // ReadSheet and ReadValues measure and read in one read instead (the desktop's sheet, the
-// command line's values).
+// command line's values); an export measures first and copies the block when it is saved.
 // Each step returns false when the file is refused; Messages then says why. Nothing of the
 // file is applied anywhere before Read, so a refused file leaves everything as it was.
 //

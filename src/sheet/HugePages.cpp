@@ -5,15 +5,24 @@
 
 #include <sys/mman.h>
 
+namespace {
+
+// Gives advice on the whole pages of size page inside [data, data + bytes). Only advice: a
+// system that refuses it still gives ordinary pages.
+[[maybe_unused]] void AdviseWholePages(const void* data, std::size_t bytes, std::uintptr_t page,
+                                       int advice) {
+    if (data == nullptr || bytes < page) return;
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t begin = (start + page - 1) & ~(page - 1);
+    const std::uintptr_t end = (start + bytes) & ~(page - 1);
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, advice);
+}
+
+}   // namespace
+
 void AdviseHugePages(const void* data, std::size_t bytes) {
 #ifdef MADV_HUGEPAGE
-    constexpr std::uintptr_t HugePage = std::uintptr_t{1} << 21;
-    if (data == nullptr || bytes < HugePage) return;
-    const auto start = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t begin = (start + HugePage - 1) & ~(HugePage - 1);
-    const std::uintptr_t end = (start + bytes) & ~(HugePage - 1);
-    // Only advice: a system that refuses it still gives ordinary pages.
-    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    AdviseWholePages(data, bytes, std::uintptr_t{1} << 21, MADV_HUGEPAGE);
 #else
     (void)data;
     (void)bytes;
@@ -22,12 +31,7 @@ void AdviseHugePages(const void* data, std::size_t bytes) {
 
 void PrefaultPages(void* data, std::size_t bytes) {
 #ifdef MADV_POPULATE_WRITE
-    constexpr std::uintptr_t Page = 4096;
-    if (data == nullptr || bytes < Page) return;
-    const auto start = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t begin = (start + Page - 1) & ~(Page - 1);
-    const std::uintptr_t end = (start + bytes) & ~(Page - 1);
-    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+    AdviseWholePages(data, bytes, 4096, MADV_POPULATE_WRITE);
 #else
     (void)data;
     (void)bytes;
