@@ -220,6 +220,8 @@ void TGraphForm::CreateMenus() {
     RunAgainMenu = AddMenuItem(this, ViewMenu, "RunAgainMenu", "Run &again",
                                QKeySequence(Qt::CTRL | Qt::Key_R), &TGraphForm::RefreshBtnClick);
     Tip(SaveMenu, "Save the graph as a picture");
+    RunsOnce(RefreshMenu);
+    RunsOnce(RunAgainMenu);
     Tip(RunAgainMenu, "Run the analysis again on the current data");
     Tip(CloseMenu, "Close the graph window");
     Tip(CopyMenu, "Copy the graph as a picture");

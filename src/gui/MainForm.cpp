@@ -267,6 +267,8 @@ void TMainForm::CreateMenus() {
                               QKeySequence(Qt::CTRL | Qt::Key_R), &TMainForm::ResultsBtnClick);
     GraphMenu = AddMenuItem(this, View1, "GraphMenu", "&Graph", QKeySequence(Qt::CTRL | Qt::Key_G),
                             &TMainForm::GraphBtnClick);
+    RunsOnce(ResultsMenu);
+    RunsOnce(GraphMenu);
     Tip(DesignMenu, "Set the factors, their levels and the number of rows");
     Tip(ResultsMenu, "Run the analysis of variance and show its results");
     Tip(GraphMenu, "Show a graph of the condition means");

@@ -17,6 +17,10 @@ QAction* AddMenuItem(TForm* form, QMenu* menu, const char* name, const char* cap
     return action;
 }
 
+// An item that runs the analysis or draws the graph again: a held key runs it once, not again
+// at every autorepeat of the keyboard (on a large data set that would queue run after run).
+QAction* RunsOnce(QAction* action);
+
 // The line that the status bar shows while the pointer or the keyboard is on a menu item (and
 // its tooltip where it has a button).
 inline QAction* Tip(QAction* action, const char* text) {

@@ -172,6 +172,8 @@ void TResultsForm::CreateMenus() {
     RunAgainMenu = AddMenuItem(this, ViewMenu, "RunAgainMenu", "Run &again",
                                QKeySequence(Qt::CTRL | Qt::Key_R), &TResultsForm::RunAgainClick);
     Tip(SaveMenu, "Save the results as text");
+    RunsOnce(RunAgainMenu);
+    RunsOnce(GraphMenu);
     Tip(RunAgainMenu, "Run the analysis again on the current data");
     Tip(CloseMenu, "Close the results window");
     Tip(CopyMenu, "Copy the results and the descriptives");

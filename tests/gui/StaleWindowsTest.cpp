@@ -4,6 +4,7 @@
 // run, and Copy and Save of an out-of-date window ask first.
 #include <gtest/gtest.h>
 #include <QAction>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTest>
 
@@ -104,6 +105,45 @@ TEST_F(StaleWindowsTest, EachKindOfChangeMarksBothWindowsUntilTheNextRun) {
     ASSERT_TRUE(Stale());
     QTest::keyClick(&Graph(), Qt::Key_R, Qt::ControlModifier);
     EXPECT_FALSE(Stale());
+}
+
+// A Ctrl+R or Ctrl+G held down runs once: the keyboard's autorepeat presses that follow run
+// nothing (they would otherwise run the analysis again 25 times a second while the key is held).
+TEST_F(StaleWindowsTest, AHeldRunKeyRunsOnce) {
+    struct TCase {
+        const char* Name;
+        std::function<QWidget&(StaleWindowsTest&)> Window;
+        Qt::Key Key;
+    };
+    const TCase cases[] = {
+        {"main Ctrl+R", [](StaleWindowsTest& t) -> QWidget& { return *t.form; }, Qt::Key_R},
+        {"main Ctrl+G", [](StaleWindowsTest& t) -> QWidget& { return *t.form; }, Qt::Key_G},
+        {"results Ctrl+R", [](StaleWindowsTest& t) -> QWidget& { return t.Results(); }, Qt::Key_R},
+        {"graph Ctrl+R", [](StaleWindowsTest& t) -> QWidget& { return t.Graph(); }, Qt::Key_R},
+    };
+    int value = 90;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QWidget& window = c.Window(*this);
+        TypeIntoCell(1, 4, std::to_string(++value).c_str());
+        ASSERT_TRUE(Stale());
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        // Repeats as Qt marks them, and as the X server sends them when the program was busy:
+        // a release and a press at the same instant.
+        for (int repeat = 0; repeat < 3; ++repeat)
+            qt_sendShortcutOverrideEvent(&window, 0, c.Key, Qt::ControlModifier, QString(), true);
+        for (const quint64 at : {5000u, 5040u}) {
+            QKeyEvent release(QEvent::KeyRelease, c.Key, Qt::ControlModifier);
+            release.setTimestamp(at);
+            QCoreApplication::sendEvent(&window, &release);
+            qt_sendShortcutOverrideEvent(&window, at, c.Key, Qt::ControlModifier);
+        }
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(Stale());   // no run
+        QTest::keyClick(&window, c.Key, Qt::ControlModifier);
+        EXPECT_FALSE(Stale());
+    }
 }
 
 TEST_F(StaleWindowsTest, ChangesThatLeaveTheDataAsItWasMarkNothing) {
