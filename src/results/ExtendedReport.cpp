@@ -66,11 +66,7 @@ char* WriteExactP(char* out, double p, const TLocaleFormat& format) {
         return out + 1;
     }
     if (p >= 0.001) return WriteFixed(out, p, 6, format);
-    // As printf's "%.3e" (to_chars with a precision writes what printf writes in the C locale).
-    char* const end =
-        std::to_chars(out, out + FixedTextCapacity, p, std::chars_format::scientific, 3).ptr;
-    std::replace(out, end, '.', format.DecimalSeparator);
-    return end;
+    return WriteSmallP(out, p, format);
 }
 
 // Df(df, format) written at out (room for FixedTextCapacity characters); returns the end.
@@ -515,20 +511,9 @@ void AppendPairs(const TResults& results, TResultsMemo& memo, const TLocaleForma
     char number[2 * FixedTextCapacity + 8];
     char* at = nullptr;
     // A number in fixed notation goes straight into its place after its padding.
-    TFixedParts parts;
-    const auto placed = [&](double value, int decimals, int columnWidth) {
-        const int length = PrepareFixed(value, decimals, parts, format);
-        const int pad = 2 + (length < columnWidth ? columnWidth - length : 0);
-        static constexpr char Blanks[33] = "                                ";
-        if (pad <= 32)
-            std::memcpy(at, Blanks, 32);
-        else
-            std::memset(at, ' ', static_cast<std::size_t>(pad));
-        at = WritePreparedFixed(at + pad, parts, format);
-    };
-    const auto fixed = [&](double value, int decimals, int columnWidth) {
+    const auto fixed4 = [&](double value, int columnWidth) {
         if (std::isfinite(value)) {
-            placed(value, decimals, columnWidth);
+            at = WriteFixedColumn<4>(at, value, columnWidth, format);
         } else {
             number[0] = '-';
             at = ColumnAt(at, number, number + 1, columnWidth);
@@ -536,7 +521,7 @@ void AppendPairs(const TResults& results, TResultsMemo& memo, const TLocaleForma
     };
     const auto exactP = [&](double value) {
         if (std::isfinite(value) && value >= 0.001)
-            placed(value, 6, NumberWidth);
+            at = WriteFixedColumn<6>(at, value, NumberWidth, format);
         else
             at = ColumnAt(at, number, WriteExactP(number, value, format), NumberWidth);
     };
@@ -567,8 +552,13 @@ void AppendPairs(const TResults& results, TResultsMemo& memo, const TLocaleForma
         if (buffer.size() < line.size() + Columns) buffer.resize(line.size() + Columns);
         std::memcpy(buffer.data(), line.data(), line.size());
         at = buffer.data() + line.size();
-        fixed(p.Difference, 6, 12);
-        fixed(p.T, 4, NumberWidth);
+        if (std::isfinite(p.Difference)) {
+            at = WriteFixedColumn<6>(at, p.Difference, 12, format);
+        } else {
+            number[0] = '-';
+            at = ColumnAt(at, number, number + 1, 12);
+        }
+        fixed4(p.T, NumberWidth);
         at = ColumnAt(at, number, WriteDf(number, p.DF, format), 5);
         const double pValue = p.Undefined ? std::numeric_limits<double>::quiet_NaN() : p.P;
         exactP(pValue);
@@ -578,16 +568,16 @@ void AppendPairs(const TResults& results, TResultsMemo& memo, const TLocaleForma
             const TFollowUpPair f = PairFigures(results, i, p);
             if (tukey) exactP(f.TukeyP);
             if (paired) {
-                fixed(f.Dz.Estimate, 4, 8);
+                fixed4(f.Dz.Estimate, 8);
                 interval(f.Dz);
             }
             if (independent) {
-                fixed(f.D.Estimate, 4, 8);
+                fixed4(f.D.Estimate, 8);
                 interval(f.D);
-                fixed(f.G.Estimate, 4, 8);
+                fixed4(f.G.Estimate, 8);
                 interval(f.G);
             }
-            fixed(f.Dav.Estimate, 4, 8);
+            fixed4(f.Dav.Estimate, 8);
         }
         memo.Add(std::string_view(buffer.data(), static_cast<std::size_t>(at - buffer.data())));
     });
