@@ -519,12 +519,24 @@ void AppendPairs(const TResults& results, TResultsMemo& memo, const TLocaleForma
             at = ColumnAt(at, number, number + 1, columnWidth);
         }
     };
+    // Most adjusted p values of a long list are 1: their column is written once.
+    char one[32 + FixedTextCapacity];
+    const std::size_t oneLength =
+        static_cast<std::size_t>(WriteFixedColumn<6>(one, 1.0, NumberWidth, format) - one);
     const auto exactP = [&](double value) {
-        if (std::isfinite(value) && value >= 0.001)
+        if (value == 1.0) {
+            std::memcpy(at, one, oneLength);
+            at += oneLength;
+        } else if (std::isfinite(value) && value >= 0.001) {
             at = WriteFixedColumn<6>(at, value, NumberWidth, format);
-        else
+        } else {
             at = ColumnAt(at, number, WriteExactP(number, value, format), NumberWidth);
+        }
     };
+    // The pairs of a design share their df or a few: the last one's column is kept.
+    char df[FixedTextCapacity + 40];
+    std::size_t dfLength = 0;
+    double lastDf = std::numeric_limits<double>::quiet_NaN();
     const auto interval = [&](const TEffectEstimate& e) {
         char* end = number;
         if (!std::isfinite(e.Lower) || !std::isfinite(e.Upper)) {
@@ -539,19 +551,29 @@ void AppendPairs(const TResults& results, TResultsMemo& memo, const TLocaleForma
         }
         at = ColumnAt(at, number, end, IntervalWidth);
     };
+    constexpr std::size_t Columns = 15 * (2 + 2 * FixedTextCapacity + 8);
     ForEachPair(results, [&](std::size_t i, const TPairResult& p) {
-        line.clear();
-        line.append(ConditionNameOf(results, p.First))
-            .append("vs")
-            .append(ConditionNameOf(results, p.Second));
-        if (!plainName(p.First) || !plainName(p.Second))
+        const std::string& first = ConditionNameOf(results, p.First);
+        const std::string& second = ConditionNameOf(results, p.Second);
+        const std::size_t label = first.size() + 2 + second.size();
+        if (plainName(p.First) && plainName(p.Second)) {
+            // The label and its padding straight into the buffer.
+            const std::size_t padded = std::max(label, static_cast<std::size_t>(width));
+            if (buffer.size() < padded + Columns) buffer.resize(padded + Columns);
+            char* out = buffer.data();
+            std::memcpy(out, first.data(), first.size());
+            std::memcpy(out + first.size(), "vs", 2);
+            std::memcpy(out + first.size() + 2, second.data(), second.size());
+            std::memset(out + label, ' ', padded - label);
+            at = out + padded;
+        } else {
+            line.clear();
+            line.append(first).append("vs").append(second);
             line = Label(line, width);
-        else if (static_cast<int>(line.size()) < width)
-            line.append(static_cast<std::size_t>(width) - line.size(), ' ');
-        constexpr std::size_t Columns = 15 * (2 + 2 * FixedTextCapacity + 8);
-        if (buffer.size() < line.size() + Columns) buffer.resize(line.size() + Columns);
-        std::memcpy(buffer.data(), line.data(), line.size());
-        at = buffer.data() + line.size();
+            if (buffer.size() < line.size() + Columns) buffer.resize(line.size() + Columns);
+            std::memcpy(buffer.data(), line.data(), line.size());
+            at = buffer.data() + line.size();
+        }
         if (std::isfinite(p.Difference)) {
             at = WriteFixedColumn<6>(at, p.Difference, 12, format);
         } else {
@@ -559,7 +581,13 @@ void AppendPairs(const TResults& results, TResultsMemo& memo, const TLocaleForma
             at = ColumnAt(at, number, number + 1, 12);
         }
         fixed4(p.T, NumberWidth);
-        at = ColumnAt(at, number, WriteDf(number, p.DF, format), 5);
+        if (!(p.DF == lastDf)) {
+            lastDf = p.DF;
+            dfLength = static_cast<std::size_t>(
+                ColumnAt(df, number, WriteDf(number, p.DF, format), 5) - df);
+        }
+        std::memcpy(at, df, dfLength);
+        at += dfLength;
         const double pValue = p.Undefined ? std::numeric_limits<double>::quiet_NaN() : p.P;
         exactP(pValue);
         exactP(holm.Next(pValue));
