@@ -5,6 +5,7 @@
 #include "stats/NumberFormat.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -312,9 +313,13 @@ char* WriteSmallP(char* out, double p, const TLocaleFormat& format) {
     // (10^k exact up to 10^22), off the exact value by less than 10^4 · 2^-53, about 1.1e-12.
     // Its rounding to four digits is beyond doubt unless its fraction lies within 1e-9 of a
     // half, or it lies that close to either end of the range (where the exponent turns).
-    // The binary exponent b puts the decimal one at floor(b · log10 2) or one above.
+    // The binary exponent b puts the decimal one at floor(b · log10 2) or one above (taken as
+    // b · 78913 / 2^18, rounded down, which is off by at most one more; the scaling below
+    // steps k once either way, and the range check sends anything else to to_chars).
     const bool inRange = p >= 1e-19 && p < 0.001;
-    int k = inRange ? 3 - static_cast<int>(std::floor(std::ilogb(p) * 0.30102999566398120)) : 0;
+    const int binary =
+        static_cast<int>((std::bit_cast<std::uint64_t>(p) >> 52) & 0x7FF) - 1023;   // p normal
+    int k = inRange ? 3 - ((binary * 78913) >> 18) : 0;
     const bool quick = inRange && k >= 0 && k <= MaxWrittenDecimals;
     double y = 0;
     if (quick) {
@@ -322,7 +327,7 @@ char* WriteSmallP(char* out, double p, const TLocaleFormat& format) {
         if (y >= 10000 && k > 0) y = p * PowersOfTen[--k];
         if (y < 1000 && k < MaxWrittenDecimals) y = p * PowersOfTen[++k];
     }
-    const double whole = std::floor(y);
+    const double whole = static_cast<double>(static_cast<std::uint32_t>(y));   // 0 <= y < 2^32
     const double fraction = y - whole;
     if (!quick || !(y >= 1000 + 1e-9 && y < 10000 - 1e-9) || std::fabs(fraction - 0.5) < 1e-9) {
         // As printf's "%.3e" (to_chars with a precision writes what printf writes in the C
