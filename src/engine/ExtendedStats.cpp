@@ -110,10 +110,12 @@ public:
     }
 
     // The contrast scores of a within-subject part: p values per subject (one for the empty
-    // part, the normalised subject mean).
-    std::vector<double> Contrasts(int part, int& p) const {
-        std::vector<double> current;
-        std::vector<double> next;
+    // part, the normalised subject mean). They lie in a buffer of this object, which the next
+    // call overwrites: the parts of a design reuse the same memory (a first touch of fresh
+    // pages costs a page fault per 4 KB).
+    std::vector<double>& Contrasts(int part, int& p) const {
+        std::vector<double>& current = current_;
+        std::vector<double>& next = next_;
         // The dimensions of each subject's block, within factors in the order A, B, C.
         std::vector<int> dims;
         std::vector<int> factors;
@@ -148,7 +150,7 @@ public:
     // Σ over subjects of the squared deviations of the scores from their group's means.
     double StratumSS(int part) const {
         int p = 0;
-        std::vector<double> z = Contrasts(part, p);
+        std::vector<double>& z = Contrasts(part, p);
         double sum = 0.0;
         for (int g = 0; g < layout_.Groups; ++g) CentreGroup(z, p, g);
         for (double d : z) sum += d * d;
@@ -216,6 +218,7 @@ private:
     TDataView data_;
     double origin_;
     std::vector<int> columnOf_;
+    mutable std::vector<double> current_, next_;   // Contrasts' scores and its scratch
 };
 
 // tr(S) and tr(S²) of the pooled covariance of the scores, and S itself when asked for. When
@@ -228,7 +231,7 @@ struct TPooled {
 };
 
 TPooled PooledCovariance(const TSubjectValues& subjects, const TLayout& layout,
-                         std::vector<double> d, int p, bool keepMatrix) {
+                         std::vector<double>& d, int p, bool keepMatrix) {
     const std::size_t width = static_cast<std::size_t>(p);
     const double divisor = layout.ErrorDF();
     for (int g = 0; g < layout.Groups; ++g) subjects.CentreGroup(d, p, g);
@@ -285,11 +288,11 @@ TPooled PooledCovariance(const TSubjectValues& subjects, const TLayout& layout,
 TContrastSphericity SphericityOf(const TSubjectValues& subjects, const TLayout& layout, int part) {
     TContrastSphericity result;
     int p = 0;
-    std::vector<double> z = subjects.Contrasts(part, p);
+    std::vector<double>& z = subjects.Contrasts(part, p);
     result.Contrasts = p;
     result.ErrorDF = layout.ErrorDF();
     result.HasMauchly = p >= 2 && p <= result.ErrorDF;
-    const TPooled pooled = PooledCovariance(subjects, layout, std::move(z), p, result.HasMauchly);
+    const TPooled pooled = PooledCovariance(subjects, layout, z, p, result.HasMauchly);
     // No variation left: the contrasts are the same in every subject, nothing to correct.
     result.Epsilon =
         pooled.TraceOfSquare > 0 ? pooled.Trace * pooled.Trace / (p * pooled.TraceOfSquare) : 1.0;

@@ -66,11 +66,7 @@ char* WriteExactP(char* out, double p, const TLocaleFormat& format) {
         return out + 1;
     }
     if (p >= 0.001) return WriteFixed(out, p, 6, format);
-    // As printf's "%.3e" (to_chars with a precision writes what printf writes in the C locale).
-    char* const end =
-        std::to_chars(out, out + FixedTextCapacity, p, std::chars_format::scientific, 3).ptr;
-    std::replace(out, end, '.', format.DecimalSeparator);
-    return end;
+    return WriteSmallP(out, p, format);
 }
 
 // Df(df, format) written at out (room for FixedTextCapacity characters); returns the end.
@@ -515,31 +511,32 @@ void AppendPairs(const TResults& results, TResultsMemo& memo, const TLocaleForma
     char number[2 * FixedTextCapacity + 8];
     char* at = nullptr;
     // A number in fixed notation goes straight into its place after its padding.
-    TFixedParts parts;
-    const auto placed = [&](double value, int decimals, int columnWidth) {
-        const int length = PrepareFixed(value, decimals, parts, format);
-        const int pad = 2 + (length < columnWidth ? columnWidth - length : 0);
-        static constexpr char Blanks[33] = "                                ";
-        if (pad <= 32)
-            std::memcpy(at, Blanks, 32);
-        else
-            std::memset(at, ' ', static_cast<std::size_t>(pad));
-        at = WritePreparedFixed(at + pad, parts, format);
-    };
-    const auto fixed = [&](double value, int decimals, int columnWidth) {
+    const auto fixed4 = [&](double value, int columnWidth) {
         if (std::isfinite(value)) {
-            placed(value, decimals, columnWidth);
+            at = WriteFixedColumn<4>(at, value, columnWidth, format);
         } else {
             number[0] = '-';
             at = ColumnAt(at, number, number + 1, columnWidth);
         }
     };
+    // Most adjusted p values of a long list are 1: their column is written once.
+    char one[32 + FixedTextCapacity];
+    const std::size_t oneLength =
+        static_cast<std::size_t>(WriteFixedColumn<6>(one, 1.0, NumberWidth, format) - one);
     const auto exactP = [&](double value) {
-        if (std::isfinite(value) && value >= 0.001)
-            placed(value, 6, NumberWidth);
-        else
+        if (value == 1.0) {
+            std::memcpy(at, one, oneLength);
+            at += oneLength;
+        } else if (std::isfinite(value) && value >= 0.001) {
+            at = WriteFixedColumn<6>(at, value, NumberWidth, format);
+        } else {
             at = ColumnAt(at, number, WriteExactP(number, value, format), NumberWidth);
+        }
     };
+    // The pairs of a design share their df or a few: the last one's column is kept.
+    char df[FixedTextCapacity + 40];
+    std::size_t dfLength = 0;
+    double lastDf = std::numeric_limits<double>::quiet_NaN();
     const auto interval = [&](const TEffectEstimate& e) {
         char* end = number;
         if (!std::isfinite(e.Lower) || !std::isfinite(e.Upper)) {
@@ -554,22 +551,43 @@ void AppendPairs(const TResults& results, TResultsMemo& memo, const TLocaleForma
         }
         at = ColumnAt(at, number, end, IntervalWidth);
     };
+    constexpr std::size_t Columns = 15 * (2 + 2 * FixedTextCapacity + 8);
     ForEachPair(results, [&](std::size_t i, const TPairResult& p) {
-        line.clear();
-        line.append(ConditionNameOf(results, p.First))
-            .append("vs")
-            .append(ConditionNameOf(results, p.Second));
-        if (!plainName(p.First) || !plainName(p.Second))
+        const std::string& first = ConditionNameOf(results, p.First);
+        const std::string& second = ConditionNameOf(results, p.Second);
+        const std::size_t label = first.size() + 2 + second.size();
+        if (plainName(p.First) && plainName(p.Second)) {
+            // The label and its padding straight into the buffer.
+            const std::size_t padded = std::max(label, static_cast<std::size_t>(width));
+            if (buffer.size() < padded + Columns) buffer.resize(padded + Columns);
+            char* out = buffer.data();
+            std::memcpy(out, first.data(), first.size());
+            std::memcpy(out + first.size(), "vs", 2);
+            std::memcpy(out + first.size() + 2, second.data(), second.size());
+            std::memset(out + label, ' ', padded - label);
+            at = out + padded;
+        } else {
+            line.clear();
+            line.append(first).append("vs").append(second);
             line = Label(line, width);
-        else if (static_cast<int>(line.size()) < width)
-            line.append(static_cast<std::size_t>(width) - line.size(), ' ');
-        constexpr std::size_t Columns = 15 * (2 + 2 * FixedTextCapacity + 8);
-        if (buffer.size() < line.size() + Columns) buffer.resize(line.size() + Columns);
-        std::memcpy(buffer.data(), line.data(), line.size());
-        at = buffer.data() + line.size();
-        fixed(p.Difference, 6, 12);
-        fixed(p.T, 4, NumberWidth);
-        at = ColumnAt(at, number, WriteDf(number, p.DF, format), 5);
+            if (buffer.size() < line.size() + Columns) buffer.resize(line.size() + Columns);
+            std::memcpy(buffer.data(), line.data(), line.size());
+            at = buffer.data() + line.size();
+        }
+        if (std::isfinite(p.Difference)) {
+            at = WriteFixedColumn<6>(at, p.Difference, 12, format);
+        } else {
+            number[0] = '-';
+            at = ColumnAt(at, number, number + 1, 12);
+        }
+        fixed4(p.T, NumberWidth);
+        if (!(p.DF == lastDf)) {
+            lastDf = p.DF;
+            dfLength = static_cast<std::size_t>(
+                ColumnAt(df, number, WriteDf(number, p.DF, format), 5) - df);
+        }
+        std::memcpy(at, df, dfLength);
+        at += dfLength;
         const double pValue = p.Undefined ? std::numeric_limits<double>::quiet_NaN() : p.P;
         exactP(pValue);
         exactP(holm.Next(pValue));
@@ -578,16 +596,16 @@ void AppendPairs(const TResults& results, TResultsMemo& memo, const TLocaleForma
             const TFollowUpPair f = PairFigures(results, i, p);
             if (tukey) exactP(f.TukeyP);
             if (paired) {
-                fixed(f.Dz.Estimate, 4, 8);
+                fixed4(f.Dz.Estimate, 8);
                 interval(f.Dz);
             }
             if (independent) {
-                fixed(f.D.Estimate, 4, 8);
+                fixed4(f.D.Estimate, 8);
                 interval(f.D);
-                fixed(f.G.Estimate, 4, 8);
+                fixed4(f.G.Estimate, 8);
                 interval(f.G);
             }
-            fixed(f.Dav.Estimate, 4, 8);
+            fixed4(f.Dav.Estimate, 8);
         }
         memo.Add(std::string_view(buffer.data(), static_cast<std::size_t>(at - buffer.data())));
     });

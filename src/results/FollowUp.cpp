@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <utility>
 
 #include "design/ConditionLayout.h"
 #include "design/Design.h"
@@ -280,11 +281,12 @@ void ComputeFollowUp(const TCellBuffer& buffer, const TDesign& design, TResults&
     const TShape shape = ShapeOf(design);
     if (shape.BetweenCells * shape.WithinCells == buffer.DataColumns) {
         VarianceTests(buffer, design, shape, out);
-        // The run keeps the residuals for the Q-Q plot where one can be drawn.
-        const std::vector<double> residuals =
+        // The run keeps the residuals for the Q-Q plot where one can be drawn. The test takes
+        // this copy (or the residuals made here) as its own, to sort.
+        std::vector<double> residuals =
             results.KeepResiduals ? results.Residuals : ModelResiduals(buffer, design);
         out.ResidualCount = static_cast<double>(residuals.size());
-        out.Residuals = ShapiroWilk(residuals);
+        out.Residuals = ShapiroWilk(std::move(residuals));
         EffectSizes(buffer, design, shape, results, out);
         out.Factors = ComputeFactorFollowUp(buffer, design, results.GroupSizes, results.Effects,
                                             results.KeepSimpleEffects);

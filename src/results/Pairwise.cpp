@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <numeric>
+#include <span>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -1020,7 +1021,8 @@ void ForEachPair(const TResults& results,
 }
 
 std::vector<double> PairPValues(const TResults& results) {
-    if (results.PairReplay) return results.PairReplay->P;
+    if (results.PairReplay)
+        return std::vector<double>(results.PairReplay->P.begin(), results.PairReplay->P.end());
     std::vector<double> p;
     p.reserve(results.Pairs.size());
     for (const TPairResult& pair : results.Pairs)
@@ -1042,28 +1044,31 @@ double Marked(double original, double adjusted) {
     return original < 0 ? original : adjusted;
 }
 
-// Sorts items by key(item), a 64-bit number, keeping the order of equal keys: one counting
-// pass for all eight bytes, then one pass per byte in which the keys differ.
-template <class Item, class Key>
-void RadixSort(std::vector<Item>& items, Key key) {
+// Sorts items by key(item), a 64-bit number, keeping the order of equal keys, with other
+// (as many items) as room to move them through: one counting pass for all six 11-bit digits,
+// then one pass per digit in which the keys differ.
+template <class Items, class Key>
+void RadixSort(Items& items, Items& other, Key key) {
     if (items.size() < 2) return;
-    std::vector<std::array<std::size_t, 256>> counts(8);
-    for (auto& count : counts) count.fill(0);
-    for (const Item& item : items) {
+    constexpr int Bits = 11, Digits = (64 + Bits - 1) / Bits;
+    constexpr std::size_t Radix = std::size_t{1} << Bits;
+    std::vector<std::size_t> counts(Digits * Radix, 0);
+    for (const auto& item : items) {
         const std::uint64_t k = key(item);
-        for (int b = 0; b < 8; ++b) ++counts[static_cast<std::size_t>(b)][(k >> (8 * b)) & 0xFF];
+        for (int d = 0; d < Digits; ++d)
+            ++counts[static_cast<std::size_t>(d) * Radix + ((k >> (Bits * d)) & (Radix - 1))];
     }
-    std::vector<Item> other(items.size());
-    for (int b = 0; b < 8; ++b) {
-        std::array<std::size_t, 256>& count = counts[static_cast<std::size_t>(b)];
-        if (std::find(count.begin(), count.end(), items.size()) != count.end()) continue;
+    for (int d = 0; d < Digits; ++d) {
+        std::size_t* const count = counts.data() + static_cast<std::size_t>(d) * Radix;
+        if (std::find(count, count + Radix, items.size()) != count + Radix) continue;
         std::size_t at = 0;
-        for (std::size_t& c : count) {
-            const std::size_t n = c;
-            c = at;
+        for (std::size_t c = 0; c < Radix; ++c) {
+            const std::size_t n = count[c];
+            count[c] = at;
             at += n;
         }
-        for (const Item& item : items) other[count[(key(item) >> (8 * b)) & 0xFF]++] = item;
+        for (const auto& item : items)
+            other[count[(key(item) >> (Bits * d)) & (Radix - 1)]++] = item;
         items.swap(other);
     }
 }
@@ -1084,50 +1089,79 @@ std::vector<double> BonferroniAdjusted(const std::vector<double>& p) {
     return adjusted;
 }
 
-THolmAdjustment::THolmAdjustment(const std::vector<double>& p) {
+THolmAdjustment::THolmAdjustment(const std::vector<double>& p)
+    : THolmAdjustment(p.data(), p.size()) {}
+
+THolmAdjustment::THolmAdjustment(const double* p, std::size_t count) {
     // Ascending p, ties in the order given (as R's order()); the i-th smallest (from 0) is
     // multiplied by m − i and the results made non-decreasing along that order. Once a product
     // reaches 1 every later value is 1: only the p values below a threshold tau need sorting,
     // when the first one at or above it, which ranks k-th or later, gives (m − k)·tau ≥ 1
     // (rounding keeps the order of the products, so that holds for the computed ones too).
-    const std::size_t m = CountedPValues(p);
-    double tau = m > 0 ? 2.0 / static_cast<double>(m) : 1.0;
-    std::size_t k = 0;
-    for (;;) {
-        k = static_cast<std::size_t>(std::count_if(p.begin(), p.end(), [tau](double v) {
-            return !std::isnan(v) && RankedP(v) < tau;
-        }));
-        if (k == m || static_cast<double>(m - k) * tau >= 1.0) break;
+    // tau is the first of 2/m, 4/m, 8/m, ... that does; one pass counts the p values by the
+    // first of those thresholds each lies below, so that k of every threshold is a sum.
+    const std::span<const double> values(p, count);
+    std::size_t m = 0;
+    for (const double v : values) m += std::isnan(v) ? 0 : 1;
+    const double first = m > 0 ? 2.0 / static_cast<double>(m) : 1.0;
+    std::array<std::size_t, Thresholds + 1> below{};
+    for (const double v : values)
+        if (!std::isnan(v)) ++below[ThresholdOf(RankedP(v), first)];
+    double tau = first;
+    std::size_t k = below[0];
+    for (std::size_t t = 1; k != m && static_cast<double>(m - k) * tau < 1.0; ++t) {
         tau *= 2;
+        k += below[t];
     }
-    ranked_.reserve(k);
-    for (std::size_t i = 0; i < p.size(); ++i)
-        if (!std::isnan(p[i]) && RankedP(p[i]) < tau) ranked_.push_back({RankedP(p[i]), i});
-    // Ascending p, ties in the order given: a stable sort by p of the list in index order. The
-    // p values are not negative, so their bits sort as the numbers do (0 written as +0).
-    RadixSort(ranked_, [](const TRanked& r) {
+    tau_ = tau;
+    // The p values below tau in the order given, each with its place in that order; sorted
+    // by p, each one's adjusted value goes back to its place. Tied p values get one adjusted
+    // value (a later one's product is no larger), so their order among themselves does not
+    // matter; the sort keeps it all the same.
+    TRankedList sorted(k);
+    std::size_t place = 0;
+    for (const double v : values)
+        if (!std::isnan(v) && RankedP(v) < tau) {
+            sorted[place] = {RankedP(v), place};
+            ++place;
+        }
+    ranked_.resize(k);
+    // The p values are not negative, so their bits sort as the numbers do (0 written as +0).
+    RadixSort(sorted, ranked_, [](const TRanked& r) {
         return r.P == 0 ? std::uint64_t{0} : std::bit_cast<std::uint64_t>(r.P);
     });
     double running = 0.0;
-    for (std::size_t rank = 0; rank < ranked_.size(); ++rank) {
-        TRanked& r = ranked_[rank];
-        running = std::max(running, std::min(1.0, (static_cast<double>(m - rank)) * r.P));
-        r.P = running;
+    for (std::size_t rank = 0; rank < sorted.size(); ++rank) {
+        running =
+            std::max(running, std::min(1.0, (static_cast<double>(m - rank)) * sorted[rank].P));
+        ranked_[sorted[rank].Index].P = running;
     }
-    // By index, for the walk along the list (the indices differ: no ties).
-    RadixSort(ranked_, [](const TRanked& r) { return static_cast<std::uint64_t>(r.Index); });
+}
+
+std::size_t THolmAdjustment::ThresholdOf(double v, double first) {
+    // The thresholds are first · 2^t, exact doublings of a normal number: v < first · 2^t
+    // holds for every t above the difference of the two binary exponents, never below it, and
+    // at it when v's significand is below first's. Infinity lies below none.
+    if (v < first) return 0;
+    if (std::isinf(v)) return Thresholds;
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(v);
+    const std::uint64_t firstBits = std::bit_cast<std::uint64_t>(first);
+    constexpr std::uint64_t Significand = (std::uint64_t{1} << 52) - 1;
+    const std::uint64_t t = (bits >> 52) - (firstBits >> 52) +
+                            ((bits & Significand) >= (firstBits & Significand) ? 1 : 0);
+    return static_cast<std::size_t>(std::min<std::uint64_t>(t, Thresholds));
 }
 
 double THolmAdjustment::Next(double p) {
-    const std::size_t index = next_++;
     if (std::isnan(p)) return p;
     double adjusted = 1.0;
-    if (at_ < ranked_.size() && ranked_[at_].Index == index) adjusted = ranked_[at_++].P;
+    if (RankedP(p) < tau_ && at_ < ranked_.size()) adjusted = ranked_[at_++].P;
     return Marked(p, adjusted);
 }
 
 THolmAdjustment PairHolmAdjustment(const TResults& results) {
-    if (results.PairReplay) return THolmAdjustment(results.PairReplay->P);
+    if (results.PairReplay)
+        return THolmAdjustment(results.PairReplay->P.data(), results.PairReplay->P.size());
     return THolmAdjustment(PairPValues(results));
 }
 

@@ -3,6 +3,7 @@
 // range statistic with its star markers and, in fully within-subject designs, Cohen's d.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -126,7 +127,7 @@ struct TPairReplay {
     TTukeyBasis Basis;
     // Each compared pair's p in order, NaN where its t is undefined (as the adjustments take
     // it): the 8 bytes a pair that are all the run keeps of the pairs.
-    std::vector<double> P;
+    std::vector<double, THugePageAllocator<double>> P;
     // t, Cohen's d (fully within-subject designs only) and whether t is undefined for every
     // paired test of two conditions with a value in every row, in order: those records are made
     // again without a second pass over the data (17 or 25 bytes a pair with P). In blocks of
@@ -155,20 +156,30 @@ THolmAdjustment PairHolmAdjustment(const TResults& results);
 std::vector<double> HolmAdjusted(const std::vector<double>& p);
 // Holm's values one by one, for the p values handed to Next in the order given to the
 // constructor (which keeps no reference to them). Only the p values small enough for their
-// product with the count to stay below 1 are sorted and kept (16 bytes each); every other
-// value is 1. For a list of pairs that is a few of them, whatever the list's length.
+// product with the count to stay below 1 are sorted (16 bytes each, twice) and their adjusted
+// values kept; every other value is 1. For a list of pairs that is a few of them, whatever the
+// list's length.
 class THolmAdjustment {
 public:
     explicit THolmAdjustment(const std::vector<double>& p);
+    THolmAdjustment(const double* p, std::size_t count);
     double Next(double p);
 
 private:
     struct TRanked {
-        double P;   // the ranked p, then its adjusted value
-        std::size_t Index;
+        double P;            // the ranked p, then its adjusted value
+        std::size_t Index;   // its place among the ranked p values, in the order given
     };
-    std::vector<TRanked> ranked_;
-    std::size_t at_ = 0, next_ = 0;
+    // In blocks of huge pages: a list of pairs can rank a few hundred thousand.
+    using TRankedList = std::vector<TRanked, THugePageAllocator<TRanked>>;
+    // Thresholds 2/m · 2^t for t up to where they pass the largest double; the index of the
+    // first that v (not NaN, not negative) lies below, Thresholds for none.
+    static constexpr std::size_t Thresholds = 2100;
+    static std::size_t ThresholdOf(double v, double first);
+    // The adjusted values of the p values below tau_ in the order given (in P).
+    TRankedList ranked_;
+    double tau_ = 0;
+    std::size_t at_ = 0;
 };
 std::vector<double> BonferroniAdjusted(const std::vector<double>& p);
 // Bonferroni's adjustment of one p value among m counted ones (BonferroniAdjusted element by

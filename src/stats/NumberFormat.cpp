@@ -5,6 +5,7 @@
 #include "stats/NumberFormat.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -252,6 +253,110 @@ char* WritePreparedFixed(char* out, const TFixedParts& parts, const TLocaleForma
     }
     if (parts.Negative) *--at = '-';
     return end;
+}
+
+template <int Decimals>
+char* WriteFixedColumn(char* out, double value, int width, const TLocaleFormat& format) {
+    static_assert(Decimals == 4 || Decimals == 6);
+    constexpr std::uint32_t Unit = Decimals == 4 ? 10000 : 1000000;
+    static constexpr char Blanks[33] = "                                ";
+    const double s = value * PowersOfTen[Decimals];
+    if (!(s < 1e9 && s > -1e9) || width > 30) {
+        TFixedParts parts;
+        const int length = PrepareFixed(value, Decimals, parts, format);
+        const int pad = 2 + (length < width ? width - length : 0);
+        std::memset(out, ' ', static_cast<std::size_t>(pad));
+        return WritePreparedFixed(out + pad, parts, format);
+    }
+    // |s| rounded to the nearest integer, a half to the even one (as RoundedUnits rounds s:
+    // halves to even are the same on either side of zero); the fraction left is exact.
+    const double magnitude = std::fabs(s);
+    std::uint32_t m = static_cast<std::uint32_t>(magnitude);
+    const double fraction = magnitude - static_cast<double>(m);
+    m += static_cast<std::uint32_t>(fraction > 0.5) |
+         (static_cast<std::uint32_t>(fraction == 0.5) & m & 1u);
+    if (m == 0 && value > 0.0) m = 1;
+    const bool negative = s < 0 && m != 0;
+    const std::uint32_t whole = m / Unit;
+    const std::uint32_t part = m % Unit;
+    const int wholeDigits = DigitCount(whole);
+    const int length = (negative ? 1 : 0) + wholeDigits + 1 + Decimals;
+    std::memcpy(out, Blanks, 32);
+    char* at = out + 2 + (length < width ? width - length : 0);
+    *at = '-';
+    at += negative ? 1 : 0;
+    if (whole < 10) {
+        *at++ = static_cast<char>('0' + whole);
+    } else {
+        char digits[16];
+        WriteTenDigits(digits, whole);
+        std::memcpy(at, digits + 10 - wholeDigits, static_cast<std::size_t>(wholeDigits));
+        at += wholeDigits;
+    }
+    *at++ = format.DecimalSeparator;
+    if constexpr (Decimals == 6) {
+        std::memcpy(at, DigitPairs + 2 * (part / 10000), 2);
+        std::memcpy(at + 2, DigitPairs + 2 * (part / 100 % 100), 2);
+        std::memcpy(at + 4, DigitPairs + 2 * (part % 100), 2);
+    } else {
+        std::memcpy(at, DigitPairs + 2 * (part / 100), 2);
+        std::memcpy(at + 2, DigitPairs + 2 * (part % 100), 2);
+    }
+    return at + Decimals;
+}
+
+template char* WriteFixedColumn<4>(char*, double, int, const TLocaleFormat&);
+template char* WriteFixedColumn<6>(char*, double, int, const TLocaleFormat&);
+
+char* WriteSmallP(char* out, double p, const TLocaleFormat& format) {
+    // p · 10^k with k = 3 − (p's decimal exponent) lies in [1000, 10000); it is one product
+    // (10^k exact up to 10^22), off the exact value by less than 10^4 · 2^-53, about 1.1e-12.
+    // Its rounding to four digits is beyond doubt unless its fraction lies within 1e-9 of a
+    // half, or it lies that close to either end of the range (where the exponent turns).
+    // The binary exponent b puts the decimal one at floor(b · log10 2) or one above (taken as
+    // b · 78913 / 2^18, rounded down, which is off by at most one more; the scaling below
+    // steps k once either way, and the range check sends anything else to to_chars).
+    const bool inRange = p >= 1e-19 && p < 0.001;
+    const int binary =
+        static_cast<int>((std::bit_cast<std::uint64_t>(p) >> 52) & 0x7FF) - 1023;   // p normal
+    int k = inRange ? 3 - ((binary * 78913) >> 18) : 0;
+    const bool quick = inRange && k >= 0 && k <= MaxWrittenDecimals;
+    double y = 0;
+    if (quick) {
+        y = p * PowersOfTen[k];
+        if (y >= 10000 && k > 0) y = p * PowersOfTen[--k];
+        if (y < 1000 && k < MaxWrittenDecimals) y = p * PowersOfTen[++k];
+    }
+    const double whole = static_cast<double>(static_cast<std::uint32_t>(y));   // 0 <= y < 2^32
+    const double fraction = y - whole;
+    if (!quick || !(y >= 1000 + 1e-9 && y < 10000 - 1e-9) || std::fabs(fraction - 0.5) < 1e-9) {
+        // As printf's "%.3e" (to_chars with a precision writes what printf writes in the C
+        // locale).
+        char* const end =
+            std::to_chars(out, out + FixedTextCapacity, p, std::chars_format::scientific, 3).ptr;
+        std::replace(out, end, '.', format.DecimalSeparator);
+        return end;
+    }
+    std::uint32_t digits = static_cast<std::uint32_t>(whole) + (fraction > 0.5 ? 1 : 0);
+    int exponent = 3 - k;
+    if (digits == 10000) {
+        digits = 1000;
+        ++exponent;
+    }
+    out[0] = static_cast<char>('0' + digits / 1000);
+    out[1] = format.DecimalSeparator;
+    std::memcpy(out + 2, DigitPairs + 2 * (digits / 10 % 100), 2);
+    out[4] = static_cast<char>('0' + digits % 10);
+    out[5] = 'e';
+    out[6] = exponent < 0 ? '-' : '+';
+    const int e = exponent < 0 ? -exponent : exponent;
+    if (e >= 100) {
+        out[7] = static_cast<char>('0' + e / 100);
+        std::memcpy(out + 8, DigitPairs + 2 * (e % 100), 2);
+        return out + 10;
+    }
+    std::memcpy(out + 7, DigitPairs + 2 * e, 2);
+    return out + 9;
 }
 
 std::string PadText(const std::string& text, int width) {

@@ -41,6 +41,21 @@ struct TFixedParts {
 int PrepareFixed(double value, int decimals, TFixedParts& parts, const TLocaleFormat& format);
 char* WritePreparedFixed(char* out, const TFixedParts& parts, const TLocaleFormat& format);
 
+// A column of a table: two blanks, then FormatFixed(value, Decimals, format) right-aligned in
+// width characters (Decimals 4 or 6, width at most 30), written at out, which has room for
+// 32 + FixedTextCapacity characters; returns the end of the text. Numbers below 10^9 units of
+// the last decimal are rounded and written here, others go through PrepareFixed.
+template <int Decimals>
+char* WriteFixedColumn(char* out, double value, int width, const TLocaleFormat& format);
+extern template char* WriteFixedColumn<4>(char*, double, int, const TLocaleFormat&);
+extern template char* WriteFixedColumn<6>(char*, double, int, const TLocaleFormat&);
+
+// p (0 < p < 0.001, not NaN) as printf's "%.3e" writes it ("3.901e-05"), with format's decimal
+// separator, at out (room for FixedTextCapacity characters); returns the end. The four digits
+// come from one exact scaling by a power of ten when their rounding is beyond doubt, else from
+// std::to_chars.
+char* WriteSmallP(char* out, double p, const TLocaleFormat& format);
+
 // The first min(length, width) characters of text, padded with blanks to exactly width.
 std::string PadText(const std::string& text, int width);
 

@@ -255,7 +255,18 @@ TEST(Pairwise, AdjustmentKeepsTheMarkerOfAnInfiniteT) {
 // against the step-down written out plainly: every value sorted, ties in their order.
 TEST(Pairwise, HolmOfLongListsAsTheStepDownOverEveryValue) {
     std::mt19937_64 random(32);
-    for (const std::size_t size : {3000u, 70000u}) {
+    // The last lists also hold p values at the thresholds below which p values are sorted
+    // (2/m, 4/m, 8/m, ... for m p values that are numbers) and their neighbours, ones and an
+    // infinite p; in the very last the small p values lie far below the first threshold.
+    struct List {
+        std::size_t Size;
+        bool Thresholds;
+        double Scale;
+    };
+    for (const List& list :
+         {List{3000, false, 1e-3}, List{70000, false, 1e-3}, List{5000, true, 1e-3},
+          List{60000, true, 1e-2}, List{4000, true, 1e-9}}) {
+        const std::size_t size = list.Size;
         std::vector<double> p(size);
         for (std::size_t i = 0; i < size; ++i) {
             const std::uint64_t kind = random() % 10;
@@ -269,7 +280,20 @@ TEST(Pairwise, HolmOfLongListsAsTheStepDownOverEveryValue) {
             else if (kind < 5)
                 p[i] = std::ldexp(1.0, -static_cast<int>(random() % 40));   // many ties
             else
-                p[i] = u * u * u * u * 1e-3;
+                p[i] = u * u * u * u * list.Scale;
+        }
+        if (list.Thresholds) {
+            const double m = static_cast<double>(CountedPValues(p));
+            for (std::size_t i = 0; i < size; i += 7) {
+                if (std::isnan(p[i])) continue;
+                const double threshold = std::ldexp(2.0 / m, static_cast<int>(random() % 12));
+                const int side = static_cast<int>(random() % 3);
+                p[i] = side == 0   ? threshold
+                       : side == 1 ? std::nextafter(threshold, 0.0)
+                                   : std::nextafter(threshold, 1.0);
+            }
+            p[1] = 1.0;
+            if (!std::isnan(p[2])) p[2] = std::numeric_limits<double>::infinity();
         }
         std::vector<std::size_t> order;
         for (std::size_t i = 0; i < size; ++i)

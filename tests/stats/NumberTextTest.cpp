@@ -2,11 +2,14 @@
 // Tests of the report number formats and of the one text-to-number parser.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "stats/NumberFormat.h"
 
@@ -150,6 +153,117 @@ TEST(FormatFixedTest, EveryWayAgreesWithThePlainRule) {
                     << value << " with " << decimals;
                 ASSERT_EQ(length, end - text);
             }
+        }
+    }
+}
+
+// A column of a table as the general writer gives it: two blanks, the number right-aligned.
+std::string PlainColumn(double value, int decimals, int width, const TLocaleFormat& format) {
+    const std::string text = FormatFixed(value, decimals, format);
+    const std::size_t length = text.size();
+    const std::size_t w = static_cast<std::size_t>(width);
+    return std::string(2 + (length < w ? w - length : 0), ' ') + text;
+}
+
+template <int Decimals>
+std::string Column(double value, int width, const TLocaleFormat& format) {
+    char text[32 + FixedTextCapacity];
+    const char* end = WriteFixedColumn<Decimals>(text, value, width, format);
+    return std::string(static_cast<const char*>(text), end);
+}
+
+TEST(FormatFixedTest, ColumnWriterAgreesWithTheGeneralOne) {
+    // Values of every scale, exact halves of the last decimal (4 and 6 places) and the
+    // neighbours of both, the ends of the quick range (10^9 units) and past them, -0, NaN and
+    // infinities, in columns narrower and wider than the number.
+    std::mt19937_64 random(37);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::vector<double> values{0.0,
+                               -0.0,
+                               NaN,
+                               Inf,
+                               -Inf,
+                               1e-300,
+                               -1e-300,
+                               5e-5,
+                               -5e-5,
+                               5e-7,
+                               -5e-7,
+                               1.5e-4,
+                               2.5e-4,
+                               99999.99995,
+                               1e5,
+                               -1e5,
+                               99999.9999995,
+                               1e3,
+                               -1e3,
+                               214748.3647,
+                               1e300,
+                               -1e300,
+                               0.00005000000000000001};
+    for (int n = 0; n < 400000; ++n) {
+        double value = 0;
+        switch (n % 4) {
+            case 0:
+                value = unit(random) * std::pow(10.0, static_cast<int>(random() % 16) - 9);
+                break;
+            case 1: {   // k + 1/2 of the last decimal's units
+                const long long k = static_cast<long long>(random() % 2000000000ULL) - 1000000000LL;
+                value = (static_cast<double>(k) + 0.5) / (n % 8 == 1 ? 1e4 : 1e6);
+                break;
+            }
+            case 2: value = unit(random) * (n % 8 == 2 ? 1e5 : 1e3); break;
+            default:
+                value =
+                    static_cast<double>(static_cast<long long>(random() % 200000) - 100000) / 64;
+                break;
+        }
+        if (n % 3 == 0) value = std::nextafter(value, n % 2 ? Inf : -Inf);
+        values.push_back(value);
+    }
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const double value = values[i];
+        const int width = static_cast<int>(i % 13) + 2;
+        for (const TLocaleFormat& format : {PointLocale, CommaLocale}) {
+            ASSERT_EQ(Column<4>(value, width, format), PlainColumn(value, 4, width, format))
+                << value << " in " << width;
+            ASSERT_EQ(Column<6>(value, width, format), PlainColumn(value, 6, width, format))
+                << value << " in " << width;
+        }
+    }
+}
+
+TEST(FormatFixedTest, SmallPAsPrintfWritesIt) {
+    // p below 0.001 as "%.3e": random p of every decade down to the smallest double, the four
+    // digits' halves (d.ddd5 · 10^e, as near as a double comes) and their neighbours, and the
+    // turns of the exponent (9.9995e-4, 1e-19 and their neighbours).
+    std::mt19937_64 random(38);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::vector<double> values{9.9995e-4, 1e-19,      1e-20,  9.99949999e-4,           1e-4,
+                               1e-5,      9.9995e-20, 5e-324, 2.2250738585072014e-308, 1.0005e-10};
+    for (int n = 0; n < 300000; ++n) {
+        double p = 0;
+        const int decade = static_cast<int>(random() % 24) + 4;
+        if (n % 2 == 0) {
+            p = std::pow(10.0, -decade - unit(random));
+        } else {   // a half of the fourth digit
+            const double digits = static_cast<double>(1000 + random() % 9000) + 0.5;
+            p = digits * std::pow(10.0, -decade - 3);
+        }
+        if (n % 3 == 0) p = std::nextafter(p, n % 6 == 0 ? 0.0 : 1.0);
+        if (n % 1000 == 0)
+            p = std::ldexp(unit(random) + 0.5, -(static_cast<int>(random() % 1000) + 60));
+        if (p > 0 && p < 0.001) values.push_back(p);
+    }
+    for (const double p : values) {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%.3e", p);
+        for (const TLocaleFormat& format : {PointLocale, CommaLocale}) {
+            std::string text = expected;
+            std::replace(text.begin(), text.end(), '.', format.DecimalSeparator);
+            char written[FixedTextCapacity];
+            const char* end = WriteSmallP(written, p, format);
+            ASSERT_EQ(std::string(static_cast<const char*>(written), end), text) << expected;
         }
     }
 }
