@@ -47,20 +47,23 @@ const double* RowOf(const TCellBuffer* buffer, int r) {
     return start + cols <= buffer->Values.size() ? buffer->Values.data() + start : nullptr;
 }
 
-// Sums of the first pass: each condition's sums taken relative to its first value, and each
-// row's count and sum relative to the first value of the whole buffer, so that values sharing
-// many leading digits do not lose their differences in the squares.
+// Sums of the first pass: each condition's sums taken relative to its first value, and (for
+// the subject-normalised statistics alone) each row's count and sum relative to the first value
+// of the whole buffer, so that values sharing many leading digits do not lose their differences
+// in the squares.
 struct TFirstPass {
     std::vector<TConditionSums> Sums;
     std::vector<double> RowCount;
     std::vector<double> RowSum;
 };
 
-TFirstPass SumConditionsAndRows(const TCellBuffer* buffer, int rows, int cols) {
+TFirstPass SumConditionsAndRows(const TCellBuffer* buffer, int rows, int cols, bool rowSums) {
     TFirstPass pass;
     pass.Sums.resize(static_cast<std::size_t>(cols));
-    pass.RowCount.assign(static_cast<std::size_t>(rows), 0.0);
-    pass.RowSum.assign(static_cast<std::size_t>(rows), 0.0);
+    if (rowSums) {
+        pass.RowCount.assign(static_cast<std::size_t>(rows), 0.0);
+        pass.RowSum.assign(static_cast<std::size_t>(rows), 0.0);
+    }
     bool haveGlobalRef = false;
     double globalRef = 0;
     for (int r = 1; r <= rows; ++r) {
@@ -85,8 +88,10 @@ TFirstPass SumConditionsAndRows(const TCellBuffer* buffer, int rows, int cols) {
             rowCount += 1;
             rowSum += v - globalRef;
         }
-        pass.RowCount[static_cast<std::size_t>(r - 1)] = rowCount;
-        pass.RowSum[static_cast<std::size_t>(r - 1)] = rowSum;
+        if (rowSums) {
+            pass.RowCount[static_cast<std::size_t>(r - 1)] = rowCount;
+            pass.RowSum[static_cast<std::size_t>(r - 1)] = rowSum;
+        }
     }
     return pass;
 }
@@ -266,7 +271,7 @@ void DescriptiveStats(const TCellBuffer* buffer, const TDesign& design, bool des
         return;
     }
 
-    const TFirstPass pass = SumConditionsAndRows(buffer, rows, cols);
+    const TFirstPass pass = SumConditionsAndRows(buffer, rows, cols, withinOnly);
     std::vector<double> meanOffsets(static_cast<std::size_t>(cols));
     results.Conditions.reserve(static_cast<std::size_t>(cols));
     for (int j = 1; j <= cols; ++j)
@@ -276,14 +281,13 @@ void DescriptiveStats(const TCellBuffer* buffer, const TDesign& design, bool des
     SkewnessOfConditions(buffer, rows, pass, results.Conditions, meanOffsets);
     for (int j = 1; j <= cols; ++j)
         WriteConditionColumn(grid, j, results.Conditions[static_cast<std::size_t>(j - 1)], format);
-    const double grandOffset = GrandMeanOffset(pass);
 
     PairwiseComparisons(buffer, design, withinOnly, errorMS, pass.Sums, results, format);
 
     if (!withinOnly) return;
 
     const std::vector<TConditionSums> normalised =
-        NormalisedSums(buffer, rows, cols, pass, grandOffset);
+        NormalisedSums(buffer, rows, cols, pass, GrandMeanOffset(pass));
     for (int j = 1; j <= cols; ++j)
         AddNormalisedStats(grid, j, normalised[static_cast<std::size_t>(j - 1)], errorDf, errorMS,
                            results.Conditions[static_cast<std::size_t>(j - 1)], format);
