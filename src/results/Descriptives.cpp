@@ -8,6 +8,7 @@
 #include "results/Pairwise.h"
 #include "sheet/SheetRoutines.h"
 #include "stats/Distributions.h"
+#include "stats/Moments.h"
 #include "stats/NumberFormat.h"
 
 namespace {
@@ -57,9 +58,17 @@ struct TFirstPass {
     std::vector<double> RowSum;
 };
 
+// The conditions' sums as the pairwise comparisons take them.
+std::vector<TConditionSums> ConditionSumsOf(const std::vector<TValueSums>& sums) {
+    std::vector<TConditionSums> conditions(sums.size());
+    for (std::size_t j = 0; j < sums.size(); ++j)
+        conditions[j] = {sums[j].N, sums[j].Ref, sums[j].Sum, sums[j].SumSq};
+    return conditions;
+}
+
 TFirstPass SumConditionsAndRows(const TCellBuffer* buffer, int rows, int cols, bool rowSums) {
     TFirstPass pass;
-    pass.Sums.resize(static_cast<std::size_t>(cols));
+    std::vector<TValueSums> sums(static_cast<std::size_t>(cols));
     if (rowSums) {
         pass.RowCount.assign(static_cast<std::size_t>(rows), 0.0);
         pass.RowSum.assign(static_cast<std::size_t>(rows), 0.0);
@@ -75,16 +84,11 @@ TFirstPass SumConditionsAndRows(const TCellBuffer* buffer, int rows, int cols, b
         for (int j = 1; j <= cols; ++j) {
             const double v = row[j - 1];
             if (IsMissingValue(v)) continue;
-            TConditionSums& s = pass.Sums[static_cast<std::size_t>(j - 1)];
-            if (s.N == 0) s.Ref = v;
+            sums[static_cast<std::size_t>(j - 1)].Add(v);
             if (!haveGlobalRef) {
                 globalRef = v;
                 haveGlobalRef = true;
             }
-            const double x = v - s.Ref;
-            s.N += 1;
-            s.Sum += x;
-            s.SumSq += x * x;
             rowCount += 1;
             rowSum += v - globalRef;
         }
@@ -93,24 +97,9 @@ TFirstPass SumConditionsAndRows(const TCellBuffer* buffer, int rows, int cols, b
             pass.RowSum[static_cast<std::size_t>(r - 1)] = rowSum;
         }
     }
+    pass.Sums = ConditionSumsOf(sums);
     return pass;
 }
-
-// The sums of the sample skewness of one condition, taken around its mean.
-struct TSkewSums {
-    int N = 0;
-    double Cubes = 0, AbsCubes = 0, Squares = 0, AbsSum = 0;
-
-    void Add(double v, double shift, double meanOffset) {
-        ++N;
-        const double x = v - shift;
-        const double d = x - meanOffset;
-        Cubes += d * d * d;
-        AbsCubes += std::fabs(d * d * d);
-        Squares += d * d;
-        AbsSum += std::fabs(v);
-    }
-};
 
 // Skewness and its ratio to sqrt(6 / n) from the sums (see Skewness).
 void SkewFromSums(const TSkewSums& s, double sd, double& skew, double& zSkew) {
@@ -137,11 +126,20 @@ void SkewFromSums(const TSkewSums& s, double sd, double& skew, double& zSkew) {
 bool SkewnessDefined(int rows, double sd) { return rows >= 3 && sd != 0 && std::isfinite(sd); }
 
 // The skewness of every condition in one pass over the rows, each condition's sums taken in
-// the order of its own rows, as Skewness takes them.
+// the order of its own rows, as Skewness takes them; from the sums of moments instead when
+// they are given.
 void SkewnessOfConditions(const TCellBuffer* buffer, int rows, const TFirstPass& pass,
                           std::vector<TConditionResult>& conditions,
-                          const std::vector<double>& meanOffsets) {
+                          const std::vector<double>& meanOffsets,
+                          const std::vector<TColumnMoments>* moments) {
     const std::size_t cols = conditions.size();
+    if (moments) {
+        for (std::size_t j = 0; j < cols; ++j)
+            if (SkewnessDefined(rows, conditions[j].SD))
+                SkewFromSums((*moments)[j].Third, conditions[j].SD, conditions[j].Skew,
+                             conditions[j].ZSkew);
+        return;
+    }
     std::vector<TSkewSums> sums(cols);
     std::vector<std::size_t> used;
     for (std::size_t j = 0; j < cols; ++j)
@@ -253,9 +251,10 @@ void Skewness(const TCellBuffer* buffer, int j, double shift, double meanOffset,
 
 void DescriptiveStats(const TCellBuffer* buffer, const TDesign& design, bool designUnspecified,
                       bool withinOnly, double errorDf, double errorMS, TResults& results,
-                      const TLocaleFormat& format) {
+                      const TLocaleFormat& format, const std::vector<TColumnMoments>* moments) {
     const int cols = buffer ? buffer->DataColumns : 0;
     const int rows = buffer ? buffer->DataRows : 0;
+    if (moments && moments->size() != static_cast<std::size_t>(cols)) moments = nullptr;
     TSheet& grid = results.Grid;
     results.WithinOnly = withinOnly;
     results.ErrorDf = errorDf;
@@ -271,14 +270,23 @@ void DescriptiveStats(const TCellBuffer* buffer, const TDesign& design, bool des
         return;
     }
 
-    const TFirstPass pass = SumConditionsAndRows(buffer, rows, cols, withinOnly);
+    // The subject-normalised statistics need the rows' sums of the pass; otherwise the sums
+    // of moments, when given, are the pass's.
+    TFirstPass pass;
+    if (moments && !withinOnly) {
+        std::vector<TValueSums> sums(static_cast<std::size_t>(cols));
+        for (std::size_t j = 0; j < sums.size(); ++j) sums[j] = (*moments)[j].First;
+        pass.Sums = ConditionSumsOf(sums);
+    } else {
+        pass = SumConditionsAndRows(buffer, rows, cols, withinOnly);
+    }
     std::vector<double> meanOffsets(static_cast<std::size_t>(cols));
     results.Conditions.reserve(static_cast<std::size_t>(cols));
     for (int j = 1; j <= cols; ++j)
         results.Conditions.push_back(
             ConditionStats(buffer, design, j, pass.Sums[static_cast<std::size_t>(j - 1)], errorDf,
                            errorMS, meanOffsets[static_cast<std::size_t>(j - 1)]));
-    SkewnessOfConditions(buffer, rows, pass, results.Conditions, meanOffsets);
+    SkewnessOfConditions(buffer, rows, pass, results.Conditions, meanOffsets, moments);
     for (int j = 1; j <= cols; ++j)
         WriteConditionColumn(grid, j, results.Conditions[static_cast<std::size_t>(j - 1)], format);
 
