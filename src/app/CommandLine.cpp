@@ -3,9 +3,11 @@
 
 #include <clocale>
 #include <cstdint>
+#include <cstdlib>
 #include <iostream>
 #include <limits>
 #include <optional>
+#include <string_view>
 
 #include "app/CommandArguments.h"
 #include "app/CommandGuard.h"
@@ -100,9 +102,31 @@ TExitStatus UsageError(const std::string& command, const std::string& problem) {
     return TExitStatus::Failed;
 }
 
+namespace {
+
+// The locale that setlocale(LC_NUMERIC, "") takes: the first of LC_ALL, LC_NUMERIC and LANG
+// that is set and not empty; none is the C locale.
+std::string_view NumericLocaleName() {
+    for (const char* variable : {"LC_ALL", "LC_NUMERIC", "LANG"})
+        if (const char* value = std::getenv(variable); value != nullptr && *value != '\0')
+            return value;
+    return "C";
+}
+
+// True for the C locale under its names, whose numbers have a point and no thousands
+// separator: the C library's own, and its UTF-8 form unless locales come from elsewhere
+// (LOCPATH). Loading them would cost a few hundred microseconds of every command's start.
+bool IsCNumericLocale(std::string_view name) {
+    if (name == "C" || name == "POSIX") return true;
+    return (name == "C.UTF-8" || name == "C.utf8") && std::getenv("LOCPATH") == nullptr;
+}
+
+}   // namespace
+
 // The decimal and thousands separators of the user's locale, as the desktop program reads them.
 TLocaleFormat ReadLocaleFormat() {
     TLocaleFormat format;
+    if (IsCNumericLocale(NumericLocaleName())) return format;
     if (!std::setlocale(LC_NUMERIC, "")) return format;
     const std::lconv* conv = std::localeconv();
     if (conv && conv->decimal_point && conv->decimal_point[0] && !conv->decimal_point[1])

@@ -16,6 +16,8 @@
 #include <cmath>
 #include <cstddef>
 #include <initializer_list>
+#include <utility>
+#include <vector>
 
 #include "design/ConditionLayout.h"
 #include "design/Design.h"
@@ -23,6 +25,7 @@
 #include "engine/ExtendedStats.h"
 #include "engine/Sphericity.h"
 #include "stats/Distributions.h"
+#include "stats/Moments.h"
 
 namespace {
 
@@ -76,7 +79,14 @@ struct TShape {
 // saves a copy of the data.
 class TRawTerms {
 public:
-    TRawTerms(const TDataView& data, const TShape& shape) : data_(data), shape_(shape) { Centre(); }
+    // With moments, the passes also take every condition's sums of moments (ColumnMoments).
+    TRawTerms(const TDataView& data, const TShape& shape, bool moments)
+        : data_(data), shape_(shape) {
+        if (moments)
+            Centre<true>();
+        else
+            Centre<false>();
+    }
 
     // The centred between-cells term [t]: Σ over cells of (cell total)² / (m × n).
     double Between(int term) const {
@@ -111,6 +121,9 @@ public:
     // Σ of the squared centred values: the total sum of squares.
     double TotalSS() const { return totalSS_; }
 
+    // The conditions' sums of moments, when the passes took them.
+    std::vector<TColumnMoments> TakeColumnMoments() const { return std::move(moments_); }
+
     // A raw term as the uncentred data give it: with x = z + c and N values, each of its
     // squared totals grows by 2c × (its part of the centred grand total) plus its share of c²N.
     double Uncentred(double centredTerm) const {
@@ -125,13 +138,27 @@ private:
     double Centred(double x) const { return (x - origin_) - mean_; }
 
     // Two passes over the data, condition by condition: the mean, then the centred totals.
+    // With Moments, the first also takes each condition's sums around its first value and the
+    // second the sums of its skewness around its mean: more additions in the same loops, which
+    // wait on the compensated sums' chain of additions anyway.
+    template <bool Moments>
     void Centre() {
         const std::size_t n = static_cast<std::size_t>(data_.Rows());
         const std::size_t count = n * static_cast<std::size_t>(data_.Cols());
         origin_ = data_.At(0, 0);
+        if (Moments) moments_.assign(static_cast<std::size_t>(data_.Cols()), TColumnMoments());
         TAccurateSum differences;
-        data_.ForEachColumn(scratch_, [&](std::int32_t, const double* column) {
-            for (std::size_t r = 0; r < n; ++r) differences.Add(column[r] - origin_);
+        data_.ForEachColumn(scratch_, [&](std::int32_t j, const double* column) {
+            if constexpr (Moments) {
+                TValueSums sums;
+                for (std::size_t r = 0; r < n; ++r) {
+                    differences.Add(column[r] - origin_);
+                    sums.Add(column[r]);
+                }
+                moments_[static_cast<std::size_t>(j)].First = sums;
+            } else {
+                for (std::size_t r = 0; r < n; ++r) differences.Add(column[r] - origin_);
+            }
         });
         mean_ = differences.Value() / static_cast<double>(count);
         shift_ = origin_ + mean_;
@@ -141,10 +168,25 @@ private:
         TAccurateSum grand;
         data_.ForEachColumn(scratch_, [&](std::int32_t j, const double* column) {
             TAccurateSum total;
-            for (std::size_t r = 0; r < n; ++r) {
-                const double z = Centred(column[r]);
-                total.Add(z);
-                squares.Add(z * z);
+            if constexpr (Moments) {
+                // Around the condition's mean as the descriptive statistics take it (sum / n).
+                TColumnMoments& moments = moments_[static_cast<std::size_t>(j)];
+                const TValueSums& first = moments.First;
+                const double meanOffset = first.N > 0 ? first.Sum / first.N : 0.0;
+                TSkewSums third;
+                for (std::size_t r = 0; r < n; ++r) {
+                    const double z = Centred(column[r]);
+                    total.Add(z);
+                    squares.Add(z * z);
+                    third.Add(column[r], first.Ref, meanOffset);
+                }
+                moments.Third = third;
+            } else {
+                for (std::size_t r = 0; r < n; ++r) {
+                    const double z = Centred(column[r]);
+                    total.Add(z);
+                    squares.Add(z * z);
+                }
             }
             columnTotals_[j] = total.Value();
             grand.Add(columnTotals_[j]);
@@ -165,6 +207,7 @@ private:
     mutable std::vector<double> cellTotals_;
     mutable std::vector<double> rowCellSums_;
     mutable TDataView::TColumnScratch scratch_;   // one block for every pass over the data
+    mutable std::vector<TColumnMoments> moments_;
 };
 
 // A sum of squares as a signed sum of raw terms. Where it is 0 in exact arithmetic, rounding
@@ -230,7 +273,7 @@ struct TRun {
         : Model(model),
           Record(record),
           Shape(shape),
-          Raw(model.Data, shape),
+          Raw(model.Data, shape, model.ColumnMoments),
           Effects(EffectsOf(model.FactorCount)),
           Terms(TermsOf(model.FactorCount)),
           S(Raw.TotalSS()) {}
@@ -552,6 +595,7 @@ TAnovaRecord RunANOVA(TANOVAModel& model) {
     TRun run(model, record,
              TShape{model.ALevels, model.BLevels, model.CLevels, model.Data.Rows(),
                     model.Data.Cols()});
+    record.ColumnMoments = run.Raw.TakeColumnMoments();
     BetweenTerms(run);
     EffectSumsOfSquares(run);
     DegreesOfFreedom(run);

@@ -30,6 +30,9 @@ struct TANOVAModel {
     // Whether the run works out every effect's extended figures (TEffectResult::Extended),
     // which only the JSON and the extended section show.
     bool ExtendedFigures = true;
+    // Whether the run's passes over the data also take every condition's sums of moments
+    // (TAnovaRecord::ColumnMoments) for the descriptive statistics, while each column is at hand.
+    bool ColumnMoments = false;
 };
 
 // Validates the model, computes every effect and returns the run's record; a refusal of the

@@ -48,7 +48,8 @@ public:
     double GetElement(std::int32_t i, std::int32_t j) const { return At(i - 1, j - 1); }
 
     // The scratch block of ForEachColumn, kept by a caller that makes several passes so that
-    // the block is taken (and its huge page faulted in) once.
+    // the block is taken once (a scratch block: the huge page that the steps before used, when
+    // they gave one back).
     class TColumnScratch {
     public:
         TColumnScratch() = default;
@@ -56,7 +57,7 @@ public:
         TColumnScratch& operator=(const TColumnScratch&) = delete;
         ~TColumnScratch() { Release(); }
         void Release() {
-            FreeHugeBlock(block_, bytes_);
+            GiveBackScratchBlock(block_, bytes_);
             block_ = nullptr;
             bytes_ = 0;
         }
@@ -64,7 +65,7 @@ public:
         double* Take(std::size_t bytes) {
             if (bytes > bytes_) {
                 Release();
-                block_ = static_cast<double*>(AllocateHugeBlock(bytes));
+                block_ = static_cast<double*>(TakeScratchBlock(bytes));
                 bytes_ = bytes;
             }
             return block_;
@@ -97,8 +98,8 @@ public:
         constexpr std::size_t ScratchBytes = 1024 << 10;
         const std::size_t tile =
             std::clamp<std::size_t>(ScratchBytes / (n * sizeof(double)), 1, std::size_t{32});
-        // Not zeroed: every element is written before it is read. A huge page of its own, so
-        // that taking it costs one page fault rather than one for each 4 KB of it.
+        // Not zeroed: every element is written before it is read. A huge page, so that taking
+        // it costs one page fault at most rather than one for each 4 KB of it.
         double* const block = scratch.Take(std::max(tile * n * sizeof(double), HugeBlockMinimum));
         for (std::int32_t j0 = 0; j0 < cols_; j0 += static_cast<std::int32_t>(tile)) {
             const std::size_t width =

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "stats/Messages.h"
+#include "stats/Moments.h"
 
 enum class TDesignKind : int;   // design/Design.h
 
@@ -83,4 +84,7 @@ struct TAnovaRecord {
     // What the run has to tell the user (a refusal of the model, a fault of the p values), in
     // order; the caller shows them.
     TMessages Messages;
+    // Every condition's sums of moments, taken by the run's passes over the data when the model
+    // asked for them (TANOVAModel::ColumnMoments); empty otherwise.
+    std::vector<TColumnMoments> ColumnMoments;
 };

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "sheet/HugePages.h"
+#include "stats/HugeBlock.h"
 #include "stats/Utf8.h"
 
 namespace {
@@ -438,7 +439,7 @@ private:
 
 TTextFileParts::~TTextFileParts() {
     if (fd_ >= 0) ::close(fd_);
-    delete[] buffer_;
+    GiveBackScratchBlock(buffer_, ReadBufferSize);
 }
 
 bool TTextFileParts::Open(const std::string& name, std::size_t startBytes, int startLines,
@@ -530,9 +531,9 @@ bool TTextFileParts::ReadOnce(const std::function<void(std::string_view)>& part,
         error = ReadFailure(name_, SystemReason(EBADF));
         return false;
     }
-    // Pieces of 256 KB stay in the processor's cache while every consumer goes over them.
-    constexpr std::size_t BufferSize = 256 * 1024;
-    if (buffer_ == nullptr) buffer_ = new char[BufferSize];
+    constexpr std::size_t BufferSize = ReadBufferSize;
+    // A scratch block: one huge page, faulted in once and handed on to the next step.
+    if (buffer_ == nullptr) buffer_ = static_cast<char*>(TakeScratchBlock(BufferSize));
     char* const buffer = buffer_;
     TUtf8Check check;
     std::uintmax_t total = 0;

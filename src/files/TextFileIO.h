@@ -117,7 +117,10 @@ private:
     std::uint64_t bytes_ = 0;
     std::string converted_;   // a Latin-1 piece as UTF-8
     bool decodingChanged_ = false;
-    char* buffer_ = nullptr;   // the buffer of every read
+    // The buffer of every read: pieces of 256 KB stay in the processor's cache while every
+    // consumer goes over them.
+    static constexpr std::size_t ReadBufferSize = 256 * 1024;
+    char* buffer_ = nullptr;
 };
 
 // Writes text to name. The text goes to a temporary file ".<name>.XXXXXX" in the target's

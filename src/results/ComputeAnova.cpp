@@ -83,6 +83,7 @@ TAnovaOutcome ComputeANOVA(const TCellBuffer* buffer, const TDesign& design, boo
     TANOVAModel model;
     model.Data = TDataView::ObservationMajor(values.data(), rows, cols);
     model.ExtendedFigures = extendedFigures;
+    model.ColumnMoments = true;   // for the descriptive statistics, which follow every run
     LoadModel(design, model);
     if (incomplete && values.size() >= count &&
         std::none_of(values.begin(), end, [](double v) { return std::isnan(v); })) {

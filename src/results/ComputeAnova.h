@@ -26,6 +26,8 @@ struct TAnovaOutcome {
 // values are 0." when every cell holds a number but some are infinite (the log transform of 0).
 // Otherwise run, also when the engine refused the design
 // (then with the refusal's message, no effects and a pooled error term of 0 and 0).
-// Without extendedFigures a run of equal groups leaves the effects' extended figures out.
+// Without extendedFigures a run of equal groups leaves the effects' extended figures out. A run
+// of equal groups also hands back every condition's sums of moments (Record.ColumnMoments) for
+// the descriptive statistics.
 TAnovaOutcome ComputeANOVA(const TCellBuffer* buffer, const TDesign& design,
                            bool extendedFigures = true);

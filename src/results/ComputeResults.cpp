@@ -45,8 +45,10 @@ bool ComputeResultsFromBuffer(const TDesign& design, bool designUnspecified, TTr
     results.GroupSizes = anova.Record.GroupSizes;
     results.Effects = std::move(anova.Record.Effects);
 
+    // The engine's passes have taken the conditions' sums when the data were complete.
+    const std::vector<TColumnMoments>& moments = anova.Record.ColumnMoments;
     DescriptiveStats(&buffer, design, designUnspecified, design.WithinOnly(), results.ErrorDf,
-                     results.ErrorMS, results, format);
+                     results.ErrorMS, results, format, moments.empty() ? nullptr : &moments);
     AddMoreyIntervals(buffer, design, results.Conditions);
     if (results.KeepResiduals) results.Residuals = ModelResiduals(buffer, design);
     if (results.KeepPairs || results.ReplayPairs) ComputeFollowUp(buffer, design, results);

@@ -8,6 +8,7 @@
 #include "results/Pairwise.h"
 #include "sheet/SheetRoutines.h"
 #include "stats/Distributions.h"
+#include "stats/Moments.h"
 #include "stats/NumberFormat.h"
 
 namespace {
@@ -47,20 +48,31 @@ const double* RowOf(const TCellBuffer* buffer, int r) {
     return start + cols <= buffer->Values.size() ? buffer->Values.data() + start : nullptr;
 }
 
-// Sums of the first pass: each condition's sums taken relative to its first value, and each
-// row's count and sum relative to the first value of the whole buffer, so that values sharing
-// many leading digits do not lose their differences in the squares.
+// Sums of the first pass: each condition's sums taken relative to its first value, and (for
+// the subject-normalised statistics alone) each row's count and sum relative to the first value
+// of the whole buffer, so that values sharing many leading digits do not lose their differences
+// in the squares.
 struct TFirstPass {
     std::vector<TConditionSums> Sums;
     std::vector<double> RowCount;
     std::vector<double> RowSum;
 };
 
-TFirstPass SumConditionsAndRows(const TCellBuffer* buffer, int rows, int cols) {
+// The conditions' sums as the pairwise comparisons take them.
+std::vector<TConditionSums> ConditionSumsOf(const std::vector<TValueSums>& sums) {
+    std::vector<TConditionSums> conditions(sums.size());
+    for (std::size_t j = 0; j < sums.size(); ++j)
+        conditions[j] = {sums[j].N, sums[j].Ref, sums[j].Sum, sums[j].SumSq};
+    return conditions;
+}
+
+TFirstPass SumConditionsAndRows(const TCellBuffer* buffer, int rows, int cols, bool rowSums) {
     TFirstPass pass;
-    pass.Sums.resize(static_cast<std::size_t>(cols));
-    pass.RowCount.assign(static_cast<std::size_t>(rows), 0.0);
-    pass.RowSum.assign(static_cast<std::size_t>(rows), 0.0);
+    std::vector<TValueSums> sums(static_cast<std::size_t>(cols));
+    if (rowSums) {
+        pass.RowCount.assign(static_cast<std::size_t>(rows), 0.0);
+        pass.RowSum.assign(static_cast<std::size_t>(rows), 0.0);
+    }
     bool haveGlobalRef = false;
     double globalRef = 0;
     for (int r = 1; r <= rows; ++r) {
@@ -72,40 +84,22 @@ TFirstPass SumConditionsAndRows(const TCellBuffer* buffer, int rows, int cols) {
         for (int j = 1; j <= cols; ++j) {
             const double v = row[j - 1];
             if (IsMissingValue(v)) continue;
-            TConditionSums& s = pass.Sums[static_cast<std::size_t>(j - 1)];
-            if (s.N == 0) s.Ref = v;
+            sums[static_cast<std::size_t>(j - 1)].Add(v);
             if (!haveGlobalRef) {
                 globalRef = v;
                 haveGlobalRef = true;
             }
-            const double x = v - s.Ref;
-            s.N += 1;
-            s.Sum += x;
-            s.SumSq += x * x;
             rowCount += 1;
             rowSum += v - globalRef;
         }
-        pass.RowCount[static_cast<std::size_t>(r - 1)] = rowCount;
-        pass.RowSum[static_cast<std::size_t>(r - 1)] = rowSum;
+        if (rowSums) {
+            pass.RowCount[static_cast<std::size_t>(r - 1)] = rowCount;
+            pass.RowSum[static_cast<std::size_t>(r - 1)] = rowSum;
+        }
     }
+    pass.Sums = ConditionSumsOf(sums);
     return pass;
 }
-
-// The sums of the sample skewness of one condition, taken around its mean.
-struct TSkewSums {
-    int N = 0;
-    double Cubes = 0, AbsCubes = 0, Squares = 0, AbsSum = 0;
-
-    void Add(double v, double shift, double meanOffset) {
-        ++N;
-        const double x = v - shift;
-        const double d = x - meanOffset;
-        Cubes += d * d * d;
-        AbsCubes += std::fabs(d * d * d);
-        Squares += d * d;
-        AbsSum += std::fabs(v);
-    }
-};
 
 // Skewness and its ratio to sqrt(6 / n) from the sums (see Skewness).
 void SkewFromSums(const TSkewSums& s, double sd, double& skew, double& zSkew) {
@@ -132,11 +126,20 @@ void SkewFromSums(const TSkewSums& s, double sd, double& skew, double& zSkew) {
 bool SkewnessDefined(int rows, double sd) { return rows >= 3 && sd != 0 && std::isfinite(sd); }
 
 // The skewness of every condition in one pass over the rows, each condition's sums taken in
-// the order of its own rows, as Skewness takes them.
+// the order of its own rows, as Skewness takes them; from the sums of moments instead when
+// they are given.
 void SkewnessOfConditions(const TCellBuffer* buffer, int rows, const TFirstPass& pass,
                           std::vector<TConditionResult>& conditions,
-                          const std::vector<double>& meanOffsets) {
+                          const std::vector<double>& meanOffsets,
+                          const std::vector<TColumnMoments>* moments) {
     const std::size_t cols = conditions.size();
+    if (moments) {
+        for (std::size_t j = 0; j < cols; ++j)
+            if (SkewnessDefined(rows, conditions[j].SD))
+                SkewFromSums((*moments)[j].Third, conditions[j].SD, conditions[j].Skew,
+                             conditions[j].ZSkew);
+        return;
+    }
     std::vector<TSkewSums> sums(cols);
     std::vector<std::size_t> used;
     for (std::size_t j = 0; j < cols; ++j)
@@ -248,9 +251,10 @@ void Skewness(const TCellBuffer* buffer, int j, double shift, double meanOffset,
 
 void DescriptiveStats(const TCellBuffer* buffer, const TDesign& design, bool designUnspecified,
                       bool withinOnly, double errorDf, double errorMS, TResults& results,
-                      const TLocaleFormat& format) {
+                      const TLocaleFormat& format, const std::vector<TColumnMoments>* moments) {
     const int cols = buffer ? buffer->DataColumns : 0;
     const int rows = buffer ? buffer->DataRows : 0;
+    if (moments && moments->size() != static_cast<std::size_t>(cols)) moments = nullptr;
     TSheet& grid = results.Grid;
     results.WithinOnly = withinOnly;
     results.ErrorDf = errorDf;
@@ -266,24 +270,32 @@ void DescriptiveStats(const TCellBuffer* buffer, const TDesign& design, bool des
         return;
     }
 
-    const TFirstPass pass = SumConditionsAndRows(buffer, rows, cols);
+    // The subject-normalised statistics need the rows' sums of the pass; otherwise the sums
+    // of moments, when given, are the pass's.
+    TFirstPass pass;
+    if (moments && !withinOnly) {
+        std::vector<TValueSums> sums(static_cast<std::size_t>(cols));
+        for (std::size_t j = 0; j < sums.size(); ++j) sums[j] = (*moments)[j].First;
+        pass.Sums = ConditionSumsOf(sums);
+    } else {
+        pass = SumConditionsAndRows(buffer, rows, cols, withinOnly);
+    }
     std::vector<double> meanOffsets(static_cast<std::size_t>(cols));
     results.Conditions.reserve(static_cast<std::size_t>(cols));
     for (int j = 1; j <= cols; ++j)
         results.Conditions.push_back(
             ConditionStats(buffer, design, j, pass.Sums[static_cast<std::size_t>(j - 1)], errorDf,
                            errorMS, meanOffsets[static_cast<std::size_t>(j - 1)]));
-    SkewnessOfConditions(buffer, rows, pass, results.Conditions, meanOffsets);
+    SkewnessOfConditions(buffer, rows, pass, results.Conditions, meanOffsets, moments);
     for (int j = 1; j <= cols; ++j)
         WriteConditionColumn(grid, j, results.Conditions[static_cast<std::size_t>(j - 1)], format);
-    const double grandOffset = GrandMeanOffset(pass);
 
     PairwiseComparisons(buffer, design, withinOnly, errorMS, pass.Sums, results, format);
 
     if (!withinOnly) return;
 
     const std::vector<TConditionSums> normalised =
-        NormalisedSums(buffer, rows, cols, pass, grandOffset);
+        NormalisedSums(buffer, rows, cols, pass, GrandMeanOffset(pass));
     for (int j = 1; j <= cols; ++j)
         AddNormalisedStats(grid, j, normalised[static_cast<std::size_t>(j - 1)], errorDf, errorMS,
                            results.Conditions[static_cast<std::size_t>(j - 1)], format);

@@ -3,9 +3,12 @@
 // comparisons written between the two passes.
 #pragma once
 
+#include <vector>
+
 #include "design/Design.h"
 #include "results/Results.h"
 #include "sheet/CellBuffer.h"
+#include "stats/Moments.h"
 #include "stats/NumberFormat.h"
 
 // Fills results.Grid (12 rows, one column per condition) and the condition records from the
@@ -13,10 +16,13 @@
 // spread rows by the statistics of subject-normalised values. errorDf and errorMS are the error
 // term handed back by the ANOVA (0 and 0 when there is none). designUnspecified is the main
 // window's flag, which decides how the grid's header rows are labelled. The grid's numbers and
-// the pair lines are written in format.
+// the pair lines are written in format. moments, when given, are every condition's sums of
+// moments as the ANOVA's passes took them (one per condition, the skewness sums around the
+// mean of the first ones), which spares the statistics passes of their own over the buffer.
 void DescriptiveStats(const TCellBuffer* buffer, const TDesign& design, bool designUnspecified,
                       bool withinOnly, double errorDf, double errorMS, TResults& results,
-                      const TLocaleFormat& format);
+                      const TLocaleFormat& format,
+                      const std::vector<TColumnMoments>* moments = nullptr);
 
 // Sample skewness n / ((n - 1)(n - 2)) * sum((v - mean)^3) / sd^3 of condition j and its
 // ratio to sqrt(6 / n); both 0 when the sheet has fewer than 3 rows, the condition fewer than

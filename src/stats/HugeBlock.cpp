@@ -2,6 +2,7 @@
 #include "stats/HugeBlock.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -13,6 +14,10 @@ namespace {
 std::size_t HugeBlockBytes(std::size_t bytes) {
     return (bytes + HugeBlockMinimum - 1) & ~(HugeBlockMinimum - 1);
 }
+
+// The scratch page given back last, kept for the next TakeScratchBlock (it goes with the
+// process).
+std::atomic<void*> keptScratchPage{nullptr};
 
 }   // namespace
 
@@ -64,4 +69,20 @@ void* ResizeHugeBlock(void* block, std::size_t oldBytes, std::size_t newBytes) {
     ::madvise(moved, to, MADV_HUGEPAGE);
 #endif
     return moved;
+}
+
+void* TakeScratchBlock(std::size_t bytes) {
+    if (bytes > HugeBlockMinimum) return AllocateHugeBlock(bytes);
+    if (void* const kept = keptScratchPage.exchange(nullptr)) return kept;
+    return AllocateHugeBlock(HugeBlockMinimum);
+}
+
+void GiveBackScratchBlock(void* block, std::size_t bytes) noexcept {
+    if (block == nullptr) return;
+    if (bytes > HugeBlockMinimum) {
+        FreeHugeBlock(block, bytes);
+        return;
+    }
+    // One page is kept; a second one given back while it is (two steps at once) goes.
+    if (void* const other = keptScratchPage.exchange(block)) FreeHugeBlock(other, HugeBlockMinimum);
 }

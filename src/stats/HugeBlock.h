@@ -21,3 +21,14 @@ void FreeHugeBlock(void* block, std::size_t bytes) noexcept;
 // that growing a large block never holds it twice. Throws std::bad_alloc (the block as it
 // was) when there is no memory.
 void* ResizeHugeBlock(void* block, std::size_t oldBytes, std::size_t newBytes);
+
+// Scratch blocks: memory that is written before it is read, taken for one step and given back
+// after it (the file reader's buffer, the engine's column copies). A block of up to
+// HugeBlockMinimum bytes is one whole huge page, and the one given back last is kept and taken
+// again by the next step, so that a run pays for a single page fault however many steps need a
+// scratch block (a 256 KB buffer of 4 KB pages costs 64 faults, on a virtual machine about
+// 10 microseconds each; a huge page costs one). Its bytes are whatever the step before left.
+// Larger blocks are AllocateHugeBlock's. Safe to call from any thread; GiveBackScratchBlock
+// takes the size it was taken with. Throws std::bad_alloc when there is no memory.
+void* TakeScratchBlock(std::size_t bytes);
+void GiveBackScratchBlock(void* block, std::size_t bytes) noexcept;

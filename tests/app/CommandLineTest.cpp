@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -213,6 +216,92 @@ TEST(CommandLine, EachReportWritesItsOwnNumberFormat) {
         EXPECT_NE(run.Out.find(c.Effect), std::string::npos) << run.Out;
         EXPECT_NE(run.Out.find(c.Mean), std::string::npos) << run.Out;
         EXPECT_NE(run.Out.find(c.Extended), std::string::npos) << run.Out;
+    }
+}
+
+// The user's number format is the C library's for the locale that the environment names,
+// whichever variable names it and whether or not it is read from the locale files: the C
+// locale under its names, a locale given by LC_ALL over LC_NUMERIC over LANG, empty variables
+// passed over, and locales that are not installed. A locale of decimal commas is made for the
+// test in a folder of its own (LOCPATH) when the system can compile one.
+TEST(CommandLine, LocaleFormatIsTheCLibrarysForTheEnvironment) {
+    const char* const variables[] = {"LC_ALL", "LC_NUMERIC", "LANG", "LOCPATH"};
+    std::vector<std::optional<std::string>> saved;
+    for (const char* variable : variables) {
+        const char* value = std::getenv(variable);
+        saved.push_back(value ? std::optional<std::string>(value) : std::nullopt);
+    }
+    const TTempFolder dir;
+    {
+        std::ofstream source(dir.File("comma.src"));
+        source << "LC_CTYPE\ncopy \"POSIX\"\nEND LC_CTYPE\nLC_NUMERIC\n"
+                  "decimal_point \"<U002C>\"\nthousands_sep \"<U002E>\"\ngrouping 3;3\n"
+                  "END LC_NUMERIC\n";
+    }
+    // (localedef ends with status 1 for the categories the source leaves out.)
+    [[maybe_unused]] const int status =
+        std::system(("localedef -c -i '" + dir.File("comma.src") + "' -f UTF-8 '" +
+                     dir.File("xx_COMMA.UTF-8") + "' >/dev/null 2>&1")
+                        .c_str());
+    const auto libraryFormat = [] {
+        TLocaleFormat format;
+        if (std::setlocale(LC_NUMERIC, "")) {
+            const std::lconv* conv = std::localeconv();
+            if (conv->decimal_point[0] && !conv->decimal_point[1])
+                format.DecimalSeparator = conv->decimal_point[0];
+            if (conv->thousands_sep[0] && !conv->thousands_sep[1])
+                format.ThousandSeparator = conv->thousands_sep[0];
+        }
+        std::setlocale(LC_NUMERIC, "C");
+        return format;
+    };
+    ::setenv("LOCPATH", dir.Path().c_str(), 1);
+    ::setenv("LC_ALL", "xx_COMMA.UTF-8", 1);
+    const bool comma = libraryFormat().DecimalSeparator == ',';
+    const char* const own = comma ? dir.Path().c_str() : nullptr;
+    // LC_ALL, LC_NUMERIC, LANG, LOCPATH; nullptr leaves the variable unset.
+    const std::vector<std::vector<const char*>> cases = {
+        {nullptr, nullptr, nullptr, nullptr},
+        {nullptr, nullptr, "C", nullptr},
+        {nullptr, nullptr, "C.UTF-8", nullptr},
+        {nullptr, nullptr, "C.utf8", nullptr},
+        {"POSIX", nullptr, "de_DE.UTF-8", nullptr},
+        {"", "", "C.UTF-8", nullptr},
+        {"", "C.UTF-8", "de_DE.UTF-8", nullptr},
+        {nullptr, nullptr, "no_SUCH.locale", nullptr},
+        {nullptr, nullptr, "C.UTF-8", "/nonexistent"},
+        {"xx_COMMA.UTF-8", "C", "C", own},
+        {"", "xx_COMMA.UTF-8", "C.UTF-8", own},
+        {"", "", "xx_COMMA.UTF-8", own},
+        {"C", "xx_COMMA.UTF-8", "xx_COMMA.UTF-8", own},
+        {nullptr, "POSIX", "xx_COMMA.UTF-8", own},
+        {nullptr, nullptr, "C.UTF-8", own},
+    };
+    for (const auto& c : cases) {
+        for (std::size_t i = 0; i < c.size(); ++i) {
+            if (c[i])
+                ::setenv(variables[i], c[i], 1);
+            else
+                ::unsetenv(variables[i]);
+        }
+        const TLocaleFormat expected = libraryFormat();
+        const TLocaleFormat format = ReadLocaleFormat();
+        const std::string name = std::string(c[0] ? c[0] : "-") + " " + (c[1] ? c[1] : "-") + " " +
+                                 (c[2] ? c[2] : "-") + " " + (c[3] ? c[3] : "-");
+        EXPECT_EQ(format.DecimalSeparator, expected.DecimalSeparator) << name;
+        EXPECT_EQ(format.ThousandSeparator, expected.ThousandSeparator) << name;
+    }
+    if (comma) {
+        ::setenv("LOCPATH", dir.Path().c_str(), 1);
+        ::setenv("LANG", "C", 1);
+        ::setenv("LC_ALL", "xx_COMMA.UTF-8", 1);
+        EXPECT_EQ(ReadLocaleFormat().DecimalSeparator, ',');   // the made locale is read
+    }
+    for (std::size_t i = 0; i < saved.size(); ++i) {
+        if (saved[i])
+            ::setenv(variables[i], saved[i]->c_str(), 1);
+        else
+            ::unsetenv(variables[i]);
     }
 }
 

@@ -3,7 +3,13 @@
 // worked data sets (one between factor, one within factor, one of each).
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <random>
+
+#include "results/ComputeAnova.h"
 #include "results/ComputeResults.h"
+#include "results/Descriptives.h"
 #include "results/ResultsTestSupport.h"
 #include "support/MessageTexts.h"
 
@@ -283,4 +289,93 @@ TEST(ComputeResults, SymmetricConditionsHaveZeroSkewness) {
     }
     EXPECT_NEAR(run.Results.Conditions[3].Skew, 1.7636326, 1e-6);
     EXPECT_NEAR(run.Results.Conditions[5].Skew, 1.9522893, 1e-6);
+}
+
+// The descriptive statistics from the sums of moments that the ANOVA's passes take are those of
+// the statistics' own passes over the buffer, bit for bit: every figure of every condition, the
+// grid's texts and the pair lines, for complete data of every shape of design and values that
+// test the sums (a common offset of a million that the buffer keeps apart, tiny values,
+// integers, conditions symmetric about their mean, a constant condition). Data with an empty
+// cell get no sums from the engine.
+TEST(ComputeResults, DescriptivesFromTheAnovasSumsAreTheirOwn) {
+    const TDesign designs[] = {
+        MakeDesign(OneBetween, {{"a", "b", "c", "d"}}),
+        MakeDesign(TwoBetween, {{"a1", "a2"}, {"b1", "b2"}}),
+        MakeDesign(OneWithin, {{"a", "b", "c", "d"}}),
+        MakeDesign(TwoWithin, {{"a1", "a2"}, {"b1", "b2"}}),
+        MakeDesign(OneWithinOneBetween, {{"a1", "a2"}, {"b1", "b2"}}),
+        MakeDesign(ThreeWithin, {{"a1", "a2"}, {"b1", "b2"}, {"c1", "c2"}}),
+        MakeDesign(TwoWithinOneBetween, {{"a1", "a2"}, {"b1", "b2"}, {"c1", "c2"}}),
+    };
+    std::mt19937 random(37);
+    std::normal_distribution<double> noise(0.0, 1.0);
+    const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
+    for (int kind = 0; kind < 5; ++kind) {
+        for (const TDesign& design : designs) {
+            const int rows = 8 + kind * 5;   // even: the symmetric values come in pairs
+            const int cols = ConditionCount(design);
+            std::vector<std::vector<std::string>> cells(static_cast<std::size_t>(rows));
+            for (int r = 0; r < rows; ++r)
+                for (int j = 0; j < cols; ++j) {
+                    double v = std::round(noise(random) * 1000) / 100 + j;
+                    if (kind == 1) v = 1e6 + std::round(noise(random) * 1e4) / 1e4;
+                    if (kind == 2) v = std::round(noise(random) * 1e4) * 1e-8;
+                    if (kind == 3) v = std::round(noise(random) * 50);
+                    // Symmetric about 2.5 + j, and the last condition constant.
+                    if (kind == 4)
+                        v = j == cols - 1 ? 7.3 : 2.5 + j + (r % 2 ? 1 : -1) * 0.1 * (r / 2);
+                    cells[static_cast<std::size_t>(r)].push_back(CellText(v));
+                }
+            TSheet sheet = MakeSheet(cells);
+            TCellBuffer buffer;
+            TMessages messages;
+            ReadCells2Buffer(sheet, buffer, messages, TLocaleFormat{});
+            const TAnovaOutcome anova = ComputeANOVA(&buffer, design, false);
+            ASSERT_TRUE(anova.Ran);
+            const std::vector<TColumnMoments>& moments = anova.Record.ColumnMoments;
+            ASSERT_EQ(moments.size(), static_cast<std::size_t>(cols));
+            TResults fused, own;
+            const double df = anova.Record.ErrorDf, ms = anova.Record.ErrorMS;
+            DescriptiveStats(&buffer, design, false, design.WithinOnly(), df, ms, fused,
+                             TLocaleFormat{}, &moments);
+            DescriptiveStats(&buffer, design, false, design.WithinOnly(), df, ms, own,
+                             TLocaleFormat{});
+            const std::string what = "kind " + std::to_string(kind) + ", design " +
+                                     std::to_string(static_cast<int>(design.Kind));
+            ASSERT_EQ(fused.Conditions.size(), own.Conditions.size()) << what;
+            for (std::size_t j = 0; j < own.Conditions.size(); ++j) {
+                const TConditionResult& a = fused.Conditions[j];
+                const TConditionResult& b = own.Conditions[j];
+                for (const auto& [x, y] : {std::pair{a.N, b.N},
+                                           {a.Mean, b.Mean},
+                                           {a.SD, b.SD},
+                                           {a.SE, b.SE},
+                                           {a.Variance, b.Variance},
+                                           {a.CI, b.CI},
+                                           {a.Skew, b.Skew},
+                                           {a.ZSkew, b.ZSkew},
+                                           {a.NormSD, b.NormSD},
+                                           {a.NormSE, b.NormSE},
+                                           {a.NormVariance, b.NormVariance},
+                                           {a.NormCI, b.NormCI}})
+                    EXPECT_EQ(bits(x), bits(y)) << what << ", condition " << j + 1;
+            }
+            EXPECT_EQ(StatRows(fused.Grid), StatRows(own.Grid)) << what;
+            EXPECT_EQ(fused.Memo.Lines(), own.Memo.Lines()) << what;
+            if (kind == 4) EXPECT_EQ(own.Conditions[0].Skew, 0.0) << what;
+        }
+    }
+
+    // An empty cell: groups of unequal size, whose run takes no sums.
+    std::vector<std::vector<std::string>> cells = {{"1", "2", "3", "4"},
+                                                   {"2", "3", "4", "5"},
+                                                   {"3", "4", "6", "6"},
+                                                   {"4", "5", "", "8"}};
+    TSheet sheet = MakeSheet(cells);
+    TCellBuffer buffer;
+    TMessages messages;
+    ReadCells2Buffer(sheet, buffer, messages, TLocaleFormat{});
+    const TAnovaOutcome unequal = ComputeANOVA(&buffer, designs[0]);
+    EXPECT_TRUE(unequal.Ran);
+    EXPECT_TRUE(unequal.Record.ColumnMoments.empty());
 }
