@@ -476,13 +476,12 @@ std::uint64_t ShortKey(const char* p, std::size_t n) {
 }   // namespace
 
 void TNameColumn::Rehash(std::size_t slots) {
-    slots_.assign(slots, TSlot());
+    slots_.assign(slots, -1);
     shift_ = 64 - std::countr_zero(slots);
     for (std::size_t k = 0; k < keys_.size(); ++k) {
-        const auto length = static_cast<std::uint32_t>(Length(k));
-        std::size_t i = ((keys_[k] ^ length) * 0x9E3779B97F4A7C15ULL) >> shift_;
-        while (slots_[i].Id >= 0) i = (i + 1) & (slots - 1);
-        slots_[i] = {keys_[k], static_cast<std::int32_t>(k), length};
+        std::size_t i = Slot(keys_[k], Length(k));
+        while (slots_[i] >= 0) i = (i + 1) & (slots - 1);
+        slots_[i] = static_cast<std::int32_t>(k);
     }
 }
 
@@ -491,35 +490,27 @@ int TNameColumn::Insert(std::string_view name, std::uint64_t key, std::size_t sl
     text_.append(name);
     ends_.push_back(text_.size());
     keys_.push_back(key);
-    slots_[slot] = {key, id, static_cast<std::uint32_t>(name.size())};
-    last_ = slots_[slot];
+    slots_[slot] = id;
     if (keys_.size() * 2 > slots_.size()) Rehash(slots_.size() * 2);
-    return id;
+    return last_ = id;
 }
 
 int TNameColumn::Add(std::string_view name) {
     if (slots_.empty()) Rehash(16);
     const std::size_t mask = slots_.size() - 1;
-    const auto length = static_cast<std::uint32_t>(name.size());
     if (name.size() <= ShortName && !name.empty()) {
         const std::uint64_t key = ShortKey(name.data(), name.size());
-        if (last_.Id >= 0 && last_.Key == key && last_.Length == length) return last_.Id;
-        std::size_t i = ((key ^ length) * 0x9E3779B97F4A7C15ULL) >> shift_;
-        for (; slots_[i].Id >= 0; i = (i + 1) & mask)
-            if (slots_[i].Key == key && slots_[i].Length == length) {
-                last_ = slots_[i];
-                return last_.Id;
-            }
+        if (last_ >= 0 && Is(last_, key, name.size())) return last_;
+        std::size_t i = Slot(key, name.size());
+        for (; slots_[i] >= 0; i = (i + 1) & mask)
+            if (Is(slots_[i], key, name.size())) return last_ = slots_[i];
         return Insert(name, key, i);
     }
-    if (last_.Id >= 0 && last_.Length == length && Name(last_.Id) == name) return last_.Id;
+    if (last_ >= 0 && Name(last_) == name) return last_;
     const std::uint64_t key = NameHash(name);
-    std::size_t i = ((key ^ length) * 0x9E3779B97F4A7C15ULL) >> shift_;
-    for (; slots_[i].Id >= 0; i = (i + 1) & mask)
-        if (slots_[i].Key == key && slots_[i].Length == length && Name(slots_[i].Id) == name) {
-            last_ = slots_[i];
-            return last_.Id;
-        }
+    std::size_t i = Slot(key, name.size());
+    for (; slots_[i] >= 0; i = (i + 1) & mask)
+        if (Is(slots_[i], key, name.size()) && Name(slots_[i]) == name) return last_ = slots_[i];
     return Insert(name, key, i);
 }
 

@@ -54,12 +54,14 @@ private:
     // A name of at most eight bytes is its own key (its bytes, packed without a gap), compared
     // in one step; a longer one is keyed by its hash and compared byte by byte.
     static constexpr std::size_t ShortName = 8;
-    struct TSlot {
-        std::uint64_t Key = 0;
-        std::int32_t Id = -1;
-        std::uint32_t Length = 0;
-    };
     std::size_t Length(std::size_t i) const { return ends_[i] - (i ? ends_[i - 1] : 0); }
+    bool Is(int id, std::uint64_t key, std::size_t length) const {
+        return keys_[static_cast<std::size_t>(id)] == key &&
+               Length(static_cast<std::size_t>(id)) == length;
+    }
+    std::size_t Slot(std::uint64_t key, std::size_t length) const {
+        return ((key ^ length) * 0x9E3779B97F4A7C15ULL) >> shift_;
+    }
     void Widen();
     void Rehash(std::size_t slots);
     int Insert(std::string_view name, std::uint64_t key, std::size_t slot);
@@ -67,16 +69,15 @@ private:
     std::string text_;                // the names one after another
     std::vector<std::size_t> ends_;   // where each name ends in text_
     std::vector<std::uint64_t> keys_;
-    std::vector<TSlot> slots_;   // a power of two of them, at most half taken
-    int shift_ = 64;             // 64 - log2 of the slots
+    std::vector<std::int32_t> slots_;   // name index or -1, a power of two, at most half taken
+    int shift_ = 64;                    // 64 - log2 of the slots
     int width_ = 1;
     TRowVector<std::uint8_t> narrow_;
     TRowVector<std::uint16_t> medium_;
     TRowVector<std::int32_t> wide_;
     std::size_t rows_ = 0;
     std::int64_t firstEmpty_ = -1;
-    // The last name found: rows of one subject mostly come together.
-    TSlot last_;
+    int last_ = -1;   // the last name found: rows of one subject mostly come together
 };
 
 // The value column: per row an exact decimal small enough to be a double exactly (the
