@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -114,6 +115,12 @@ private:
     bool Parse(const char* data, std::size_t length, std::string& error);
     // A line (without its end) that starts a record and holds no quote.
     void SplitLine(std::string_view line);
+    // Once the header is known: reads a line that starts at begin as a data row, in one look at
+    // its bytes, when the line ends before end (the part's end) and holds no quote, no blank,
+    // the header's count of fields and some text; returns where its end (CR or LF) is. Any
+    // other line is left to the general reading (nullptr), with nothing kept of it.
+    const char* QuickLine(const char* begin, const char* end);
+    void PrepareQuickLines();
     void Record(std::int64_t line);
     void Decide();
     void AddData(const std::vector<std::string_view>& fields, std::int64_t line);
@@ -139,7 +146,60 @@ private:
     std::size_t expected_ = 0;   // fields of the first record
     std::int64_t firstLine_ = 0;
     std::string countError_;
+    // QuickLine: what each byte is to it, and the fields of the line being read.
+    enum : std::uint8_t { Plain, Separator, LineEnd, Other };
+    std::array<std::uint8_t, 256> kind_{};
+    bool quick_ = false;
+    bool scanValue_ = false;   // the value field's digits are read as its end is found
+    std::vector<std::string_view> quickFields_;
 };
+
+void TLongReader::PrepareQuickLines() {
+    const auto separator = static_cast<unsigned char>(separator_);
+    quick_ = separator != '"' && separator != '\r' && separator != '\n';
+    kind_.fill(Plain);
+    kind_['"'] = kind_[' '] = Other;
+    if (tabIsBlank_) kind_['\t'] = Other;
+    kind_['\r'] = kind_['\n'] = LineEnd;
+    kind_[separator] = Separator;
+    const int value = columns_.ValueColumnIndex;
+    scanValue_ = value >= 0 && !columns_.ColumnDecimalComma(value) &&
+                 std::string_view("+-.0123456789").find(separator_) == std::string_view::npos;
+    quickFields_.assign(expected_, std::string_view());
+}
+
+const char* TLongReader::QuickLine(const char* const begin, const char* const end) {
+    const std::size_t value = scanValue_ ? static_cast<std::size_t>(columns_.ValueColumnIndex)
+                                         : static_cast<std::size_t>(-1);
+    TPlainDecimal decimal;
+    bool scanned = false, text = false;
+    const char* p = begin;
+    std::size_t field = 0;
+    while (true) {
+        if (field == expected_) return nullptr;
+        const char* const start = p;
+        if (field == value) {
+            const char* const stop = ScanPlainDecimal(p, end, decimal);
+            if (stop && stop != end &&
+                (kind_[static_cast<unsigned char>(*stop)] == Separator ||
+                 kind_[static_cast<unsigned char>(*stop)] == LineEnd)) {
+                p = stop;
+                scanned = true;
+            }
+        }
+        while (p != end && kind_[static_cast<unsigned char>(*p)] == Plain) ++p;
+        if (p == end || kind_[static_cast<unsigned char>(*p)] == Other) return nullptr;
+        text = text || p != start;
+        quickFields_[field++] = std::string_view(start, static_cast<std::size_t>(p - start));
+        if (kind_[static_cast<unsigned char>(*p)] == LineEnd) break;
+        ++p;
+    }
+    if (field != expected_ || !text) return nullptr;
+    columns_.AddRowLine(line_);
+    columns_.AddRow(
+        expected_, [this](std::size_t c) { return quickFields_[c]; }, scanned ? &decimal : nullptr);
+    return p;
+}
 
 bool TLongReader::Start(char separator, std::string& error) {
     separator_ = separator;
@@ -192,25 +252,35 @@ bool TLongReader::Feed(std::string_view part, std::string& error) {
         }
         ++line_;
     }
-    while (start < part.size()) {
+    const char* const data = part.data();
+    const std::size_t size = part.size();
+    while (start < size) {
         std::size_t end = start;
-        const char* const data = part.data();
-        const std::size_t size = part.size();
+        const char* const quick =
+            quick_ && decided_ && countError_.empty() && !lineOpen_ && parser_->pstate == 0
+                ? QuickLine(data + start, data + size)
+                : nullptr;
         bool quote = false;
-        while (end < size && !IsLineEnd(data[end])) {
-            quote = quote || data[end] == '"';
-            ++end;
-        }
-        if (end == size) {
-            // The line goes on in the next part.
-            if (!Parse(data + start, end - start, error)) return false;
-            lineOpen_ = lineOpen_ || end > start;
-            return true;
+        if (quick) {
+            end = static_cast<std::size_t>(quick - data);
+        } else {
+            while (end < size && !IsLineEnd(data[end])) {
+                quote = quote || data[end] == '"';
+                ++end;
+            }
+            if (end == size) {
+                // The line goes on in the next part.
+                if (!Parse(data + start, end - start, error)) return false;
+                lineOpen_ = lineOpen_ || end > start;
+                return true;
+            }
         }
         // The line's end: CR LF, LF or CR, fed as one with the line.
         std::size_t next = end + 1;
         if (data[end] == '\r' && next < size && data[next] == '\n') ++next;
-        if (!quote && !lineOpen_ && parser_->pstate == 0) {
+        if (quick) {
+            // Read already.
+        } else if (!quote && !lineOpen_ && parser_->pstate == 0) {
             if (end > start) SplitLine(part.substr(start, end - start));
         } else if (!Parse(data + start, next - start, error)) {
             return false;
@@ -300,6 +370,7 @@ void TLongReader::Decide() {
     std::vector<int> names;
     if (choose_) choose_(table, value, names);
     table.KeepColumns(value, names);
+    PrepareQuickLines();
     if (expectedBytes_ > 0) {
         // Room for the rows the file's size suggests, from the length of the first lines;
         // pages of it that no row reaches are never touched.
@@ -379,34 +450,68 @@ std::vector<std::string> TNameColumn::Names() const {
     return names;
 }
 
+namespace {
+
+std::uint32_t LittleEndian32(const char* p) {
+    std::uint32_t word;
+    std::memcpy(&word, p, 4);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap32(word);
+    return word;
+}
+
+// The key of a name of one to eight bytes: its bytes packed into one word, so that two names
+// of one length are equal exactly when their keys are. Reads no byte outside the name.
+std::uint64_t ShortKey(const char* p, std::size_t n) {
+    if (n >= 4) {
+        // The first four bytes, and the last n - 4 of the four that end the name.
+        const std::uint64_t high = LittleEndian32(p + n - 4);
+        return LittleEndian32(p) | (high >> (8 * (8 - n)) << 32);
+    }
+    const auto byte = [p](std::size_t i) {
+        return std::uint64_t{static_cast<unsigned char>(p[i])};
+    };
+    return byte(0) | byte(n >> 1) << 8 | byte(n - 1) << 16;
+}
+
+}   // namespace
+
 void TNameColumn::Rehash(std::size_t slots) {
     slots_.assign(slots, -1);
-    const std::size_t mask = slots - 1;
-    for (std::size_t k = 0; k < hashes_.size(); ++k) {
-        std::size_t i = hashes_[k] & mask;
-        while (slots_[i] >= 0) i = (i + 1) & mask;
+    shift_ = 64 - std::countr_zero(slots);
+    for (std::size_t k = 0; k < keys_.size(); ++k) {
+        std::size_t i = Slot(keys_[k], Length(k));
+        while (slots_[i] >= 0) i = (i + 1) & (slots - 1);
         slots_[i] = static_cast<std::int32_t>(k);
     }
 }
 
-int TNameColumn::Add(std::string_view name) {
-    if (last_ >= 0 && Name(last_) == name) return last_;
-    if (slots_.empty()) Rehash(16);
-    const std::uint64_t hash = NameHash(name);
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t i = hash & mask;
-    for (; slots_[i] >= 0; i = (i + 1) & mask) {
-        const int k = slots_[i];
-        if (hashes_[static_cast<std::size_t>(k)] == hash && Name(k) == name) return last_ = k;
-    }
+int TNameColumn::Insert(std::string_view name, std::uint64_t key, std::size_t slot) {
     const int id = Count();
     text_.append(name);
     ends_.push_back(text_.size());
-    hashes_.push_back(hash);
-    slots_[i] = id;
-    // At most half the slots taken.
-    if (hashes_.size() * 2 > slots_.size()) Rehash(slots_.size() * 2);
+    keys_.push_back(key);
+    slots_[slot] = id;
+    if (keys_.size() * 2 > slots_.size()) Rehash(slots_.size() * 2);
     return last_ = id;
+}
+
+int TNameColumn::Add(std::string_view name) {
+    if (slots_.empty()) Rehash(16);
+    const std::size_t mask = slots_.size() - 1;
+    if (name.size() <= ShortName && !name.empty()) {
+        const std::uint64_t key = ShortKey(name.data(), name.size());
+        if (last_ >= 0 && Is(last_, key, name.size())) return last_;
+        std::size_t i = Slot(key, name.size());
+        for (; slots_[i] >= 0; i = (i + 1) & mask)
+            if (Is(slots_[i], key, name.size())) return last_ = slots_[i];
+        return Insert(name, key, i);
+    }
+    if (last_ >= 0 && Name(last_) == name) return last_;
+    const std::uint64_t key = NameHash(name);
+    std::size_t i = Slot(key, name.size());
+    for (; slots_[i] >= 0; i = (i + 1) & mask)
+        if (Is(slots_[i], key, name.size()) && Name(slots_[i]) == name) return last_ = slots_[i];
+    return Insert(name, key, i);
 }
 
 void TNameColumn::Widen() {
@@ -451,17 +556,11 @@ TLocaleFormat TValueColumn::Format() const {
     return decimalComma_ ? TLocaleFormat{',', '.'} : TLocaleFormat{'.', ','};
 }
 
-void TValueColumn::PushDigits(std::int64_t digits) {
-    if (!wide_ && (digits > INT32_MAX || digits < INT32_MIN)) {
-        digits_.reserve(digits32_.capacity());
-        digits_.assign(digits32_.begin(), digits32_.end());
-        TRowVector<std::int32_t>().swap(digits32_);
-        wide_ = true;
-    }
-    if (wide_)
-        digits_.push_back(digits);
-    else
-        digits32_.push_back(static_cast<std::int32_t>(digits));
+void TValueColumn::Widen() {
+    digits_.reserve(digits32_.capacity());
+    digits_.assign(digits32_.begin(), digits32_.end());
+    TRowVector<std::int32_t>().swap(digits32_);
+    wide_ = true;
 }
 
 void TValueColumn::Reserve(std::size_t rows) {
@@ -545,7 +644,8 @@ std::int64_t TLongColumns::RowLine(std::int64_t row) const {
 }
 
 void TLongColumns::AddRowLine(std::int64_t line) {
-    if (Rows == 0 || RowLine(Rows - 1) + 1 != line) lineSteps_.emplace_back(Rows, line);
+    if (Rows == 0 || lastLine_ + 1 != line) lineSteps_.emplace_back(Rows, line);
+    lastLine_ = line;
 }
 
 void TLongColumns::Reserve(std::size_t rows) {

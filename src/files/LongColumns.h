@@ -31,7 +31,7 @@ public:
     int Add(std::string_view name);
     void AddRow(std::string_view field);
 
-    int Count() const { return static_cast<int>(hashes_.size()); }
+    int Count() const { return static_cast<int>(ends_.size()); }
     std::string_view Name(int index) const {
         const auto i = static_cast<std::size_t>(index);
         return std::string_view(text_).substr(ends_[i] - Length(i), Length(i));
@@ -51,21 +51,33 @@ public:
     void Reserve(std::size_t rows);
 
 private:
+    // A name of at most eight bytes is its own key (its bytes, packed without a gap), compared
+    // in one step; a longer one is keyed by its hash and compared byte by byte.
+    static constexpr std::size_t ShortName = 8;
     std::size_t Length(std::size_t i) const { return ends_[i] - (i ? ends_[i - 1] : 0); }
+    bool Is(int id, std::uint64_t key, std::size_t length) const {
+        return keys_[static_cast<std::size_t>(id)] == key &&
+               Length(static_cast<std::size_t>(id)) == length;
+    }
+    std::size_t Slot(std::uint64_t key, std::size_t length) const {
+        return ((key ^ length) * 0x9E3779B97F4A7C15ULL) >> shift_;
+    }
     void Widen();
     void Rehash(std::size_t slots);
+    int Insert(std::string_view name, std::uint64_t key, std::size_t slot);
 
     std::string text_;                // the names one after another
     std::vector<std::size_t> ends_;   // where each name ends in text_
-    std::vector<std::uint64_t> hashes_;
-    std::vector<std::int32_t> slots_;   // name index or -1, a power of two of them
+    std::vector<std::uint64_t> keys_;
+    std::vector<std::int32_t> slots_;   // name index or -1, a power of two, at most half taken
+    int shift_ = 64;                    // 64 - log2 of the slots
     int width_ = 1;
     TRowVector<std::uint8_t> narrow_;
     TRowVector<std::uint16_t> medium_;
     TRowVector<std::int32_t> wide_;
     std::size_t rows_ = 0;
     std::int64_t firstEmpty_ = -1;
-    int last_ = -1;   // the last name added: rows of one subject mostly come together
+    int last_ = -1;   // the last name found: rows of one subject mostly come together
 };
 
 // The value column: per row an exact decimal small enough to be a double exactly (the
@@ -75,6 +87,27 @@ class TValueColumn {
 public:
     explicit TValueColumn(bool decimalComma = false) : decimalComma_(decimalComma) {}
     void AddRow(std::string_view field);
+    // AddRow of a field whose digits ScanPlainDecimal has read already (the mark being '.').
+    void AddRow(std::string_view field, const TPlainDecimal& decimal) {
+        // As the quick reading in AddRow: at most 18 digits, no negative zero, trailing zeros
+        // taken into the exponent (which stays within ±18), the rest below 2^53.
+        if (decimal.Digits <= 18 && !(decimal.Negative && decimal.Mantissa == 0)) {
+            std::uint64_t digits = decimal.Mantissa;
+            int exponent = -decimal.FractionDigits;
+            if (digits == 0) exponent = 0;
+            while (digits != 0 && digits % 10 == 0) {
+                digits /= 10;
+                ++exponent;
+            }
+            if (digits < ExactDigits) {
+                const auto d = static_cast<std::int64_t>(digits);
+                PushDigits(decimal.Negative ? -d : d);
+                exponents_.push_back(static_cast<std::int16_t>(exponent));
+                return;
+            }
+        }
+        AddRow(field);
+    }
 
     std::size_t Size() const { return exponents_.size(); }
     void Reserve(std::size_t rows);
@@ -93,6 +126,7 @@ public:
     TLocaleFormat Format() const;
 
 private:
+    static constexpr std::uint64_t ExactDigits = std::uint64_t{1} << 53;
     static constexpr std::int16_t Empty = INT16_MIN;
     static constexpr std::int16_t NotANumber = INT16_MIN + 1;
     static constexpr std::int16_t Aside = INT16_MIN + 2;
@@ -101,7 +135,14 @@ private:
         double Value;
     };
     std::int64_t Digits(std::size_t row) const { return wide_ ? digits_[row] : digits32_[row]; }
-    void PushDigits(std::int64_t digits);
+    void PushDigits(std::int64_t digits) {
+        if (!wide_ && (digits > INT32_MAX || digits < INT32_MIN)) Widen();
+        if (wide_)
+            digits_.push_back(digits);
+        else
+            digits32_.push_back(static_cast<std::int32_t>(digits));
+    }
+    void Widen();
 
     bool decimalComma_;
     // Signed digits (for Aside the index into aside_): four bytes each while they fit.
@@ -154,11 +195,16 @@ struct TLongColumns {
     void AddRowLine(std::int64_t line);
     // Room for about that many rows in the kept columns.
     void Reserve(std::size_t rows);
-    // Adds a data row of fields (as many as the header has).
+    // Adds a data row of fields (as many as the header has); value, when given, holds the
+    // value field's digits as ScanPlainDecimal read them.
     template <class Field>
-    void AddRow(std::size_t fields, Field&& field) {
-        if (ValueColumnIndex >= 0 && static_cast<std::size_t>(ValueColumnIndex) < fields)
-            Values.AddRow(field(static_cast<std::size_t>(ValueColumnIndex)));
+    void AddRow(std::size_t fields, Field&& field, const TPlainDecimal* value = nullptr) {
+        if (ValueColumnIndex >= 0 && static_cast<std::size_t>(ValueColumnIndex) < fields) {
+            if (value)
+                Values.AddRow(field(static_cast<std::size_t>(ValueColumnIndex)), *value);
+            else
+                Values.AddRow(field(static_cast<std::size_t>(ValueColumnIndex)));
+        }
         for (std::size_t k = 0; k < kept_.size(); ++k)
             NameColumns[k].AddRow(field(static_cast<std::size_t>(kept_[k])));
         ++Rows;
@@ -168,6 +214,7 @@ private:
     std::vector<int> kept_;   // table column of each name column
     // Lines of rows where the line is not the one after the previous row's: (row, line).
     std::vector<std::pair<std::int64_t, std::int64_t>> lineSteps_;
+    std::int64_t lastLine_ = 0;   // the line of the last row
 };
 
 // Which columns a reshaping needs, told the table's header as the reader found it: the value

@@ -264,6 +264,22 @@ private:
     int Level(std::size_t f, std::size_t row) const {
         return remap_[f][static_cast<std::size_t>(factorIds_[f]->Id(row))];
     }
+    // The between group of a row: its between levels in mixed radix, the first slowest.
+    int GroupOfRow(std::size_t row) const {
+        int group = 0;
+        for (std::size_t f = 0; f < nBetween_; ++f) group = group * levelCounts_[f] + Level(f, row);
+        return group;
+    }
+    // Without a subject column every row is a subject of its own, in its row's group, with
+    // its one cell: such subjects are not counted, placed or checked one by one.
+    bool RowPerSubject() const { return spec_.Subject < 0; }
+    int SubjectGroup(std::int64_t s) const {
+        return RowPerSubject() ? GroupOfRow(static_cast<std::size_t>(s))
+                               : subjectGroup_[static_cast<std::size_t>(s)];
+    }
+    bool Kept(std::int64_t s) const {
+        return RowPerSubject() || kept_[static_cast<std::size_t>(s)];
+    }
 
     const TLongColumns& table_;
     const TLongSpec& spec_;
@@ -280,7 +296,7 @@ private:
     // ReadSubjects
     std::int64_t subjectCount_ = 0;
     // CountCells: per cell (subject * conditions + condition) its one row, or Averaged - k
-    // for the k-th cell of several rows, or NoRow.
+    // for the k-th cell of several rows, or NoRow; left empty when every row is a subject.
     TRowVector<std::int32_t> cellRow_;
     std::vector<int> averagedCount_;
     std::vector<double> averagedSum_;
@@ -290,8 +306,8 @@ private:
     std::vector<std::string> dropped_;
     std::vector<bool> kept_;
     // PlaceSubjects
-    TRowVector<int> subjectRow_;
-    int n_ = 0;   // subjects per group
+    std::vector<int> groupSize_;
+    int n_ = 0;   // subjects in the largest group
     // FillConditions
     int averagedKept_ = 0;
 };
@@ -396,11 +412,21 @@ constexpr std::size_t AveragedIndex(std::int32_t code) {
 }
 
 bool TLongReshape::CountCells() {
+    const TValueColumn& values = table_.Values;
+    if (RowPerSubject()) {
+        // One row, one subject, one cell: the rows need only be numbers.
+        if (values.FirstBad() < 0) return true;
+        const auto r = static_cast<std::size_t>(values.FirstBad());
+        const std::string& field = values.FirstBadText();
+        const std::string where =
+            RowText(r) + ", column " + table_.Header[static_cast<std::size_t>(spec_.Value)];
+        return Refuse(field.empty() ? where + ": there is no value"
+                                    : where + ": \"" + field + "\" is not a number");
+    }
     const auto cells = static_cast<std::size_t>(subjectCount_ * conditions_);
     cellRow_.assign(cells, NoRow);
     subjectGroup_.assign(static_cast<std::size_t>(subjectCount_), -1);
-    const TValueColumn& values = table_.Values;
-    const TNameColumn* subjects = spec_.Subject < 0 ? nullptr : &table_.Names(spec_.Subject);
+    const TNameColumn& subjects = table_.Names(spec_.Subject);
     for (std::size_t r = 0; r < rows_; ++r) {
         if (!values.IsNumber(r)) {
             const std::string& field = values.FirstBadText();
@@ -409,11 +435,11 @@ bool TLongReshape::CountCells() {
             return Refuse(field.empty() ? where + ": there is no value"
                                         : where + ": \"" + field + "\" is not a number");
         }
-        int group = 0, condition = 0;
-        for (std::size_t f = 0; f < nBetween_; ++f) group = group * levelCounts_[f] + Level(f, r);
+        const int group = GroupOfRow(r);
+        int condition = 0;
         for (std::size_t f = nBetween_; f < nFactors_; ++f)
             condition = condition * levelCounts_[f] + Level(f, r);
-        const int s = subjects ? subjects->Id(r) : static_cast<int>(r);
+        const int s = subjects.Id(r);
         int& known = subjectGroup_[static_cast<std::size_t>(s)];
         if (known >= 0 && known != group)
             return Refuse("Subject " + SubjectName(s) + " appears in two groups: " +
@@ -446,6 +472,7 @@ bool TLongReshape::CountCells() {
 }
 
 bool TLongReshape::KeepCompleteSubjects() {
+    if (RowPerSubject()) return true;
     kept_.assign(static_cast<std::size_t>(subjectCount_), true);
     for (int s = 0; s < subjectCount_; ++s) {
         for (int w = 0; w < conditions_; ++w) {
@@ -470,12 +497,10 @@ bool TLongReshape::KeepCompleteSubjects() {
 }
 
 bool TLongReshape::PlaceSubjects() {
-    std::vector<int> groupSize(static_cast<std::size_t>(groups_), 0);
-    subjectRow_.assign(static_cast<std::size_t>(subjectCount_), -1);
-    for (int s = 0; s < subjectCount_; ++s)
-        if (kept_[static_cast<std::size_t>(s)])
-            subjectRow_[static_cast<std::size_t>(s)] =
-                groupSize[static_cast<std::size_t>(subjectGroup_[static_cast<std::size_t>(s)])]++;
+    std::vector<int>& groupSize = groupSize_;
+    groupSize.assign(static_cast<std::size_t>(groups_), 0);
+    for (std::int64_t s = 0; s < subjectCount_; ++s)
+        if (Kept(s)) ++groupSize[static_cast<std::size_t>(SubjectGroup(s))];
     // Groups may differ in size: the sheet holds each group's subjects from the top, and the
     // rows below a shorter group stay empty.
     n_ = *std::max_element(groupSize.begin(), groupSize.end());
@@ -512,15 +537,24 @@ bool TLongReshape::FillConditions(char decimalSeparator, TLongCells& cells) {
     cells.conditions_ = conditions_;
     cells.rows_ = n_;
     cells.decimalSeparator_ = decimalSeparator;
-    cells.subjectAt_.assign(static_cast<std::size_t>(groups_) * static_cast<std::size_t>(n_), -1);
-    for (int s = 0; s < subjectCount_; ++s)
-        if (kept_[static_cast<std::size_t>(s)])
-            cells.subjectAt_[static_cast<std::size_t>(subjectGroup_[static_cast<std::size_t>(s)]) *
-                                 static_cast<std::size_t>(n_) +
-                             static_cast<std::size_t>(subjectRow_[static_cast<std::size_t>(s)])] =
-                s;
+    cells.rowPerSubject_ = RowPerSubject();
+    if (RowPerSubject()) {
+        for (std::size_t f = 0; f < nBetween_; ++f)
+            cells.between_.push_back({factorIds_[f], remap_[f], levelCounts_[f]});
+        return true;   // one row a cell: nothing averaged, no subject left out
+    }
+    // Each group's subjects from the top, in their order of first appearance; the cells below a
+    // smaller group stay empty.
+    const auto n = static_cast<std::size_t>(n_);
+    cells.subjectAt_.assign(static_cast<std::size_t>(groups_) * n, -1);
+    std::vector<std::size_t> next(static_cast<std::size_t>(groups_));
+    for (std::size_t g = 0; g < next.size(); ++g) next[g] = g * n;
+    for (std::int64_t s = 0; s < subjectCount_; ++s)
+        if (Kept(s))
+            cells.subjectAt_[next[static_cast<std::size_t>(SubjectGroup(s))]++] =
+                static_cast<std::int32_t>(s);
     cells.averaged_.assign(averagedCount_.size(), std::string());
-    for (int s = 0; s < subjectCount_; ++s) {
+    for (int s = 0; s < subjectCount_ && !averagedCount_.empty(); ++s) {
         if (!kept_[static_cast<std::size_t>(s)]) continue;
         for (int w = 0; w < conditions_; ++w) {
             const std::int32_t code = cellRow_[static_cast<std::size_t>(s) * conditions_ + w];
@@ -631,9 +665,12 @@ bool ReshapeLongColumns(std::shared_ptr<TLongColumns> table, const TLongSpec& sp
         return false;
     }
     reshape.AddNotes(result);
-    // The cells read the values alone from here on.
-    table->NameColumns.clear();
-    table->NameColumnIndex.clear();
+    // The cells read the values alone from here on (and the between factors' names when each
+    // row is a subject).
+    if (spec.Subject >= 0) {
+        table->NameColumns.clear();
+        table->NameColumnIndex.clear();
+    }
     cells->table_ = std::move(table);
     result.Cells = std::move(cells);
     return true;
@@ -657,12 +694,7 @@ bool ReshapeLongTable(const TTable& table, const TLongSpec& spec, char decimalSe
 }
 
 std::int32_t TLongCells::Code(int column, int row) const {
-    const int s = subjectAt_[static_cast<std::size_t>(column / conditions_) *
-                                 static_cast<std::size_t>(rows_) +
-                             static_cast<std::size_t>(row)];
-    if (s < 0) return NoRow;
-    return cellRow_[static_cast<std::size_t>(s) * static_cast<std::size_t>(conditions_) +
-                    static_cast<std::size_t>(column % conditions_)];
+    return Code(column / conditions_, column % conditions_, row);
 }
 
 std::string TLongCells::Text(int column, int row) const {
@@ -672,28 +704,79 @@ std::string TLongCells::Text(int column, int row) const {
     return table_->Values.CellText(static_cast<std::size_t>(code), decimalSeparator_);
 }
 
+int TLongCells::GroupOfRow(std::size_t row) const {
+    int group = 0;
+    for (const TBetweenFactor& f : between_)
+        group = group * f.Levels + f.Level[static_cast<std::size_t>(f.Ids->Id(row))];
+    return group;
+}
+
+const TRowVector<std::int32_t>& TLongCells::SubjectAt() const {
+    if (rowPerSubject_)
+        std::call_once(placed_, [this] {
+            auto& at = const_cast<TRowVector<std::int32_t>&>(subjectAt_);
+            const auto rows = static_cast<std::size_t>(rows_);
+            at.assign(static_cast<std::size_t>(groups_) * rows, NoRow);
+            std::vector<std::size_t> next(static_cast<std::size_t>(groups_));
+            for (std::size_t g = 0; g < next.size(); ++g) next[g] = g * rows;
+            const auto count = static_cast<std::size_t>(table_->Rows);
+            for (std::size_t r = 0; r < count; ++r)
+                at[next[static_cast<std::size_t>(GroupOfRow(r))]++] = static_cast<std::int32_t>(r);
+        });
+    return subjectAt_;
+}
+
 void TLongCells::FillBuffer(TCellBuffer& buffer, const TLocaleFormat& format) const {
     const int columns = Columns();
     ResetCellBuffer(buffer, columns, rows_);
-    TCellConverter converter(buffer, format);
     const TValueColumn& values = table_->Values;
+    if (rowPerSubject_ && rows_ > 0 && groups_ > 0) {
+        TCellConverter converter(buffer, format);
+        // The first cell, the first row of the first group (every group has one), chooses the
+        // reference; without one every other value is its row's double, which the rows give
+        // in their order, each one row below its group's last.
+        std::size_t first = 0;
+        const auto count = static_cast<std::size_t>(table_->Rows);
+        while (first < count && GroupOfRow(first) != 0) ++first;
+        double value = 0;
+        if (first < count && converter.Convert(values.CellText(first, decimalSeparator_), value) &&
+            buffer.Reference == 0) {
+            buffer.Values[0] = value;
+            const auto width = static_cast<std::size_t>(columns);
+            std::vector<std::size_t> next(static_cast<std::size_t>(groups_));
+            for (std::size_t g = 0; g < next.size(); ++g) next[g] = g;
+            next[0] += width;
+            for (std::size_t r = 0; r < count; ++r) {
+                if (r == first) continue;
+                std::size_t& p = next[static_cast<std::size_t>(GroupOfRow(r))];
+                buffer.Values[p] = values.Value(r);
+                p += width;
+            }
+            return;
+        }
+        // Otherwise cell after cell, as below, from the start.
+        ResetCellBuffer(buffer, columns, rows_);
+    }
+    TCellConverter converter(buffer, format);
     // The first value read chooses the buffer's reference (see TCellConverter); without one
     // every value is the double of its field, which is what its cell text reads as.
     bool first = true;
     std::size_t p = 0;
     for (int r = 0; r < rows_; ++r) {
-        for (int c = 0; c < columns; ++c, ++p) {
-            const std::int32_t code = Code(c, r);
-            if (code == NoRow) continue;
-            double value = 0;
-            if (code >= 0 && !first && buffer.Reference == 0) {
-                value = values.Value(static_cast<std::size_t>(code));
-            } else {
-                const std::string text = Text(c, r);
-                if (!converter.Convert(text, value)) continue;
-                first = false;
+        for (int g = 0; g < groups_; ++g) {
+            for (int w = 0; w < conditions_; ++w, ++p) {
+                const std::int32_t code = Code(g, w, r);
+                if (code == NoRow) continue;
+                double value = 0;
+                if (code >= 0 && !first && buffer.Reference == 0) {
+                    value = values.Value(static_cast<std::size_t>(code));
+                } else {
+                    const std::string text = Text(g * conditions_ + w, r);
+                    if (!converter.Convert(text, value)) continue;
+                    first = false;
+                }
+                buffer.Values[p] = value;
             }
-            buffer.Values[p] = value;
         }
     }
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -47,13 +48,38 @@ public:
 
     // What the reshaping fills in.
     std::int32_t Code(int column, int row) const;
+    // The same for the cell of between group group and within condition condition.
+    std::int32_t Code(int group, int condition, int row) const {
+        const std::int32_t s =
+            SubjectAt()[static_cast<std::size_t>(group) * static_cast<std::size_t>(rows_) +
+                        static_cast<std::size_t>(row)];
+        if (s < 0 || rowPerSubject_) return s;
+        return cellRow_[static_cast<std::size_t>(s) * static_cast<std::size_t>(conditions_) +
+                        static_cast<std::size_t>(condition)];
+    }
 
     std::shared_ptr<const TLongColumns> table_;
     int groups_ = 0, conditions_ = 0, rows_ = 0;
     char decimalSeparator_ = '.';
-    std::vector<int> subjectAt_;          // [group * rows + row]: the subject, or -1
     TRowVector<std::int32_t> cellRow_;    // [subject * conditions + condition]: see LongTable.cpp
     std::vector<std::string> averaged_;   // the texts of averaged cells
+    // Without a subject column every row is a subject of its own with its one cell, placed
+    // in its group's column below the group's earlier rows: the subject is the row, cellRow_
+    // stays empty, and subjectAt_ is placed from the rows' groups only when a cell is taken
+    // by its place (the buffer is filled row after row without it).
+    struct TBetweenFactor {
+        const TNameColumn* Ids = nullptr;   // a name column of table_
+        std::vector<int> Level;             // by name index
+        int Levels = 0;
+    };
+    bool rowPerSubject_ = false;
+    std::vector<TBetweenFactor> between_;
+    TRowVector<std::int32_t> subjectAt_;   // [group * rows + row]: the subject, or -1
+
+private:
+    int GroupOfRow(std::size_t row) const;
+    const TRowVector<std::int32_t>& SubjectAt() const;
+    mutable std::once_flag placed_;
 };
 
 // The sheet's data cells, condition by condition, and what the user is to be told.

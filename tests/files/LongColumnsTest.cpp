@@ -5,8 +5,12 @@
 // reshaped table put into the buffer as reading their texts puts them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <iterator>
+#include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -42,7 +46,10 @@ std::string Describe(const TLongColumns& t) {
     for (std::int64_t r = 0; r < t.Rows; ++r) {
         const auto row = static_cast<std::size_t>(r);
         d += "line " + std::to_string(t.RowLine(r)) + ":";
-        d += t.Values.IsNumber(row) ? " " + t.Values.CellText(row, '.') : std::string(" -");
+        d += t.Values.IsNumber(row)
+                 ? " " + t.Values.CellText(row, '.') + " (" +
+                       std::to_string(std::bit_cast<std::uint64_t>(t.Values.Value(row))) + ")"
+                 : std::string(" -");
         for (const TNameColumn& names : t.NameColumns) {
             const int id = names.Id(row);
             d += " " + (id < 0 ? std::string("()")
@@ -142,6 +149,118 @@ TEST(LongColumns, RowsPastTheFirstThousandInParts) {
     for (std::size_t part : {0, 7, 4096}) {
         ASSERT_TRUE(ReadLongColumns(text, {}, KeepAll, columns, error, part)) << error;
         EXPECT_EQ(Describe(columns), Describe(expected)) << part;
+    }
+}
+
+// Data lines read in one look (plain fields) and the general way (quotes, blanks, CR alone,
+// lines of empty fields, odd numbers) mixed at random past the first thousand rows, the value
+// column in the middle: the same columns as the table reader's; and a line of a field more or
+// less late in the table refused with the same message.
+TEST(LongColumns, QuickAndGeneralLinesMixedAtRandom) {
+    const char* const values[] = {"1.5",
+                                  "-0",
+                                  "-0.000",
+                                  "007",
+                                  "12.50",
+                                  "1e3",
+                                  "",
+                                  "x",
+                                  "5.",
+                                  ".5",
+                                  "-",
+                                  "1,5",
+                                  "+2",
+                                  "0.0",
+                                  "123456789012345678",
+                                  "1234567890123456789",
+                                  "9007199254740993",
+                                  "100000000000000000",
+                                  "-3.25",
+                                  "42"};
+    const char* const names[] = {"a",         "ab",        "ba", "abc", "abcd", "abcde", "abcdefgh",
+                                 "abcdefghi", "a\xc3\xa9", "",   "A",   "s10",  "s1"};
+    std::mt19937 rng(17);
+    const auto pick = [&rng](const auto& list) {
+        return std::string(list[rng() % std::size(list)]);
+    };
+    const auto choose = [](const TLongColumns&, int& value, std::vector<int>& kept) {
+        value = 1;
+        kept = {0, 2};
+    };
+    for (const char separator : {',', ';', '\t'}) {
+        for (const char* const odd : {"", "more", "fewer"}) {
+            std::string text = std::string("subj") + separator + "rt" + separator + "cond\n";
+            const char* const ends[] = {"\n", "\r\n", "\r"};
+            int quick = 0;
+            for (int r = 0; r < 3000; ++r) {
+                std::string value =
+                    r % 5 ? std::to_string(rng() % 100000) + "." + std::to_string(rng() % 100)
+                          : pick(values);
+                if (separator != ';' && value.find(',') != std::string::npos)
+                    value = "\"" + value + "\"";
+                std::string subject = r % 3 ? "s" + std::to_string(rng() % 40) : pick(names);
+                std::string condition = r % 2 ? "c" + std::to_string(rng() % 3) : pick(names);
+                switch (rng() % 12) {
+                    case 0: subject = "\"" + subject + "\""; break;
+                    case 1: condition = " " + condition + (separator == '\t' ? " " : "\t"); break;
+                    case 2: condition = "\"c\r\nd\""; break;
+                    case 3: text += std::string(2, separator) + "\n"; break;   // no text
+                    default: ++quick;
+                }
+                if (r == 2500 && odd == std::string("more"))
+                    condition += separator + std::string("7");
+                if (r == 2600 && odd == std::string("fewer")) {
+                    text += subject + separator + value + "\n";
+                    continue;
+                }
+                text += subject + separator + value + separator + condition + ends[rng() % 3];
+            }
+            ASSERT_GT(quick, 1800);
+            TTableReadOptions options;
+            options.Separator = separator;
+            TTable table;
+            std::string wholeError;
+            const bool whole = ReadTable(text, options, table, wholeError);
+            EXPECT_EQ(whole, odd == std::string("")) << wholeError;
+            TLongColumns expected;
+            if (whole) TakeLongColumns(table, 1, {0, 2}, expected);
+            for (std::size_t part : {0, 3, 4096}) {
+                SCOPED_TRACE(std::string("separator ") + separator + ", " + odd + ", parts of " +
+                             std::to_string(part));
+                TLongColumns columns;
+                std::string error;
+                ASSERT_EQ(ReadLongColumns(text, options, choose, columns, error, part), whole);
+                EXPECT_EQ(error, wholeError);
+                if (whole) EXPECT_EQ(Describe(columns), Describe(expected));
+            }
+        }
+    }
+}
+
+// Names of one to a dozen bytes that differ in one byte (a zero byte and bytes past 127
+// among them) keep their own indices, found again on every later row.
+TEST(LongColumns, NamesOfEveryShortLengthKeepTheirOwnIndex) {
+    TNameColumn names;
+    std::vector<std::string> added;
+    std::mt19937 rng(3);
+    const char alphabet[] = {'a', 'b', '\0', '\xff', '\x80', '1'};
+    for (int k = 0; k < 6000; ++k) {
+        std::string name(1 + rng() % 12, 'a');
+        for (char& c : name) c = alphabet[rng() % std::size(alphabet)];
+        added.push_back(name);
+    }
+    std::vector<std::string> distinct;
+    std::vector<int> expected;
+    for (const std::string& name : added) {
+        const auto at = std::find(distinct.begin(), distinct.end(), name);
+        expected.push_back(static_cast<int>(at - distinct.begin()));
+        if (at == distinct.end()) distinct.push_back(name);
+        names.AddRow(name);
+    }
+    ASSERT_EQ(names.Count(), static_cast<int>(distinct.size()));
+    for (std::size_t r = 0; r < added.size(); ++r) {
+        ASSERT_EQ(names.Id(r), expected[r]) << r;
+        ASSERT_EQ(names.Name(expected[r]), added[r]) << r;
     }
 }
 
@@ -274,6 +393,65 @@ TEST(LongColumns, CellsGoIntoTheBufferAsTheirTextsRead) {
         for (int c = 0; c < sheet.ColCount(); ++c)
             for (int r = 0; r < sheet.RowCount(); ++r)
                 EXPECT_EQ(direct.Cell(c, r), sheet.Cell(c, r)) << c << "," << r;
+    }
+}
+
+// Without a subject column each row is a subject, and the buffer is filled row after row:
+// groups of unequal size, a first row outside the first group (whose first row chooses the
+// reference), two between factors, a chosen level order, a value past 1e6, -0 and 5e-324.
+TEST(LongColumns, RowsAsSubjectsGoIntoTheBufferAsTheirTextsRead) {
+    struct TCase {
+        const char* Text;
+        std::vector<int> Between;
+        std::map<int, std::vector<std::string>> Order;
+    };
+    const TCase cases[] = {
+        {"g,v\nb,1\na,2\nb,3\nb,4.5\na,-0\nc,5e-324\n", {0}, {}},
+        {"g,v\nb,2.5\na,1000000.5\nb,3\na,999999.25\n", {0}, {}},
+        {"g,v\nb,2.5\na,1000000.5\nb,3\na,999999.25\n", {0}, {{0, {"a", "b"}}}},
+        {"g,h,v\nx,1,0.1\ny,2,0.2\nx,2,0.3\ny,1,0.4\nx,1,0.5\ny,2,1e2\nx,2,7\ny,1,8\n",
+         {0, 1},
+         {{1, {"2", "1"}}}},
+        {"g,v\n2,1.5\n10,2.5\n2,-3\n10,4\n1,5\n", {0}, {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Text);
+        TTable table;
+        std::string error;
+        ASSERT_TRUE(ReadTable(c.Text, {}, table, error)) << error;
+        TLongSpec spec;
+        spec.Value = table.ColumnCount() - 1;
+        spec.Between = c.Between;
+        spec.LevelOrder = c.Order;
+        TTableImport viaTexts;
+        ASSERT_TRUE(ReshapeLongTable(table, spec, '.', viaTexts, error)) << error;
+        TSheet sheet;
+        FillSheet(sheet, viaTexts);
+        TCellBuffer expected, buffer;
+        TMessages messages;
+        ReadCells2Buffer(sheet, expected, messages, TLocaleFormat{'.', ','});
+        ASSERT_TRUE(messages.empty());
+
+        auto columns = std::make_shared<TLongColumns>();
+        TakeLongColumns(table, spec.Value, NameColumnsOf(spec), *columns);
+        TTableImport result;
+        ASSERT_TRUE(ReshapeLongColumns(columns, spec, '.', result, error)) << error;
+        result.Cells->FillBuffer(buffer, TLocaleFormat{'.', ','});
+        EXPECT_EQ(buffer.Reference, expected.Reference);
+        EXPECT_EQ(buffer.DataColumns, expected.DataColumns);
+        EXPECT_EQ(buffer.DataRows, expected.DataRows);
+        ASSERT_EQ(buffer.Values.size(), expected.Values.size());
+        for (std::size_t p = 0; p < buffer.Values.size(); ++p)
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(buffer.Values[p]),
+                      std::bit_cast<std::uint64_t>(expected.Values[p]))
+                << p;
+        TSheet direct;
+        FillSheet(direct, result);
+        ASSERT_EQ(direct.ColCount(), sheet.ColCount());
+        ASSERT_EQ(direct.RowCount(), sheet.RowCount());
+        for (int col = 0; col < sheet.ColCount(); ++col)
+            for (int r = 0; r < sheet.RowCount(); ++r)
+                EXPECT_EQ(direct.Cell(col, r), sheet.Cell(col, r)) << col << "," << r;
     }
 }
 
