@@ -20,7 +20,9 @@
 #include <vector>
 
 #include "design/ConditionLayout.h"
+#include "sheet/HugePages.h"
 #include "stats/Distributions.h"
+#include "stats/HugeBlock.h"
 #include "stats/NumberFormat.h"
 
 namespace {
@@ -52,18 +54,39 @@ std::string LevelName(const TFactor& factor, int level, char prefix) {
 class TConditionColumns {
 public:
     TConditionColumns(const TCellBuffer* buffer, int conditions)
-        : rows_(buffer ? buffer->DataRows : 0) {
+        : rows_(buffer ? buffer->DataRows : 0), values_(nullptr, TFreeBlock{0}) {
         const std::size_t rows = static_cast<std::size_t>(Rows());
         const int columns = conditions > 0 ? conditions : 0;
         // Left unset here: every value is written once below, by the thread filling its column.
-        values_.reset(new double[rows * static_cast<std::size_t>(columns)]);
+        // From a few pages on, the copy takes a block of huge pages, 2 MB at least: a page
+        // fault for each 4 KB of fresh memory costs more than the copy itself.
+        const std::size_t count = rows * static_cast<std::size_t>(columns);
+        const std::size_t bytes = count * sizeof(double);
+        const std::size_t block = bytes >= HugeCopyFrom ? std::max(bytes, HugeBlockMinimum) : bytes;
+        values_ =
+            std::unique_ptr<double[], TFreeBlock>(static_cast<double*>(AllocateHugeBlock(block)),
+                                                  TFreeBlock{block});
+        // Columns from .. to (from 1), a row of them at a time: the few values of a row that
+        // the columns take share a cache line or two of the buffer, where a column at a time
+        // would read a line (and a page) of the buffer for every value. Each value is as
+        // GetCellValue gives it, NaN where it gives none.
         const auto fill = [this, buffer, rows](int from, int to) {
-            for (int j = from; j <= to; ++j) {
-                double* column = &values_[static_cast<std::size_t>(j - 1) * rows];
-                for (int r = 1; r <= rows_; ++r) {
-                    double v = std::numeric_limits<double>::quiet_NaN();
-                    GetCellValue(buffer, r, j, v);
-                    column[r - 1] = v;
+            constexpr double none = std::numeric_limits<double>::quiet_NaN();
+            const int stored = buffer ? std::min(to, buffer->DataColumns) : from - 1;
+            for (int j = std::max(from, stored + 1); j <= to; ++j)
+                std::fill_n(&values_[static_cast<std::size_t>(j - 1) * rows], rows, none);
+            if (stored < from) return;
+            const std::size_t width = static_cast<std::size_t>(buffer->DataColumns);
+            const std::size_t size = buffer->Values.size();
+            const double* const all = buffer->Values.data();
+            double* const first = &values_[static_cast<std::size_t>(from - 1) * rows];
+            for (std::size_t r = 0; r < rows; ++r) {
+                const std::size_t at = r * width + static_cast<std::size_t>(from - 1);
+                double* out = first + r;
+                for (std::size_t k = 0; k <= static_cast<std::size_t>(stored - from);
+                     ++k, out += rows) {
+                    const double v = at + k < size ? all[at + k] : none;
+                    *out = IsMissingValue(v) ? none : v;
                 }
             }
         };
@@ -71,8 +94,7 @@ public:
         // few columns not yet taken until none is left, so that a thread which starts late (or
         // cannot be started) only takes fewer. The fill neither throws nor allocates, so the
         // second thread always runs to its end.
-        if (rows * static_cast<std::size_t>(columns) >= ParallelCopyFrom &&
-            std::thread::hardware_concurrency() >= 2) {
+        if (count >= ParallelCopyFrom && std::thread::hardware_concurrency() >= 2) {
             std::atomic<int> next{1};
             const auto take = [&next, &fill, columns] {
                 for (;;) {
@@ -90,7 +112,8 @@ public:
             take();
             return;
         }
-        fill(1, columns);
+        for (int from = 1; from <= columns; from += CopyColumnsPerTake)
+            fill(from, std::min(from + CopyColumnsPerTake - 1, columns));
     }
     int Rows() const { return rows_ > 0 ? rows_ : 0; }
     const double* Column(int j) const {
@@ -98,12 +121,21 @@ public:
     }
 
 private:
-    // Values from which the copy is shared with a second thread (half a megabyte of doubles).
-    static constexpr std::size_t ParallelCopyFrom = std::size_t{1} << 16;
+    // Values from which the copy is shared with a second thread (8 MB of doubles); a smaller
+    // one takes less time than starting the thread and waiting for its end.
+    static constexpr std::size_t ParallelCopyFrom = std::size_t{1} << 20;
     static constexpr int CopyColumnsPerTake = 8;
 
+    // Bytes from which the copy takes a block of huge pages.
+    static constexpr std::size_t HugeCopyFrom = std::size_t{1} << 16;
+
+    struct TFreeBlock {
+        std::size_t Bytes;
+        void operator()(double* values) const noexcept { FreeHugeBlock(values, Bytes); }
+    };
+
     int rows_;
-    std::unique_ptr<double[]> values_;
+    std::unique_ptr<double[], TFreeBlock> values_;
 };
 
 // Sums of all values of one condition, taken of values minus a shift.
@@ -663,22 +695,27 @@ struct TPairBlockOutput {
 // Pairs per block: a few milliseconds of work, a few hundred kilobytes of lines.
 constexpr std::size_t PairBlockSize = 2048;
 
-// Workers for the blocks: one per core (a few at most), none on a machine with one core or
-// for a list of one block, which the caller's thread makes alone.
+// Threads that make the blocks, the calling thread among them: one per core (a few at most);
+// the calling thread alone on a machine with one core or for a list of one block.
 int PairWorkers(std::size_t blocks) {
     const unsigned cores = std::thread::hardware_concurrency();
-    if (cores < 2 || blocks < 2) return 0;
+    if (cores < 2 || blocks < 2) return 1;
     return static_cast<int>(std::min(cores, 8u));
 }
 
 // Makes blocks 0 .. count - 1 with make(worker, block, output) and hands each output to
-// write(output) in order. With workers, they are threads started here and joined before the
-// return, each taking the next block not yet taken but never more than 2 x workers blocks
-// ahead of the one being written, into one of as many outputs, which are reused. An exception
-// in a worker stops the others and is thrown again here; one in write stops the workers too.
+// write(output) in order, on the calling thread. With more than one worker, workers - 1
+// threads are started here and joined before the return; they and the calling thread each take
+// the next block not yet taken, but never more than 2 x workers blocks ahead of the one to be
+// written, into one of as many outputs, which are reused. The calling thread writes the next
+// block whenever it is made, and makes one itself whenever there is none to write, so that no
+// more threads are at work than workers and none of them waits on a writer that is not
+// running. A thread that cannot be started leaves its blocks to the others. An exception in a
+// thread stops the others and is thrown again here; one in write or in the calling thread's
+// make stops the threads too.
 template <class Make, class Write>
 void MakeBlocksInOrder(std::size_t count, int workers, Make&& make, Write&& write) {
-    if (workers < 1) {
+    if (workers < 2) {
         TPairBlockOutput output;
         for (std::size_t b = 0; b < count; ++b) {
             output.Clear();
@@ -692,6 +729,7 @@ void MakeBlocksInOrder(std::size_t count, int workers, Make&& make, Write&& writ
     std::vector<char> ready(slots, 0);
     std::mutex mutex;
     std::condition_variable made, freed;
+    // Blocks taken and blocks written; only the calling thread changes written.
     std::size_t next = 0, written = 0;
     bool stop = false;
     std::exception_ptr failure;
@@ -725,7 +763,7 @@ void MakeBlocksInOrder(std::size_t count, int workers, Make&& make, Write&& writ
     };
     {
         std::vector<std::jthread> pool;
-        // Declared after the pool, so that on every way out the workers are told to stop
+        // Declared after the pool, so that on every way out the threads are told to stop
         // before the pool joins them.
         struct TStopper {
             std::mutex& Mutex;
@@ -739,18 +777,41 @@ void MakeBlocksInOrder(std::size_t count, int workers, Make&& make, Write&& writ
                 Freed.notify_all();
             }
         } stopper{mutex, stop, freed};
-        pool.reserve(static_cast<std::size_t>(workers));
-        for (int w = 0; w < workers; ++w) pool.emplace_back(work, w);
-        for (std::size_t b = 0; b < count; ++b) {
+        pool.reserve(static_cast<std::size_t>(workers - 1));
+        for (int w = 1; w < workers; ++w) {
+            try {
+                pool.emplace_back(work, w);
+            } catch (const std::system_error&) {
+                break;   // no more threads to be had: those there are make the blocks
+            }
+        }
+        while (written < count) {
+            const std::size_t slot = written % slots;
+            std::size_t b = count;   // a block for this thread to make, if any
             {
                 std::unique_lock lock(mutex);
-                made.wait(lock, [&] { return stop || ready[b % slots] != 0; });
-                if (!ready[b % slots]) break;   // a worker failed
+                if (stop) break;   // a thread failed
+                if (!ready[slot]) {
+                    if (next >= count || next >= written + slots) {
+                        // Every block up to the next to be written is being made elsewhere.
+                        made.wait(lock, [&] { return stop || ready[slot] != 0; });
+                        continue;
+                    }
+                    b = next++;
+                }
             }
-            write(outputs[b % slots]);
+            if (b < count) {
+                TPairBlockOutput& output = outputs[b % slots];
+                output.Clear();
+                make(0, b, output);
+                std::lock_guard lock(mutex);
+                ready[b % slots] = 1;
+                continue;
+            }
+            write(outputs[slot]);
             {
                 std::lock_guard lock(mutex);
-                ready[b % slots] = 0;
+                ready[slot] = 0;
                 ++written;
             }
             freed.notify_all();
@@ -928,8 +989,13 @@ void PairwiseComparisons(const TCellBuffer* buffer, const TDesign& design, bool 
     results.Memo.Reserve(pairCount, 2 * names[static_cast<std::size_t>(cols)].size() + 50);
     if (results.KeepPairs) results.Pairs.reserve(results.Pairs.size() + pairCount);
     const int workers = PairWorkers(blocks.size());
+    // Room for a block's lines, taken once in each output (the outputs are reused) and mapped
+    // in at once: a page fault for each 4 KB would cost more than forming the lines in it.
+    std::size_t longestName = 0;
+    for (const std::string& name : names) longestName = std::max(longestName, name.size());
+    const std::size_t blockBytes = PairBlockSize * (2 * longestName + 64);
     std::vector<TPairContext> contexts;
-    for (int w = 0; w < std::max(workers, 1); ++w)
+    for (int w = 0; w < workers; ++w)
         contexts.push_back({buffer,
                             design,
                             withinOnly,
@@ -946,6 +1012,12 @@ void PairwiseComparisons(const TCellBuffer* buffer, const TDesign& design, bool 
         run.Messages = &out.Messages;
         // A replay keeps d with t, so that its records need no pass over the data.
         run.WithD = lines || keep || replay;
+        if (lines && out.Lines.capacity() < blockBytes) {
+            out.Lines.reserve(blockBytes);
+            PrefaultPages(out.Lines.data(), out.Lines.capacity());
+            out.LineEnds.reserve(PairBlockSize);
+            PrefaultPages(out.LineEnds.data(), out.LineEnds.capacity() * sizeof(std::size_t));
+        }
         VisitBlock(run, blocks[b], [&](TPairResult& pair) {
             if (lines) {
                 AppendPairLine(out.Lines, names[static_cast<std::size_t>(pair.First)],

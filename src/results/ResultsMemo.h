@@ -59,7 +59,8 @@ public:
 class TResultsMemo {
 public:
     // From now on every line, ended by eol, is appended to the buffer, which goes to sink
-    // whenever it holds chunk bytes or more, and at Flush. The memo then keeps no lines: Line,
+    // whenever it holds chunk bytes or more, and at Flush (formed lines of half a chunk or more
+    // go to sink straight after it). The memo then keeps no lines: Line,
     // LineCount, Text and Lines see none of them. A null sink keeps the lines again.
     void StreamTo(TLineSink* sink, std::string_view eol = "\n", std::size_t chunk = 256 * 1024) {
         Clear();
@@ -140,8 +141,15 @@ public:
             return;
         }
         if (sink_ && eol_ == "\n") {
-            text_.append(text);
             streamed_ += ends.size();
+            // Half a chunk or more goes out as it is, after what the buffer holds: not copied,
+            // and the buffer never grows to hold it (fresh memory costs a page fault per 4 KB).
+            if (text.size() >= chunk_ / 2) {
+                Flush();
+                sink_->Write(text);
+                return;
+            }
+            text_.append(text);
             if (text_.size() >= chunk_) Flush();
             return;
         }

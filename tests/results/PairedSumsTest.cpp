@@ -103,38 +103,50 @@ TEST(PairedSums, ManyRowsInOnePass) {
     }
 }
 
-// Runs with too many pairs for the table read a column-major copy of the buffer, which a large
-// buffer makes on two threads; every column, with its empty cells in place, must come through.
+// Runs with too many pairs for the table read a column-major copy of the buffer, made a row of
+// a few columns at a time, on two threads for a large buffer; every column, with its empty
+// cells in place, must come through.
 TEST(PairedSums, ManyConditionsReadTheirColumnCopy) {
     const double empty = std::numeric_limits<double>::quiet_NaN();
-    const int cols = 101, rows = 701;   // odd, so that the halves differ in size
-    std::vector<std::string> levels;
-    for (int j = 1; j <= cols; ++j) levels.push_back("c" + std::to_string(j));
-    TCellBuffer buffer;
-    buffer.DataColumns = cols;
-    buffer.DataRows = rows;
-    std::uint64_t state = 7;
-    for (int r = 0; r < rows; ++r)
-        for (int j = 1; j <= cols; ++j) {
-            state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-            const double noise = static_cast<double>(state >> 40) / 16777216.0;
-            // Empty cells in the first, the middle and the last columns, each row its own.
-            const bool gap = (j == 1 || j == cols / 2 + 1 || j == cols) && (r + j) % 5 == 0;
-            buffer.Values.push_back(gap ? empty : 100 + noise + 0.01 * j);
+    const struct {
+        int cols, rows;   // odd, so that the halves and the last group of columns differ in size
+        bool everyPair;   // else the pairs of a few conditions, which read every column
+    } cases[] = {{101, 701, true}, {93, 11'279, false}};   // the second one copied on two threads
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rows);
+        std::vector<std::string> levels;
+        for (int j = 1; j <= c.cols; ++j) levels.push_back("c" + std::to_string(j));
+        TCellBuffer buffer;
+        buffer.DataColumns = c.cols;
+        buffer.DataRows = c.rows;
+        std::uint64_t state = 7;
+        for (int r = 0; r < c.rows; ++r)
+            for (int j = 1; j <= c.cols; ++j) {
+                state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+                const double noise = static_cast<double>(state >> 40) / 16777216.0;
+                // Empty cells in the first, the middle and the last columns, each row its own.
+                const bool gap = (j == 1 || j == c.cols / 2 + 1 || j == c.cols) && (r + j) % 5 == 0;
+                buffer.Values.push_back(gap ? empty : 100 + noise + 0.01 * j);
+            }
+        TResults results;
+        results.KeepResiduals = false;
+        results.ReplayPairs = false;
+        // The pairs alone: a within analysis of variance takes complete rows only.
+        DescriptiveStats(&buffer, MakeDesign(OneWithin, {levels}), false, true, 0, 0.0, results,
+                         TLocaleFormat{});
+        ASSERT_EQ(results.Pairs.size(), static_cast<std::size_t>(c.cols) * (c.cols - 1) / 2);
+        int differing = 0, checked = 0;
+        for (const TPairResult& pair : results.Pairs) {
+            if (!c.everyPair && pair.First > 2 && pair.First != c.cols / 2 + 1) continue;
+            ++checked;
+            const TReference ref = PairedReference(buffer, pair.First, pair.Second);
+            if (pair.Test != TPairTest::Paired || pair.DF != ref.N - 1 ||
+                std::fabs(pair.T - ref.T) > 1e-8 * ref.T ||
+                std::fabs(pair.D - ref.D) > 1e-8 * ref.D)
+                ++differing;
         }
-    TResults results;
-    results.KeepResiduals = false;
-    results.ReplayPairs = false;
-    // The pairs alone: a within analysis of variance takes complete rows only.
-    DescriptiveStats(&buffer, MakeDesign(OneWithin, {levels}), false, true, 0, 0.0, results,
-                     TLocaleFormat{});
-    ASSERT_EQ(results.Pairs.size(), static_cast<std::size_t>(cols) * (cols - 1) / 2);
-    int differing = 0;
-    for (const TPairResult& pair : results.Pairs) {
-        const TReference ref = PairedReference(buffer, pair.First, pair.Second);
-        if (pair.Test != TPairTest::Paired || pair.DF != ref.N - 1 ||
-            std::fabs(pair.T - ref.T) > 1e-8 * ref.T || std::fabs(pair.D - ref.D) > 1e-8 * ref.D)
-            ++differing;
+        EXPECT_EQ(checked, c.everyPair ? c.cols * (c.cols - 1) / 2
+                                       : 2 * c.cols - 3 + c.cols - (c.cols / 2 + 1));
+        EXPECT_EQ(differing, 0);
     }
-    EXPECT_EQ(differing, 0);
 }
