@@ -123,10 +123,12 @@ int Sign(int v) { return (v > 0) - (v < 0); }
 
 TShapiroWilk ShapiroWilk(std::vector<double> values) {
     std::erase_if(values, [](double v) { return std::isnan(v); });
+    const TShapiroWilk undefined{NaN, NaN, false};
+    // A sample outside the test's range is not sorted: the residuals of a large design are
+    // hundreds of thousands of values.
+    if (values.size() < 3 || values.size() > 5000) return undefined;
     std::sort(values.begin(), values.end());
     const int n = static_cast<int>(values.size());
-    const TShapiroWilk undefined{NaN, NaN, false};
-    if (n < 3 || n > 5000) return undefined;
     double range = values[n - 1] - values[0];
     if (!(range >= 1e-10) || std::isinf(range)) return undefined;
     // Values of range below 1 are scaled to range 1 first, as shapiro.test does.
