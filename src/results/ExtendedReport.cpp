@@ -8,6 +8,7 @@
 #include <limits>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "engine/AnovaReport.h"
 #include "results/Pairwise.h"
@@ -492,9 +493,10 @@ void AppendPairs(const TResults& results, TResultsMemo& memo, const TLocaleForma
     if (extra) Column(line, "d_av", 8);
     memo.Add(line);
     memo.Reserve(summary.Count, static_cast<std::size_t>(width) + 150);
-    // The list can be half a million lines long: each is built in one buffer, numbers written
-    // into a second one, with no string made per number. Names of plain ASCII are padded by
-    // their byte count, which is then their length in characters.
+    // The list can be half a million lines long: the lines are formed one after another in a
+    // block, which goes to the memo whole (a streamed memo writes a large block out without
+    // copying it), with no string made per number. Names of plain ASCII are padded by their
+    // byte count, which is then their length in characters.
     std::vector<char> ascii(results.Conditions.size());
     for (std::size_t c = 0; c < ascii.size(); ++c) {
         const std::string& name = results.Conditions[c].Name;
@@ -505,9 +507,18 @@ void AppendPairs(const TResults& results, TResultsMemo& memo, const TLocaleForma
         const std::size_t k = static_cast<std::size_t>(j - 1);
         return j >= 1 && k < ascii.size() && ascii[k];
     };
-    // Each line's numbers go straight into one buffer: the label, then at most 15 columns of
-    // at most 64 characters each (an interval holds two numbers).
+    // Each line's numbers go straight into the block after the lines before it: the label,
+    // then at most 15 columns of at most 64 characters each (an interval holds two numbers).
+    constexpr std::size_t BlockBytes = 128 * 1024;
     std::string buffer;
+    std::size_t used = 0;   // the bytes of the block's lines, each ended by '\n'
+    std::vector<std::size_t> ends;
+    const auto addBlock = [&] {
+        if (ends.empty()) return;
+        memo.AddFormed(std::string_view(buffer.data(), used), ends);
+        used = 0;
+        ends.clear();
+    };
     char number[2 * FixedTextCapacity + 8];
     char* at = nullptr;
     // A number in fixed notation goes straight into its place after its padding.
@@ -559,8 +570,9 @@ void AppendPairs(const TResults& results, TResultsMemo& memo, const TLocaleForma
         if (plainName(p.First) && plainName(p.Second)) {
             // The label and its padding straight into the buffer.
             const std::size_t padded = std::max(label, static_cast<std::size_t>(width));
-            if (buffer.size() < padded + Columns) buffer.resize(padded + Columns);
-            char* out = buffer.data();
+            if (buffer.size() < used + padded + Columns + 1)
+                buffer.resize(std::max(used + padded + Columns + 1, BlockBytes + 4096));
+            char* out = buffer.data() + used;
             std::memcpy(out, first.data(), first.size());
             std::memcpy(out + first.size(), "vs", 2);
             std::memcpy(out + first.size() + 2, second.data(), second.size());
@@ -570,9 +582,10 @@ void AppendPairs(const TResults& results, TResultsMemo& memo, const TLocaleForma
             line.clear();
             line.append(first).append("vs").append(second);
             line = Label(line, width);
-            if (buffer.size() < line.size() + Columns) buffer.resize(line.size() + Columns);
-            std::memcpy(buffer.data(), line.data(), line.size());
-            at = buffer.data() + line.size();
+            if (buffer.size() < used + line.size() + Columns + 1)
+                buffer.resize(std::max(used + line.size() + Columns + 1, BlockBytes + 4096));
+            std::memcpy(buffer.data() + used, line.data(), line.size());
+            at = buffer.data() + used + line.size();
         }
         if (std::isfinite(p.Difference)) {
             at = WriteFixedColumn<6>(at, p.Difference, 12, format);
@@ -607,8 +620,12 @@ void AppendPairs(const TResults& results, TResultsMemo& memo, const TLocaleForma
             }
             fixed4(f.Dav.Estimate, 8);
         }
-        memo.Add(std::string_view(buffer.data(), static_cast<std::size_t>(at - buffer.data())));
+        ends.push_back(static_cast<std::size_t>(at - buffer.data()));
+        *at++ = '\n';
+        used = static_cast<std::size_t>(at - buffer.data());
+        if (used >= BlockBytes) addBlock();
     });
+    addBlock();
 }
 
 }   // namespace
