@@ -192,7 +192,9 @@ private:
         const std::size_t outL = helmert ? L - 1 : 1;
         const std::size_t outBlock = outer * outL * inner;
         const std::size_t subjects = layout_.Subjects();
-        out.assign(subjects * outBlock, 0.0);
+        // Every score is written below: the buffer is not cleared first (the parts of a design
+        // reuse it).
+        out.resize(subjects * outBlock);
         const double root = std::sqrt(static_cast<double>(L));
         for (std::size_t s = 0; s < subjects; ++s)
             for (std::size_t o = 0; o < outer; ++o)
