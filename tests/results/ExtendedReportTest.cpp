@@ -284,3 +284,70 @@ TEST(ExtendedReport, PairedDifferencesAllZeroAreUndefined) {
     // m = 2: R's p.adjust(c(NaN, p2, p3), "bonferroni") is 2 p.
     EXPECT_NEAR(bonferroni[1], std::min(1.0, 2 * results.Pairs[1].P), 1e-15);
 }
+
+namespace {
+
+class TKeptPieces : public TLineSink {
+public:
+    std::vector<std::string> Pieces;
+    void Write(std::string_view text) override { Pieces.emplace_back(text); }
+};
+
+}   // namespace
+
+// A list of pairs longer than the block its lines are formed in (2,415 lines of about 120
+// bytes), one name not plain ASCII: the kept text and a streamed one in small chunks with other
+// line ends hold every pair's line once, in order, whole.
+TEST(ExtendedReport, LongPairListKeptOrStreamedGivesEveryLineOnce) {
+    std::vector<std::string> levels;
+    for (int k = 1; k <= 70; ++k) {
+        levels.emplace_back(1, 'c');
+        levels.back() += std::to_string(k);
+    }
+    levels[32] =
+        "\xC3\xA9"
+        "33";
+    const TDesign design = MakeDesign(OneWithin, {levels});
+    TRows rows(6, std::vector<double>(70));
+    for (int r = 0; r < 6; ++r)
+        for (int j = 0; j < 70; ++j)
+            rows[r][j] = (j * 13 + r * r * 7 + (j % 5) * r) % 17 + 0.25 * j;
+    TSheet sheet = MakeSheet(rows);
+    TResults results;
+    std::unique_ptr<TCellBuffer> buffer;
+    ASSERT_TRUE(ComputeResults(sheet, design, false, TTransform::None, buffer, results, Point));
+
+    const std::string kept = ExtendedStatisticsText(results, "\n", Point, false);
+    TKeptPieces sink;
+    TResultsMemo memo;
+    memo.StreamTo(&sink, "\r\n", 4096);
+    AppendExtendedStatistics(results, memo, Point, false);
+    memo.Flush();
+    ASSERT_GT(sink.Pieces.size(), 2u);
+    std::string streamed;
+    for (const std::string& piece : sink.Pieces) {
+        EXPECT_EQ(piece.substr(piece.size() - 2), "\r\n");
+        streamed += piece;
+    }
+    std::string lf;
+    for (const char c : streamed)
+        if (c != '\r') lf += c;
+    EXPECT_EQ(lf, kept);
+
+    std::vector<std::string> lines;
+    std::istringstream in(kept);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    const auto heading = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.rfind("Pair ", 0) == 0;
+    });
+    ASSERT_NE(heading, lines.end());
+    ASSERT_EQ(lines.end() - heading - 1, 2415);
+    auto line = heading + 1;
+    for (std::size_t i = 0; i < levels.size(); ++i)
+        for (std::size_t j = i + 1; j < levels.size(); ++j, ++line) {
+            const std::string label = "[" + levels[i] + "]vs[" + levels[j] + "]";
+            ASSERT_EQ(line->rfind(label + " ", 0), 0u) << *line;
+            // The last column, d_av, ends every line.
+            EXPECT_GT(line->size(), heading->size() - 8) << *line;
+        }
+}
