@@ -231,7 +231,9 @@ TEST(LongColumns, QuickAndGeneralLinesMixedAtRandom) {
                 std::string error;
                 ASSERT_EQ(ReadLongColumns(text, options, choose, columns, error, part), whole);
                 EXPECT_EQ(error, wholeError);
-                if (whole) EXPECT_EQ(Describe(columns), Describe(expected));
+                if (whole) {
+                    EXPECT_EQ(Describe(columns), Describe(expected));
+                }
             }
         }
     }
@@ -347,6 +349,41 @@ TEST(LongColumns, ValuesReadAsTheTableReaderReadsThem) {
     }
 }
 
+// Reshaping the table's columns gives the buffer (bit for bit) and the sheet that reshaping its
+// texts and reading that sheet give.
+void ExpectColumnsGiveWhatTheTextsGive(const TTable& table, const TLongSpec& spec) {
+    std::string error;
+    TTableImport viaTexts;
+    ASSERT_TRUE(ReshapeLongTable(table, spec, '.', viaTexts, error)) << error;
+    TSheet sheet;
+    FillSheet(sheet, viaTexts);
+    TCellBuffer expected, buffer;
+    TMessages messages;
+    ReadCells2Buffer(sheet, expected, messages, TLocaleFormat{'.', ','});
+    ASSERT_TRUE(messages.empty());
+
+    auto columns = std::make_shared<TLongColumns>();
+    TakeLongColumns(table, spec.Value, NameColumnsOf(spec), *columns);
+    TTableImport result;
+    ASSERT_TRUE(ReshapeLongColumns(columns, spec, '.', result, error)) << error;
+    result.Cells->FillBuffer(buffer, TLocaleFormat{'.', ','});
+    EXPECT_EQ(buffer.Reference, expected.Reference);
+    EXPECT_EQ(buffer.DataColumns, expected.DataColumns);
+    EXPECT_EQ(buffer.DataRows, expected.DataRows);
+    ASSERT_EQ(buffer.Values.size(), expected.Values.size());
+    for (std::size_t p = 0; p < buffer.Values.size(); ++p)
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(buffer.Values[p]),
+                  std::bit_cast<std::uint64_t>(expected.Values[p]))
+            << p;
+    TSheet direct;
+    FillSheet(direct, result);
+    ASSERT_EQ(direct.ColCount(), sheet.ColCount());
+    ASSERT_EQ(direct.RowCount(), sheet.RowCount());
+    for (int col = 0; col < sheet.ColCount(); ++col)
+        for (int r = 0; r < sheet.RowCount(); ++r)
+            EXPECT_EQ(direct.Cell(col, r), sheet.Cell(col, r)) << col << "," << r;
+}
+
 // The buffer of a reshaped table holds what reading its sheet of texts would: the first value
 // choosing the reference, averaged cells, empty cells of a smaller group.
 TEST(LongColumns, CellsGoIntoTheBufferAsTheirTextsRead) {
@@ -366,33 +403,7 @@ TEST(LongColumns, CellsGoIntoTheBufferAsTheirTextsRead) {
         spec.Subject = 0;
         spec.Between = {1};
         spec.Within = {2};
-        TTableImport viaTexts;
-        ASSERT_TRUE(ReshapeLongTable(table, spec, '.', viaTexts, error)) << error;
-        TSheet sheet;
-        FillSheet(sheet, viaTexts);
-        TCellBuffer expected, buffer;
-        TMessages messages;
-        ReadCells2Buffer(sheet, expected, messages, TLocaleFormat{'.', ','});
-        ASSERT_TRUE(messages.empty());
-
-        auto columns = std::make_shared<TLongColumns>();
-        TakeLongColumns(table, spec.Value, NameColumnsOf(spec), *columns);
-        TTableImport result;
-        ASSERT_TRUE(ReshapeLongColumns(columns, spec, '.', result, error)) << error;
-        result.Cells->FillBuffer(buffer, TLocaleFormat{'.', ','});
-        EXPECT_EQ(buffer.Reference, expected.Reference);
-        EXPECT_EQ(buffer.DataColumns, expected.DataColumns);
-        EXPECT_EQ(buffer.DataRows, expected.DataRows);
-        ASSERT_EQ(buffer.Values.size(), expected.Values.size());
-        for (std::size_t p = 0; p < buffer.Values.size(); ++p)
-            EXPECT_EQ(std::bit_cast<std::uint64_t>(buffer.Values[p]),
-                      std::bit_cast<std::uint64_t>(expected.Values[p]))
-                << p;
-        TSheet direct;
-        FillSheet(direct, result);
-        for (int c = 0; c < sheet.ColCount(); ++c)
-            for (int r = 0; r < sheet.RowCount(); ++r)
-                EXPECT_EQ(direct.Cell(c, r), sheet.Cell(c, r)) << c << "," << r;
+        ExpectColumnsGiveWhatTheTextsGive(table, spec);
     }
 }
 
@@ -423,35 +434,7 @@ TEST(LongColumns, RowsAsSubjectsGoIntoTheBufferAsTheirTextsRead) {
         spec.Value = table.ColumnCount() - 1;
         spec.Between = c.Between;
         spec.LevelOrder = c.Order;
-        TTableImport viaTexts;
-        ASSERT_TRUE(ReshapeLongTable(table, spec, '.', viaTexts, error)) << error;
-        TSheet sheet;
-        FillSheet(sheet, viaTexts);
-        TCellBuffer expected, buffer;
-        TMessages messages;
-        ReadCells2Buffer(sheet, expected, messages, TLocaleFormat{'.', ','});
-        ASSERT_TRUE(messages.empty());
-
-        auto columns = std::make_shared<TLongColumns>();
-        TakeLongColumns(table, spec.Value, NameColumnsOf(spec), *columns);
-        TTableImport result;
-        ASSERT_TRUE(ReshapeLongColumns(columns, spec, '.', result, error)) << error;
-        result.Cells->FillBuffer(buffer, TLocaleFormat{'.', ','});
-        EXPECT_EQ(buffer.Reference, expected.Reference);
-        EXPECT_EQ(buffer.DataColumns, expected.DataColumns);
-        EXPECT_EQ(buffer.DataRows, expected.DataRows);
-        ASSERT_EQ(buffer.Values.size(), expected.Values.size());
-        for (std::size_t p = 0; p < buffer.Values.size(); ++p)
-            EXPECT_EQ(std::bit_cast<std::uint64_t>(buffer.Values[p]),
-                      std::bit_cast<std::uint64_t>(expected.Values[p]))
-                << p;
-        TSheet direct;
-        FillSheet(direct, result);
-        ASSERT_EQ(direct.ColCount(), sheet.ColCount());
-        ASSERT_EQ(direct.RowCount(), sheet.RowCount());
-        for (int col = 0; col < sheet.ColCount(); ++col)
-            for (int r = 0; r < sheet.RowCount(); ++r)
-                EXPECT_EQ(direct.Cell(col, r), sheet.Cell(col, r)) << col << "," << r;
+        ExpectColumnsGiveWhatTheTextsGive(table, spec);
     }
 }
 
