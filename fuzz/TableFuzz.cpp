@@ -61,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const auto& column : result.Columns) {
             FUZZ_CHECK(static_cast<int>(column.size()) == result.Rows);
             for (const std::string& cell : column) {
+                if (cell.empty()) continue;   // a smaller group's rows past its last value
                 FUZZ_CHECK(TableFieldToNumber(cell, decimal == ',', value));
                 // Plain notation: a data file reads an exponent as a separator.
                 FUZZ_CHECK(cell.find_first_of("eE") == std::string::npos);
