@@ -58,17 +58,10 @@ struct TFirstPass {
     std::vector<double> RowSum;
 };
 
-// The conditions' sums as the pairwise comparisons take them.
-std::vector<TConditionSums> ConditionSumsOf(const std::vector<TValueSums>& sums) {
-    std::vector<TConditionSums> conditions(sums.size());
-    for (std::size_t j = 0; j < sums.size(); ++j)
-        conditions[j] = {sums[j].N, sums[j].Ref, sums[j].Sum, sums[j].SumSq};
-    return conditions;
-}
-
 TFirstPass SumConditionsAndRows(const TCellBuffer* buffer, int rows, int cols, bool rowSums) {
     TFirstPass pass;
-    std::vector<TValueSums> sums(static_cast<std::size_t>(cols));
+    std::vector<TConditionSums>& sums = pass.Sums;
+    sums.resize(static_cast<std::size_t>(cols));
     if (rowSums) {
         pass.RowCount.assign(static_cast<std::size_t>(rows), 0.0);
         pass.RowSum.assign(static_cast<std::size_t>(rows), 0.0);
@@ -97,7 +90,6 @@ TFirstPass SumConditionsAndRows(const TCellBuffer* buffer, int rows, int cols, b
             pass.RowSum[static_cast<std::size_t>(r - 1)] = rowSum;
         }
     }
-    pass.Sums = ConditionSumsOf(sums);
     return pass;
 }
 
@@ -274,9 +266,8 @@ void DescriptiveStats(const TCellBuffer* buffer, const TDesign& design, bool des
     // of moments, when given, are the pass's.
     TFirstPass pass;
     if (moments && !withinOnly) {
-        std::vector<TValueSums> sums(static_cast<std::size_t>(cols));
-        for (std::size_t j = 0; j < sums.size(); ++j) sums[j] = (*moments)[j].First;
-        pass.Sums = ConditionSumsOf(sums);
+        pass.Sums.resize(static_cast<std::size_t>(cols));
+        for (std::size_t j = 0; j < pass.Sums.size(); ++j) pass.Sums[j] = (*moments)[j].First;
     } else {
         pass = SumConditionsAndRows(buffer, rows, cols, withinOnly);
     }

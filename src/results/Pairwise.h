@@ -13,18 +13,13 @@
 #include "design/Design.h"
 #include "results/Results.h"
 #include "sheet/CellBuffer.h"
+#include "stats/Moments.h"
 #include "stats/NumberFormat.h"
 
 // Running sums of one condition's values. The sums are taken of the values minus Ref (the
 // condition's first value), so that data sharing many leading digits keep their precision;
 // the mean is Ref + Sum / N.
-struct TConditionSums {
-    double N = 0;
-    double Ref = 0;
-    double Sum = 0;     // of (value - Ref)
-    double SumSq = 0;   // of (value - Ref)^2
-    double Mean() const { return N > 0 ? Ref + Sum / N : 0.0; }
-};
+using TConditionSums = TValueSums;
 
 // "[" + level of A + "_" + level of B (when B has more than one level) + "_" + level of C
 // (likewise) + "]" for data column j (from 1).

@@ -15,6 +15,8 @@ struct TValueSums {
     double Sum = 0;     // of (value - Ref)
     double SumSq = 0;   // of (value - Ref)^2
 
+    double Mean() const { return N > 0 ? Ref + Sum / N : 0.0; }
+
     void Add(double v) {
         if (N == 0) Ref = v;
         const double x = v - Ref;
